@@ -1,0 +1,109 @@
+// The system-data image: the model of the main unit's system-data memory.
+//
+// Every area is a fixed byte array inside one static object, g_image, and is
+// reachable under its own name as a global reference (PortTable52,
+// g_phoneBook, ...). Nothing here is ever allocated or freed.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/terminal_line.h"
+
+struct SystemDataImage {
+#define IMAGE_BLOCK(entry, name, records, recordSize) uint8_t name[(records) * (recordSize)];
+#define IMAGE_BLOCK2(entry, nameA, bytesA, nameB, bytesB) \
+    uint8_t nameA[bytesA];                                \
+    uint8_t nameB[bytesB];
+#define IMAGE_TWIN(entry, name)
+#define IMAGE_LOOSE(name, records, recordSize, extra) uint8_t name[(records) * (recordSize) + (extra)];
+#define IMAGE_LOOSE_TYPED(type, name, count) type name[count];
+#define IMAGE_SCALAR(type, name) type name;
+#include "engine/image_areas.def"
+#undef IMAGE_BLOCK
+#undef IMAGE_BLOCK2
+#undef IMAGE_TWIN
+#undef IMAGE_LOOSE
+#undef IMAGE_LOOSE_TYPED
+#undef IMAGE_SCALAR
+};
+
+extern SystemDataImage g_image;
+
+// Every area under its own name.
+#define IMAGE_BLOCK(entry, name, records, recordSize) inline constexpr auto& name = g_image.name;
+#define IMAGE_BLOCK2(entry, nameA, bytesA, nameB, bytesB) \
+    inline constexpr auto& nameA = g_image.nameA;         \
+    inline constexpr auto& nameB = g_image.nameB;
+#define IMAGE_TWIN(entry, name)
+#define IMAGE_LOOSE(name, records, recordSize, extra) inline constexpr auto& name = g_image.name;
+#define IMAGE_LOOSE_TYPED(type, name, count) inline constexpr auto& name = g_image.name;
+#define IMAGE_SCALAR(type, name) inline constexpr auto& name = g_image.name;
+#include "engine/image_areas.def"
+#undef IMAGE_BLOCK
+#undef IMAGE_BLOCK2
+#undef IMAGE_TWIN
+#undef IMAGE_LOOSE
+#undef IMAGE_LOOSE_TYPED
+#undef IMAGE_SCALAR
+
+// The current phone book is the image's PhoneBookImage block.
+inline constexpr auto& g_phoneBook = g_image.PhoneBookImage;
+constexpr size_t PHONE_BOOK_IMAGE_SIZE = sizeof(SystemDataImage::PhoneBookImage);
+
+// ---- Block directory --------------------------------------------------------
+
+constexpr int BLOCK_DIRECTORY_SIZE = 181;
+constexpr int BLOCK_TYPE_COUNT = 4;
+
+struct BlockDirectoryEntry {
+    const char* name;
+    size_t offset;          // byte offset of the area inside g_image
+    uint32_t length;        // bytes
+    uint32_t recordCount;
+    uint32_t recordSize;
+};
+
+extern const std::array<BlockDirectoryEntry, BLOCK_DIRECTORY_SIZE> BlockDirectory;
+
+struct BlockTypeRange {
+    int first;  // first entry of the type
+    int count;  // entries of the type
+};
+
+// Entries 0-118 are type 0, 119-158 type 1, 159-178 type 2, 179-180 type 3.
+constexpr std::array<BlockTypeRange, BLOCK_TYPE_COUNT> BlockTypeRanges{{
+    {0, 119}, {119, 40}, {159, 20}, {179, 2}}};
+
+// The type of a directory entry (0-3), or -1 outside 0..180.
+int BlockTypeOfEntry(int entry);
+
+// The start of directory entry `entry` (0..180).
+uint8_t* BlockArea(int entry);
+
+// ---- Whole-image state -------------------------------------------------------
+
+// Brings every byte of the image, every loose area included, back to 0.
+void ZeroSystemDataImage();
+
+// ---- Bounded record access ---------------------------------------------------
+
+// Record `index` of `recordSize` bytes inside `area`; debug builds check that
+// the whole record lies inside the area.
+template <size_t N>
+inline uint8_t* RecordAt(uint8_t (&area)[N], size_t index, size_t recordSize) {
+    assert(recordSize > 0 && index < N / recordSize && "record outside its area");
+    return area + index * recordSize;
+}
+
+// Byte `offset` of `area`, checked against the area's size in debug builds.
+template <size_t N>
+inline uint8_t& AreaByte(uint8_t (&area)[N], size_t offset) {
+    assert(offset < N && "offset outside its area");
+    return area[offset];
+}
+
+// The line of terminal n (1..249), or nullptr for any other number.
+TerminalLine* TerminalLineOf(int terminal);

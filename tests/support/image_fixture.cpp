@@ -1,0 +1,5 @@
+#include "tests/support/image_fixture.h"
+
+#include "engine/system_image.h"
+
+void ResetImageForTest() { ZeroSystemDataImage(); }
