@@ -1,0 +1,33 @@
+// Names shared by several subsystems: the image lock, the working folder, the
+// duplicate-check switch, the progress messages and the progress captions.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// Held by a web-editor worker while it handles a request and by the
+// phone-book menu while it stops the server and commits. Recursive, as a
+// critical section is.
+extern std::recursive_mutex ImageLock;
+
+// The current directory at start-up; transfer text files are written there
+// and temporary files in its sub-folder "qVU_K".
+extern std::string g_workingFolder;
+
+// 1: posted speed-dial rows go through the staged store with the duplicate
+// search, and the editing copies are committed. 0: straight into the phone
+// book. 1 at start-up.
+extern int g_duplicateCheck;
+
+// Progress messages posted to a progress window.
+constexpr uint32_t WM_USER = 0x0400;
+constexpr uint32_t WM_PROGRESS_POS = WM_USER + 100;
+constexpr uint32_t WM_PROGRESS_START = WM_USER + 101;
+constexpr uint32_t WM_PROGRESS_END = WM_USER + 102;
+constexpr uint32_t WM_PROGRESS_RANGE = WM_USER + 103;
+constexpr uint32_t WM_PROGRESS_COUNT = WM_USER + 104;
+
+// Captions by which the progress windows are found.
+inline constexpr char TRANSFER_PROGRESS_CAPTION[] = "データ通信実行中";
+inline constexpr char FILE_PROGRESS_CAPTION[] = "ファイル作成中";
