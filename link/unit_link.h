@@ -1,0 +1,170 @@
+// The unit link: the one object through which the tool exchanges files with
+// the main unit.
+//
+// The PC connects to the unit for the handshake document "connection.xml",
+// then listens for the unit's connection back, over which the unit fetches
+// the file list. In a DOWNLOAD the PC then requests each listed file over
+// that connection back; in an UPLOAD the unit requests each file and the PC
+// serves it. Everything here runs on the user-interface thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "platform/window_registry.h"
+
+class CLinkSocket;
+
+// Directions of a transfer.
+constexpr int TRANSFER_UPLOAD = 0;    // files go from the PC to the unit
+constexpr int TRANSFER_DOWNLOAD = 1;  // files go from the unit to the PC
+
+// The stage a transfer has reached.
+constexpr int LINK_STATE_IDLE = 0;
+constexpr int LINK_STATE_HANDSHAKE = 1;
+constexpr int LINK_STATE_FILE_LIST = 2;
+constexpr int LINK_STATE_FILES = 3;
+
+// Request kinds of BuildRequestLine / AppendRequestHeaders.
+constexpr int REQUEST_CONNECTION = 1;
+constexpr int REQUEST_FILE_AUTHORIZED = 3;
+constexpr int REQUEST_FILE = 5;
+// Reply kind of every reply other than 200.
+constexpr int REPLY_ERROR = 5;
+
+// Methods of the unit's requests.
+constexpr int METHOD_OTHER = 0;
+constexpr int METHOD_GET = 1;
+constexpr int METHOD_POST = 2;
+constexpr int METHOD_HEAD = 3;
+
+// The product's port in both directions.
+constexpr int UNIT_LINK_PORT = 9000;
+
+// Path buffers of the temporary files hold at most this many bytes.
+constexpr size_t LINK_PATH_MAX = 260;
+
+// The largest body the link accepts in one reply.
+constexpr long LINK_BODY_LIMIT = 16L * 1024 * 1024;
+
+// The header lines of one request or reply.
+class HttpHeaderRecord {
+public:
+    virtual ~HttpHeaderRecord() = default;
+
+    std::string m_date;
+    std::string m_title;
+    std::string m_connection;
+    std::string m_authorization;
+    std::string m_acceptEncoding;
+    std::string m_host;
+    std::string m_server;
+    std::string m_contentLengthText;
+    // -1 while no Content-Length header has been read; also the length the
+    // PC announces in its own replies.
+    int m_contentLength = -1;
+};
+
+class CUnitLink {
+public:
+    explicit CUnitLink(WindowHandle creatorWindow);
+    virtual ~CUnitLink();
+    CUnitLink(const CUnitLink&) = delete;
+    CUnitLink& operator=(const CUnitLink&) = delete;
+
+    // ---- Setters and small operations ----
+    void SetHost(const std::string& host, int port);
+    void SetPassword(const std::string& password);
+    // Stores the folder without a final path separator (a backslash that is
+    // a whole character, or a slash); nullptr or "" stores "".
+    void SetWorkingFolder(const char* folder);
+    std::string GetWorkingFolder() const;
+
+    int ConnectDevice();
+    int ListenDevice();
+    void SetProgressSegment(int start, int end, int range);
+    std::string MakeTempFileName();
+    int StatusClass() const;
+
+    // The ports are 9000 in the product. Tests and the probe set others; 0
+    // lets the system choose the listening port, which ListenPortInUse then
+    // tells (from any thread).
+    void SetListenPort(int port) { m_listenPort = port; }
+    int ListenPortInUse() const { return m_listenPortInUse.load(); }
+    // Multiplies every socket time-out of the link (never below 1 second).
+    // 1 in the product.
+    void SetTimeScale(double scale) { m_timeScale = scale; }
+    int ScaledTimeout(int seconds) const;
+
+    // ---- The file list ----
+    int WriteFileList(int direction);
+
+    // ---- The PC as client ----
+    int RequestUnitInfo();
+    int FetchUnitFile();
+    int BuildRequestLine(int kind, std::string& text);
+    int AppendRequestHeaders(int kind, int request, std::string& text);
+    int ReceiveXmlBody(std::string& body);
+    int ParseStatusLine(const std::string& line);
+    int ParseHeaderLine(const std::string& line);
+
+    // ---- The PC as server ----
+    int ServiceProcess(int direction);
+    int ParseRequestLine(const std::string& line);
+    int SendStatusReply(int code, CLinkSocket* socket);
+    int CheckAuthorization(const std::string& text) const;
+
+    // ---- Transfers ----
+    int ReadPhoneBook();
+    int ReadCallHistory();
+    int WritePhoneBook();
+    int SplitSpeedDialFile();
+    int SplitExtensionBookFile();
+    int RunTransfer(int direction);
+
+    // ---- Fields ----
+    WindowHandle m_creatorWindow;
+    CLinkSocket* m_clientSocket = nullptr;
+    CLinkSocket* m_listenSocket = nullptr;
+    CLinkSocket* m_unitSocket = nullptr;
+    int m_state = LINK_STATE_IDLE;
+    int m_method = METHOD_OTHER;
+    int m_statusCode = 0;
+    std::string m_workingFolder;
+    std::string m_userPassword;
+    std::string m_requestPath;
+    std::string m_ownAddress;
+    std::string m_unitHost = "Localhost";
+    int m_connectPort = UNIT_LINK_PORT;
+    int m_listenPort = UNIT_LINK_PORT;
+    std::string m_tempFiles[3];
+    HttpHeaderRecord* m_header = nullptr;
+    std::string m_firmwareVersion;
+    std::string m_deviceType;
+    std::string m_unitPassword;
+    std::list<std::string> m_pendingFiles;
+    int m_fileCount = 0;
+    std::string m_currentFile;
+    int m_progressStart = 0;
+    int m_progressStep = 0;
+    int m_unitConnected = 0;
+    int m_dset600Requests = 0;
+    WindowHandle m_progressWindow = NO_WINDOW;
+    uint8_t m_keyBlock[64] = {};
+
+private:
+    // Shows an error box owned by `owner` (m_progressWindow by default).
+    void ShowLinkError(const char* text) const;
+    void ShowLinkError(const char* text, WindowHandle owner) const;
+    // Clears the key block and both passwords.
+    void ClearSecrets();
+    // Removes the first pending name equal to `name` in lower case.
+    void RemovePendingFile(const std::string& name);
+    void DeleteSocket(CLinkSocket*& socket);
+    void DeleteHeader();
+
+    std::atomic<int> m_listenPortInUse{0};
+    double m_timeScale = 1.0;
+};
