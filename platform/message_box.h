@@ -1,0 +1,112 @@
+// Message boxes: one call that shows a text with a caption, buttons and an
+// icon, owned by a window, and answers which button was pressed.
+//
+// The implementation is process-wide and replaceable: the user interface
+// installs the one that shows a real dialog; until then the default answers
+// the default button without showing anything. FakeMessageBox records every
+// call and answers from a script, for tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window_registry.h"
+
+// Buttons (the low four bits of `buttons`).
+constexpr uint32_t MB_OK = 0x0;
+constexpr uint32_t MB_OKCANCEL = 0x1;
+constexpr uint32_t MB_ABORTRETRYIGNORE = 0x2;
+constexpr uint32_t MB_YESNOCANCEL = 0x3;
+constexpr uint32_t MB_YESNO = 0x4;
+constexpr uint32_t MB_RETRYCANCEL = 0x5;
+// Which button is the default one, or-ed into `buttons`; the first otherwise.
+constexpr uint32_t MB_DEFBUTTON2 = 0x100;
+constexpr uint32_t MB_DEFBUTTON3 = 0x200;
+
+// Icons.
+constexpr uint32_t MB_ICONNONE = 0x00;
+constexpr uint32_t MB_ICONERROR = 0x10;
+constexpr uint32_t MB_ICONQUESTION = 0x20;
+constexpr uint32_t MB_ICONWARNING = 0x30;
+constexpr uint32_t MB_ICONINFORMATION = 0x40;
+
+// Answers.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// The caption of every failure message.
+inline constexpr char ERROR_CAPTION[] = "エラー";
+
+// The answer that pressing Enter would give: the default button of the set.
+int DefaultMessageBoxAnswer(uint32_t buttons);
+
+class IMessageBox {
+public:
+    virtual ~IMessageBox() = default;
+    // Text and caption are Shift_JIS. Returns one of the ID* answers.
+    virtual int Show(WindowHandle owner, const std::string& text, const std::string& caption,
+                     uint32_t buttons, uint32_t icon) = 0;
+};
+
+// Shows a message box through the installed implementation. Safe to call
+// from any thread.
+int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                   uint32_t buttons, uint32_t icon);
+
+// Installs an implementation (nullptr restores the default) and returns the
+// one installed before. The caller keeps ownership.
+IMessageBox* SetMessageBox(IMessageBox* implementation);
+
+// Answers the default button and shows nothing.
+class SilentMessageBox : public IMessageBox {
+public:
+    int Show(WindowHandle owner, const std::string& text, const std::string& caption,
+             uint32_t buttons, uint32_t icon) override;
+};
+
+// Records every call; answers the scripted answers in order, then the
+// default button.
+class FakeMessageBox : public IMessageBox {
+public:
+    struct Call {
+        WindowHandle owner;
+        std::string text;
+        std::string caption;
+        uint32_t buttons;
+        uint32_t icon;
+    };
+
+    int Show(WindowHandle owner, const std::string& text, const std::string& caption,
+             uint32_t buttons, uint32_t icon) override;
+
+    void Answer(int answer);
+    std::vector<Call> Calls() const;
+    size_t CallCount() const;
+    void Clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Call> m_calls;
+    std::deque<int> m_script;
+};
+
+// Installs an implementation for the lifetime of the object and puts the
+// previous one back afterwards.
+class ScopedMessageBox {
+public:
+    explicit ScopedMessageBox(IMessageBox* implementation) : m_previous(SetMessageBox(implementation)) {}
+    ~ScopedMessageBox() { SetMessageBox(m_previous); }
+    ScopedMessageBox(const ScopedMessageBox&) = delete;
+    ScopedMessageBox& operator=(const ScopedMessageBox&) = delete;
+
+private:
+    IMessageBox* m_previous;
+};

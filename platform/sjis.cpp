@@ -1,0 +1,92 @@
+#include "platform/sjis.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace {
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (Ok()) iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts the whole text; a sequence that cannot be converted is skipped
+    // (one byte for an invalid sequence, one whole character for one that
+    // has no form in the target) and `replacement` is put in its place.
+    std::string Run(std::string_view text, std::string_view replacement, bool sourceIsUtf8) {
+        std::string result;
+        if (!Ok()) return result;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(text.data());
+        size_t inLeft = text.size();
+        char buffer[4096];
+        while (inLeft > 0) {
+            char* out = buffer;
+            size_t outLeft = sizeof buffer;
+            size_t r = iconv(m_cd, &in, &inLeft, &out, &outLeft);
+            result.append(buffer, static_cast<size_t>(out - buffer));
+            if (r != static_cast<size_t>(-1)) continue;
+            if (errno == E2BIG) continue;
+            // EINVAL: a sequence cut by the end of the text, replaced once.
+            size_t skip = inLeft;
+            if (errno == EILSEQ) {
+                skip = sourceIsUtf8 ? Utf8SequenceLength(in, inLeft) : Cp932SequenceLength(in, inLeft);
+            }
+            in += skip;
+            inLeft -= skip;
+            result.append(replacement);
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        iconv(m_cd, nullptr, nullptr, &out, &outLeft);
+        result.append(buffer, static_cast<size_t>(out - buffer));
+        return result;
+    }
+
+private:
+    // A well-formed UTF-8 character that the target cannot hold is skipped
+    // whole; a malformed lead byte alone.
+    static size_t Utf8SequenceLength(const char* p, size_t left) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        if (n > left) return 1;
+        for (size_t i = 1; i < n; ++i) {
+            if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;
+        }
+        return n;
+    }
+
+    // A lead byte with a trail byte that makes no character: both go, unless
+    // the trail byte is ASCII, which then stays to be read on its own.
+    static size_t Cp932SequenceLength(const char* p, size_t left) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && left >= 2 && static_cast<unsigned char>(p[1]) >= 0x40 &&
+            static_cast<unsigned char>(p[1]) != 0x7F) {
+            return 2;
+        }
+        return 1;
+    }
+
+    iconv_t m_cd;
+};
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view text) {
+    thread_local Converter converter("UTF-8", "CP932");
+    return converter.Run(text, "\xEF\xBF\xBD", false);
+}
+
+std::string Utf8ToCp932(std::string_view text) {
+    thread_local Converter converter("CP932", "UTF-8");
+    return converter.Run(text, "?", true);
+}

@@ -1,0 +1,65 @@
+// Pauses and the message pump behind one seam.
+//
+// The link waits in fixed pauses and lets the user interface run between
+// them. Both go through the installed implementation: the real one sleeps
+// and runs one pass of the message pump hook that the user interface sets;
+// FakeTimeSeam returns at once and records every pause, so tests run the
+// pauses without waiting and can still check each one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class ITimeSeam {
+public:
+    virtual ~ITimeSeam() = default;
+    virtual void Sleep(uint32_t milliseconds) = 0;
+    // Handles the window messages that are waiting, once, and returns.
+    virtual void PumpMessages() = 0;
+};
+
+// Through the installed implementation.
+void Sleep(uint32_t milliseconds);
+void PumpMessages();
+
+// Installs an implementation (nullptr restores the real one) and returns the
+// one installed before (nullptr for the real one).
+ITimeSeam* SetTimeSeam(ITimeSeam* implementation);
+
+// The one pass of the message pump that the real seam runs; the user
+// interface sets it (empty: nothing to pump).
+void SetMessagePumpHook(std::function<void()> hook);
+
+class RealTimeSeam : public ITimeSeam {
+public:
+    void Sleep(uint32_t milliseconds) override;
+    void PumpMessages() override;
+};
+
+class FakeTimeSeam : public ITimeSeam {
+public:
+    void Sleep(uint32_t milliseconds) override;
+    void PumpMessages() override;
+
+    std::vector<uint32_t> Pauses() const;
+    uint64_t TotalPause() const;
+    int PumpCount() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<uint32_t> m_pauses;
+    int m_pumps = 0;
+};
+
+class ScopedTimeSeam {
+public:
+    explicit ScopedTimeSeam(ITimeSeam* implementation) : m_previous(SetTimeSeam(implementation)) {}
+    ~ScopedTimeSeam() { SetTimeSeam(m_previous); }
+    ScopedTimeSeam(const ScopedTimeSeam&) = delete;
+    ScopedTimeSeam& operator=(const ScopedTimeSeam&) = delete;
+
+private:
+    ITimeSeam* m_previous;
+};
