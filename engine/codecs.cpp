@@ -1,0 +1,342 @@
+#include "engine/codecs.h"
+
+#include "engine/bit_fields.h"
+#include "engine/line_writer.h"
+#include "engine/system_image.h"
+
+namespace {
+
+constexpr uint8_t INVALID8 = 255;  // FIELD_INVALID8
+
+// The class digit and the two-digit position of the code at `pos`, each
+// character counting as (code - 48), computed in 8 bits.
+struct CodeParts {
+    uint8_t classDigit;
+    uint8_t position;
+};
+
+CodeParts ReadPositionCode(const TerminalLine& line, unsigned pos) {
+    const uint8_t d = static_cast<uint8_t>(LineCharAt(line, pos) - 48);
+    const uint8_t tens = static_cast<uint8_t>(LineCharAt(line, pos + 1) - 48);
+    const uint8_t units = static_cast<uint8_t>(LineCharAt(line, pos + 2) - 48);
+    return {d, static_cast<uint8_t>(tens * 10 + units)};
+}
+
+// The shared parse with the highest position accepted in each class (0 for a
+// class that is refused) and the offset added to a second-range position.
+PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t max1, uint8_t max2, uint8_t max3,
+                              uint8_t offset2) {
+    const CodeParts c = ReadPositionCode(line, pos);
+    if (c.classDigit == 0 && c.position == 0) return 0;
+    if (c.position == 0) return INVALID8;
+    switch (c.classDigit) {
+        case 1:
+            return c.position <= max1 ? c.position : INVALID8;
+        case 2:
+            return c.position <= max2 ? static_cast<uint8_t>(c.position + offset2) : INVALID8;
+        case 3:
+            return c.position <= max3 ? static_cast<uint8_t>(c.position + 108) : INVALID8;
+        default:
+            return INVALID8;
+    }
+}
+
+// DialDigitCode characters by nibble; nibble 0 is a blank.
+constexpr uint8_t kDialChars[16] = {' ', '1', '2', '3', '4', '5', '6', '7',
+                                    '8', '9', '0', '#', 'c', ',', '-', '='};
+
+uint8_t DigitPairCodeOf(uint8_t c) { return c == '0' ? 0 : DialDigitCodeOf(c); }
+
+// Nibble 0 (and the unused 10) decode as "0".
+uint8_t DigitPairChar(uint8_t nibble) { return (nibble == 0 || nibble == 10) ? '0' : kDialChars[nibble & 0x0F]; }
+
+uint8_t HexNibbleOf(uint8_t c) { return static_cast<uint8_t>((c <= 64 ? c - 48 : c - 55) & 0x0F); }
+
+uint8_t HexChar(uint8_t nibble) {
+    nibble &= 0x0F;
+    return static_cast<uint8_t>(nibble < 10 ? 48 + nibble : 55 + nibble);
+}
+
+// Character i of a packed string sits in byte i/2; the half that comes first
+// is bits 7-4 when packing high first, bits 3-0 when low first.
+bool InHighHalf(unsigned i, bool highFirst) { return (i % 2 == 0) == highFirst; }
+
+uint8_t NibbleAt(const uint8_t* bytes, unsigned i, bool highFirst) {
+    const uint8_t b = bytes[i / 2];
+    return InHighHalf(i, highFirst) ? static_cast<uint8_t>(b >> 4) : static_cast<uint8_t>(b & 0x0F);
+}
+
+void PutNibble(uint8_t* bytes, unsigned i, bool highFirst, uint8_t nibble) {
+    uint8_t& b = bytes[i / 2];
+    if (InHighHalf(i, highFirst))
+        b = static_cast<uint8_t>((b & 0x0F) | (nibble << 4));
+    else
+        b = static_cast<uint8_t>((b & 0xF0) | (nibble & 0x0F));
+}
+
+void PackDigits(const TerminalLine& line, unsigned n, unsigned pos, uint8_t* bytes, bool highFirst,
+                uint8_t (*code)(uint8_t)) {
+    for (unsigned i = 0; i < n; ++i) PutNibble(bytes, i, highFirst, code(LineCharAt(line, pos + i)));
+}
+
+uint8_t VerifyDigits(const TerminalLine& line, unsigned n, unsigned pos, const uint8_t* bytes, bool highFirst,
+                     uint8_t (*decode)(uint8_t)) {
+    for (unsigned i = 0; i < n; ++i)
+        if (decode(NibbleAt(bytes, i, highFirst)) != LineCharAt(line, pos + i)) return 2;
+    return 0;
+}
+
+void AppendDialString(TerminalLine& line, unsigned n, const uint8_t* bytes, bool highFirst) {
+    for (unsigned i = 0; i < n; ++i) {
+        const uint8_t nibble = NibbleAt(bytes, i, highFirst);
+        if (nibble == 0) return;
+        AppendLineChar(line, kDialChars[nibble]);
+    }
+}
+
+bool BitOf(const uint8_t* bytes, unsigned n) { return (bytes[n / 8] >> (n % 8)) & 1; }
+
+}  // namespace
+
+// ---- Position codes ----------------------------------------------------------
+
+PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) {
+    return ParseCodeWithin(line, pos, 60, 48, 78, 60);
+}
+
+PositionIndex ParsePositionCodeExcept8(const TerminalLine& line, unsigned pos) {
+    return ParsePositionCode(line, pos);
+}
+
+PositionIndex ParsePositionCodeChecked(const TerminalLine& line, unsigned pos) {
+    return ParsePositionCode(line, pos);
+}
+
+PositionIndex ParsePositionCode12(const TerminalLine& line, unsigned pos) {
+    return ParseCodeWithin(line, pos, 60, 48, 0, 60);
+}
+
+PositionIndex ParsePositionCode12Short(const TerminalLine& line, unsigned pos) {
+    return ParseCodeWithin(line, pos, 56, 48, 0, 60);
+}
+
+PortNumber ParsePositionCodeToPort(const TerminalLine& line, unsigned pos) {
+    return ParseCodeWithin(line, pos, 56, 48, 0, 56);
+}
+
+PortNumber MapLowPositionIndex(PositionIndex index) {
+    if (index >= 1 && index <= 56) return index;
+    if (index >= 57 && index <= 60) return static_cast<PortNumber>(index + 48);
+    if (index >= 61 && index <= 108) return static_cast<PortNumber>(index - 4);
+    return 0;
+}
+
+PortNumber LowPositionIndexToPort(PositionIndex index) {
+    return index >= 249 ? index : MapLowPositionIndex(index);
+}
+
+PortNumber PositionIndexToPort(PositionIndex index) {
+    if (index <= 108) return MapLowPositionIndex(index);
+    if (index <= 186) return static_cast<PortNumber>(index + 20);
+    if (index <= 248) return 255;
+    return index;
+}
+
+uint16_t PortToPositionNumber(PortNumber port) {
+    if (port >= 1 && port <= 56) return static_cast<uint16_t>(100 + port);
+    if (port >= 57 && port <= 104) return static_cast<uint16_t>(144 + port);
+    if (port >= 105 && port <= 108) return static_cast<uint16_t>(52 + port);
+    return 0;
+}
+
+void AppendPositionCode(TerminalLine& line, PortNumber port) {
+    unsigned number = 0;  // the code as a decimal number; 0 writes "000"
+    if (port >= 1 && port <= 108)
+        number = PortToPositionNumber(port);
+    else if (port >= 129 && port <= 206)
+        number = 300 + (port - 128);
+    else if (port >= 249)
+        number = 800 + (port - 249);
+    AppendLineChar(line, static_cast<uint8_t>('0' + number / 100));
+    AppendLineChar(line, static_cast<uint8_t>('0' + number / 10 % 10));
+    AppendLineChar(line, static_cast<uint8_t>('0' + number % 10));
+}
+
+uint8_t ClassifyPositionIndex(PositionIndex index) {
+    if (index == 0 || index == 255) return 255;
+    if (index >= 57 && index <= 60) return 0;
+    if (index >= 109 && index <= 186) return 3;
+    if (index >= 187) return 2;
+    return 1;
+}
+
+uint8_t GetPortCount() { return 108; }
+
+// ---- Digit strings -----------------------------------------------------------
+
+uint8_t DialDigitCodeOf(uint8_t c) {
+    if (c >= '1' && c <= '9') return static_cast<uint8_t>(c - '0');
+    switch (c) {
+        case '0': return 10;
+        case '#': return 11;
+        case 'c': return 12;
+        case ',': return 13;
+        case '-': return 14;
+        case '=': return 15;
+        default: return 0;  // the blank, and any character outside the code
+    }
+}
+
+uint8_t DialDigitCodeChar(uint8_t nibble) { return kDialChars[nibble & 0x0F]; }
+
+void PackDialDigits(const TerminalLine& line, unsigned n, unsigned pos, uint8_t* bytes) {
+    PackDigits(line, n, pos, bytes, true, DialDigitCodeOf);
+}
+
+uint8_t VerifyDialDigits(const TerminalLine& line, unsigned n, unsigned pos, const uint8_t* bytes) {
+    return VerifyDigits(line, n, pos, bytes, true, DialDigitCodeChar);
+}
+
+void AppendDialDigits(TerminalLine& line, unsigned n, const uint8_t* bytes) { AppendDialString(line, n, bytes, true); }
+
+void PackDialDigitsLowFirst(const TerminalLine& line, unsigned n, unsigned pos, uint8_t* bytes) {
+    PackDigits(line, n, pos, bytes, false, DialDigitCodeOf);
+}
+
+uint8_t VerifyDialDigitsLowFirst(const TerminalLine& line, unsigned n, unsigned pos, const uint8_t* bytes) {
+    return VerifyDigits(line, n, pos, bytes, false, DialDigitCodeChar);
+}
+
+void AppendDialDigitsLowFirst(TerminalLine& line, unsigned n, const uint8_t* bytes) {
+    AppendDialString(line, n, bytes, false);
+}
+
+void PackHexDigits(const TerminalLine& line, unsigned n, unsigned pos, uint8_t* bytes) {
+    PackDigits(line, n, pos, bytes, true, HexNibbleOf);
+}
+
+uint8_t VerifyHexDigits(const TerminalLine& line, unsigned n, unsigned pos, const uint8_t* bytes) {
+    return VerifyDigits(line, n, pos, bytes, true, HexChar);
+}
+
+void AppendHexDigits(TerminalLine& line, unsigned n, const uint8_t* bytes) {
+    for (unsigned i = 0; i < n; ++i) AppendLineChar(line, HexChar(NibbleAt(bytes, i, true)));
+}
+
+uint8_t ClearPackedDigits(unsigned n, uint8_t* bytes) {
+    for (unsigned i = 0; i < n / 2; ++i) bytes[i] = 0;
+    if (n % 2 == 0) return 0;
+    uint8_t& last = bytes[n / 2];
+    last &= 0x0F;
+    return last != 0 ? 2 : 0;
+}
+
+void PackDigitPair(const TerminalLine& line, unsigned pos, uint8_t* byte) {
+    *byte = static_cast<uint8_t>((DigitPairCodeOf(LineCharAt(line, pos)) << 4) |
+                                 DigitPairCodeOf(LineCharAt(line, pos + 1)));
+}
+
+uint8_t VerifyDigitPair(const TerminalLine& line, unsigned pos, const uint8_t* byte) {
+    const bool equal = DigitPairChar(static_cast<uint8_t>(*byte >> 4)) == LineCharAt(line, pos) &&
+                       DigitPairChar(static_cast<uint8_t>(*byte & 0x0F)) == LineCharAt(line, pos + 1);
+    return equal ? 0 : 2;
+}
+
+void AppendDigitPair(TerminalLine& line, const uint8_t* byte) {
+    AppendLineChar(line, DigitPairChar(static_cast<uint8_t>(*byte >> 4)));
+    AppendLineChar(line, DigitPairChar(static_cast<uint8_t>(*byte & 0x0F)));
+}
+
+// ---- Bit arrays ------------------------------------------------------------
+
+void SetBitmapBit(const TerminalLine&, unsigned n, uint8_t value, uint8_t* bytes) {
+    const uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
+    if (value == 1)
+        bytes[n / 8] |= mask;
+    else if (value == 0)
+        bytes[n / 8] &= static_cast<uint8_t>(~mask);
+}
+
+uint8_t VerifyBitmapBit(unsigned n, uint8_t value, const uint8_t* bytes) {
+    return BitOf(bytes, n) == (value == 1) && value <= 1 ? 0 : 2;
+}
+
+void AppendBitmapBit(TerminalLine& line, unsigned n, const uint8_t* bytes) {
+    AppendLineChar(line, BitOf(bytes, n) ? '1' : '0');
+}
+
+// Words are held least significant byte first, so bit n mod 16 of word n/16
+// is read and written through the word accessors.
+void SetBitmapBit16(const TerminalLine&, unsigned n, uint8_t value, uint8_t* words) {
+    uint8_t* w = words + 2 * (n / 16);
+    const uint16_t mask = static_cast<uint16_t>(1u << (n % 16));
+    if (value == 1)
+        StoreWord(static_cast<uint16_t>(LoadWord(w) | mask), w);
+    else if (value == 0)
+        StoreWord(static_cast<uint16_t>(LoadWord(w) & ~mask), w);
+}
+
+uint8_t VerifyBitmapBit16(unsigned n, uint8_t value, const uint8_t* words) {
+    const bool bit = (LoadWord(words + 2 * (n / 16)) >> (n % 16)) & 1;
+    return bit == (value == 1) && value <= 1 ? 0 : 2;
+}
+
+void AppendBitmapBit16(TerminalLine& line, unsigned n, const uint8_t* words) {
+    const bool bit = (LoadWord(words + 2 * (n / 16)) >> (n % 16)) & 1;
+    AppendLineChar(line, bit ? '1' : '0');
+}
+
+// ---- Bookkeeping -----------------------------------------------------------
+
+namespace {
+
+constexpr unsigned GROUP_SLOTS = 36;
+constexpr unsigned MEMBER_MASK_RECORDS = 96;
+
+bool GroupInRange(uint8_t g) { return g >= 1 && g <= 15; }
+
+}  // namespace
+
+uint8_t* MemberMaskRecord(uint8_t b) {
+    if (b < 1 || b > MEMBER_MASK_RECORDS) return nullptr;
+    return RecordAt(MemberMaskTable, b - 1u, 6);
+}
+
+uint8_t MemberUniqueInGroup(uint8_t g, uint8_t s, uint8_t b) {
+    if (!GroupInRange(g)) return 1;
+    const uint8_t* slots = RecordAt(GroupMemberTable, g, GROUP_SLOTS);
+    const uint8_t skipped = static_cast<uint8_t>(s - 1);  // s = 0 skips nothing
+    for (unsigned k = 0; k < GROUP_SLOTS; ++k) {
+        if (k == skipped) continue;
+        if (slots[k] == b) return 0;
+    }
+    return 1;
+}
+
+void RemoveGroupMember(uint8_t g, uint8_t m) {
+    if (!GroupInRange(g) || m < 1 || m > GROUP_SLOTS) return;
+    uint8_t& slot = RecordAt(GroupMemberTable, g, GROUP_SLOTS)[m - 1];
+    const uint8_t b = slot;
+    if (b == 0) return;
+    if (MemberUniqueInGroup(g, m, b)) {
+        if (uint8_t* record = MemberMaskRecord(b)) {
+            StoreWord(static_cast<uint16_t>(LoadWord(record + 4) & ~(1u << g)), record + 4);
+        }
+    }
+    slot = 0;
+}
+
+uint8_t PortPairUsedElsewhere(PortNumber p, uint8_t a, uint8_t b) {
+    for (unsigned index = 1; index <= GetPortCount(); ++index) {
+        if (index >= 57 && index <= 60) continue;
+        const unsigned q = index <= 56 ? index : index - 4;
+        if (q == p) continue;
+        const uint8_t* fields = RecordAt(PortFieldTable8, q - 1, 8);
+        if ((fields[1] & 0x1F) == (a & 0x1F) && (fields[0] & 0x1F) == b &&
+            RecordAt(PortFieldTable8B, q - 1, 8)[0] != 99)
+            return 1;
+    }
+    return 0;
+}
+
+void PhoneBookClearHook() {}
