@@ -1,0 +1,222 @@
+#include "phonebook/phone_book_image.h"
+
+#include <cstring>
+
+#include "phonebook/speed_dial.h"
+
+namespace {
+
+// One row per nibble value: {value, hex character, number character}.
+struct NibbleCodeRow {
+    uint8_t value;
+    char hex;
+    char number;
+};
+
+constexpr NibbleCodeRow NibbleCodeTable[16] = {
+    {0, '0', ' '},  {1, '1', '1'},  {2, '2', '2'},  {3, '3', '3'},
+    {4, '4', '4'},  {5, '5', '5'},  {6, '6', '6'},  {7, '7', '7'},
+    {8, '8', '8'},  {9, '9', '9'},  {10, 'A', '0'}, {11, 'B', '*'},
+    {12, 'C', '#'}, {13, 'D', 'P'}, {14, 'E', '-'}, {15, 'F', 'M'},
+};
+
+// {code value, hex character, character}: the nibble rows, then the codes
+// above 15 with three nibble rows repeated between them.
+constexpr NibbleCodeRow CodeTripleTable[24] = {
+    {0, '0', ' '},  {1, '1', '1'},  {2, '2', '2'},  {3, '3', '3'},
+    {4, '4', '4'},  {5, '5', '5'},  {6, '6', '6'},  {7, '7', '7'},
+    {8, '8', '8'},  {9, '9', '9'},  {10, 'A', '0'}, {11, 'B', '*'},
+    {12, 'C', '#'}, {13, 'D', 'P'}, {14, 'E', '-'}, {15, 'F', 'M'},
+    {16, 'G', 'G'}, {13, 'D', 'P'}, {14, 'E', '-'}, {15, 'F', 'M'},
+    {17, 'H', 'H'}, {18, 'I', 'I'}, {19, 'J', 'J'}, {20, 'K', 'K'},
+};
+
+// The four ranges of the terminal-index map.
+struct TerminalRange {
+    uint8_t firstIndex;
+    uint8_t lastIndex;
+    uint16_t firstExtension;
+};
+
+constexpr TerminalRange TerminalRanges[] = {
+    {1, 56, 101},
+    {57, 104, 201},
+    {105, 108, 157},
+    {109, 186, 301},
+};
+
+// The ranges of port positions that have a directory slot.
+struct DirectoryRange {
+    int firstPosition;
+    int lastPosition;
+    int firstSlot;
+};
+
+constexpr DirectoryRange DirectoryRanges[] = {
+    {101, 160, 0},
+    {201, 248, 60},
+    {301, 378, 108},
+    {601, 616, 188},
+};
+
+}  // namespace
+
+// ---- Layout -----------------------------------------------------------------
+
+bool IsSpeedDial990Layout() { return (g_speedDialMemoryMode[0] & 0x03) == SPEED_DIAL_MEMORY_990; }
+
+int SpeedDialSlotCount() { return IsSpeedDial990Layout() ? SPEED_DIAL_SLOTS_990 : SPEED_DIAL_SLOTS_FOUR_DIGIT; }
+
+size_t ExtensionDirectoryStart() {
+    return IsSpeedDial990Layout() ? DIRECTORY_START_990 : DIRECTORY_START_FOUR_DIGIT;
+}
+
+uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {
+    if (n < 0 || n >= SpeedDialSlotCount()) return nullptr;
+    return RecordAt(copy, static_cast<size_t>(n), SPEED_DIAL_ENTRY_SIZE);
+}
+
+uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot) {
+    if (slot < 0 || slot >= DIRECTORY_SLOT_COUNT) return nullptr;
+    return &AreaByte(copy, ExtensionDirectoryStart() + DIRECTORY_ENTRY_SIZE * static_cast<size_t>(slot));
+}
+
+int PositionToDirectorySlot(int position) {
+    for (const DirectoryRange& r : DirectoryRanges) {
+        if (position >= r.firstPosition && position <= r.lastPosition) return r.firstSlot + (position - r.firstPosition);
+    }
+    return NO_DIRECTORY_SLOT;
+}
+
+// ---- The copies -------------------------------------------------------------
+
+void SyncPhoneBookCopies(int commit) {
+    if (commit == 0) {
+        std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
+        std::memcpy(g_phoneBookWorking, g_phoneBook, PHONE_BOOK_IMAGE_SIZE);
+        std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
+        std::memcpy(g_phoneBookStaging, g_phoneBook, PHONE_BOOK_IMAGE_SIZE);
+    } else {
+        std::memcpy(g_phoneBook, g_phoneBookWorking, PHONE_BOOK_IMAGE_SIZE);
+    }
+}
+
+void ClearPhoneBookImage() {
+    constexpr size_t ATTRIBUTE_ENTRY_SIZE = 56;
+    constexpr size_t ATTRIBUTE_SUB_GROUP = 52;
+    std::memset(SpeedDialAttributeTable, 0, sizeof(SpeedDialAttributeTable));
+    for (size_t a = 0; a < sizeof(SpeedDialAttributeTable) / ATTRIBUTE_ENTRY_SIZE; ++a) {
+        RecordAt(SpeedDialAttributeTable, a, ATTRIBUTE_ENTRY_SIZE)[ATTRIBUTE_SUB_GROUP] = 1;
+    }
+    std::memset(DataBlock142, 0, sizeof(DataBlock142));
+
+    std::memset(g_phoneBook, 0, PHONE_BOOK_IMAGE_SIZE);
+    std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
+    std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
+    ResetExtensionUsageIndex();
+}
+
+// ---- Terminal indexes -------------------------------------------------------
+
+uint16_t TerminalIndexToExtension(uint8_t index) {
+    for (const TerminalRange& r : TerminalRanges) {
+        if (index >= r.firstIndex && index <= r.lastIndex) {
+            return static_cast<uint16_t>(r.firstExtension + (index - r.firstIndex));
+        }
+    }
+    return 0;
+}
+
+uint8_t ExtensionToTerminalIndex(uint16_t extension) {
+    for (const TerminalRange& r : TerminalRanges) {
+        const int last = r.firstExtension + (r.lastIndex - r.firstIndex);
+        if (extension >= r.firstExtension && extension <= last) {
+            return static_cast<uint8_t>(r.firstIndex + (extension - r.firstExtension));
+        }
+    }
+    return 0;
+}
+
+uint8_t LookupTerminalIndex(uint16_t extension) { return ExtensionToTerminalIndex(extension); }
+
+// ---- Speed-dial records ---------------------------------------------------
+
+void SpeedDialRecord::Clear() { std::memset(bytes, 0, sizeof(bytes)); }
+
+void SpeedDialEntry::Clear() const { std::memset(slot_, 0, SPEED_DIAL_ENTRY_SIZE); }
+
+// ---- Number packing -------------------------------------------------------
+
+void PackSpeedDialNumber(char* text, uint8_t* packed) {
+    for (size_t i = 0; i < SD_NUMBER_CHARS; i += 2) {
+        const uint8_t b = static_cast<uint8_t>(NumberCharToNibble(text[i]) | NumberCharToHighNibble(text[i + 1]));
+        packed[i / 2] = b;
+        if (b == 0) text[i] = '\0';
+    }
+}
+
+void UnpackSpeedDialNumber(const uint8_t* packed, char* text) {
+    size_t j = 0;
+    for (; j < SD_NUMBER_CHARS; ++j) {
+        const uint8_t b = packed[j / 2];
+        const uint8_t nibble = (j % 2 == 0) ? (b & 0x0F) : (b >> 4);
+        if (nibble == 0) break;
+        text[j] = NibbleCodeTable[nibble].number;
+    }
+    for (; j < SD_NUMBER_CHARS; ++j) text[j] = '\0';
+}
+
+uint8_t CompareSpeedDialNumbers(const char* a, const char* b) {
+    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i) {
+        const uint8_t ca = static_cast<uint8_t>(a[i]);
+        const uint8_t cb = static_cast<uint8_t>(b[i]);
+        if (ca == 0 && cb == 0) return 0;
+        if (cb < ca) return 1;
+        if (cb > ca) return 2;
+    }
+    return 0;
+}
+
+// ---- Character conversions --------------------------------------------------
+
+char NibbleToNumberChar(uint8_t b) { return NibbleCodeTable[b & 0x0F].number; }
+
+char HighNibbleToNumberChar(uint8_t b) { return NibbleCodeTable[b >> 4].number; }
+
+uint8_t NumberCharToNibble(char c) {
+    for (const NibbleCodeRow& row : NibbleCodeTable) {
+        if (row.number == c) return row.value;
+    }
+    return 0;
+}
+
+uint8_t NumberCharToHighNibble(char c) { return static_cast<uint8_t>(NumberCharToNibble(c) << 4); }
+
+char NibbleToHexChar(uint8_t b) { return NibbleCodeTable[b & 0x0F].hex; }
+
+char NibbleToHexChar2(uint8_t b) { return NibbleCodeTable[b & 0x0F].hex; }
+
+char HighNibbleToHexChar(uint8_t b) { return NibbleCodeTable[b >> 4].hex; }
+
+uint8_t HexCharToNibble(char c) {
+    for (const NibbleCodeRow& row : NibbleCodeTable) {
+        if (row.hex == c) return row.value;
+    }
+    return 0;
+}
+
+uint8_t HexCharToHighNibble(char c) { return static_cast<uint8_t>(HexCharToNibble(c) << 4); }
+
+char ValueToCodeChar(uint8_t value) {
+    for (const NibbleCodeRow& row : CodeTripleTable) {
+        if (row.value == value) return row.number;
+    }
+    return ' ';
+}
+
+uint8_t CodeCharToValue(char c) {
+    for (const NibbleCodeRow& row : CodeTripleTable) {
+        if (row.number == c) return row.value;
+    }
+    return 0;
+}

@@ -1,0 +1,187 @@
+// The phone-book area of the system-data image and its three copies.
+//
+// The area holds the system speed-dial list followed by the extension
+// directory. Two layouts share the same bytes; every access takes the layout
+// from the low two bits of g_speedDialMemoryMode at that moment, so switching
+// the setting moves no data:
+//
+//   four-digit layout: 10,000 speed-dial slots (0000-9999) of 79 bytes, the
+//                      extension directory from byte 790,000;
+//   990 layout:        1,000 speed-dial slots (000-989 in use), the extension
+//                      directory from byte 79,000.
+//
+// Copies: g_phoneBook (current), g_phoneBookWorking and g_phoneBookStaging
+// (the editor's copies while the duplicate check is on).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/system_image.h"
+
+using PhoneBookCopy = uint8_t[PHONE_BOOK_IMAGE_SIZE];
+
+constexpr uint8_t SPEED_DIAL_MEMORY_990 = 2;
+
+constexpr size_t SPEED_DIAL_ENTRY_SIZE = 79;
+constexpr int SPEED_DIAL_SLOTS_FOUR_DIGIT = 10000;
+constexpr int SPEED_DIAL_SLOTS_990 = 1000;
+constexpr size_t DIRECTORY_START_FOUR_DIGIT = 790000;
+constexpr size_t DIRECTORY_START_990 = 79000;
+constexpr size_t DIRECTORY_ENTRY_SIZE = 79;
+constexpr int DIRECTORY_SLOT_COUNT = 204;  // slots 0-203; 186 and 187 unused
+constexpr int NO_DIRECTORY_SLOT = 255;
+
+static_assert(PHONE_BOOK_IMAGE_SIZE == 10000 * 79 + 128 * 14694);
+
+// ---- Layout -----------------------------------------------------------------
+
+// True while g_speedDialMemoryMode selects the 990 layout.
+bool IsSpeedDial990Layout();
+
+// Speed-dial slots of the current layout: 10,000 or 1,000.
+int SpeedDialSlotCount();
+
+// Byte offset of the extension directory in the current layout.
+size_t ExtensionDirectoryStart();
+
+// Slot n of a copy in the current layout, or nullptr when n has no slot.
+uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n);
+
+// Directory slot s (0-203) of a copy in the current layout, or nullptr for a
+// slot outside 0-203.
+uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot);
+
+// The directory slot of a port position: 101-160 → 0-59, 201-248 → 60-107,
+// 301-378 → 108-185, 601-616 → 188-203; NO_DIRECTORY_SLOT for anything else.
+int PositionToDirectorySlot(int position);
+
+// ---- The copies -------------------------------------------------------------
+
+// commit 0: the working and staging copies become whole copies of
+// g_phoneBook. Any other value: g_phoneBook becomes a whole copy of the
+// working copy.
+void SyncPhoneBookCopies(int commit);
+
+// Empties the phone book: g_phoneBook, the working and staging copies and
+// the per-extension usage index are emptied, so that a later commit cannot
+// bring back a stale copy; the speed-dial attribute entries are zeroed with
+// their sub-group (byte 52) set to 1, and DataBlock142 is zeroed.
+void ClearPhoneBookImage();
+
+// ---- Terminal indexes -------------------------------------------------------
+
+// Terminal index 1-56 → 101-156, 57-104 → 201-248, 105-108 → 157-160,
+// 109-186 → 301-378; 0 for any other index.
+uint16_t TerminalIndexToExtension(uint8_t index);
+
+// The inverse; 0 for a number outside 101-160, 201-248 and 301-378.
+uint8_t ExtensionToTerminalIndex(uint16_t extension);
+
+// The same map under the name the console and the key-data code use.
+uint8_t LookupTerminalIndex(uint16_t extension);
+
+// ---- Speed-dial records ---------------------------------------------------
+
+// Field offsets shared by the stored entry and its text form.
+constexpr size_t SD_NUMBER = 0;
+constexpr size_t SD_NUMBER_SIZE = 25;
+constexpr size_t SD_PACKED_NUMBER_SIZE = 12;
+constexpr size_t SD_NUMBER_CHARS = 24;
+constexpr size_t SD_READING = 25;
+constexpr size_t SD_READING_SIZE = 21;
+constexpr size_t SD_NAME = 46;
+constexpr size_t SD_NAME_SIZE = 21;
+constexpr size_t SD_UNUSED = 67;
+constexpr size_t SD_USAGE = 71;
+constexpr size_t SD_USAGE_SIZE = 4;
+constexpr size_t SD_GROUP = 75;
+constexpr size_t SD_GROUP_SIZE = 3;
+constexpr size_t SD_LINE_GROUP = 78;
+
+// The 79-byte text form of one speed-dial entry: the argument of the stores
+// and the result of the loads. Texts are NUL-terminated CP932 bytes.
+struct SpeedDialRecord {
+    uint8_t bytes[SPEED_DIAL_ENTRY_SIZE] = {};
+
+    // Telephone number: up to 24 of '0'-'9', '#', '*', 'P', '-', 'M'.
+    char* Number() { return reinterpret_cast<char*>(bytes + SD_NUMBER); }
+    const char* Number() const { return reinterpret_cast<const char*>(bytes + SD_NUMBER); }
+    // Reading: up to 20 single-byte characters.
+    char* Reading() { return reinterpret_cast<char*>(bytes + SD_READING); }
+    const char* Reading() const { return reinterpret_cast<const char*>(bytes + SD_READING); }
+    // Name: up to 20 bytes of Shift_JIS text.
+    char* Name() { return reinterpret_cast<char*>(bytes + SD_NAME); }
+    const char* Name() const { return reinterpret_cast<const char*>(bytes + SD_NAME); }
+    // Usage: up to 3 decimal characters.
+    char* Usage() { return reinterpret_cast<char*>(bytes + SD_USAGE); }
+    const char* Usage() const { return reinterpret_cast<const char*>(bytes + SD_USAGE); }
+    // Speed-dial group: up to 2 characters.
+    char* Group() { return reinterpret_cast<char*>(bytes + SD_GROUP); }
+    const char* Group() const { return reinterpret_cast<const char*>(bytes + SD_GROUP); }
+    // Outside-line group: a value 0-6 given to a store; '0'-'7' from a load.
+    uint8_t& LineGroup() { return bytes[SD_LINE_GROUP]; }
+    uint8_t LineGroup() const { return bytes[SD_LINE_GROUP]; }
+
+    void Clear();
+};
+
+static_assert(sizeof(SpeedDialRecord) == SPEED_DIAL_ENTRY_SIZE);
+
+// A view of one stored speed-dial entry (79 bytes of a copy). The number is
+// packed into bytes 0-11 in SpeedDialNumberCode; the slot is empty when byte
+// 0 is 0.
+class SpeedDialEntry {
+public:
+    explicit SpeedDialEntry(uint8_t* slot) : slot_(slot) {}
+
+    uint8_t* Bytes() const { return slot_; }
+    uint8_t* PackedNumber() const { return slot_ + SD_NUMBER; }
+    char* Reading() const { return reinterpret_cast<char*>(slot_ + SD_READING); }
+    char* Name() const { return reinterpret_cast<char*>(slot_ + SD_NAME); }
+    char* Usage() const { return reinterpret_cast<char*>(slot_ + SD_USAGE); }
+    char* Group() const { return reinterpret_cast<char*>(slot_ + SD_GROUP); }
+    uint8_t& LineGroup() const { return slot_[SD_LINE_GROUP]; }
+
+    bool IsEmpty() const { return slot_[SD_NUMBER] == 0; }
+    void Clear() const;
+
+private:
+    uint8_t* slot_;
+};
+
+// ---- Number packing -------------------------------------------------------
+
+// Packs a number text of exactly 24 characters (validated, blank-padded) into
+// 12 bytes, the first character in the low nibble of byte 0. Where a byte
+// comes out 0, text[i] becomes NUL, so the text ends at the first all-blank
+// pair.
+void PackSpeedDialNumber(char* text, uint8_t* packed);
+
+// Unpacks 12 bytes into 24 characters; a nibble 0 ends the number and the
+// rest of the 24 characters become NUL. No NUL is written beyond the 24.
+void UnpackSpeedDialNumber(const uint8_t* packed, char* text);
+
+// 0 when a and b are the same number, 1 when a sorts after b, 2 when a sorts
+// before b; characters compare as unsigned bytes, at most 24 of them.
+uint8_t CompareSpeedDialNumbers(const char* a, const char* b);
+
+// ---- Character conversions --------------------------------------------------
+
+// Number characters of the SpeedDialNumberCode: nibble 0 is a blank.
+char NibbleToNumberChar(uint8_t b);
+char HighNibbleToNumberChar(uint8_t b);
+uint8_t NumberCharToNibble(char c);      // 0 for a character not in the code
+uint8_t NumberCharToHighNibble(char c);  // the nibble in bits 7-4
+
+// Hexadecimal characters '0'-'9', 'A'-'F'.
+char NibbleToHexChar(uint8_t b);
+char NibbleToHexChar2(uint8_t b);
+char HighNibbleToHexChar(uint8_t b);
+uint8_t HexCharToNibble(char c);      // 0 for a character not in the table
+uint8_t HexCharToHighNibble(char c);  // the nibble in bits 7-4
+
+// The key-text codes: 1-9 are '1'-'9', 10 '0', 11 '*', 12 '#', 13 'P',
+// 14 '-', 15 'M', 16 'G', 17-20 'H'-'K'; 0 is a blank.
+char ValueToCodeChar(uint8_t value);  // blank for a value not in the table
+uint8_t CodeCharToValue(char c);      // 0 for a character not in the table

@@ -1,0 +1,52 @@
+#include "phonebook/record_text.h"
+
+namespace {
+
+bool IsLeadByte(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE); }
+
+bool IsTrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+}  // namespace
+
+int ReadTextAsNumber(const char* text, size_t size) {
+    int value = 0;
+    for (size_t i = 0; i < size && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
+    return i + 1 < size && IsLeadByte(p[i]) && IsTrailByte(p[i + 1]);
+}
+
+bool IsUnsafeTextByte(uint8_t c) {
+    return c == ',' || c == '"' || c == '\\' || c == '<' || c == '>' || (c != 0 && c < 0x20);
+}
+
+void CleanNameText(uint8_t* p, size_t size) {
+    for (size_t i = 0; i < size && p[i] != 0; ++i) {
+        if (IsDoubleByteAt(p, i, size)) {
+            ++i;  // the trail byte is part of the character, whatever its value
+        } else if (IsLeadByte(p[i]) || IsUnsafeTextByte(p[i])) {
+            p[i] = ' ';
+        }
+    }
+}
+
+size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit) {
+    size_t i = 0;
+    while (i < limit && i < size && p[i] != 0) {
+        const size_t step = IsDoubleByteAt(p, i, size) ? 2 : 1;
+        if (i + step > limit) break;
+        i += step;
+    }
+    return i;
+}
+
+void KeepDigitsOnly(char* text, size_t size) {
+    if (size == 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i + 1 < size && text[i] != '\0'; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') text[out++] = text[i];
+    }
+    for (size_t i = out; i < size; ++i) text[i] = '\0';
+}

@@ -1,0 +1,34 @@
+// Text rules shared by the phone-book record stores. All text is CP932 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The decimal digits from the text's first character (at most `size` bytes),
+// as a number; 0 when there are none.
+int ReadTextAsNumber(const char* text, size_t size);
+
+// True when p[i] and p[i + 1] (both below `size`) form one double-byte
+// character: a lead byte 0x80-0x9F or 0xE0-0xFE followed by a trail byte
+// 0x40-0x7E or 0x80-0xFC.
+bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size);
+
+// Cleans a name of at most `size` bytes up to its first NUL: ',', '"', '\',
+// '<', '>' and bytes below 0x20 become blanks. A double-byte character is
+// kept whole (its trail byte may be 0x5C); a lead byte without a valid trail
+// byte inside the name becomes a blank.
+void CleanNameText(uint8_t* p, size_t size);
+
+// True for the bytes that a stored name or reading never holds: ',', '"',
+// '\', '<', '>' and bytes below 0x20 other than NUL.
+bool IsUnsafeTextByte(uint8_t c);
+
+// The largest length not above `limit` at which the text at p (`size` bytes
+// long, NUL-terminated or not) can be cut without splitting a double-byte
+// character.
+size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit);
+
+// Keeps only the decimal digits of a text of `size` bytes (up to its first
+// NUL), moved to its front; the rest becomes NUL and byte size - 1 is always
+// NUL.
+void KeepDigitsOnly(char* text, size_t size);

@@ -1,0 +1,90 @@
+// The record layer of the system speed-dial list.
+//
+// Three stores turn a SpeedDialRecord into a stored entry of one of the
+// phone-book copies, three loads turn a stored entry back into its text form:
+//
+//   StoreSpeedDialEntry       direct store into g_phoneBook
+//   StageSpeedDialEntry       staged store into g_phoneBookStaging; passes
+//                             entries on to g_phoneBookWorking and, when a
+//                             block of 50 is complete, stores the block again
+//                             through StoreSpeedDialBlockEntry
+//   StoreSpeedDialBlockEntry  block store into g_phoneBookWorking with the
+//                             duplicate search
+//
+// Every store cleans the texts, keeps the previous number or reading when the
+// new one is unusable, and keeps at most 30 entries per extension usage in
+// g_extensionUsageIndex. The stores change the record they are given.
+#pragma once
+
+#include <cstdint>
+
+#include "phonebook/phone_book_image.h"
+
+// ---- Per-extension usage index ---------------------------------------------
+
+constexpr int EXTENSION_USAGE_ROWS = 108;
+constexpr int EXTENSION_USAGE_LIMIT = 30;
+
+// The speed-dial numbers whose usage names one extension; -1 marks a free
+// entry.
+struct ExtensionUsageRow {
+    int32_t entry[EXTENSION_USAGE_LIMIT];
+    int32_t count;
+};
+
+// Row e - 101 for extensions 101-160, e - 141 for 201-248.
+extern ExtensionUsageRow g_extensionUsageIndex[EXTENSION_USAGE_ROWS];
+
+// Every entry -1, every count 0.
+void ResetExtensionUsageIndex();
+
+// The row of an extension usage value, or -1 when the value names none.
+int ExtensionUsageRowOf(int value);
+
+// ---- Reports of the staged and block stores ---------------------------------
+
+struct DuplicatePair {
+    int32_t lower;
+    int32_t higher;
+};
+
+constexpr int DUPLICATE_PAIR_SLOTS = 50;
+
+extern int32_t g_usageError;         // 1 once a usage error was found
+extern int32_t g_usageErrorNumber;   // the speed-dial number of the first one
+extern int32_t g_duplicateCount;     // duplicate findings
+extern DuplicatePair g_duplicatePairs[DUPLICATE_PAIR_SLOTS];  // only [0] is set
+
+// Per speed-dial number: "NG" while its last extension usage was refused
+// because the extension was full, two blanks once a usage was accepted, zero
+// at start; and the refused usage text.
+struct UsageCheckRecord {
+    char mark[2];
+    char usage[3];
+};
+
+extern UsageCheckRecord g_usageCheckRecords[SPEED_DIAL_SLOTS_FOUR_DIGIT];
+
+// Brings the usage index, the usage-check records and the report globals back
+// to their start state.
+void ResetSpeedDialState();
+
+// ---- Stores and loads -------------------------------------------------------
+
+// Direct store into g_phoneBook. 0 when n has no slot (above 9999, or above
+// 989 in the 990 layout), else 1.
+uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& record);
+
+// Staged store. 1 when this entry raised a usage error, else 0.
+uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& record);
+
+// Block store into g_phoneBookWorking with the duplicate search. 0 when n
+// has no slot, else 1.
+uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& record);
+
+// Loads from g_phoneBook, g_phoneBookWorking and g_phoneBookStaging. 0 when n
+// is above 9999 (out is then the cleared record), else 1. In the 990 layout a
+// number of 1000 or more answers the empty entry.
+uint8_t LoadSpeedDialEntry(uint16_t n, SpeedDialRecord& out);
+uint8_t LoadWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out);
+uint8_t LoadStagedSpeedDialEntry(uint16_t n, SpeedDialRecord& out);
