@@ -80,4 +80,180 @@ TEST_F(PhoneBookImageTest, ClearEmptiesAllCopiesAndResetsAttributes) {
     EXPECT_EQ(g_extensionUsageIndex[0].count, 0);
 }
 
+
+TEST_F(PhoneBookImageTest, SyncCopiesAndCommits) {
+    g_phoneBook[0] = 0x11;
+    g_phoneBook[PHONE_BOOK_IMAGE_SIZE - 1] = 0x22;
+    g_phoneBookWorking[5] = 0x99;
+    g_phoneBookStaging[6] = 0x98;
+
+    SyncPhoneBookCopies(0);
+    EXPECT_EQ(std::memcmp(g_phoneBookWorking, g_phoneBook, PHONE_BOOK_IMAGE_SIZE), 0);
+    EXPECT_EQ(std::memcmp(g_phoneBookStaging, g_phoneBook, PHONE_BOOK_IMAGE_SIZE), 0);
+
+    SyncPhoneBookCopies(1);  // a commit right after a refresh changes nothing
+    EXPECT_EQ(g_phoneBook[0], 0x11);
+    EXPECT_EQ(g_phoneBook[5], 0);
+
+    g_phoneBookWorking[100] = 0x33;
+    g_phoneBookStaging[101] = 0x44;
+    SyncPhoneBookCopies(5);  // any non-zero value commits the working copy only
+    EXPECT_EQ(g_phoneBook[100], 0x33);
+    EXPECT_EQ(g_phoneBook[101], 0);
+    EXPECT_EQ(g_phoneBookStaging[101], 0x44);
+}
+
+TEST_F(PhoneBookImageTest, LayoutFollowsTheMemorySetting) {
+    const struct {
+        uint8_t mode;
+        int slots;
+        size_t directory;
+    } cases[] = {{0, 10000, 790000}, {1, 10000, 790000}, {2, 1000, 79000}, {3, 10000, 790000},
+                 {6, 1000, 79000},   {0xFE, 1000, 79000}};
+    for (const auto& c : cases) {
+        g_speedDialMemoryMode[0] = c.mode;
+        EXPECT_EQ(SpeedDialSlotCount(), c.slots) << int(c.mode);
+        EXPECT_EQ(ExtensionDirectoryStart(), c.directory) << int(c.mode);
+        EXPECT_EQ(SpeedDialSlot(g_phoneBook, c.slots - 1), g_phoneBook + 79 * (c.slots - 1));
+        EXPECT_EQ(SpeedDialSlot(g_phoneBook, c.slots), nullptr);
+        EXPECT_EQ(SpeedDialSlot(g_phoneBook, -1), nullptr);
+        EXPECT_EQ(DirectorySlot(g_phoneBookWorking, 203), g_phoneBookWorking + c.directory + 79 * 203);
+        EXPECT_EQ(DirectorySlot(g_phoneBookWorking, 204), nullptr);
+    }
+}
+
+std::string Text(const char* p, size_t n) { return std::string(p, n); }
+
+TEST(SpeedDialNumberCode, PackingFromTheExamples) {
+    const struct {
+        const char* number;
+        uint8_t b0, b1;
+        std::string textAfter;  // the first characters of the record afterwards
+    } cases[] = {
+        {"031", 0x3A, 0x01, std::string("031 \0", 5)},
+        {"*8P#", 0x8B, 0xCD, std::string("*8P#\0", 5)},
+        {"M-", 0xEF, 0x00, std::string("M-\0", 3)},
+    };
+    for (const auto& c : cases) {
+        char text[25];
+        std::memset(text, ' ', 24);
+        text[24] = '\0';
+        std::memcpy(text, c.number, std::strlen(c.number));
+        uint8_t packed[12];
+        std::memset(packed, 0xFF, sizeof(packed));
+        PackSpeedDialNumber(text, packed);
+        EXPECT_EQ(packed[0], c.b0) << c.number;
+        EXPECT_EQ(packed[1], c.b1) << c.number;
+        for (int i = 2; i < 12; ++i) EXPECT_EQ(packed[i], 0) << c.number << " byte " << i;
+        EXPECT_EQ(Text(text, c.textAfter.size()), c.textAfter) << c.number;
+    }
+}
+
+TEST(SpeedDialNumberCode, UnpackAndRoundTrip) {
+    const uint8_t packed031[12] = {0x3A, 0x01};
+    char out[24];
+    std::memset(out, 'x', sizeof(out));
+    UnpackSpeedDialNumber(packed031, out);
+    EXPECT_EQ(Text(out, 24), std::string("031") + std::string(21, '\0'));
+
+    // Every character of the code, and a full-length number without a NUL.
+    const std::string full = "1234567890*#P-M123456789";
+    char text[25];
+    std::memcpy(text, full.data(), 24);
+    text[24] = '\0';
+    uint8_t packed[12];
+    PackSpeedDialNumber(text, packed);
+    std::memset(out, 'x', sizeof(out));
+    UnpackSpeedDialNumber(packed, out);
+    EXPECT_EQ(Text(out, 24), full);
+
+    // A nibble 0 in the middle ends the number.
+    const uint8_t gap[12] = {0x21, 0x30, 0x44};
+    UnpackSpeedDialNumber(gap, out);
+    EXPECT_EQ(Text(out, 24), std::string("12") + std::string(22, '\0'));
+}
+
+TEST(SpeedDialNumberCode, Comparison) {
+    auto number = [](const char* s) {
+        std::string t(24, '\0');
+        std::memcpy(t.data(), s, std::strlen(s));
+        return t;
+    };
+    const struct {
+        const char* a;
+        const char* b;
+        uint8_t result;
+    } cases[] = {{"12", "123", 2}, {"123", "12", 1}, {"123", "123", 0}, {"", "", 0},
+                 {"#", "*", 2},    {"9", "M", 2},    {"P", "M", 1},     {"0", "-", 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareSpeedDialNumbers(number(c.a).data(), number(c.b).data()), c.result) << c.a << " " << c.b;
+    }
+    const std::string full(24, '5');  // 24 equal characters without a NUL
+    EXPECT_EQ(CompareSpeedDialNumbers(full.data(), full.data()), 0);
+    std::string high = "\xB1";  // unsigned comparison: 0xB1 sorts after '9'
+    EXPECT_EQ(CompareSpeedDialNumbers(number(high.c_str()).data(), number("9").data()), 1);
+}
+
+TEST(SpeedDialNumberCode, CharacterConversions) {
+    const char numberChars[] = " 1234567890*#P-M";
+    const char hexChars[] = "0123456789ABCDEF";
+    for (int v = 0; v < 16; ++v) {
+        const uint8_t b = static_cast<uint8_t>(v | ((15 - v) << 4));
+        EXPECT_EQ(NibbleToNumberChar(b), numberChars[v]);
+        EXPECT_EQ(HighNibbleToNumberChar(b), numberChars[15 - v]);
+        EXPECT_EQ(NibbleToHexChar(b), hexChars[v]);
+        EXPECT_EQ(NibbleToHexChar2(b), hexChars[v]);
+        EXPECT_EQ(HighNibbleToHexChar(b), hexChars[15 - v]);
+        EXPECT_EQ(NumberCharToNibble(numberChars[v]), v);
+        EXPECT_EQ(NumberCharToHighNibble(numberChars[v]), v << 4);
+        EXPECT_EQ(HexCharToNibble(hexChars[v]), v);
+        EXPECT_EQ(HexCharToHighNibble(hexChars[v]), v << 4);
+    }
+    for (char c : {'x', 'a', '\0', 'G'}) {
+        EXPECT_EQ(NumberCharToNibble(c), 0) << c;
+        EXPECT_EQ(HexCharToNibble(c), 0) << c;
+        EXPECT_EQ(HexCharToHighNibble(c), 0) << c;
+    }
+    const struct {
+        uint8_t value;
+        char c;
+    } codes[] = {{0, ' '},  {1, '1'},  {9, '9'},  {10, '0'}, {11, '*'}, {12, '#'}, {13, 'P'},
+                 {14, '-'}, {15, 'M'}, {16, 'G'}, {17, 'H'}, {18, 'I'}, {19, 'J'}, {20, 'K'}};
+    for (const auto& c : codes) {
+        EXPECT_EQ(ValueToCodeChar(c.value), c.c) << int(c.value);
+        EXPECT_EQ(CodeCharToValue(c.c), c.value) << c.c;
+    }
+    EXPECT_EQ(ValueToCodeChar(21), ' ');
+    EXPECT_EQ(ValueToCodeChar(255), ' ');
+    EXPECT_EQ(CodeCharToValue('L'), 0);
+}
+
+TEST(SpeedDialRecordLayout, FieldsAtTheirOffsets) {
+    SpeedDialRecord r;
+    std::strcpy(r.Number(), "0312345678");
+    std::strcpy(r.Reading(), "ﾀﾅｶ");
+    std::strcpy(r.Name(), "田中");
+    std::strcpy(r.Usage(), "101");
+    std::strcpy(r.Group(), "01");
+    r.LineGroup() = 6;
+    EXPECT_EQ(r.bytes[0], '0');
+    EXPECT_EQ(r.bytes[25], 0xC0);  // ﾀ in CP932
+    EXPECT_EQ(r.bytes[46], 0x93);  // 田 in CP932: 0x93 0x63
+    EXPECT_EQ(r.bytes[47], 0x63);
+    EXPECT_EQ(r.bytes[71], '1');
+    EXPECT_EQ(r.bytes[75], '0');
+    EXPECT_EQ(r.bytes[78], 6);
+    r.Clear();
+    for (uint8_t b : r.bytes) EXPECT_EQ(b, 0);
+
+    uint8_t slot[79] = {};
+    SpeedDialEntry e(slot);
+    EXPECT_TRUE(e.IsEmpty());
+    slot[0] = 0x3A;
+    EXPECT_FALSE(e.IsEmpty());
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(e.Group()), slot + 75);
+    e.Clear();
+    EXPECT_TRUE(e.IsEmpty());
+}
+
 }  // namespace
