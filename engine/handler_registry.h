@@ -1,0 +1,107 @@
+// How the handler source files plug into the console.
+//
+// The console has two tables that depend on the handlers:
+//   - the CommandDescriptorTable, whose rows carry the handler bytes of each
+//     command (handlerSlot, subKind, optionIndex, bitMask), and
+//   - the CommandHandlerTable, the set and show half of each of the 216 slots.
+// Neither is written as one long central list. The field layout of every
+// command is kept as data in engine/command_layouts.inc; the handler bytes and
+// the set/show pairs come from the handler files themselves. Each handler
+// source file under handlers/ describes its own slots and commands in one
+// HandlerBlock, and both tables are assembled from the layout data plus every
+// registered block the first time they are used.
+//
+// Until a command's block is registered its row selects UNSUPPORTED_SLOT, so
+// typing it answers "--P"; until a slot's block is registered the slot holds
+// RejectCommand in both halves (except the fixed halves that the dispatch
+// assigns itself, see engine/dispatch.h).
+//
+// ---- Adding a handler file ----------------------------------------------
+//
+// 1. In the new file (for example handlers/option_handlers.cpp):
+//
+//        #include "engine/handler_registry.h"
+//
+//        static uint8_t SetOptionBit(TerminalLine& line) { ... }
+//        static uint8_t ShowOptionBit(TerminalLine& line) { ... }
+//
+//        // slot, set half, show half
+//        static constexpr HandlerSlotEntry kSlots[] = {
+//            {0, SetOptionBit, ShowOptionBit},
+//            {4, SetOptionField, ShowOptionField},
+//        };
+//
+//        // command number, handlerSlot, subKind, optionIndex, bitMask
+//        static constexpr CommandHandlerBytes kCommands[] = {
+//            {659, 0, 1, 0, 0x04},
+//            {9205, 0, 5, 0, 0x80},
+//        };
+//
+//        DEFINE_HANDLER_BLOCK(OptionHandlerBlock, kSlots, kCommands);
+//
+//    Command numbers are written as decimal numbers: 22 for 022, 9205 for
+//    9205. A file with no slots of its own (or no commands) passes {} for
+//    that list.
+//
+// 2. Add one line to handlers/handler_blocks.def:
+//
+//        HANDLER_BLOCK(OptionHandlerBlock)
+//
+// Rules the assembly enforces (a violation is listed by
+// HandlerRegistrationProblems() and the offending entry is left out; the
+// descriptor tests fail on any listed problem):
+//   - a command must be one of the supported numbers of the layout data,
+//     and is bound by exactly one block;
+//   - its handlerSlot must be below 216;
+//   - a slot is given by exactly one block; a null half keeps the fixed
+//     half that the dispatch assigns (for example the AcceptCommand set half
+//     of a show-only slot), and the dispatch's fixed halves always win.
+//
+// The blocks are constant data (constinit), so they are ready before any
+// code runs and need no start-up order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/terminal_line.h"
+
+// A set or show half: takes the line of the terminal the command was typed on
+// and answers HANDLER_OK, HANDLER_BAD_INPUT or HANDLER_MISMATCH.
+using CommandHandler = uint8_t (*)(TerminalLine& line);
+
+struct HandlerSlotEntry {
+    uint8_t slot;          // 0..215
+    CommandHandler set;    // null: keep the dispatch's fixed half
+    CommandHandler show;   // null: keep the dispatch's fixed half
+};
+
+struct CommandHandlerBytes {
+    uint16_t command;      // 0..999 or 9000..9999 as a decimal number
+    uint8_t handlerSlot;
+    uint8_t subKind;
+    uint8_t optionIndex;
+    uint8_t bitMask;
+};
+
+struct HandlerBlock {
+    std::span<const HandlerSlotEntry> slots;
+    std::span<const CommandHandlerBytes> commands;
+};
+
+#define HANDLER_BLOCK(name) extern const HandlerBlock name;
+#include "handlers/handler_blocks.def"
+#undef HANDLER_BLOCK
+
+#define DEFINE_HANDLER_BLOCK(name, slots, commands) \
+    constinit const HandlerBlock name { slots, commands }
+
+// Every registered block, in the order of handlers/handler_blocks.def.
+std::span<const HandlerBlock* const> RegisteredHandlerBlocks();
+
+// Problems found while the two tables were assembled (empty when every
+// block is well formed). Reading it assembles both tables.
+std::vector<std::string> HandlerRegistrationProblems();
