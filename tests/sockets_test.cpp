@@ -1,0 +1,350 @@
+#include "link/sockets.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "platform/time_seam.h"
+
+namespace {
+
+// Milliseconds of the monotonic clock.
+double NowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// A connected loopback pair: `tool` is the link socket under test, `unit` the
+// far end, driven with raw calls and the unit-side cipher handle made from
+// the tool's key block.
+class SocketPairTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousMode = g_cipherMode.load();
+        std::array<uint8_t, CIPHER_KEY_BLOCK_SIZE> block;
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(0xA0 ^ i);
+        g_cipherKey = StandInCipher().KeyCreateFrom(block.data());
+        m_unitKey = StandInCipher().UnitKeyCreate(block.data());
+
+        ASSERT_EQ(m_listener.Create(SOCKET_STREAM), 1);
+        ASSERT_EQ(m_listener.Listen(ListenParams{0, 2}), 1);
+        ASSERT_NE(m_listener.GetLocalPort(), 0);
+        ASSERT_EQ(m_tool.Create(SOCKET_STREAM), 1);
+        ASSERT_EQ(m_tool.Connect("127.0.0.1", m_listener.GetLocalPort()), 1);
+        ASSERT_EQ(m_listener.SetConditionalAccept("127.0.0.1"), 1);
+        ASSERT_EQ(m_listener.AcceptWithTimeout(m_unit, 5), 1);
+    }
+    void TearDown() override {
+        StandInCipher().KeyDestroy(g_cipherKey);
+        StandInCipher().KeyDestroy(m_unitKey);
+        g_cipherKey = NO_CIPHER_KEY;
+        g_cipherMode = m_previousMode;
+        g_allowedPeer.clear();
+    }
+
+    // The unit sends, enciphered for the tool or clear.
+    void UnitSends(std::vector<uint8_t> data, bool encipher = true) {
+        if (encipher) StandInCipher().SendEncrypt(m_unitKey, data.size(), data.data(), data.data());
+        ASSERT_EQ(send(m_unit.GetHandle(), data.data(), data.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(data.size()));
+    }
+    // The unit reads exactly n bytes (within 5 s) and deciphers them or not.
+    std::vector<uint8_t> UnitReceives(size_t n, bool decipher = true) {
+        std::vector<uint8_t> data(n);
+        size_t got = 0;
+        timeval limit{5, 0};
+        setsockopt(m_unit.GetHandle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        while (got < n) {
+            ssize_t r = recv(m_unit.GetHandle(), data.data() + got, n - got, 0);
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        data.resize(got);
+        if (decipher) StandInCipher().RecvDecrypt(m_unitKey, data.size(), data.data(), data.data());
+        return data;
+    }
+
+    CLinkSocket m_listener, m_tool, m_unit;
+    CipherKeyHandle m_unitKey = NO_CIPHER_KEY;
+    int m_previousMode = 0;
+    FakeTimeSeam m_time;
+    ScopedTimeSeam m_useTime{&m_time};
+};
+
+TEST_F(SocketPairTest, ReadLineCutsLinesAtCrLfOnly) {
+    struct Case { std::string sent; int size; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {"abc\r\n", 100, {"abc"}},
+        {"a\rb\r\n", 100, {"a\rb"}},
+        {"a\nb\r\n", 100, {"a\nb"}},
+        {"0123456789\r\n", 5, {"0123", "4567", "89"}},
+        {"\r\nx\r\n", 100, {"", "x"}},
+    };
+    for (const Case& c : cases) {
+        UnitSends(Bytes(c.sent));
+        for (const std::string& line : c.lines) {
+            char buffer[100];
+            std::memset(buffer, 'Z', sizeof buffer);
+            ASSERT_EQ(m_tool.ReadLine(buffer, c.size), static_cast<int>(line.size())) << c.sent;
+            EXPECT_EQ(std::string(buffer), line);
+        }
+    }
+    // At the close the text so far is the line; then 0 and an empty text.
+    UnitSends(Bytes("abc"));
+    m_unit.Close();
+    char buffer[16];
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(m_tool.ReadLine(buffer, 1), -1);  // no room for a byte and its end
+}
+
+TEST_F(SocketPairTest, TimedReadLineGivesUpAndTheNextCallWaitsAfresh) {
+    UnitSends(Bytes("ab"));
+    char buffer[64];
+    bool timedOut = false;
+    double start = NowMs();
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer, 1, &timedOut), -1);
+    EXPECT_TRUE(timedOut);
+    EXPECT_GE(NowMs() - start, 900);
+
+    // The next call has its own time-out: not "wait without limit".
+    start = NowMs();
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer, 1, &timedOut), -1);
+    EXPECT_TRUE(timedOut);
+    EXPECT_LT(NowMs() - start, 3000);
+
+    UnitSends(Bytes("cd\r\n"));
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer, 1, &timedOut), 2);
+    EXPECT_FALSE(timedOut);
+    EXPECT_STREQ(buffer, "cd");
+}
+
+TEST_F(SocketPairTest, CipherModesAgainstSendAndReceive) {
+    struct Case { int mode; bool sendEnciphered; bool receiveDeciphered; };
+    const Case cases[] = {
+        {CIPHER_MODE_ENCIPHERED, true, true},
+        {CIPHER_MODE_SEND_CLEAR, false, true},
+        {CIPHER_MODE_CLEAR, false, false},
+    };
+    for (const Case& c : cases) {
+        g_cipherMode = c.mode;
+        std::string text = "GET /x HTTP/1.1 mode " + std::to_string(c.mode);
+        std::vector<uint8_t> out = Bytes(text);
+        ASSERT_EQ(m_tool.Send(out.data(), static_cast<int>(out.size())), static_cast<int>(out.size()));
+        EXPECT_EQ(UnitReceives(text.size(), c.sendEnciphered), Bytes(text)) << c.mode;
+
+        std::string reply = "reply " + std::to_string(c.mode);
+        UnitSends(Bytes(reply), c.receiveDeciphered);
+        std::vector<uint8_t> in(reply.size());
+        ASSERT_EQ(m_tool.Receive(in.data(), static_cast<int>(in.size())), static_cast<int>(in.size()));
+        EXPECT_EQ(in, Bytes(reply)) << c.mode;
+
+        // The block operations encipher and decipher in every mode.
+        std::vector<uint8_t> block = Bytes("block " + text);
+        ASSERT_EQ(m_tool.SendBlock(block.data(), static_cast<int>(block.size()), 0), static_cast<int>(block.size()));
+        EXPECT_EQ(UnitReceives(block.size()), Bytes("block " + text)) << c.mode;
+        UnitSends(Bytes("block " + reply));
+        std::vector<uint8_t> got;
+        EXPECT_EQ(m_tool.ReceiveBlock(got, static_cast<int>(reply.size()) + 6, 5, 0),
+                  static_cast<int>(reply.size()) + 6);
+        EXPECT_EQ(got, Bytes("block " + reply)) << c.mode;
+    }
+    g_cipherMode = CIPHER_MODE_ENCIPHERED;
+    std::string line = "Host: x";
+    ASSERT_EQ(m_tool.SendLine(line.c_str()), static_cast<int>(line.size()) + 2);
+    EXPECT_EQ(UnitReceives(line.size() + 2), Bytes(line + "\r\n"));
+}
+
+TEST_F(SocketPairTest, ReceiveDeciphersOnlyWhatArrived) {
+    // A short read must not spend key stream on bytes that never came.
+    UnitSends(Bytes("0123456789"));
+    std::vector<uint8_t> buffer(100);
+    ASSERT_EQ(m_tool.Receive(buffer.data(), 100), 10);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 10), "0123456789");
+    UnitSends(Bytes("abcdefghij"));
+    ASSERT_EQ(m_tool.ReceiveExact(buffer.data(), 10, 5), 10);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 10), "abcdefghij");
+    EXPECT_EQ(m_time.Pauses(), std::vector<uint32_t>{RECEIVE_START_PAUSE_MS});
+}
+
+TEST_F(SocketPairTest, BlocksGoInPiecesWithProgress) {
+    ScopedWindow progress(TRANSFER_PROGRESS_CAPTION);
+    std::vector<uint8_t> data(3000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
+    std::vector<uint8_t> out = data;
+    ASSERT_EQ(m_tool.SendBlock(out.data(), 3000, 1), 3000);
+    EXPECT_EQ(UnitReceives(3000), data);
+    std::vector<WindowMessage> posts = progress.Take();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].message, WM_PROGRESS_COUNT);
+    EXPECT_EQ(posts[0].wParam, 2048u);
+    EXPECT_EQ(posts[1].wParam, 3000u);
+
+    // A block of at most one piece posts nothing.
+    std::vector<uint8_t> small(1024, 7);
+    ASSERT_EQ(m_tool.SendBlock(small.data(), 1024, 1), 1024);
+    UnitReceives(1024);
+    EXPECT_TRUE(progress.Take().empty());
+
+    // Receiving: the whole block is waiting, so every piece is 1024 bytes.
+    UnitSends(data);
+    std::vector<uint8_t> in(3000);
+    ASSERT_EQ(m_tool.ReceiveBlock(in.data(), 3000, 5, 1), 3000);
+    EXPECT_EQ(in, data);
+    posts = progress.Take();
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(posts[0].wParam, 1024u);
+    EXPECT_EQ(posts[1].wParam, 2048u);
+    EXPECT_EQ(posts[2].wParam, 3000u);
+    // No progress window: the posts are lost, the transfer goes on.
+    ScopedWindow other(FILE_PROGRESS_CAPTION);
+    UnitSends(Bytes("xyz"));
+    EXPECT_EQ(m_tool.ReceiveBlock(in.data(), 3, 5, 1), 3);
+    EXPECT_TRUE(other.Take().empty());
+}
+
+TEST_F(SocketPairTest, PeerClosingMidReplyEndsTheBlockShort) {
+    std::vector<uint8_t> part(100, 'q');
+    UnitSends(part);
+    m_unit.Close();
+    std::vector<uint8_t> in;
+    EXPECT_EQ(m_tool.ReceiveBlock(in, 3000, 5, 0), 100);
+    EXPECT_EQ(in, part);
+
+    // Sending to a peer that has gone fails without a signal.
+    std::vector<uint8_t> big(256 * 1024, 1);
+    int result = 0;
+    for (int i = 0; i < 20 && result >= 0; ++i) result = m_tool.SendBlock(big.data(), static_cast<int>(big.size()), 0);
+    EXPECT_LT(result, 0);
+    std::vector<uint8_t> one{1};
+    EXPECT_LT(m_tool.Send(one.data(), 1), 0);
+}
+
+TEST_F(SocketPairTest, OversizedBlockIsRefusedBeforeReading) {
+    UnitSends(Bytes("abc"));
+    std::vector<uint8_t> in;
+    EXPECT_EQ(m_tool.ReceiveBlock(in, RECEIVE_BLOCK_LIMIT + 1, 5, 0), -1);
+    EXPECT_TRUE(in.empty());
+    EXPECT_EQ(m_tool.ReceiveBlock(in, -1, 5, 0), -1);
+    EXPECT_TRUE(m_time.Pauses().empty());
+    // The bytes are still there for the next read.
+    EXPECT_EQ(m_tool.ReceiveBlock(in, 3, 5, 0), 3);
+    EXPECT_EQ(in, Bytes("abc"));
+}
+
+TEST(SocketTest, AcceptTakesOnlyTheAllowedPeerAndGivesUpInTime) {
+    CLinkSocket listener, client, accepted;
+    ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
+    ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
+    ASSERT_EQ(listener.SetConditionalAccept("127.0.0.1"), 1);
+
+    // Nobody connects.
+    double start = NowMs();
+    EXPECT_EQ(listener.AcceptWithTimeout(accepted, 1), 0);
+    EXPECT_GE(NowMs() - start, 900);
+
+    // A connection from 127.0.0.2 is refused at once.
+    int raw = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+    ASSERT_EQ(bind(raw, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(listener.GetLocalPort());
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(connect(raw, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    EXPECT_EQ(listener.AcceptWithTimeout(accepted, 5), 0);
+    EXPECT_FALSE(accepted.IsOpen());
+    char c;
+    EXPECT_EQ(recv(raw, &c, 1, 0), 0);  // closed by the tool
+    close(raw);
+
+    EXPECT_TRUE(CLinkSocket::AcceptCondition(to));
+    g_allowedPeer.clear();
+    EXPECT_FALSE(CLinkSocket::AcceptCondition(to));  // nobody is allowed
+}
+
+TEST(SocketTest, ConnectChecksTheHostBeforeAnything) {
+    CTcpSocket s;
+    EXPECT_EQ(s.Connect("127.0.0.1", 9), 0);  // no socket open
+    ASSERT_EQ(s.Create(SOCKET_STREAM), 1);
+    const char* refused[] = {
+        "", "a b", "host;reboot", "a&b", "$(id)", "-o\tx", "ホスト",
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",  // 46 characters
+    };
+    for (const char* host : refused) EXPECT_EQ(s.Connect(host, 9), 0) << host;
+
+    // Nothing listens on a port just freed: a refused connection fails fast.
+    CTcpSocket probe;
+    probe.Create(SOCKET_STREAM);
+    probe.Listen(ListenParams{0, 1});
+    uint16_t port = probe.GetLocalPort();
+    probe.Close();
+    EXPECT_EQ(s.Connect("127.0.0.1", port), 0);
+}
+
+TEST(SocketTest, LifecycleAndListenFailureMessage) {
+    CTcpSocket s;
+    EXPECT_EQ(s.Close(), 1);
+    ASSERT_EQ(s.Create(SOCKET_STREAM), 1);
+    int handle = s.GetHandle();
+    EXPECT_EQ(s.Create(SOCKET_STREAM), 0);
+    EXPECT_EQ(s.GetHandle(), handle);
+    EXPECT_NE(fcntl(handle, F_GETFD) & FD_CLOEXEC, 0);
+    ASSERT_EQ(s.Listen(ListenParams{0, 2}), 1);
+
+    // A second socket on the same port cannot bind: the message shows errno.
+    FakeMessageBox box;
+    ScopedMessageBox useBox(&box);
+    ScopedWindow owner("owner");
+    CTcpSocket second;
+    second.SetOwnerWindow(owner.Handle());
+    ASSERT_EQ(second.Create(SOCKET_STREAM), 1);
+    EXPECT_EQ(second.Listen(ListenParams{s.GetLocalPort(), 2}), 0);
+    ASSERT_EQ(box.CallCount(), 1u);
+    FakeMessageBox::Call call = box.Calls()[0];
+    EXPECT_EQ(call.text, "\nバインドに失敗しました。\nerr:" + std::to_string(EADDRINUSE));
+    EXPECT_EQ(call.caption, ERROR_CAPTION);
+    EXPECT_EQ(call.icon, MB_ICONWARNING);
+    EXPECT_EQ(call.owner, owner.Handle());
+    EXPECT_TRUE(second.IsOpen());  // the callers close it
+
+    EXPECT_EQ(s.Close(), 1);
+    EXPECT_EQ(s.Close(), 1);
+    EXPECT_FALSE(s.IsOpen());
+}
+
+TEST(SocketTest, CloseWakesABlockedAccept) {
+    CTcpSocket listener, accepted;
+    ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
+    ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
+    int result = -1;
+    std::thread acceptor([&] { result = listener.Accept(accepted); });
+    usleep(100 * 1000);
+    // Closed from another thread, as the server is stopped: the shutdown
+    // makes the blocked accept return.
+    listener.Close();
+    acceptor.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(InitWinsock(), 0);
+}
+
+}  // namespace
