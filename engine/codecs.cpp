@@ -3,6 +3,7 @@
 #include "engine/bit_fields.h"
 #include "engine/line_writer.h"
 #include "engine/system_image.h"
+#include "engine/toolbox.h"
 
 namespace {
 
@@ -157,9 +158,9 @@ void AppendPositionCode(TerminalLine& line, PortNumber port) {
         number = 300 + (port - 128);
     else if (port >= 249)
         number = 800 + (port - 249);
-    AppendLineChar(line, static_cast<uint8_t>('0' + number / 100));
-    AppendLineChar(line, static_cast<uint8_t>('0' + number / 10 % 10));
-    AppendLineChar(line, static_cast<uint8_t>('0' + number % 10));
+    // The three lowest digits of the split, highest first.
+    SplitDecimalDigits(number);
+    for (int i = 2; i >= 0; --i) AppendLineChar(line, static_cast<uint8_t>('0' + g_digitSplit[i]));
 }
 
 uint8_t ClassifyPositionIndex(PositionIndex index) {

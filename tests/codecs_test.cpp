@@ -24,9 +24,12 @@ std::string TextOf(const TerminalLine& line) {
     return std::string(reinterpret_cast<const char*>(line.text), line.length);
 }
 
+// The appenders leave the digit split behind in the image.
+class CodecsTest : public ImageTest {};
+
 // ---- Position codes ----------------------------------------------------------
 
-TEST(CodecsTest, PositionParsersMatrix) {
+TEST_F(CodecsTest, PositionParsersMatrix) {
     struct Row {
         const char* code;
         int index;     // ParsePositionCode, ...Except8, ...Checked
@@ -55,13 +58,13 @@ TEST(CodecsTest, PositionParsersMatrix) {
     }
 }
 
-TEST(CodecsTest, CodeAtTheEndOfTheTextReadsBlanksBeyondIt) {
+TEST_F(CodecsTest, CodeAtTheEndOfTheTextReadsBlanksBeyondIt) {
     // Only two characters fit; the third reads as a blank, which is refused.
     const TerminalLine line = LineWith("12345678901234567890123451");
     EXPECT_EQ(ParsePositionCode(line, 25), 255);
 }
 
-TEST(CodecsTest, IndexToPortConversions) {
+TEST_F(CodecsTest, IndexToPortConversions) {
     struct Row {
         int index, mapLow, lowToPort, toPort;
     };
@@ -85,7 +88,7 @@ TEST(CodecsTest, IndexToPortConversions) {
     EXPECT_EQ(GetPortCount(), 108);
 }
 
-TEST(CodecsTest, AppendPositionCodeOfEveryKindOfPort) {
+TEST_F(CodecsTest, AppendPositionCodeOfEveryKindOfPort) {
     const std::vector<std::pair<int, const char*>> rows = {
         {0, "000"},   {1, "101"},   {56, "156"},  {57, "201"},  {104, "248"}, {105, "157"},
         {108, "160"}, {109, "000"}, {120, "000"}, {128, "000"}, {129, "301"}, {206, "378"},
@@ -98,7 +101,7 @@ TEST(CodecsTest, AppendPositionCodeOfEveryKindOfPort) {
     }
 }
 
-TEST(CodecsTest, EveryPortWithACodeRoundTrips) {
+TEST_F(CodecsTest, EveryPortWithACodeRoundTrips) {
     for (int port = 1; port <= 206; ++port) {
         if (port >= 109 && port <= 128) continue;
         TerminalLine line = LineWith("");
@@ -107,7 +110,7 @@ TEST(CodecsTest, EveryPortWithACodeRoundTrips) {
     }
 }
 
-TEST(CodecsTest, AppendPositionCodeStopsAtTheEndOfTheText) {
+TEST_F(CodecsTest, AppendPositionCodeStopsAtTheEndOfTheText) {
     TerminalLine line = LineWith("1234567890123456789012345");
     AppendPositionCode(line, 129);
     EXPECT_EQ(line.length, 27);
@@ -115,7 +118,7 @@ TEST(CodecsTest, AppendPositionCodeStopsAtTheEndOfTheText) {
     EXPECT_EQ(line.terminator, 0);
 }
 
-TEST(CodecsTest, ClassifyPositionIndex) {
+TEST_F(CodecsTest, ClassifyPositionIndex) {
     const std::vector<std::pair<int, int>> rows = {{0, 255}, {1, 1},   {56, 1},  {57, 0},  {60, 0},
                                                    {61, 1},  {108, 1}, {109, 3}, {186, 3}, {187, 2},
                                                    {254, 2}, {255, 255}};
@@ -124,7 +127,7 @@ TEST(CodecsTest, ClassifyPositionIndex) {
 
 // ---- Digit strings -----------------------------------------------------------
 
-TEST(CodecsTest, DialDigitsRoundTripBothOrdersKeepingTheNeighbourNibble) {
+TEST_F(CodecsTest, DialDigitsRoundTripBothOrdersKeepingTheNeighbourNibble) {
     struct Order {
         void (*pack)(const TerminalLine&, unsigned, unsigned, uint8_t*);
         uint8_t (*verify)(const TerminalLine&, unsigned, unsigned, const uint8_t*);
@@ -161,7 +164,7 @@ TEST(CodecsTest, DialDigitsRoundTripBothOrdersKeepingTheNeighbourNibble) {
     }
 }
 
-TEST(CodecsTest, DialDigitKnownBytes) {
+TEST_F(CodecsTest, DialDigitKnownBytes) {
     uint8_t bytes[2] = {0, 0x07};
     PackDialDigits(LineWith("12#"), 3, 0, bytes);
     EXPECT_EQ(bytes[0], 0x12);
@@ -192,7 +195,7 @@ TEST(CodecsTest, DialDigitKnownBytes) {
     EXPECT_EQ(VerifyDialDigits(LineWith("1234567890123456789012345 1"), 2, 26, blank), 0);
 }
 
-TEST(CodecsTest, AppendedDigitsNeverPassTheText) {
+TEST_F(CodecsTest, AppendedDigitsNeverPassTheText) {
     const uint8_t stored[8] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0x12, 0x34, 0x56};
     TerminalLine line = LineWith("12345678901234567890");
     AppendDialDigits(line, 16, stored);
@@ -204,7 +207,7 @@ TEST(CodecsTest, AppendedDigitsNeverPassTheText) {
     EXPECT_EQ(line.terminator, 0);
 }
 
-TEST(CodecsTest, HexDigits) {
+TEST_F(CodecsTest, HexDigits) {
     uint8_t bytes[3] = {0, 0, 0x05};
     const TerminalLine line = LineWith("0A9F1");
     PackHexDigits(line, 5, 0, bytes);
@@ -224,7 +227,7 @@ TEST(CodecsTest, HexDigits) {
     EXPECT_EQ(one >> 4, 1);
 }
 
-TEST(CodecsTest, ClearPackedDigits) {
+TEST_F(CodecsTest, ClearPackedDigits) {
     uint8_t bytes[3] = {0x12, 0x34, 0x56};
     EXPECT_EQ(ClearPackedDigits(3, bytes), 2);
     EXPECT_EQ(bytes[0], 0x00);
@@ -239,7 +242,7 @@ TEST(CodecsTest, ClearPackedDigits) {
     EXPECT_EQ(clean[1], 0);
 }
 
-TEST(CodecsTest, DigitPairs) {
+TEST_F(CodecsTest, DigitPairs) {
     const std::vector<std::pair<const char*, uint8_t>> rows = {
         {"00", 0x00}, {"0#", 0x0B}, {"19", 0x19}, {"c,", 0xCD}, {"-=", 0xEF}};
     for (const auto& [text, code] : rows) {
@@ -259,7 +262,7 @@ TEST(CodecsTest, DigitPairs) {
 
 // ---- Bit arrays ------------------------------------------------------------
 
-TEST(CodecsTest, BitmapBits) {
+TEST_F(CodecsTest, BitmapBits) {
     const TerminalLine unused = LineWith("");
     uint8_t bytes[4] = {};
     SetBitmapBit(unused, 9, 1, bytes);
