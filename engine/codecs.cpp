@@ -340,4 +340,4 @@ uint8_t PortPairUsedElsewhere(PortNumber p, uint8_t a, uint8_t b) {
     return 0;
 }
 
-void PhoneBookClearHook() {}
+void PhoneBookClearHook(uint8_t) {}

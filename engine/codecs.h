@@ -128,5 +128,7 @@ uint8_t PortPairUsedElsewhere(PortNumber p, uint8_t a, uint8_t b);
 // hold the member's group mask; nullptr for any other number.
 uint8_t* MemberMaskRecord(uint8_t b);
 
-// Called with every clear of the phone-book areas; does nothing.
-void PhoneBookClearHook();
+// Called with every clear of the phone-book areas; does nothing. Callers that
+// clear on a change of the speed-dial memory choice pass the old memory-mode
+// byte, which is not used.
+void PhoneBookClearHook(uint8_t memoryMode = 0);
