@@ -37,3 +37,407 @@ void ResetSpeedDialState() {
     g_duplicateCount = 0;
     std::memset(g_duplicatePairs, 0, sizeof(g_duplicatePairs));
 }
+
+namespace {
+
+// ---- Usage values and the per-extension index -------------------------------
+
+enum class UsageKind { Ignored, Code, Extension, Other };
+
+struct UsageValue {
+    UsageKind kind;
+    int value;
+    int row;  // the index row of an extension usage
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The usage value of a usage text (4 bytes): the text takes part when one of
+// its three characters is a digit or when it has at most two characters.
+UsageValue EvaluateUsage(const char* u) {
+    const bool takesPart = IsDigit(u[0]) || IsDigit(u[1]) || IsDigit(u[2]) || (u[2] == '\0' && u[3] == '\0');
+    if (!takesPart) return {UsageKind::Ignored, 0, -1};
+    const size_t length = strnlen(u, SD_USAGE_SIZE);
+    int value = 0;
+    if (length == 3) {
+        value = 100 * (u[0] - '0') + 10 * (u[1] - '0') + (u[2] - '0');
+    } else if (length == 1) {
+        value = u[0] - '0';
+    }
+    if (value >= 0 && value <= 7) return {UsageKind::Code, value, -1};
+    const int row = ExtensionUsageRowOf(value);
+    if (row >= 0) return {UsageKind::Extension, value, row};
+    return {UsageKind::Other, value, -1};
+}
+
+int FindInRow(const ExtensionUsageRow& row, int n) {
+    for (int i = 0; i < EXTENSION_USAGE_LIMIT; ++i) {
+        if (row.entry[i] == n) return i;
+    }
+    return -1;
+}
+
+// Takes n out of every row but `keep`; only a row that held n loses one from
+// its count.
+void RemoveFromRows(int n, int keep) {
+    for (int r = 0; r < EXTENSION_USAGE_ROWS; ++r) {
+        if (r == keep) continue;
+        ExtensionUsageRow& row = g_extensionUsageIndex[r];
+        const int i = FindInRow(row, n);
+        if (i < 0) continue;
+        row.entry[i] = -1;
+        if (row.count > 0) --row.count;
+    }
+}
+
+// Files n under the extension of `row`; false when the extension already has
+// 30 entries and n is not one of them.
+bool AcceptExtensionUsage(int n, int r) {
+    ExtensionUsageRow& row = g_extensionUsageIndex[r];
+    if (FindInRow(row, n) >= 0) return true;
+    if (row.count >= EXTENSION_USAGE_LIMIT) return false;
+    const int free = FindInRow(row, -1);
+    if (free < 0) return false;
+    row.entry[free] = n;
+    ++row.count;
+    RemoveFromRows(n, r);
+    return true;
+}
+
+void RecordUsageError(int n) {
+    if (g_usageError == 0) {
+        g_usageError = 1;
+        g_usageErrorNumber = n;
+    }
+}
+
+// ---- Field steps shared by the stores ---------------------------------------
+
+bool IsNumberChar(char c) {
+    return IsDigit(c) || c == '#' || c == '*' || c == 'P' || c == '-' || c == 'M';
+}
+
+// Copies `size` bytes of a text into the entry: ',' becomes a blank, the
+// first NUL and everything after it are stored as NUL.
+void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
+    bool ended = false;
+    for (size_t i = 0; i < size; ++i) {
+        if (src[i] == 0) ended = true;
+        dst[i] = ended ? 0 : (src[i] == ',' ? ' ' : src[i]);
+    }
+}
+
+// A reading or name field of 21 bytes; its last byte is always NUL so that
+// the stored text stays terminated.
+void StoreTextField(uint8_t* dst, const uint8_t* src, size_t size) {
+    StoreTextBytes(dst, src, size);
+    dst[size - 1] = 0;
+}
+
+// The reading is single-byte text: a byte 0x80-0xA0 makes the whole reading
+// unusable, and the entry keeps its previous one.
+void CheckReading(SpeedDialRecord& r, const uint8_t* old) {
+    uint8_t* p = r.bytes + SD_READING;
+    for (size_t i = 0; i < SD_READING_SIZE - 1 && p[i] != 0; ++i) {
+        if (p[i] >= 0x80 && p[i] <= 0xA0) {
+            std::memcpy(p, old + SD_READING, SD_READING_SIZE);
+            return;
+        }
+        if (IsUnsafeTextByte(p[i])) p[i] = ' ';
+    }
+}
+
+// Cleaning, reading check, number check, number store, reading and name
+// store. `old` is the entry as it was before the store began.
+void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+    KeepDigitsOnly(r.Usage(), SD_USAGE_SIZE);
+    KeepDigitsOnly(r.Group(), SD_GROUP_SIZE);
+    CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
+    CheckReading(r, old);
+
+    char* number = r.Number();
+    bool valid = true;
+    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i) {
+        if (number[i] == '\0') {
+            std::memset(number + i, ' ', SD_NUMBER_CHARS - i);
+            break;
+        }
+        if (!IsNumberChar(number[i])) {
+            // Unusable: the record takes the previous packed number.
+            std::memcpy(r.bytes + SD_NUMBER, old + SD_NUMBER, SD_NUMBER_SIZE);
+            valid = false;
+            break;
+        }
+    }
+    if (valid) {
+        PackSpeedDialNumber(number, e + SD_NUMBER);
+    } else {
+        std::memcpy(e + SD_NUMBER, r.bytes + SD_NUMBER, SD_NUMBER_CHARS);
+    }
+
+    StoreTextField(e + SD_READING, r.bytes + SD_READING, SD_READING_SIZE);
+    StoreTextField(e + SD_NAME, r.bytes + SD_NAME, SD_NAME_SIZE);
+}
+
+// Stores an accepted usage; a usage of three characters resets the record's
+// group to "01" and its outside-line group to 0.
+void StoreUsage(SpeedDialRecord& r, uint8_t* e) {
+    StoreTextBytes(e + SD_USAGE, r.bytes + SD_USAGE, SD_USAGE_SIZE - 1);
+    if (strnlen(r.Usage(), SD_USAGE_SIZE) == 3) {
+        std::memcpy(r.Group(), "01", 3);
+        r.LineGroup() = 0;
+    }
+}
+
+void StoreGroup(const SpeedDialRecord& r, uint8_t* e) {
+    StoreTextBytes(e + SD_GROUP, r.bytes + SD_GROUP, SD_GROUP_SIZE - 1);
+}
+
+bool HasNumber(const SpeedDialRecord& r) { return r.bytes[SD_NUMBER] != 0; }
+
+void SetUsageMark(int n, const char mark[2]) { std::memcpy(g_usageCheckRecords[n].mark, mark, 2); }
+
+bool IsMarkedRefused(int n) { return std::memcmp(g_usageCheckRecords[n].mark, "NG", 2) == 0; }
+
+// The highest number that the staged and block stores take.
+int LastStagedNumber() { return SpeedDialSlotCount() - 1; }
+
+// ---- Loads -------------------------------------------------------------------
+
+enum class LoadCopy { Current, Working, Staged };
+
+uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecord& out) {
+    out.Clear();
+    out.LineGroup() = '0';
+    if (n > 9999) return 0;
+
+    // Numbers without a slot in the current layout read as an empty entry.
+    static const uint8_t emptyEntry[SPEED_DIAL_ENTRY_SIZE] = {};
+    uint8_t* slot = SpeedDialSlot(copy, n);
+    const uint8_t* s = slot != nullptr ? slot : emptyEntry;
+
+    char* number = out.Number();
+    for (size_t i = 0; i < SD_PACKED_NUMBER_SIZE; ++i) {
+        number[2 * i] = NibbleToNumberChar(s[SD_NUMBER + i]);
+        number[2 * i + 1] = HighNibbleToNumberChar(s[SD_NUMBER + i]);
+    }
+    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i) {
+        if (number[i] == ' ') number[i] = '\0';
+    }
+    std::memcpy(out.Reading(), s + SD_READING, strnlen(reinterpret_cast<const char*>(s + SD_READING), 20));
+    std::memcpy(out.Name(), s + SD_NAME, strnlen(reinterpret_cast<const char*>(s + SD_NAME), 20));
+    const size_t usageLength = strnlen(reinterpret_cast<const char*>(s + SD_USAGE), 3);
+    if (usageLength == 0) {
+        out.Usage()[0] = '0';
+    } else {
+        std::memcpy(out.Usage(), s + SD_USAGE, usageLength);
+    }
+    const size_t groupLength = strnlen(reinterpret_cast<const char*>(s + SD_GROUP), 2);
+    if (groupLength == 0 && which == LoadCopy::Current) {
+        std::memcpy(out.Group(), "01", 2);
+    } else {
+        std::memcpy(out.Group(), s + SD_GROUP, groupLength);
+    }
+    out.LineGroup() = static_cast<uint8_t>('0' + s[SD_LINE_GROUP]);
+
+    if (which == LoadCopy::Working && ReadTextAsNumber(out.Usage(), SD_USAGE_SIZE) == 0) {
+        std::memset(out.Number(), 0, SD_NUMBER_SIZE);
+        std::memset(out.Reading(), 0, SD_READING_SIZE);
+        std::memset(out.Name(), 0, SD_NAME_SIZE);
+        std::memset(out.Group(), 0, SD_GROUP_SIZE);
+        out.LineGroup() = '0';
+        if (slot != nullptr) std::memset(slot, 0, SPEED_DIAL_ENTRY_SIZE);
+    }
+    return 1;
+}
+
+}  // namespace
+
+// ---- Direct store -----------------------------------------------------------
+
+uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
+    const int last = IsSpeedDial990Layout() ? 989 : 9999;
+    if (n > last) return 0;
+    uint8_t* e = SpeedDialSlot(g_phoneBook, n);
+    uint8_t old[SPEED_DIAL_ENTRY_SIZE];
+    std::memcpy(old, e, sizeof(old));
+    if (!IsSpeedDial990Layout()) {
+        std::memset(e + SD_NUMBER, 0, SD_NUMBER_SIZE + SD_READING_SIZE + SD_NAME_SIZE);
+        std::memset(e + SD_USAGE, 0, SD_USAGE_SIZE + SD_GROUP_SIZE + 1);
+    }
+
+    ApplyFieldSteps(r, e, old);
+
+    const UsageValue usage = EvaluateUsage(r.Usage());
+    if (usage.kind == UsageKind::Code) {
+        RemoveFromRows(n, -1);
+        StoreUsage(r, e);
+    } else if (usage.kind == UsageKind::Extension) {
+        if (AcceptExtensionUsage(n, usage.row)) {
+            StoreUsage(r, e);
+        } else {
+            // The extension is full: the entry stays as it was.
+            std::memcpy(e, old, sizeof(old));
+            const char* oldUsage = reinterpret_cast<const char*>(old + SD_USAGE);
+            if (strnlen(oldUsage, SD_USAGE_SIZE) < 3 && ReadTextAsNumber(oldUsage, SD_USAGE_SIZE) != 0) {
+                std::memcpy(r.Group(), old + SD_GROUP, SD_GROUP_SIZE);
+                r.LineGroup() = old[SD_LINE_GROUP];
+            } else {
+                std::memcpy(e + SD_GROUP, "01", 3);
+                e[SD_LINE_GROUP] = 0;
+                std::memcpy(r.Group(), "01", 3);
+                r.LineGroup() = 0;
+            }
+        }
+    }
+
+    StoreGroup(r, e);
+    e[SD_LINE_GROUP] = r.LineGroup() <= 6 ? r.LineGroup() : 0;
+    return 1;
+}
+
+// ---- Staged store -----------------------------------------------------------
+
+uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
+    if (n > LastStagedNumber()) return 0;
+    uint8_t* e = SpeedDialSlot(g_phoneBookStaging, n);
+    uint8_t old[SPEED_DIAL_ENTRY_SIZE];
+    std::memcpy(old, e, sizeof(old));
+    uint8_t result = 0;
+
+    ApplyFieldSteps(r, e, old);
+
+    const bool hasNumber = HasNumber(r);
+    if (!hasNumber && r.Name()[0] == '\0' && r.Reading()[0] == '\0') {
+        std::memset(e + SD_USAGE, 0, SD_USAGE_SIZE + SD_GROUP_SIZE + 1);
+    } else {
+        const UsageValue usage = EvaluateUsage(r.Usage());
+        bool store = false;
+        bool error = false;
+        if (usage.kind == UsageKind::Code) {
+            RemoveFromRows(n, -1);
+            if (usage.value == 0 && hasNumber) error = true;
+            if (usage.value >= 1) {
+                std::memset(r.Usage(), 0, SD_USAGE_SIZE);
+                r.Usage()[0] = static_cast<char>('0' + usage.value);
+            }
+            store = true;
+        } else if (usage.kind == UsageKind::Extension) {
+            if (AcceptExtensionUsage(n, usage.row)) {
+                store = true;
+            } else {
+                SetUsageMark(n, "NG");
+                std::memcpy(g_usageCheckRecords[n].usage, r.Usage(), 3);
+            }
+        } else if (usage.kind == UsageKind::Other && hasNumber) {
+            error = true;
+            store = true;
+        }
+        if (store) {
+            StoreUsage(r, e);
+            SetUsageMark(n, "  ");
+        }
+        if (error) {
+            RecordUsageError(n);
+            result = 1;
+        }
+        StoreGroup(r, e);
+        e[SD_LINE_GROUP] = r.LineGroup() & 0x07;
+    }
+
+    if (!hasNumber && std::strcmp(r.Usage(), "0") == 0) {
+        std::memset(e, 0, SPEED_DIAL_ENTRY_SIZE);
+        result = 0;
+        if (g_usageErrorNumber == n) {
+            g_usageError = 0;
+            g_usageErrorNumber = 0;
+        }
+    }
+
+    if (result == 0) std::memcpy(SpeedDialSlot(g_phoneBookWorking, n), e, SPEED_DIAL_ENTRY_SIZE);
+
+    // The block is complete: store it again with the duplicate search.
+    if (n % 50 == 49 && g_usageError != 1) {
+        for (int m = n - 49; m <= n; ++m) {
+            SpeedDialRecord staged;
+            LoadStagedSpeedDialEntry(static_cast<uint16_t>(m), staged);
+            if (IsMarkedRefused(m)) {
+                char refused[SD_USAGE_SIZE] = {};
+                std::memcpy(refused, g_usageCheckRecords[m].usage, 3);
+                const UsageValue again = EvaluateUsage(refused);
+                const bool full = again.row >= 0 && g_extensionUsageIndex[again.row].count >= EXTENSION_USAGE_LIMIT;
+                const bool hasText =
+                    HasNumber(staged) || staged.Reading()[0] != '\0' || staged.Name()[0] != '\0';
+                if (again.row >= 0 && !full && hasText) {
+                    std::memcpy(staged.Usage(), refused, SD_USAGE_SIZE);
+                    SetUsageMark(m, "  ");
+                } else if (full && !HasNumber(staged) && ReadTextAsNumber(staged.Usage(), SD_USAGE_SIZE) == 0) {
+                    staged.Clear();
+                }
+            }
+            StoreSpeedDialBlockEntry(static_cast<uint16_t>(m), staged);
+        }
+    }
+    return result;
+}
+
+// ---- Block store ------------------------------------------------------------
+
+uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& r) {
+    if (n > LastStagedNumber()) return 0;
+    uint8_t* e = SpeedDialSlot(g_phoneBookWorking, n);
+    uint8_t old[SPEED_DIAL_ENTRY_SIZE];
+    std::memcpy(old, e, sizeof(old));
+    if (n % 50 == 0) std::memset(e, 0, 50 * SPEED_DIAL_ENTRY_SIZE);
+
+    ApplyFieldSteps(r, e, old);
+
+    // Duplicate search over the whole working copy: the same number with the
+    // same usage in another slot.
+    const int usageNumber = ReadTextAsNumber(r.Usage(), SD_USAGE_SIZE) % 256;
+    char stored[SD_NUMBER_CHARS];
+    UnpackSpeedDialNumber(e + SD_NUMBER, stored);
+    const int slots = SpeedDialSlotCount();
+    for (int k = 0; k < slots; ++k) {
+        const uint8_t* other = SpeedDialSlot(g_phoneBookWorking, k);
+        if (other[SD_NUMBER] == 0 || k == n) continue;
+        char number[SD_NUMBER_CHARS];
+        UnpackSpeedDialNumber(other + SD_NUMBER, number);
+        if (number[0] == '\0' || CompareSpeedDialNumbers(number, stored) != 0) continue;
+        if (ReadTextAsNumber(reinterpret_cast<const char*>(other + SD_USAGE), SD_USAGE_SIZE) % 256 != usageNumber) {
+            continue;
+        }
+        if (g_duplicateCount == 0) g_duplicatePairs[0] = {k < n ? k : n, k < n ? n : k};
+        ++g_duplicateCount;
+    }
+
+    const bool hasNumber = HasNumber(r);
+    const UsageValue usage = EvaluateUsage(r.Usage());
+    bool store = false;
+    if (usage.kind == UsageKind::Code) {
+        RemoveFromRows(n, -1);
+        if (usage.value == 0 && hasNumber) RecordUsageError(n);
+        store = true;
+    } else if (usage.kind == UsageKind::Extension) {
+        store = AcceptExtensionUsage(n, usage.row);
+    } else if (usage.kind == UsageKind::Other && hasNumber) {
+        RecordUsageError(n);
+        store = true;
+    }
+    if (store) StoreUsage(r, e);
+    StoreGroup(r, e);
+    e[SD_LINE_GROUP] = r.LineGroup() & 0x07;
+    return 1;
+}
+
+// ---- Loads -------------------------------------------------------------------
+
+uint8_t LoadSpeedDialEntry(uint16_t n, SpeedDialRecord& out) { return LoadFrom(g_phoneBook, LoadCopy::Current, n, out); }
+
+uint8_t LoadWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
+    return LoadFrom(g_phoneBookWorking, LoadCopy::Working, n, out);
+}
+
+uint8_t LoadStagedSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
+    return LoadFrom(g_phoneBookStaging, LoadCopy::Staged, n, out);
+}

@@ -1,0 +1,358 @@
+#include "phonebook/speed_dial.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/support/image_fixture.h"
+
+namespace {
+
+class SpeedDialTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        ResetSpeedDialState();
+        g_speedDialMemoryMode[0] = 1;
+    }
+};
+
+SpeedDialRecord Rec(const std::string& number, const std::string& reading = "", const std::string& name = "",
+                    const std::string& usage = "", const std::string& group = "", uint8_t lineGroup = 0) {
+    SpeedDialRecord r;
+    std::memcpy(r.Number(), number.data(), std::min<size_t>(number.size(), 25));
+    std::memcpy(r.Reading(), reading.data(), std::min<size_t>(reading.size(), 21));
+    std::memcpy(r.Name(), name.data(), std::min<size_t>(name.size(), 21));
+    std::memcpy(r.Usage(), usage.data(), std::min<size_t>(usage.size(), 4));
+    std::memcpy(r.Group(), group.data(), std::min<size_t>(group.size(), 3));
+    r.LineGroup() = lineGroup;
+    return r;
+}
+
+struct Loaded {
+    std::string number, reading, name, usage, group;
+    char lineGroup;
+};
+
+Loaded Fields(const SpeedDialRecord& r) {
+    return {std::string(r.Number(), strnlen(r.Number(), 25)),   std::string(r.Reading(), strnlen(r.Reading(), 21)),
+            std::string(r.Name(), strnlen(r.Name(), 21)),       std::string(r.Usage(), strnlen(r.Usage(), 4)),
+            std::string(r.Group(), strnlen(r.Group(), 3)),      static_cast<char>(r.LineGroup())};
+}
+
+Loaded Load(uint16_t n) {
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(n, r);
+    return Fields(r);
+}
+
+Loaded LoadStaged(uint16_t n) {
+    SpeedDialRecord r;
+    LoadStagedSpeedDialEntry(n, r);
+    return Fields(r);
+}
+
+uint8_t Store(uint16_t n, SpeedDialRecord r) { return StoreSpeedDialEntry(n, r); }
+uint8_t Stage(uint16_t n, SpeedDialRecord r) { return StageSpeedDialEntry(n, r); }
+
+bool InRow(int extension, int n) {
+    const ExtensionUsageRow& row = g_extensionUsageIndex[ExtensionUsageRowOf(extension)];
+    for (int e : row.entry) {
+        if (e == n) return true;
+    }
+    return false;
+}
+
+int RowCount(int extension) { return g_extensionUsageIndex[ExtensionUsageRowOf(extension)].count; }
+
+TEST_F(SpeedDialTest, DirectStoreAndLoadRoundTrip) {
+    ASSERT_EQ(Store(1234, Rec("03-1234-5678", "ﾀﾅｶ", "田中商店", "5", "03", 2)), 1);
+    const Loaded l = Load(1234);
+    EXPECT_EQ(l.number, "03-1234-5678");
+    EXPECT_EQ(l.reading, "ﾀﾅｶ");
+    EXPECT_EQ(l.name, "田中商店");
+    EXPECT_EQ(l.usage, "5");
+    EXPECT_EQ(l.group, "03");  // a one-character usage keeps the group
+    EXPECT_EQ(l.lineGroup, '2');
+    EXPECT_EQ(g_phoneBook[79 * 1234], 0x3A);  // '0' low, '3' high
+
+    // A full-length number of every allowed character.
+    ASSERT_EQ(Store(9999, Rec("*#PM-0123456789*#PM-0123")), 1);
+    EXPECT_EQ(Load(9999).number, "*#PM-0123456789*#PM-0123");
+    EXPECT_EQ(Store(10000, Rec("1")), 0);
+}
+
+TEST_F(SpeedDialTest, EmptySlotsLoadAsTheEmptyEntry) {
+    const Loaded current = Load(5);
+    EXPECT_EQ(current.number, "");
+    EXPECT_EQ(current.usage, "0");
+    EXPECT_EQ(current.group, "01");
+    EXPECT_EQ(current.lineGroup, '0');
+    EXPECT_EQ(LoadStaged(5).group, "");
+    EXPECT_EQ(LoadStaged(5).usage, "0");
+
+    SpeedDialRecord r = Rec("123", "x", "y", "1", "02", 3);
+    EXPECT_EQ(LoadSpeedDialEntry(10000, r), 0);
+    EXPECT_EQ(Fields(r).number, "");
+    EXPECT_EQ(Fields(r).lineGroup, '0');
+    EXPECT_EQ(Fields(r).usage, "");
+}
+
+TEST_F(SpeedDialTest, UnusableNumberOrReadingKeepsThePreviousOne) {
+    ASSERT_EQ(Store(7, Rec("0311112222", "ｱｲｳ", "前", "1")), 1);
+    const struct {
+        const char* number;
+        std::string reading;
+        const char* expectNumber;
+        const char* expectReading;
+    } cases[] = {
+        {"03 1234", "ｴｵ", "0311112222", "ｴｵ"},           // inner blank
+        {"03x", "ｶｷ", "0311112222", "ｶｷ"},               // a letter outside the code
+        {"0455", "AB\x80" "C", "0455", "ｶｷ"},            // 0x80 in the reading
+        {"0466", "\xA0", "0466", "ｶｷ"},                  // 0xA0 in the reading
+        {"0477", "\xA1\xDF\xE0\xFF", "0477", "\xA1\xDF\xE0\xFF"},  // 0xA1-0xFF pass
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Store(7, Rec(c.number, c.reading, "新", "1")), 1);
+        const Loaded l = Load(7);
+        EXPECT_EQ(l.number, c.expectNumber) << c.number;
+        EXPECT_EQ(l.reading, c.expectReading) << c.number;
+        EXPECT_EQ(l.name, "新") << c.number;
+    }
+}
+
+TEST_F(SpeedDialTest, TextCleaning) {
+    const struct {
+        std::string name;
+        std::string expected;
+    } names[] = {
+        {"a,b\"c<d>e\\f", "a b c d e f"},
+        {"\x83\x5C\x95\x5C", "\x83\x5C\x95\x5C"},           // ソ表: trail byte 0x5C kept
+        {"\x81\x20x", "  x"},                               // lead byte before an invalid trail
+        {"\x81<", "  "},                                    // the byte after a lone lead is cleaned
+        {"tab\there\x01", "tab here "},                     // control bytes
+        {std::string(19, 'a') + "\x82", std::string(19, 'a') + " "},  // a lone lead byte at the end
+        {std::string(19, 'a') + "\x82\xA0", std::string(19, 'a') + " "},  // its trail would be past 20
+    };
+    for (const auto& c : names) {
+        ASSERT_EQ(Store(1, Rec("1", "", c.name, "1")), 1);
+        EXPECT_EQ(Load(1).name, c.expected) << c.name;
+    }
+    ASSERT_EQ(Store(2, Rec("1", "a,b\"c<d>e\\f\x1F")), 1);
+    EXPECT_EQ(Load(2).reading, "a b c d e f ");
+
+    // A name of 21 bytes without a NUL is stored terminated.
+    SpeedDialRecord r = Rec("1");
+    std::memset(r.Name(), 'n', 21);
+    ASSERT_EQ(StoreSpeedDialEntry(3, r), 1);
+    EXPECT_EQ(Load(3).name, std::string(20, 'n'));
+    EXPECT_EQ(g_phoneBook[79 * 3 + 46 + 20], 0);
+
+    // Usage and group keep their digits only.
+    ASSERT_EQ(Store(4, Rec("1", "", "", "a5", "x3")), 1);
+    EXPECT_EQ(Load(4).usage, "5");
+    EXPECT_EQ(Load(4).group, "3");
+}
+
+TEST_F(SpeedDialTest, UsageRulesOfTheDirectStore) {
+    // A three-character usage resets the group and the outside-line group.
+    ASSERT_EQ(Store(10, Rec("1", "", "", "101", "05", 4)), 1);
+    EXPECT_EQ(Load(10).usage, "101");
+    EXPECT_EQ(Load(10).group, "01");
+    EXPECT_EQ(Load(10).lineGroup, '0');
+    EXPECT_TRUE(InRow(101, 10));
+
+    // "12" has the usage value 0: a code, stored as given.
+    ASSERT_EQ(Store(11, Rec("1", "", "", "12", "05")), 1);
+    EXPECT_EQ(Load(11).usage, "12");
+    EXPECT_EQ(Load(11).group, "05");
+
+    // Moving between extensions and back to a code.
+    ASSERT_EQ(Store(10, Rec("1", "", "", "102")), 1);
+    EXPECT_FALSE(InRow(101, 10));
+    EXPECT_TRUE(InRow(102, 10));
+    EXPECT_EQ(RowCount(101), 0);
+    EXPECT_EQ(RowCount(102), 1);
+    ASSERT_EQ(Store(10, Rec("1", "", "", "3")), 1);
+    EXPECT_FALSE(InRow(102, 10));
+    EXPECT_EQ(RowCount(102), 0);
+    // Counts never go below zero.
+    ASSERT_EQ(Store(10, Rec("1", "", "", "3")), 1);
+    EXPECT_EQ(RowCount(102), 0);
+
+    // A value that is neither a code nor an extension is not stored.
+    ASSERT_EQ(Store(12, Rec("1", "", "", "250", "07")), 1);
+    EXPECT_EQ(Load(12).usage, "0");
+    EXPECT_EQ(Load(12).group, "07");
+}
+
+TEST_F(SpeedDialTest, ThirtyFirstEntryOfAnExtensionIsRefused) {
+    for (int n = 100; n < 130; ++n) ASSERT_EQ(Store(n, Rec("11", "", "", "101")), 1);
+    EXPECT_EQ(RowCount(101), 30);
+
+    // The previous entry had a short, non-zero usage: it keeps group and line group.
+    ASSERT_EQ(Store(200, Rec("22", "ｱ", "", "4", "06", 5)), 1);
+    ASSERT_EQ(Store(200, Rec("33", "ｲ", "", "101", "02", 1)), 1);
+    Loaded l = Load(200);
+    EXPECT_EQ(l.number, "22");
+    EXPECT_EQ(l.reading, "ｱ");
+    EXPECT_EQ(l.usage, "4");
+    EXPECT_EQ(l.group, "06");
+    EXPECT_EQ(l.lineGroup, '5');
+    EXPECT_FALSE(InRow(101, 200));
+
+    // Otherwise the group is reset to "01" and the line group to 0.
+    ASSERT_EQ(Store(201, Rec("44", "", "", "0", "06", 5)), 1);
+    ASSERT_EQ(Store(201, Rec("55", "", "", "101", "02", 1)), 1);
+    l = Load(201);
+    EXPECT_EQ(l.number, "44");
+    EXPECT_EQ(l.usage, "0");
+    EXPECT_EQ(l.group, "01");
+    EXPECT_EQ(l.lineGroup, '0');
+
+    // An entry already in the row may be stored again with the same usage.
+    ASSERT_EQ(Store(105, Rec("66", "", "", "101")), 1);
+    EXPECT_EQ(Load(105).number, "66");
+    EXPECT_EQ(RowCount(101), 30);
+}
+
+TEST_F(SpeedDialTest, OutsideLineGroupSevenStagedVersusDirect) {
+    ASSERT_EQ(Store(1, Rec("1", "", "", "1", "01", 7)), 1);
+    EXPECT_EQ(g_phoneBook[79 * 1 + 78], 0);
+    EXPECT_EQ(Stage(1, Rec("1", "", "", "1", "01", 7)), 0);
+    EXPECT_EQ(g_phoneBookStaging[79 * 1 + 78], 7);
+    EXPECT_EQ(g_phoneBookWorking[79 * 1 + 78], 7);
+    EXPECT_EQ(LoadStaged(1).lineGroup, '7');
+}
+
+TEST_F(SpeedDialTest, StagedUsageErrorsAndTheirWithdrawal) {
+    EXPECT_EQ(Stage(3, Rec("0312", "", "", "0")), 1);
+    EXPECT_EQ(g_usageError, 1);
+    EXPECT_EQ(g_usageErrorNumber, 3);
+    EXPECT_EQ(g_phoneBookStaging[79 * 3], 0x3A);
+    EXPECT_EQ(g_phoneBookWorking[79 * 3], 0);  // stays in the staging copy only
+
+    // A later error does not replace the first.
+    EXPECT_EQ(Stage(4, Rec("0312", "", "", "250")), 1);
+    EXPECT_EQ(g_usageErrorNumber, 3);
+    EXPECT_EQ(LoadStaged(4).usage, "250");  // stored unchanged
+
+    // An empty number with usage "0" clears the slot and withdraws the error.
+    EXPECT_EQ(Stage(3, Rec("", "", "", "0")), 0);
+    EXPECT_EQ(g_usageError, 0);
+    EXPECT_EQ(g_usageErrorNumber, 0);
+    for (int i = 0; i < 79; ++i) EXPECT_EQ(g_phoneBookStaging[79 * 3 + i], 0);
+
+    // "005" is rewritten as "5" and keeps its group.
+    EXPECT_EQ(Stage(5, Rec("1", "", "", "005", "04")), 0);
+    EXPECT_EQ(LoadStaged(5).usage, "5");
+    EXPECT_EQ(LoadStaged(5).group, "04");
+}
+
+TEST_F(SpeedDialTest, BlocksOfFiftyAreStoredAgainWithTheDuplicateSearch) {
+    EXPECT_EQ(Stage(10, Rec("0312345678", "", "", "1")), 0);
+    EXPECT_EQ(Stage(20, Rec("0312345678", "", "", "1")), 0);
+    EXPECT_EQ(Stage(30, Rec("0312345678", "", "", "2")), 0);  // another usage: no duplicate
+    EXPECT_EQ(g_duplicateCount, 0);
+    EXPECT_EQ(Stage(49, Rec("", "", "", "0")), 0);
+    EXPECT_EQ(g_duplicateCount, 1);
+    EXPECT_EQ(g_duplicatePairs[0].lower, 10);
+    EXPECT_EQ(g_duplicatePairs[0].higher, 20);
+    EXPECT_EQ(g_duplicatePairs[1].lower, 0);
+
+    // The block store cleared and refilled 0-49 of the working copy.
+    SpeedDialRecord r;
+    ASSERT_EQ(LoadWorkingSpeedDialEntry(20, r), 1);
+    EXPECT_EQ(Fields(r).number, "0312345678");
+    EXPECT_EQ(Fields(r).usage, "1");
+
+    // A pair across two blocks is found again for the next block.
+    g_phoneBookWorking[79 * 60] = 0x11;  // stale content of the next block
+    EXPECT_EQ(Stage(70, Rec("0312345678", "", "", "1")), 0);
+    EXPECT_EQ(Stage(99, Rec("", "", "", "0")), 0);
+    EXPECT_EQ(g_phoneBookWorking[79 * 60], 0);  // cleared when the block store reached 50
+    EXPECT_EQ(g_duplicateCount, 3);             // 70 against 10 and against 20
+    EXPECT_EQ(g_duplicatePairs[0].higher, 20);  // only the first pair is kept
+}
+
+TEST_F(SpeedDialTest, NoBlockIsStoredWhileAUsageErrorStands) {
+    EXPECT_EQ(Stage(1, Rec("1", "", "", "0")), 1);
+    g_phoneBookWorking[79 * 2] = 0x11;
+    EXPECT_EQ(Stage(49, Rec("2", "", "", "1")), 0);
+    EXPECT_EQ(g_phoneBookWorking[79 * 2], 0x11);  // the block was not cleared and refilled
+}
+
+TEST_F(SpeedDialTest, RefusedStagedUsageIsRetriedWhenTheBlockCompletes) {
+    for (int n = 100; n < 130; ++n) ASSERT_EQ(Store(n, Rec("11", "", "", "101")), 1);
+    EXPECT_EQ(Stage(5, Rec("0312", "ｱ", "", "101")), 0);
+    EXPECT_EQ(std::memcmp(g_usageCheckRecords[5].mark, "NG", 2), 0);
+    EXPECT_EQ(std::memcmp(g_usageCheckRecords[5].usage, "101", 3), 0);
+    EXPECT_EQ(LoadStaged(5).usage, "0");
+
+    // One entry leaves extension 101; completing the block applies the usage.
+    ASSERT_EQ(Store(100, Rec("11", "", "", "1")), 1);
+    EXPECT_EQ(Stage(49, Rec("", "", "", "0")), 0);
+    SpeedDialRecord r;
+    LoadWorkingSpeedDialEntry(5, r);
+    EXPECT_EQ(Fields(r).usage, "101");
+    EXPECT_EQ(std::memcmp(g_usageCheckRecords[5].mark, "  ", 2), 0);
+    EXPECT_TRUE(InRow(101, 5));
+    EXPECT_EQ(RowCount(101), 30);
+}
+
+TEST_F(SpeedDialTest, WorkingLoadDropsEntriesWithUsageZero) {
+    std::memcpy(g_phoneBookWorking + 79 * 8, "\x21\x43", 2);
+    std::memcpy(g_phoneBookWorking + 79 * 8 + 71, "0", 1);
+    SpeedDialRecord r;
+    ASSERT_EQ(LoadWorkingSpeedDialEntry(8, r), 1);
+    const Loaded l = Fields(r);
+    EXPECT_EQ(l.number, "");
+    EXPECT_EQ(l.usage, "0");
+    EXPECT_EQ(l.group, "");
+    EXPECT_EQ(l.lineGroup, '0');
+    for (int i = 0; i < 79; ++i) EXPECT_EQ(g_phoneBookWorking[79 * 8 + i], 0);
+}
+
+TEST_F(SpeedDialTest, The990LayoutStopsAtItsOwnSlots) {
+    g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    EXPECT_EQ(Store(989, Rec("1", "", "", "1")), 1);
+    EXPECT_EQ(Store(990, Rec("1", "", "", "1")), 0);
+    EXPECT_EQ(Stage(999, Rec("", "", "", "0")), 0);
+    EXPECT_EQ(Stage(1000, Rec("5", "", "", "1")), 0);
+    EXPECT_EQ(g_phoneBookStaging[79 * 1000], 0);
+
+    // Numbers beyond the layout read as the empty entry, not as the
+    // directory that lies behind the speed-dial slots.
+    std::memcpy(g_phoneBook + 79 * 1500, "\x21\x43", 2);
+    std::memcpy(g_phoneBookWorking + 79 * 1500, "\x21\x43", 2);
+    const Loaded l = Load(1500);
+    EXPECT_EQ(l.number, "");
+    EXPECT_EQ(l.usage, "0");
+    EXPECT_EQ(l.group, "01");
+    SpeedDialRecord r;
+    EXPECT_EQ(LoadWorkingSpeedDialEntry(1500, r), 1);
+    EXPECT_EQ(g_phoneBookWorking[79 * 1500], 0x21);  // left alone
+
+    // The duplicate search walks only the 1,000 slots.
+    std::memcpy(g_phoneBookWorking + 79 * 2000, "\x21\x43", 2);
+    std::memcpy(g_phoneBookWorking + 79 * 2000 + 71, "1", 1);
+    EXPECT_EQ(Stage(0, Rec("1234", "", "", "1")), 0);
+    EXPECT_EQ(Stage(49, Rec("", "", "", "0")), 0);
+    EXPECT_EQ(g_duplicateCount, 0);
+}
+
+TEST_F(SpeedDialTest, The990DirectStoreKeepsUnwrittenBytes) {
+    g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    g_phoneBook[79 * 4 + 20] = 0x55;  // beyond the packed number
+    g_phoneBook[79 * 4 + 77] = 0x66;  // the group's third byte
+    ASSERT_EQ(Store(4, Rec("12", "", "", "1")), 1);
+    EXPECT_EQ(g_phoneBook[79 * 4 + 20], 0x55);
+    EXPECT_EQ(g_phoneBook[79 * 4 + 77], 0x66);
+    g_speedDialMemoryMode[0] = 1;
+    ASSERT_EQ(Store(4, Rec("12", "", "", "1")), 1);
+    EXPECT_EQ(g_phoneBook[79 * 4 + 20], 0);
+    EXPECT_EQ(g_phoneBook[79 * 4 + 77], 0);
+}
+
+}  // namespace
