@@ -1,0 +1,113 @@
+#include "phonebook/xml_reader.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/encoding.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/sjis.h"
+
+namespace {
+
+// libxml2 would hand "Shift_JIS" to iconv under that name, which turns 0x5C
+// into the yen sign and refuses the NEC and IBM characters.
+void RegisterShiftJisAlias() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlAddEncodingAlias("CP932", "Shift_JIS");
+        xmlAddEncodingAlias("CP932", "SJIS");
+        xmlAddEncodingAlias("CP932", "MS_Kanji");
+        xmlAddEncodingAlias("CP932", "Windows-31J");
+    });
+}
+
+bool ReadWholeFile(const char* path, std::string& content) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// True when the document starts with an XML declaration that names an
+// encoding (after an optional UTF-8 byte-order mark).
+bool DeclaresEncoding(const std::string& content) {
+    size_t start = content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (content.compare(start, 5, "<?xml") != 0) return false;
+    size_t end = content.find("?>", start);
+    if (end == std::string::npos) return false;
+    return content.substr(start, end - start).find("encoding") != std::string::npos;
+}
+
+std::string Trim(const std::string& text) {
+    const char* blanks = " \t\r\n";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+void Collect(xmlNodePtr node, const xmlChar* name, std::vector<std::string>& texts) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrEqual(node->name, name)) {
+            xmlChar* content = xmlNodeGetContent(node);
+            std::string utf8 = content ? reinterpret_cast<const char*>(content) : "";
+            xmlFree(content);
+            texts.push_back(Trim(Utf8ToCp932(utf8)));
+        }
+        Collect(node->children, name, texts);
+    }
+}
+
+}  // namespace
+
+CXmlDocumentReader::CXmlDocumentReader() : m_errorCode(0), m_document(nullptr) {}
+
+CXmlDocumentReader::~CXmlDocumentReader() {
+    if (m_document) xmlFreeDoc(static_cast<xmlDocPtr>(m_document));
+}
+
+int CXmlDocumentReader::Load(const char* path) {
+    m_fileName = path ? path : "";
+    if (m_document) {
+        xmlFreeDoc(static_cast<xmlDocPtr>(m_document));
+        m_document = nullptr;
+    }
+    if (!path || std::strlen(path) > XML_PATH_LIMIT) return 0;
+
+    std::string content;
+    if (!ReadWholeFile(path, content)) return 0;
+    if (content.size() > static_cast<size_t>(INT32_MAX)) return 0;
+
+    RegisterShiftJisAlias();
+    const char* encoding = DeclaresEncoding(content) ? nullptr : "CP932";
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDocPtr document = xmlReadMemory(content.data(), static_cast<int>(content.size()), nullptr,
+                                       encoding, options);
+    if (!document) {
+        const xmlError* error = xmlGetLastError();
+        m_errorCode = error ? error->code : -1;
+        m_errorDescription = error && error->message ? error->message : "";
+        m_errorMessage = "not well-formed";
+        return 0;
+    }
+    m_document = document;
+    return 1;
+}
+
+std::vector<std::string> CXmlDocumentReader::FindElements(const char* tagName) const {
+    std::vector<std::string> texts;
+    if (!m_document || !tagName) return texts;
+    std::string name = Cp932ToUtf8(tagName);
+    xmlNodePtr root = xmlDocGetRootElement(static_cast<xmlDocPtr>(m_document));
+    Collect(root, reinterpret_cast<const xmlChar*>(name.c_str()), texts);
+    return texts;
+}
