@@ -51,3 +51,11 @@ std::string FileListDocument(int direction, const std::string& hostPart,
     text += "</root>\r\n";
     return text;
 }
+
+int CUnitLink::WriteFileList(int direction) {
+    if (m_pendingFiles.empty()) return 0;
+    const std::string path = MakeTempFileName();
+    m_tempFiles[1] = path;
+    const std::string& host = direction == TRANSFER_DOWNLOAD ? m_unitHost : m_ownAddress;
+    return WriteLinkFile(path, FileListDocument(direction, host, m_pendingFiles)) ? 1 : 0;
+}

@@ -61,12 +61,14 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(b, e - b);
 }
 
-int ParseStatusCode(const std::string& line) {
+int ParseStatusCode(const std::string& line, int& code) {
+    code = -1;
     const size_t i = line.find(' ');
-    if (i == std::string::npos || !(i + 3 < line.size())) return -1;
+    if (i == std::string::npos || !(i + 3 < line.size())) return 0;
     const size_t j = line.find(' ', i + 1);
-    if (j == std::string::npos) return -1;
-    return LeadingInteger(line.substr(i + 1, j - i - 1));
+    if (j == std::string::npos) return 0;
+    code = LeadingInteger(line.substr(i + 1, j - i - 1));
+    return 1;
 }
 
 const char* StatusTextOf(int code) {

@@ -21,9 +21,10 @@ int LeadingInteger(const std::string& text);
 // Blanks and tabs removed at both ends.
 std::string TrimBlanks(const std::string& text);
 
-// The code of a status line "protocol code reason", or -1 when the line is
-// not well formed (a line without a reason phrase is refused).
-int ParseStatusCode(const std::string& line);
+// The code of a status line "protocol code reason": 1 with the code, or 0
+// with -1 when the line is not well formed (a line without a reason phrase
+// is refused).
+int ParseStatusCode(const std::string& line, int& code);
 
 // "200 OK", "401 Unauthorized", "403 Forbidden", "404 Not Found",
 // "501 Not Implemented"; nullptr for any other code.

@@ -155,6 +155,16 @@ public:
     uint8_t m_keyBlock[64] = {};
 
 private:
+    // The steps of RunTransfer; RunTransfer adds what every way out does.
+    int RunTransferSteps(int direction);
+    // Reads one request of the unit (request line and headers) into
+    // m_header; 0 when none arrives or it is no request line.
+    int ReadUnitRequest();
+    // Answers the unit with an error status (Content-Length 0); always 0.
+    int RefuseRequest(int code);
+    // Sends a file request on the unit's connection and reads the status
+    // line and headers of its reply; 0 when that fails.
+    int SendFetchRequest(int kind);
     // Shows an error box owned by `owner` (m_progressWindow by default).
     void ShowLinkError(const char* text) const;
     void ShowLinkError(const char* text, WindowHandle owner) const;
@@ -163,8 +173,24 @@ private:
     // Removes the first pending name equal to `name` in lower case.
     void RemovePendingFile(const std::string& name);
     void DeleteSocket(CLinkSocket*& socket);
+    static void CloseSocket(CLinkSocket* socket);
     void DeleteHeader();
+    // A file of the working folder ("." when the folder is empty).
+    std::string FolderPath(const std::string& name) const;
 
     std::atomic<int> m_listenPortInUse{0};
     double m_timeScale = 1.0;
 };
+
+// ---- Files of the link ----
+
+// Writes the bytes as they are (no line-end translation), replacing a file;
+// a symbolic link at the path is not followed. False on any failure.
+bool WriteLinkFile(const std::string& path, const std::string& data);
+// Reads a regular file whole, without following a symbolic link; false when
+// it cannot be read or is larger than `limit`.
+bool ReadLinkFile(const std::string& path, std::string& data, size_t limit);
+// True when something stands at the path (a link counts, and is not followed).
+bool LinkFileExists(const std::string& path);
+// Overwrites the text's bytes, then empties it.
+void WipeText(std::string& text);

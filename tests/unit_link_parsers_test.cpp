@@ -19,7 +19,11 @@ TEST(UnitLinkParsers, StatusLineNeedsCodeAndReason) {
         {"X 1 ", -1},            // the first blank must have three more characters after it
         {"X 12 Y", 12},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseStatusCode(c.line), c.code) << c.line;
+    for (const Case& c : cases) {
+        int code = 7;
+        EXPECT_EQ(ParseStatusCode(c.line, code), c.code == -1 ? 0 : 1) << c.line;
+        EXPECT_EQ(code, c.code) << c.line;
+    }
 }
 
 TEST(UnitLinkParsers, LeadingIntegerTakesBlanksSignAndDigits) {
@@ -128,4 +132,108 @@ TEST(UnitLinkParsers, CaseMappingLeavesShiftJisTrailBytes) {
     const std::string text = "\x83\x61" "ab\x83\x41";
     EXPECT_EQ(LinkUpper(text), "\x83\x61" "AB\x83\x41");
     EXPECT_EQ(LinkLower("\x83\x41" "AB"), "\x83\x41" "ab");
+}
+
+// ---- The same rules through the link object ----
+
+#include "link/sockets.h"
+
+namespace {
+
+class UnitLinkObject : public ::testing::Test {
+protected:
+    UnitLinkObject() : link(NO_WINDOW) { link.m_header = new HttpHeaderRecord; }
+    CUnitLink link;
+};
+
+}  // namespace
+
+TEST_F(UnitLinkObject, ContentLengthInAnyCaseWithBlanks) {
+    link.m_state = LINK_STATE_HANDSHAKE;
+    EXPECT_EQ(link.ParseHeaderLine("content-length :   120  "), 0);
+    EXPECT_EQ(link.m_header->m_contentLength, 120);
+    EXPECT_EQ(link.m_header->m_contentLengthText, "120");
+
+    HttpHeaderRecord* fresh = new HttpHeaderRecord;
+    delete link.m_header;
+    link.m_header = fresh;
+    EXPECT_EQ(link.ParseHeaderLine("Content-Length:"), 0);
+    EXPECT_EQ(link.m_header->m_contentLength, -1);
+    EXPECT_EQ(link.ParseHeaderLine(": no name"), 1);
+    EXPECT_EQ(link.ParseHeaderLine("X-Other: 1"), 1);
+}
+
+TEST_F(UnitLinkObject, AuthorizationIsDecodedAfterTheSchemeWord) {
+    link.m_state = LINK_STATE_FILES;
+    EXPECT_EQ(link.ParseHeaderLine("Authorization: bAsIc   OjEyMzQ="), 0);  // ":1234"
+    EXPECT_EQ(link.m_header->m_authorization, ":1234");
+    EXPECT_EQ(link.ParseHeaderLine("Authorization: MTIzNA=="), -1);  // kept as it came
+    EXPECT_EQ(link.m_header->m_authorization, "MTIzNA==");
+    link.m_state = LINK_STATE_HANDSHAKE;
+    EXPECT_EQ(link.ParseHeaderLine("Authorization: BASIC OjEyMzQ="), 1);
+}
+
+TEST_F(UnitLinkObject, RequestPathIsDecodedWithBackslashes) {
+    EXPECT_EQ(link.ParseRequestLine("GET /sys-tan0500.txt HTTP/1.1"), 1);
+    EXPECT_EQ(link.m_method, METHOD_GET);
+    EXPECT_EQ(link.m_requestPath, "\\sys-tan0500.txt");
+    EXPECT_EQ(link.ParseRequestLine("GET /a%2Fb%2fc+d.txt?q=1 HTTP/1.1"), 1);
+    EXPECT_EQ(link.m_requestPath, "\\a\\b\\c d.txt");
+    EXPECT_EQ(link.ParseRequestLine("GARBAGE"), 0);
+}
+
+TEST_F(UnitLinkObject, PasswordCheckAgainstTheUnitPassword) {
+    link.m_unitPassword = "1234";
+    EXPECT_EQ(link.CheckAuthorization(":1234"), 1);
+    EXPECT_EQ(link.CheckAuthorization("admin:1234"), 0);
+    EXPECT_EQ(link.CheckAuthorization(""), 0);
+}
+
+TEST_F(UnitLinkObject, StatusClasses) {
+    const int cases[][2] = {{99, -1}, {100, 1}, {199, 1}, {200, 2}, {401, 4}, {599, 5}, {600, -1}, {-1, -1}};
+    for (const auto& c : cases) {
+        link.m_statusCode = c[0];
+        EXPECT_EQ(link.StatusClass(), c[1]) << c[0];
+    }
+}
+
+TEST_F(UnitLinkObject, WorkingFolderLosesOneFinalSeparatorCharacter) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"C:\\work\\", "C:\\work"},
+        {"C:\\work\\\\", "C:\\work\\"},
+        {"/home/u/work/", "/home/u/work"},
+        {"/tmp/\x83\x5C", "/tmp/\x83\x5C"},  // "ソ": its trail byte is no backslash
+        {"\x83\x5C\\", "\x83\x5C"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        link.SetWorkingFolder(c.in);
+        EXPECT_EQ(link.GetWorkingFolder(), c.out) << c.in;
+    }
+    link.SetWorkingFolder(nullptr);
+    EXPECT_EQ(link.GetWorkingFolder(), "");
+}
+
+TEST_F(UnitLinkObject, HandshakeRequestIsTheKeyInUpperCaseHexAndSwitchesToClearSending) {
+    for (int i = 0; i < 64; ++i) link.m_keyBlock[i] = uint8_t(i * 4 + 0xA);
+    g_cipherMode = CIPHER_MODE_ENCIPHERED;
+    std::string text;
+    EXPECT_EQ(link.BuildRequestLine(REQUEST_CONNECTION, text), 1);
+    EXPECT_EQ(g_cipherMode.load(), CIPHER_MODE_SEND_CLEAR);
+    g_cipherMode = CIPHER_MODE_ENCIPHERED;
+    ASSERT_EQ(text.size() + 2, 173u);  // SendLine adds the empty line
+    EXPECT_EQ(text.substr(0, 41), "GET /connection.xml HTTP/1.1\r\nCryptoKey: ");
+    EXPECT_EQ(text.substr(41, 8), "0A0E1216");
+    EXPECT_EQ(text.substr(41 + 126), "06\r\n");  // 63 * 4 + 10 in one byte
+
+    link.m_currentFile = "naisen.txt";
+    link.m_unitHost = "192.168.0.10";
+    link.m_unitPassword = "1234";
+    EXPECT_EQ(link.BuildRequestLine(REQUEST_FILE, text), 1);
+    EXPECT_EQ(text, "GET /naisen.txt HTTP/1.1\r\nHost: 192.168.0.10\r\n");
+    EXPECT_EQ(link.BuildRequestLine(REQUEST_FILE_AUTHORIZED, text), 1);
+    EXPECT_EQ(text, "GET /naisen.txt HTTP/1.1\r\nHost: 192.168.0.10\r\nAuthorization: MTIzNA==\r\n");
 }

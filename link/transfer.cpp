@@ -1,0 +1,207 @@
+#include "link/transfer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "link/link_text.h"
+#include "link/sockets.h"
+#include "link/unit_link.h"
+#include "platform/app_globals.h"
+#include "platform/cipher.h"
+#include "platform/time_seam.h"
+
+int g_historyMode = 0;
+int g_writeBlockFlags[WRITE_BLOCK_COUNT] = {};
+
+namespace {
+
+// Removes every "*.tmp" of the folder; other files stay. A link is removed
+// itself, never followed.
+void DeleteTempFiles(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir)) {
+        const size_t n = std::strlen(entry->d_name);
+        if (n < 4 || std::strcmp(entry->d_name + n - 4, ".tmp") != 0) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+int CUnitLink::ReadPhoneBook() {
+    m_pendingFiles = {"naisen.txt", "sys-tan.txt"};
+    m_fileCount = int(m_pendingFiles.size());
+    const int result = RunTransfer(TRANSFER_DOWNLOAD);
+    DeleteSocket(m_clientSocket);
+    DeleteSocket(m_listenSocket);
+    return result;
+}
+
+int CUnitLink::ReadCallHistory() {
+    m_pendingFiles = {"naityaklog.txt"};
+    m_fileCount = int(m_pendingFiles.size());
+    g_historyMode = 1;
+    const int result = RunTransfer(TRANSFER_DOWNLOAD);
+    DeleteSocket(m_clientSocket);
+    DeleteSocket(m_listenSocket);
+    return result;
+}
+
+int CUnitLink::WritePhoneBook() {
+    m_pendingFiles.clear();
+    for (int i = 0; i < 20; ++i) {
+        if (g_writeBlockFlags[i] != 1) continue;
+        char name[24];
+        std::snprintf(name, sizeof name, "sys-tan%04d.txt", 500 * i);
+        m_pendingFiles.push_back(name);
+    }
+    if (g_writeBlockFlags[WRITE_BLOCK_EXTENSIONS] == 1)
+        for (const char* name : {"naisen101.txt", "naisen152.txt", "naisen242.txt", "naisen344.txt"})
+            m_pendingFiles.push_back(name);
+    // The last name stands twice, so that the transfer ends only after the
+    // unit has fetched it twice.
+    if (!m_pendingFiles.empty()) m_pendingFiles.push_back(m_pendingFiles.back());
+    m_fileCount = int(m_pendingFiles.size());
+    const int result = RunTransfer(TRANSFER_UPLOAD);
+    DeleteSocket(m_clientSocket);
+    DeleteSocket(m_listenSocket);
+    return result;
+}
+
+int CUnitLink::RunTransfer(int direction) {
+    const int result = RunTransferSteps(direction);
+    // Every way out: the key released, the secrets of this transfer gone,
+    // the version check belonging to this transfer only.
+    if (g_cipherKey.load() != NO_CIPHER_KEY) {
+        VKT_KeyDestroy(g_cipherKey.load());
+        g_cipherKey = NO_CIPHER_KEY;
+    }
+    g_historyMode = 0;
+    ClearSecrets();
+    DeleteHeader();
+    DeleteSocket(m_unitSocket);
+    return result;
+}
+
+int CUnitLink::RunTransferSteps(int direction) {
+    m_progressWindow = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
+    if (m_pendingFiles.empty()) return -1;
+    if (m_fileCount <= 0) m_fileCount = int(m_pendingFiles.size());
+
+    DeleteTempFiles(FolderPath("qVU_K"));
+    g_cipherMode = CIPHER_MODE_ENCIPHERED;
+
+    m_state = LINK_STATE_HANDSHAKE;
+    PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, 0, 0);
+    m_progressStep = 5;
+    m_progressStart = 0;
+
+    if (!ConnectDevice()) {
+        CloseSocket(m_clientSocket);
+        return -1;
+    }
+    WriteFileList(direction);
+    if (!ListenDevice()) {
+        CloseSocket(m_clientSocket);
+        CloseSocket(m_listenSocket);
+        return -1;
+    }
+    g_cipherKey = VKT_KeyCreate(m_keyBlock);
+    if (g_cipherKey.load() == NO_CIPHER_KEY) {
+        CloseSocket(m_clientSocket);
+        CloseSocket(m_listenSocket);
+        return -1;
+    }
+
+    m_header = new HttpHeaderRecord;
+    if (!RequestUnitInfo()) {
+        CloseSocket(m_clientSocket);
+        CloseSocket(m_listenSocket);
+        return -1;
+    }
+
+    // The unit's answers: its type, for a call-history read its firmware
+    // version, and its password (letter case counts in both texts).
+    const char* refusal = nullptr;
+    const bool historyRead = g_historyMode == 1;
+    if (m_deviceType != "qV/K") {
+        refusal = "主装置種別エラー発生";
+    } else {
+        g_historyMode = 0;
+        if (historyRead && LeadingInteger(m_firmwareVersion) < 1)
+            refusal = "バージョンエラー発生";
+        else if (m_userPassword != m_unitPassword)
+            refusal = "パスワードエラーです。";
+    }
+    if (refusal) {
+        ShowLinkError(refusal);
+        CloseSocket(m_clientSocket);
+        CloseSocket(m_listenSocket);
+        return -1;
+    }
+
+    DeleteHeader();
+    m_state = LINK_STATE_FILE_LIST;
+    m_unitConnected = 0;
+    m_unitSocket = new CLinkSocket;
+    int p = 5;
+    PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
+    m_progressStep = 95 / m_fileCount;
+    m_progressStart = 5;
+    SetProgressSegment(5, 5 + m_progressStep, INT_MAX);
+
+    // Serving: the first request over the connection back is for the file
+    // list; in an UPLOAD the unit then fetches every listed file.
+    for (;;) {
+        m_header = new HttpHeaderRecord;
+        if (!ServiceProcess(direction)) return -1;
+        if (direction == TRANSFER_DOWNLOAD) break;
+
+        m_state = LINK_STATE_FILES;
+        PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
+        m_progressStart = p;
+        p += m_progressStep;
+        SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
+        if (m_pendingFiles.empty()) {
+            PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, 100, 0);
+            for (int i = 0; i < 10; ++i) PumpMessages();
+            Sleep(5000);
+            CloseSocket(m_unitSocket);
+            return 0;
+        }
+        DeleteHeader();
+    }
+
+    // DOWNLOAD: fetch every listed file over the connection back.
+    DeleteHeader();
+    m_state = LINK_STATE_FILES;
+    for (;;) {
+        PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
+        m_progressStart = p;
+        p += m_progressStep;
+        SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
+        PumpMessages();
+        m_header = new HttpHeaderRecord;
+        if (!FetchUnitFile()) {
+            CloseSocket(m_unitSocket);
+            return -1;
+        }
+        if (m_pendingFiles.empty()) break;
+        DeleteHeader();
+    }
+    PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, 100, 0);
+    for (int i = 0; i < 10; ++i) {
+        PumpMessages();
+        Sleep(200);
+    }
+    return 0;
+}
