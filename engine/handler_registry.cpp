@@ -1,6 +1,7 @@
 #include "engine/handler_registry.h"
 
 #include "engine/command_descriptors.h"
+#include "engine/dispatch.h"
 
 namespace {
 
@@ -19,5 +20,7 @@ std::span<const HandlerBlock* const> RegisteredHandlerBlocks() {
 
 std::vector<std::string> HandlerRegistrationProblems() {
     std::vector<std::string> problems = CommandDescriptorProblems();
+    const std::vector<std::string>& slots = HandlerSlotProblems();
+    problems.insert(problems.end(), slots.begin(), slots.end());
     return problems;
 }
