@@ -1,0 +1,146 @@
+#include "phonebook/text_file.h"
+
+namespace {
+
+constexpr int CTRL_Z = 0x1A;
+
+bool CloseFile(std::FILE*& file, bool failed) {
+    if (!file) return !failed;
+    bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    return closed && !failed;
+}
+
+}  // namespace
+
+// ---- BinaryFile -------------------------------------------------------------------
+
+BinaryFile::~BinaryFile() { Close(); }
+
+bool BinaryFile::Create(const std::string& path) {
+    Close();
+    m_failed = false;
+    m_file = std::fopen(path.c_str(), "wb");
+    return m_file != nullptr;
+}
+
+bool BinaryFile::OpenForReading(const std::string& path) {
+    Close();
+    m_failed = false;
+    m_file = std::fopen(path.c_str(), "rb");
+    return m_file != nullptr;
+}
+
+bool BinaryFile::Write(const void* data, size_t n) {
+    if (!m_file) return false;
+    if (n != 0 && std::fwrite(data, 1, n, m_file) != n) m_failed = true;
+    return !m_failed;
+}
+
+size_t BinaryFile::Read(void* data, size_t n) {
+    if (!m_file || n == 0) return 0;
+    size_t got = std::fread(data, 1, n, m_file);
+    if (got < n && std::ferror(m_file)) m_failed = true;
+    return got;
+}
+
+bool BinaryFile::Rewind() {
+    if (!m_file) return false;
+    return std::fseek(m_file, 0, SEEK_SET) == 0;
+}
+
+bool BinaryFile::Close() { return CloseFile(m_file, m_failed); }
+
+// ---- TextFile ---------------------------------------------------------------------
+
+TextFile::~TextFile() { Close(); }
+
+bool TextFile::Create(const std::string& path) {
+    Close();
+    m_failed = m_ended = false;
+    m_file = std::fopen(path.c_str(), "wb");
+    return m_file != nullptr;
+}
+
+bool TextFile::OpenForReading(const std::string& path) {
+    Close();
+    m_failed = m_ended = false;
+    m_file = std::fopen(path.c_str(), "rb");
+    return m_file != nullptr;
+}
+
+bool TextFile::Write(const char* data, size_t n) {
+    if (!m_file) return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= n && !m_failed; ++i) {
+        if (i < n && data[i] != '\n') continue;
+        size_t run = i - start;
+        if (run != 0 && std::fwrite(data + start, 1, run, m_file) != run) m_failed = true;
+        if (i < n && !m_failed && std::fwrite("\r\n", 1, 2, m_file) != 2) m_failed = true;
+        start = i + 1;
+    }
+    return !m_failed;
+}
+
+int TextFile::NextByte() {
+    if (!m_file || m_ended) return EOF;
+    int c = std::getc(m_file);
+    if (c == EOF) {
+        if (std::ferror(m_file)) m_failed = true;
+        m_ended = true;
+        return EOF;
+    }
+    if (c == CTRL_Z) {
+        m_ended = true;
+        return EOF;
+    }
+    if (c == '\r') {
+        int next = std::getc(m_file);
+        if (next == '\n') return '\n';
+        if (next != EOF) std::ungetc(next, m_file);
+    }
+    return c;
+}
+
+size_t TextFile::Read(char* data, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        int c = NextByte();
+        if (c == EOF) break;
+        data[got++] = char(c);
+    }
+    return got;
+}
+
+bool TextFile::ReadLine(std::string& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+        int c = NextByte();
+        if (c == EOF) return any;
+        any = true;
+        if (c == '\n') return true;
+        line.push_back(char(c));
+    }
+}
+
+bool TextFile::Close() { return CloseFile(m_file, m_failed); }
+
+// ---- Whole files ------------------------------------------------------------------
+
+bool ReadTextFile(const std::string& path, std::string& content) {
+    TextFile file;
+    if (!file.OpenForReading(path)) return false;
+    content.clear();
+    char buffer[4096];
+    size_t got;
+    while ((got = file.Read(buffer, sizeof buffer)) != 0) content.append(buffer, got);
+    return file.Close();
+}
+
+bool WriteTextFile(const std::string& path, const std::string& content) {
+    TextFile file;
+    if (!file.Create(path)) return false;
+    file.Write(content);
+    return file.Close();
+}

@@ -1,0 +1,85 @@
+// File access for the phone-book files.
+//
+// BinaryFile reads and writes bytes unchanged: every file that the tool
+// writes for the main unit or as a phone-book file goes through it, since
+// each of those formats fixes its own line ends.
+//
+// TextFile behaves as a Windows text-mode file: a written LF becomes CR LF,
+// and when reading CR LF becomes LF and a Ctrl-Z (0x1A) ends the file. It is
+// used only where a file is defined as read or written in text mode.
+//
+// Both report every failure: a failed write or close makes the file failed,
+// and Close answers false for a file that failed at any point.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class BinaryFile {
+public:
+    BinaryFile() = default;
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    // Creates the file, replacing one that exists. False when it cannot be
+    // created.
+    bool Create(const std::string& path);
+    // Opens an existing file for reading. False when it cannot be opened.
+    bool OpenForReading(const std::string& path);
+
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Failed() const { return m_failed; }
+
+    // Writes all n bytes; false (and the file failed) when they could not be.
+    bool Write(const void* data, size_t n);
+    // Reads up to n bytes and answers how many were read; 0 at the end.
+    size_t Read(void* data, size_t n);
+    // Moves to the start of the file.
+    bool Rewind();
+    // Closes the file; false when the close or any earlier write failed.
+    bool Close();
+
+private:
+    std::FILE* m_file = nullptr;
+    bool m_failed = false;
+};
+
+class TextFile {
+public:
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    bool Create(const std::string& path);
+    bool OpenForReading(const std::string& path);
+
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Failed() const { return m_failed; }
+
+    // Writes n bytes, each LF as CR LF.
+    bool Write(const char* data, size_t n);
+    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Reads up to n bytes with CR LF as LF; 0 at the end of the file or at a
+    // Ctrl-Z.
+    size_t Read(char* data, size_t n);
+    // Reads one line without its LF (a line ended by CR LF loses both).
+    // False at the end of the file when nothing was read.
+    bool ReadLine(std::string& line);
+    bool Close();
+
+private:
+    int NextByte();
+
+    std::FILE* m_file = nullptr;
+    bool m_failed = false;
+    bool m_ended = false;
+};
+
+// The whole content of a file read in text mode; false when it cannot be
+// opened.
+bool ReadTextFile(const std::string& path, std::string& content);
+// Writes a file in text mode; false when any part of it failed.
+bool WriteTextFile(const std::string& path, const std::string& content);

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phonebook/text_file.h"
+#include "platform/local_clock.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(TextFileTest, WritingTurnsLfIntoCrLf) {
+    TempFolder folder;
+    struct Case { std::string written, onDisk; };
+    for (const Case& c : std::vector<Case>{
+             {"a\nb\n", "a\r\nb\r\n"},
+             {"\n\n", "\r\n\r\n"},
+             {"a\r\nb", "a\r\r\nb"},  // a CR already there stays
+             {"no line end", "no line end"},
+             {"", ""},
+             {std::string("\x82\xa0\n", 3), std::string("\x82\xa0\r\n", 4)},
+         }) {
+        ASSERT_TRUE(WriteTextFile(folder.File("t.txt"), c.written));
+        EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("t.txt"))), c.onDisk) << c.written;
+    }
+}
+
+TEST(TextFileTest, ReadingTurnsCrLfIntoLfAndStopsAtCtrlZ) {
+    TempFolder folder;
+    struct Case { std::string onDisk, read; };
+    for (const Case& c : std::vector<Case>{
+             {"a\r\nb\r\n", "a\nb\n"},
+             {"a\rb\r", "a\rb\r"},  // a CR without LF is kept
+             {"a\r\r\nb", "a\r\nb"},
+             {"a\nb", "a\nb"},
+             {std::string("ab\x1a" "cd", 5), "ab"},
+             {"", ""},
+         }) {
+        TempFolder::WriteBytes(folder.File("t.txt"), c.onDisk);
+        std::string content;
+        ASSERT_TRUE(ReadTextFile(folder.File("t.txt"), content));
+        EXPECT_EQ(content, c.read);
+    }
+}
+
+TEST(TextFileTest, ReadLineAndSmallReads) {
+    TempFolder folder;
+    TempFolder::WriteBytes(folder.File("t.txt"), "one\r\ntwo\nthree");
+    TextFile file;
+    ASSERT_TRUE(file.OpenForReading(folder.File("t.txt")));
+    std::string line;
+    std::vector<std::string> lines;
+    while (file.ReadLine(line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(file.Close());
+
+    // A CR LF split over two reads still comes out as one LF.
+    TempFolder::WriteBytes(folder.File("u.txt"), "x\r\ny");
+    ASSERT_TRUE(file.OpenForReading(folder.File("u.txt")));
+    char c[2];
+    EXPECT_EQ(file.Read(c, 1), 1u);
+    EXPECT_EQ(file.Read(c + 1, 1), 1u);
+    EXPECT_EQ(std::string(c, 2), "x\n");
+}
+
+TEST(TextFileTest, FailuresAreReported) {
+    TempFolder folder;
+    std::string content;
+    EXPECT_FALSE(ReadTextFile(folder.File("missing.txt"), content));
+    EXPECT_FALSE(WriteTextFile(folder.File("no-such-folder/t.txt"), "x"));
+
+    BinaryFile missing;
+    EXPECT_FALSE(missing.OpenForReading(folder.File("missing.txt")));
+    EXPECT_FALSE(missing.Write("x", 1));
+
+    // A full device: the buffered write only fails at the close.
+    for (bool text : {false, true}) {
+        std::string data(100000, 'x');
+        if (text) {
+            TextFile file;
+            ASSERT_TRUE(file.Create("/dev/full"));
+            file.Write(data);
+            EXPECT_FALSE(file.Close());
+        } else {
+            BinaryFile file;
+            ASSERT_TRUE(file.Create("/dev/full"));
+            file.Write(data.data(), data.size());
+            EXPECT_FALSE(file.Close());
+        }
+    }
+}
+
+TEST(TextFileTest, BinaryFilesKeepEveryByte) {
+    TempFolder folder;
+    const std::string bytes("a\r\nb\n\x1a\r", 8);
+    BinaryFile out;
+    ASSERT_TRUE(out.Create(folder.File("b.bin")));
+    EXPECT_TRUE(out.Write(bytes.data(), bytes.size()));
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("b.bin"))), bytes);
+
+    BinaryFile in;
+    ASSERT_TRUE(in.OpenForReading(folder.File("b.bin")));
+    char buffer[16];
+    EXPECT_EQ(in.Read(buffer, 3), 3u);
+    EXPECT_TRUE(in.Rewind());
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), bytes.size());
+    EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
+}
+
+TEST(LocalClockTest, SetAndReset) {
+    SetLocalClock({2024, 3, 9, 7, 5, 1});
+    LocalDateTime t = LocalNow();
+    EXPECT_EQ(t.year, 2024);
+    EXPECT_EQ(t.month, 3);
+    EXPECT_EQ(t.day, 9);
+    EXPECT_EQ(t.hour, 7);
+    EXPECT_EQ(t.minute, 5);
+    ResetLocalClock();
+    t = LocalNow();
+    EXPECT_GE(t.year, 2024);
+    EXPECT_GE(t.month, 1);
+    EXPECT_LE(t.month, 12);
+}
+
+}  // namespace
