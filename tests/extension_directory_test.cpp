@@ -1,0 +1,115 @@
+#include "phonebook/extension_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/support/image_fixture.h"
+
+namespace {
+
+class ExtensionDirectoryTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        g_speedDialMemoryMode[0] = 1;
+    }
+};
+
+ExtensionDirectoryEntry Ext(const std::string& number, const std::string& reading, const std::string& name) {
+    ExtensionDirectoryEntry e;
+    std::memcpy(e.Number(), number.data(), std::min<size_t>(number.size(), 25));
+    std::memcpy(e.Reading(), reading.data(), std::min<size_t>(reading.size(), 21));
+    std::memcpy(e.Name(), name.data(), std::min<size_t>(name.size(), 21));
+    return e;
+}
+
+struct Fields {
+    std::string number, reading, name;
+};
+
+Fields Load(uint16_t position) {
+    ExtensionDirectoryEntry e = Ext("x", "y", "z");
+    LoadExtensionDirectoryEntry(0, position, e);
+    return {e.Number(), e.Reading(), e.Name()};
+}
+
+uint8_t Store(uint16_t position, ExtensionDirectoryEntry e) { return StoreExtensionDirectoryEntry(0, position, e); }
+
+TEST_F(ExtensionDirectoryTest, PositionsAndTheirSlots) {
+    const struct {
+        uint16_t position;
+        int slot;
+    } cases[] = {{101, 0}, {160, 59}, {248, 107}, {378, 185}, {601, 188}, {616, 203}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Store(c.position, Ext("9" + std::to_string(c.position % 1000), "", "")), 1) << c.position;
+        EXPECT_EQ(g_phoneBook[790000 + 79 * c.slot], '9') << c.position;
+        EXPECT_EQ(Load(c.position).number, "9" + std::to_string(c.position % 1000)) << c.position;
+    }
+    for (uint16_t p : {100, 161, 250, 379, 600, 617, 0, 65535}) {
+        EXPECT_EQ(Store(p, Ext("1", "a", "b")), 0) << p;
+        ExtensionDirectoryEntry out = Ext("1", "a", "b");
+        EXPECT_EQ(LoadExtensionDirectoryEntry(0, p, out), 0) << p;
+        EXPECT_EQ(std::string(out.Number()), "") << p;
+        EXPECT_EQ(std::string(out.Name()), "") << p;
+    }
+    // Only row 0 is the directory.
+    ExtensionDirectoryEntry e = Ext("5", "", "");
+    EXPECT_EQ(StoreExtensionDirectoryEntry(1, 101, e), 0);
+    EXPECT_EQ(LoadExtensionDirectoryEntry(1, 101, e), 0);
+
+    // The 990 layout places the directory at 79,000.
+    g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    ASSERT_EQ(Store(201, Ext("7", "", "")), 1);
+    EXPECT_EQ(g_phoneBook[79000 + 79 * 60], '7');
+}
+
+TEST_F(ExtensionDirectoryTest, NumberRules) {
+    const struct {
+        const char* given;
+        const char* stored;
+    } cases[] = {{"12 3", "12"}, {"1,2", "1 2"}, {"123456", "1234"}, {"", ""}, {" 12", ""}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Store(101, Ext(c.given, "", "")), 1);
+        EXPECT_EQ(Load(101).number, c.stored) << c.given;
+    }
+    // A stored 'c' ends the loaded number.
+    std::memcpy(g_phoneBook + 790000, "12c4", 4);
+    EXPECT_EQ(Load(101).number, "12");
+}
+
+TEST_F(ExtensionDirectoryTest, NameAndReadingCuts) {
+    const struct {
+        std::string name;
+        std::string stored;
+    } names[] = {
+        {"abcdefghijkl", "abcdefghij"},                              // 12 bytes → 10
+        {"abcdefghi\x93\x63", "abcdefghi"},                          // 田 would be split at 10
+        {"\x93\x63\x92\x86\x8F\xA4\x93\x58\x95\x5C", "\x93\x63\x92\x86\x8F\xA4\x93\x58\x95\x5C"},  // 5 characters
+        {"a<b>c,d\"e\\", "a b c d e "},
+        {"abcdefgh\x82", "abcdefgh "},                               // a lone lead byte
+    };
+    for (const auto& c : names) {
+        ASSERT_EQ(Store(102, Ext("102", "", c.name)), 1);
+        EXPECT_EQ(Load(102).name, c.stored) << c.name;
+    }
+    ASSERT_EQ(Store(102, Ext("102", "ｱｲｳｴｵｶｷｸｹｺｻ", "")), 1);
+    EXPECT_EQ(Load(102).reading, "ｱｲｳｴｵｶｷｸｹｺ");
+    ASSERT_EQ(Store(102, Ext("102", "a,b<c", "")), 1);
+    EXPECT_EQ(Load(102).reading, "a b c");
+}
+
+TEST_F(ExtensionDirectoryTest, UnusableReadingKeepsThePreviousOne) {
+    ASSERT_EQ(Store(301, Ext("301", "ﾔﾏﾀﾞ", "山田")), 1);
+    ASSERT_EQ(Store(301, Ext("3011", "abcdefghij\x85", "川")), 1);  // 0x85 is the 11th byte
+    Fields f = Load(301);
+    EXPECT_EQ(f.number, "3011");
+    EXPECT_EQ(f.reading, "ﾔﾏﾀﾞ");
+    EXPECT_EQ(f.name, "川");
+    // A bad byte past the first 12 is never looked at; the cut drops it.
+    ASSERT_EQ(Store(301, Ext("301", "abcdefghijkl\x85", "")), 1);
+    EXPECT_EQ(Load(301).reading, "abcdefghij");
+}
+
+}  // namespace
