@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -132,11 +134,19 @@ TEST_F(ImageTest, ClearingTypesZeroToTwoTouchesOnlyTheirBytes) {
     EXPECT_EQ(TerminalLines[0].state, 0xFF);
 }
 
-TEST_F(ImageTest, ResetZeroesEverything) {
+TEST_F(ImageTest, ZeroingClearsEveryByte) {
     std::memset(static_cast<void*>(&g_image), 0x5A, sizeof g_image);
-    ResetImageForTest();
+    ZeroSystemDataImage();
     const uint8_t* bytes = ImageBytes();
     for (size_t i = 0; i < sizeof g_image; ++i) ASSERT_EQ(bytes[i], 0) << i;
+}
+
+// The fixture's reset brings a dirtied image back to the same start state.
+TEST_F(ImageTest, ResetRestoresTheStartState) {
+    std::vector<uint8_t> start(ImageBytes(), ImageBytes() + sizeof g_image);
+    std::memset(static_cast<void*>(&g_image), 0x5A, sizeof g_image);
+    ResetImageForTest();
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), ImageBytes()));
 }
 
 }  // namespace
