@@ -401,12 +401,12 @@ uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& r) {
     for (int k = 0; k < slots; ++k) {
         const uint8_t* other = SpeedDialSlot(g_phoneBookWorking, k);
         if (other[SD_NUMBER] == 0 || k == n) continue;
-        char number[SD_NUMBER_CHARS];
-        UnpackSpeedDialNumber(other + SD_NUMBER, number);
-        if (number[0] == '\0' || CompareSpeedDialNumbers(number, stored) != 0) continue;
         if (ReadTextAsNumber(reinterpret_cast<const char*>(other + SD_USAGE), SD_USAGE_SIZE) % 256 != usageNumber) {
             continue;
         }
+        char number[SD_NUMBER_CHARS];
+        UnpackSpeedDialNumber(other + SD_NUMBER, number);
+        if (number[0] == '\0' || CompareSpeedDialNumbers(number, stored) != 0) continue;
         if (g_duplicateCount == 0) g_duplicatePairs[0] = {k < n ? k : n, k < n ? n : k};
         ++g_duplicateCount;
     }

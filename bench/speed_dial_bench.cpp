@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/system_image.h"
+#include "phonebook/phone_book_image.h"
+#include "phonebook/speed_dial.h"
+
+namespace {
+
+SpeedDialRecord PostedRow(int n) {
+    SpeedDialRecord r;
+    std::snprintf(r.Number(), SD_NUMBER_SIZE, "03%08d", n);
+    std::snprintf(r.Reading(), SD_READING_SIZE, "%s", "ﾃｽﾄ");
+    std::snprintf(r.Name(), SD_NAME_SIZE, "番号%04d", n);
+    r.Usage()[0] = '1';
+    std::memcpy(r.Group(), "01", 2);
+    return r;
+}
+
+void ResetPhoneBook() {
+    ZeroSystemDataImage();
+    g_speedDialMemoryMode[0] = 1;
+    ResetSpeedDialState();
+}
+
+// A whole posted list: all 200 blocks of 50 staged, each completed block
+// stored again with the duplicate search over the 10,000 working slots.
+void BM_StageAllBlocks(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPhoneBook();
+        state.ResumeTiming();
+        for (int n = 0; n < 10000; ++n) {
+            SpeedDialRecord r = PostedRow(n);
+            StageSpeedDialEntry(static_cast<uint16_t>(n), r);
+        }
+        benchmark::DoNotOptimize(g_duplicateCount);
+    }
+}
+BENCHMARK(BM_StageAllBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One block of 50 staged into a working copy that already holds 10,000
+// entries.
+void BM_StageOneBlockIntoFullList(benchmark::State& state) {
+    ResetPhoneBook();
+    for (int n = 0; n < 10000; ++n) {
+        SpeedDialRecord r = PostedRow(n);
+        StoreSpeedDialEntry(static_cast<uint16_t>(n), r);
+    }
+    SyncPhoneBookCopies(0);
+    for (auto _ : state) {
+        for (int n = 5000; n < 5050; ++n) {
+            SpeedDialRecord r = PostedRow(n);
+            StageSpeedDialEntry(static_cast<uint16_t>(n), r);
+        }
+        benchmark::DoNotOptimize(g_duplicateCount);
+    }
+}
+BENCHMARK(BM_StageOneBlockIntoFullList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
