@@ -1,0 +1,32 @@
+// Upload block files: "sys-tan.txt" and "naisen.txt" of a folder cut into
+// the pieces that the main unit fetches when the phone book is written back.
+//
+// Speed dial: "sys-tan0000.txt", "sys-tan0500.txt" ... "sys-tan9500.txt",
+// 500 rows each (the last takes every row from 9,501 on). Extension phone
+// book: "naisen101.txt" (rows 1-51), "naisen152.txt" (52-101),
+// "naisen242.txt" (102-151), "naisen344.txt" (152 to the end). Each block is
+// a small XML-shaped file with LF line ends; the rows are the source rows,
+// unchanged but for their line end. Only rows are counted: the first two
+// lines of the source and every line that does not begin with a digit are
+// dropped. Blocks that the rows do not reach are not written.
+//
+// Both first remove the block files of their kind from an earlier run, so a
+// shorter list never leaves stale blocks to be served. They answer 1, or 0
+// when the source cannot be read or a block cannot be written.
+#pragma once
+
+#include <string>
+
+constexpr int SPEED_DIAL_BLOCK_ROWS = 500;
+constexpr int SPEED_DIAL_BLOCK_COUNT = 20;
+constexpr int EXTENSION_BLOCK_COUNT = 4;
+
+// "sys-tan0000.txt" ... "sys-tan9500.txt" for index 0-19.
+std::string SpeedDialBlockName(int index);
+// "naisen101.txt", "naisen152.txt", "naisen242.txt", "naisen344.txt".
+std::string ExtensionBlockName(int index);
+
+// Reads folder/"sys-tan.txt" and writes the speed-dial blocks beside it.
+int SplitSysTanFiles(const std::string& folder);
+// Reads folder/"naisen.txt" and writes the extension blocks beside it.
+int SplitNaisenFiles(const std::string& folder);
