@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "phonebook/extension_directory.h"
 #include "phonebook/speed_dial.h"
 #include "tests/support/image_fixture.h"
 
@@ -254,6 +255,38 @@ TEST(SpeedDialRecordLayout, FieldsAtTheirOffsets) {
     EXPECT_EQ(reinterpret_cast<uint8_t*>(e.Group()), slot + 75);
     e.Clear();
     EXPECT_TRUE(e.IsEmpty());
+}
+
+TEST_F(PhoneBookImageTest, AfterTheClearEveryLoadAnswersAnEmptySlot) {
+    SpeedDialRecord r;
+    std::strcpy(r.Number(), "0312");
+    std::strcpy(r.Name(), "x");
+    std::strcpy(r.Usage(), "101");
+    ASSERT_EQ(StoreSpeedDialEntry(42, r), 1);
+    ExtensionDirectoryEntry e;
+    std::strcpy(e.Number(), "5555");
+    std::strcpy(e.Name(), "y");
+    ASSERT_EQ(StoreExtensionDirectoryEntry(0, 616, e), 1);
+    SyncPhoneBookCopies(0);
+
+    ClearPhoneBookImage();
+
+    for (uint16_t n : {0, 42, 9999}) {
+        for (auto load : {LoadSpeedDialEntry, LoadWorkingSpeedDialEntry, LoadStagedSpeedDialEntry}) {
+            ASSERT_EQ(load(n, r), 1);
+            EXPECT_STREQ(r.Number(), "");
+            EXPECT_STREQ(r.Name(), "");
+            EXPECT_STREQ(r.Usage(), "0");
+            EXPECT_EQ(r.LineGroup(), '0');
+        }
+    }
+    for (uint16_t p : {101, 378, 616}) {
+        ASSERT_EQ(LoadExtensionDirectoryEntry(0, p, e), 1);
+        EXPECT_STREQ(e.Number(), "");
+        EXPECT_STREQ(e.Name(), "");
+    }
+    // The usage index no longer holds number 42 under extension 101.
+    EXPECT_EQ(g_extensionUsageIndex[0].count, 0);
 }
 
 }  // namespace
