@@ -68,7 +68,9 @@ TEST(CallHistoryRecordLayout, TextFieldsStayInsideTheirWidths) {
         EXPECT_EQ(r.bytes[f.offset - 1], 0xEE);
         EXPECT_EQ(std::string(r.Text(f.field)), std::string(f.width - 1, 'x'));
         EXPECT_EQ(r.bytes[f.offset + f.width - 1], 0);
-        if (f.offset + f.width < CALL_HISTORY_RECORD_SIZE) EXPECT_EQ(r.bytes[f.offset + f.width], 0xEE);
+        if (f.offset + f.width < CALL_HISTORY_RECORD_SIZE) {
+            EXPECT_EQ(r.bytes[f.offset + f.width], 0xEE);
+        }
     }
     // A name is cut before a double-byte character that would not fit.
     CallHistoryRecord r;
