@@ -104,13 +104,15 @@ TEST_F(KeyDataTest, SetKeyFromCodeTypesAndFlags) {
     };
     for (const Case& c : cases) {
         ResetImageForTest();
+        std::vector<uint8_t> flags(TelephoneKeyRecordOf(5) + FEATURE_FLAG_BASE, TelephoneKeyRecordOf(5) + 173);
+        if (c.feature != 0) flags[c.feature] = KeyClassOf(2).flagValue;
         uint16_t used = SetKeyFromCode(5, 2, c.code);
         EXPECT_EQ(GetTelephoneKeyType(5, 2), c.type) << std::hex << c.code;
         EXPECT_EQ(GetTelephoneKeyCode(5, 2), c.keyCode) << std::hex << c.code;
         EXPECT_EQ(used, (c.code >= 0x1000 || c.code == 0x00A0) ? 0 : c.code) << std::hex << c.code;
+        // Only the code's own feature flag changes.
         for (int f = 1; f <= 99; ++f)
-            EXPECT_EQ(FeatureFlag(5, f), f == c.feature ? KeyClassOf(2).flagValue : 0)
-                << std::hex << c.code << " flag " << std::dec << f;
+            EXPECT_EQ(FeatureFlag(5, f), flags[f]) << std::hex << c.code << " flag " << std::dec << f;
     }
 }
 
