@@ -1,0 +1,149 @@
+// The programming console: the key-entry state machine over the terminal
+// lines, and the key record it shares with its callers.
+//
+// A command is typed key by key: "*", the command number (three digits, or
+// four when the first is "9"), the address fields, the data fields and "#".
+// DispatchConsoleKey hands each key to one handler of the KeyStateTable,
+// chosen by the line's entry state and the key's class. When an entry is
+// complete the handlers run the set or show half of the command (see
+// engine/dispatch.h) and leave the reply on the line:
+//   after a set   the typed text and SET_MARK "P";
+//   after a show  the number, "=", the address fields, the shown values and
+//                 SHOW_MARK "c";
+//   refused       "--P" (bad input, unknown or unsupported command);
+//   mismatch      "--c" (a set's read-back differed).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/terminal_line.h"
+
+// ---- KeyInputBlock -------------------------------------------------------
+//
+// Two records of 474 bytes; GetActiveInputPort chooses the one in use (the
+// first). Multi-byte fields are held least significant byte first.
+
+constexpr size_t KEY_INPUT_RECORD_SIZE = 474;
+constexpr size_t KEY_INPUT_KEY_BYTES = 0;          // 0..2, written by PressConsoleKey
+constexpr size_t KEY_INPUT_ACTIVE_TERMINAL = 3;    // u8
+constexpr size_t KEY_INPUT_KEY_CODE = 40;          // u16
+constexpr size_t KEY_INPUT_PRESS_BYTES = 42;       // 42..45, cleared by PressConsoleKey
+constexpr size_t KEY_INPUT_COMMAND_TERMINAL = 46;  // u8
+constexpr size_t KEY_INPUT_KEY_RESULT = 48;        // u16: 1 taken, 0 not taken
+constexpr size_t KEY_INPUT_KEY_STATUS = 50;        // u8
+constexpr size_t KEY_INPUT_ASSIGN_TERMINAL = 60;   // u8
+constexpr size_t KEY_INPUT_ASSIGN_BYTE61 = 61;     // u8, written by the set of 030
+constexpr size_t KEY_INPUT_ASSIGN_KEY = 78;        // u8
+constexpr size_t KEY_INPUT_ASSIGN_CODE = 80;       // u16
+constexpr size_t KEY_INPUT_ASSIGN_BYTE104 = 104;   // u8, written by the set of 030
+
+// keyStatus values.
+constexpr uint8_t KEY_NOT_TAKEN = 0;
+constexpr uint8_t KEY_TAKEN = 1;
+constexpr uint8_t KEY_SET_STORED = 2;
+
+// The record in use.
+uint8_t* ActiveKeyInputRecord();
+// Byte `offset` of the record in use (offset below 474).
+uint8_t& KeyInputByte(size_t offset);
+uint16_t KeyInputWord(size_t offset);
+void SetKeyInputWord(size_t offset, uint16_t value);
+
+uint8_t GetActiveTerminal();
+void SetActiveTerminal(uint8_t terminal);
+uint16_t GetKeyCode();
+void SetKeyCode(uint16_t code);
+uint8_t GetCommandTerminal();
+void SetCommandTerminal(uint8_t terminal);
+uint16_t GetKeyResult();
+void SetKeyResult(uint16_t result);
+uint8_t GetKeyStatus();
+void SetKeyStatus(uint8_t status);
+uint8_t GetAssignTerminal();
+void SetAssignTerminal(uint8_t terminal);
+uint8_t GetAssignKey();
+void SetAssignKey(uint8_t key);
+uint16_t GetAssignCode();
+void SetAssignCode(uint16_t code);
+
+// ---- Entry states and key classes -----------------------------------------
+
+using EntryState = uint8_t;
+constexpr EntryState ENTRY_IDLE = 0x00;
+constexpr EntryState ENTRY_COMMAND = 0x10;
+constexpr EntryState ENTRY_LONG_COMMAND = 0x11;     // after a first "9"
+constexpr EntryState ENTRY_ADDRESS = 0x20;
+constexpr EntryState ENTRY_DATA = 0x30;
+constexpr EntryState ENTRY_DATA_COMPLETE = 0x31;    // every data field full; waits for "#"
+constexpr EntryState ENTRY_MEMORY_VIEW = 0x50;      // 0x50..0x54
+constexpr EntryState ENTRY_CONFIRM = 0x70;          // 0x70..0x73
+constexpr EntryState ENTRY_SHOW_ONLY = 0x90;        // address part done, no data field
+constexpr EntryState ENTRY_CHOICE = 0xA0;           // 0xA0..0xA3
+constexpr EntryState ENTRY_CHOICE_CONFIRM = 0xA1;
+
+constexpr int ENTRY_STATE_ROWS = 27;
+constexpr int KEY_CLASS_COUNT = 9;
+
+// The KeyStateTable row of a state. A state value that no row lists takes
+// the row of the unused state 0x40, where only "*" is taken.
+uint8_t GetEntryStateIndex(EntryState state);
+
+constexpr uint16_t KEY_STEP_FORWARD = 0xB03C;
+constexpr uint16_t KEY_STEP_BACK = 0xB03A;
+constexpr uint16_t KEY_RESTART_ADDRESS = 0xB056;
+constexpr uint16_t KEY_BACKSPACE = 0x08;
+
+// 0 digit, 1 "*", 2 "#", 3 "A"-"F", 4 step forward, 5 step back,
+// 6 restart address, 7 back-space, 8 anything else.
+uint8_t ClassifyConsoleKey(uint16_t code);
+
+// ---- Reply marks ---------------------------------------------------------
+
+constexpr uint8_t SET_MARK = 'P';
+constexpr uint8_t SHOW_MARK = 'c';
+constexpr const char* REFUSED_REPLY = "--P";
+constexpr const char* MISMATCH_REPLY = "--c";
+
+// ---- The state machine ---------------------------------------------------
+
+using KeyHandler = void (*)(TerminalLine& line);
+
+// 27 rows by 9 key classes, indexed row * 9 + class.
+extern const std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> KeyStateTable;
+
+// Handles the key in keyCode on the terminal in activeTerminal (the caller
+// sets both first). A terminal outside 1..249 takes no key and no line is
+// touched.
+void DispatchConsoleKey();
+
+void IgnoreKey(TerminalLine& line);
+void StartCommandEntry(TerminalLine& line);
+void EnterCommandDigit(TerminalLine& line);
+void EraseCommandDigit(TerminalLine& line);
+void EnterLongCommandDigit(TerminalLine& line);
+void EraseLongCommandDigit(TerminalLine& line);
+void EnterAddressDigit(TerminalLine& line);
+void EndAddressField(TerminalLine& line);
+void EraseAddressDigit(TerminalLine& line);
+void EnterDataDigit(TerminalLine& line);
+void EnterHexDataDigit(TerminalLine& line);
+void EndDataEntry(TerminalLine& line);
+void EraseDataDigit(TerminalLine& line);
+void CommitCompleteEntry(TerminalLine& line);
+void EraseCompleteDigit(TerminalLine& line);
+void ShowCompleteEntry(TerminalLine& line);
+void EraseShowEntryDigit(TerminalLine& line);
+
+// The state that follows a complete command number (sets dataStart where
+// typing goes on at once).
+EntryState ChooseEntryState(TerminalLine& line);
+
+// Replaces the line by "--P" (code 1) or "--c" (any other code): blank text,
+// length 0, state idle.
+void ShowErrorLine(TerminalLine& line, uint8_t code);
+
+// The run of digits that ends right before the cursor; position 0 is never
+// examined.
+uint8_t CountDigitsBeforeCursor(const TerminalLine& line);

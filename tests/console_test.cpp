@@ -1,0 +1,323 @@
+#include "engine/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/command_descriptors.h"
+#include "engine/dispatch.h"
+#include "engine/line_writer.h"
+#include "engine/system_image.h"
+#include "tests/support/image_fixture.h"
+
+namespace {
+
+constexpr uint8_t TERMINAL = 7;
+
+// What the fake handlers answer and show.
+uint8_t g_setResult;
+std::string g_shown;
+int g_setCalls;
+std::string g_lineAtSet;
+
+uint8_t FakeSet(TerminalLine& line) {
+    ++g_setCalls;
+    g_lineAtSet = std::string(reinterpret_cast<const char*>(line.text), line.length);
+    return g_setResult;
+}
+uint8_t FakeShow(TerminalLine& line) {
+    AppendLineText(line, g_shown.c_str());
+    return HANDLER_OK;
+}
+uint8_t FailingShow(TerminalLine&) { return HANDLER_BAD_INPUT; }
+
+class Console : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        g_setResult = HANDLER_OK;
+        g_shown = "12";
+        g_setCalls = 0;
+        g_lineAtSet.clear();
+    }
+
+    // Installs the fake pair in the slot that `command` selects.
+    void Fake(unsigned command, CommandHandler show = FakeShow) {
+        uint8_t slot = CommandDescriptorTable[LookupCommandNumber(command)].handlerSlot;
+        pair_.reset();  // restore the slot before it is taken again
+        pair_ = std::make_unique<ScopedHandlerPair>(slot, FakeSet, show);
+    }
+
+    // Presses each key of `keys`; "<" stands for back-space. Returns the
+    // keyResult of the last key.
+    uint16_t Type(const std::string& keys) {
+        for (char c : keys) {
+            SetActiveTerminal(TERMINAL);
+            SetKeyCode(c == '<' ? KEY_BACKSPACE : static_cast<uint8_t>(c));
+            DispatchConsoleKey();
+        }
+        return GetKeyResult();
+    }
+
+    TerminalLine& Line() { return *TerminalLineOf(TERMINAL); }
+    std::string Text() { return std::string(reinterpret_cast<const char*>(Line().text), TERMINAL_TEXT_SIZE); }
+    std::string Typed() { return std::string(reinterpret_cast<const char*>(Line().text), Line().length); }
+
+    std::unique_ptr<ScopedHandlerPair> pair_;
+};
+
+std::string Padded(const std::string& s) { return s + std::string(TERMINAL_TEXT_SIZE - s.size(), ' '); }
+
+TEST(ConsoleKeys, ClassifiesKeysAndMapsStatesToRows) {
+    const std::pair<uint16_t, uint8_t> keys[] = {
+        {'0', 0}, {'9', 0}, {'*', 1}, {'#', 2}, {'A', 3}, {'F', 3}, {'G', 8}, {'a', 8},
+        {KEY_STEP_FORWARD, 4}, {KEY_STEP_BACK, 5}, {KEY_RESTART_ADDRESS, 6}, {KEY_BACKSPACE, 7},
+        {' ', 8}, {0xFF80, 8}, {0xFFB0, 8}, {0x0130, 8}};
+    for (auto [code, cls] : keys) EXPECT_EQ(ClassifyConsoleKey(code), cls) << code;
+    const std::pair<uint8_t, uint8_t> rows[] = {
+        {0x00, 0},  {0x10, 1},  {0x11, 2},  {0x20, 3},  {0x30, 4},  {0x31, 5},  {0x40, 6},
+        {0x42, 8},  {0x50, 9},  {0x54, 13}, {0x60, 14}, {0x62, 16}, {0x70, 17}, {0x73, 20},
+        {0x80, 21}, {0x90, 22}, {0xA0, 23}, {0xA3, 26},
+        // Unlisted values take a row where only "*" is taken.
+        {0x05, 6},  {0x12, 6},  {0x32, 6},  {0x55, 6},  {0xA4, 6},  {0xFF, 6}};
+    for (auto [state, row] : rows) EXPECT_EQ(GetEntryStateIndex(state), row) << int(state);
+    for (int row = 0; row < ENTRY_STATE_ROWS; ++row) EXPECT_EQ(KeyStateTable[row * 9 + 1], &StartCommandEntry);
+}
+
+TEST_F(Console, KeySequencesLeaveTextStateAndCounters) {
+    struct Case {
+        unsigned command;  // the command whose slot gets the fake pair
+        const char* keys;
+        const char* text;
+        EntryState state;
+        uint8_t length;
+        uint8_t fieldNumber;
+    };
+    const Case cases[] = {
+        // Three-digit number: "=" at 3, fields from 4.
+        {5, "*00", "00 =", ENTRY_COMMAND, 2, 0},
+        {5, "*005", "005=", ENTRY_DATA, 4, 1},
+        {5, "*005#", "005=12c", ENTRY_DATA, 7, 1},        // show right after "="
+        {5, "*005#3", "005=3", ENTRY_DATA, 5, 1},         // the digit blanks the shown value
+        {5, "*005#34", "005=34", ENTRY_DATA_COMPLETE, 6, 2},
+        {5, "*005#34#", "005=34P", ENTRY_IDLE, 7, 2},
+        {5, "*0053#", "005=3", ENTRY_DATA, 5, 1},         // too few digits: "#" has no effect
+        // Four-digit number: "=" moves to 4.
+        {9210, "*9", "9   =", ENTRY_LONG_COMMAND, 1, 0},
+        {9210, "*9<", "   =", ENTRY_COMMAND, 0, 0},
+        {9210, "*9210", "9210=", ENTRY_ADDRESS, 5, 1},
+        {9210, "*921012", "9210=1,2-", ENTRY_DATA, 9, 3},
+        {9210, "*921012#", "9210=1,2-12c", ENTRY_ADDRESS, 12, 2},   // resume at field 2
+        {9210, "*921012#3", "9210=1,3-", ENTRY_DATA, 9, 3},          // new address from field 2
+        // Address fields: closed by the digit limit or by "#".
+        {80, "*0801", "080=1-", ENTRY_DATA, 6, 2},
+        {80, "*0801#", "080=1-12c", ENTRY_ADDRESS, 9, 1},
+        {80, "*0801#2", "080=2-", ENTRY_DATA, 6, 2},
+        {82, "*08212#", "082=12", ENTRY_ADDRESS, 6, 1},             // below the minimum of 3
+        {82, "*082123", "082=123-", ENTRY_DATA, 8, 2},
+        {82, "*08212345#", "082=123-45P", ENTRY_ADDRESS, 11, 1},
+        {13, "*01312#", "013=12,-", ENTRY_DATA, 8, 3},              // minimum 0: closes empty
+        {13, "*01312#1", "013=12,-1", ENTRY_DATA_COMPLETE, 9, 4},
+        {13, "*013123", "013=12,3", ENTRY_ADDRESS, 8, 2},
+        {13, "*0131234", "013=12,34-", ENTRY_DATA, 10, 3},
+        // Back-space across fields.
+        {13, "*01312#<", "013=12,", ENTRY_ADDRESS, 7, 2},           // the field was empty
+        {13, "*01312#<<", "013=1", ENTRY_ADDRESS, 5, 1},
+        {13, "*01312#<<<", "013=", ENTRY_ADDRESS, 4, 1},
+        {13, "*01312#<<<<", "01 =", ENTRY_COMMAND, 2, 0},           // "=" kept in its place
+        {13, "*01312#<<<<3", "013=", ENTRY_ADDRESS, 4, 1},
+        {13, "*0131234<", "013=12,3", ENTRY_ADDRESS, 8, 2},
+        {9210, "*9210<", "921 =", ENTRY_LONG_COMMAND, 3, 0},
+        {5, "*00512<", "005=1", ENTRY_DATA, 5, 1},
+        {5, "*005<", "00 =", ENTRY_COMMAND, 2, 0},
+        {10, "*0101234", "010=1234-", ENTRY_SHOW_ONLY, 9, 2},
+        {10, "*0101234<", "010=123", ENTRY_ADDRESS, 7, 1},
+        {10, "*0101234#", "010=1234-12c", ENTRY_ADDRESS, 12, 1},
+        {10, "*0101#", "010=1-", ENTRY_SHOW_ONLY, 6, 2},
+        // Numbers outside the table and unsupported numbers: typed as show-only.
+        {9100, "*200", "200=", ENTRY_SHOW_ONLY, 4, 1},
+        {9100, "*200<", "20 =", ENTRY_COMMAND, 2, 0},
+        {9100, "*9100", "9100=", ENTRY_SHOW_ONLY, 5, 1},
+        // A new "*" abandons the entry.
+        {5, "*0801*00", "00 =", ENTRY_COMMAND, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ResetImageForTest();
+        Fake(c.command);
+        Type(c.keys);
+        EXPECT_EQ(Text(), Padded(c.text));
+        EXPECT_EQ(Line().state, c.state);
+        EXPECT_EQ(Line().length, c.length);
+        EXPECT_EQ(Line().fieldNumber, c.fieldNumber);
+        EXPECT_EQ(Line().terminator, 0);
+        pair_.reset();
+    }
+}
+
+TEST_F(Console, RefusedAndMismatchedEntriesShowTheErrorLine) {
+    // No handler: the slot refuses.
+    Type("*200#");
+    EXPECT_EQ(Text(), Padded("--P"));
+    EXPECT_EQ(Line().state, ENTRY_IDLE);
+    EXPECT_EQ(Line().length, 0);
+    Type("*9100#");
+    EXPECT_EQ(Text(), Padded("--P"));
+    // After "--P" digits and "#" are not taken until "*".
+    EXPECT_EQ(Type("1"), 0);
+    EXPECT_EQ(GetKeyStatus(), KEY_NOT_TAKEN);
+    EXPECT_EQ(Type("#"), 0);
+    EXPECT_EQ(Text(), Padded("--P"));
+    EXPECT_EQ(Type("*"), 1);
+    EXPECT_EQ(Text(), Padded("   ="));
+
+    Fake(5);
+    g_setResult = HANDLER_MISMATCH;
+    Type("*00512#");
+    EXPECT_EQ(Text(), Padded("--c"));
+    g_setResult = HANDLER_BAD_INPUT;
+    Type("*00512#");
+    EXPECT_EQ(Text(), Padded("--P"));
+    g_setResult = 7;  // any other non-zero answer reads as a mismatch
+    Type("*00512#");
+    EXPECT_EQ(Text(), Padded("--c"));
+    Fake(5, FailingShow);
+    Type("*005#");
+    EXPECT_EQ(Text(), Padded("--P"));
+}
+
+TEST_F(Console, SetSeesTheTypedLineAndMarksKeyStatus) {
+    Fake(80);
+    Type("*0803");
+    Type("4");
+    EXPECT_EQ(Line().state, ENTRY_DATA_COMPLETE);
+    Type("#");
+    EXPECT_EQ(g_lineAtSet, "080=3-4");
+    EXPECT_EQ(GetKeyStatus(), KEY_SET_STORED);
+    EXPECT_EQ(Typed(), "080=3-4P");
+    // Typing resumes at the address: the next digit blanks from position 4.
+    Type("5");
+    EXPECT_EQ(Text(), Padded("080=5-"));
+    EXPECT_EQ(g_setCalls, 1);
+}
+
+TEST_F(Console, ShowLengthRuleAroundTwentyCharacters) {
+    Fake(5);
+    g_shown = std::string(19, '1');
+    Type("*005#");
+    EXPECT_EQ(Line().length, 4 + 19 + 1);
+    EXPECT_EQ(Line().text[23], 'c');
+    g_shown = std::string(20, '2');
+    Type("*005#");
+    EXPECT_EQ(Line().length, 24);  // the cursor stays on the "c"
+    EXPECT_EQ(Line().text[24], 'c');
+    EXPECT_EQ(Line().displayStart, 4);
+    Type("3");  // a new value starts at the data start
+    EXPECT_EQ(Text(), Padded("005=3"));
+    EXPECT_EQ(Line().displayStart, 0);
+}
+
+TEST_F(Console, LongestEntriesStayInsideTheLine) {
+    // 089: "089=" NN "-" 3 digits "," 16 digits fills all 27 characters.
+    Fake(89);
+    Type("*08912345");
+    Type("1234567890123456");
+    EXPECT_EQ(Line().state, ENTRY_DATA_COMPLETE);
+    EXPECT_EQ(Line().length, 27);
+    Type("#");
+    EXPECT_EQ(g_setCalls, 1);
+    EXPECT_EQ(Line().length, 27);
+    EXPECT_EQ(Line().terminator, 0);
+    EXPECT_EQ(Text(), "089=12-345,1234567890123456");
+    EXPECT_EQ(Line().displayStart, 7);
+    // Its show answers 20 characters after "-": the "c" has no room.
+    g_shown = "345,1234567890123456";
+    Type("*08912#");
+    EXPECT_EQ(Text(), "089=12-345,1234567890123456");
+    EXPECT_EQ(Line().terminator, 0);
+    EXPECT_EQ(Line().length, 27);
+}
+
+TEST_F(Console, KindsChooseTheirStates) {
+    const std::pair<const char*, EntryState> cases[] = {
+        {"*007", ENTRY_CONFIRM}, {"*023", ENTRY_MEMORY_VIEW}, {"*024", ENTRY_MEMORY_VIEW},
+        {"*9361", ENTRY_CHOICE}, {"*16912#1", ENTRY_CHOICE_CONFIRM}, {"*95201", ENTRY_DATA}};
+    for (auto [keys, state] : cases) {
+        ResetImageForTest();
+        Type(keys);
+        EXPECT_EQ(Line().state, state) << keys;
+    }
+    EXPECT_EQ(Line().dataStart, 5);  // 9520 resumes at its address field
+    ResetImageForTest();
+    Type("*023");
+    EXPECT_EQ(Line().dataStart, 4);
+    // The rows of these states take only "*" for now.
+    EXPECT_EQ(Type("1"), 0);
+}
+
+TEST_F(Console, HexDigitsOnlyForTheHexKind) {
+    Fake(9520);
+    Type("*95201A");
+    EXPECT_EQ(Typed(), "9520=1-A");
+    Fake(5);
+    EXPECT_EQ(Type("*005A"), 1);  // taken, no effect
+    EXPECT_EQ(Typed(), "005=");
+}
+
+TEST_F(Console, KeysThatAStateDoesNotExpectAreNotTaken) {
+    EXPECT_EQ(Type("1"), 0);  // idle
+    EXPECT_EQ(Type("#"), 0);
+    Type("*");
+    SetActiveTerminal(TERMINAL);
+    SetKeyCode(KEY_STEP_FORWARD);
+    DispatchConsoleKey();
+    EXPECT_EQ(GetKeyResult(), 0);
+    EXPECT_EQ(Type("#"), 0);
+    Line().state = 0x05;  // a damaged state takes only "*"
+    EXPECT_EQ(Type("1"), 0);
+    EXPECT_EQ(Type("*"), 1);
+    EXPECT_EQ(Line().state, ENTRY_COMMAND);
+}
+
+TEST_F(Console, TerminalsOutsideTheTableAreNotTouched) {
+    for (uint8_t terminal : {0, 250, 255}) {
+        SetActiveTerminal(terminal);
+        SetKeyCode('*');
+        DispatchConsoleKey();
+        EXPECT_EQ(GetKeyResult(), 0);
+    }
+    for (int n = 1; n <= TERMINAL_COUNT; ++n) EXPECT_EQ(TerminalLineOf(n)->state, 0);
+}
+
+TEST_F(Console, ErrorLineAndDigitCount) {
+    TerminalLine line{};
+    std::memcpy(line.text, "12345", 5);
+    line.length = 5;
+    EXPECT_EQ(CountDigitsBeforeCursor(line), 4);  // position 0 is never examined
+    std::memcpy(line.text, "005=34", 6);
+    line.length = 6;
+    EXPECT_EQ(CountDigitsBeforeCursor(line), 2);
+    line.length = 4;
+    EXPECT_EQ(CountDigitsBeforeCursor(line), 0);
+    line.state = ENTRY_DATA;
+    ShowErrorLine(line, 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(line.text), 27), Padded("--c"));
+    EXPECT_EQ(line.length, 0);
+    EXPECT_EQ(line.state, ENTRY_IDLE);
+}
+
+TEST_F(Console, KeyInputFieldsAreLittleEndianInTheFirstRecord) {
+    SetKeyCode(0xB03C);
+    SetAssignCode(0x1234);
+    SetActiveTerminal(9);
+    EXPECT_EQ(KeyInputBlock[40], 0x3C);
+    EXPECT_EQ(KeyInputBlock[41], 0xB0);
+    EXPECT_EQ(KeyInputBlock[80], 0x34);
+    EXPECT_EQ(KeyInputBlock[81], 0x12);
+    EXPECT_EQ(KeyInputBlock[3], 9);
+    EXPECT_EQ(KeyInputBlock[KEY_INPUT_RECORD_SIZE + 3], 0);
+}
+
+}  // namespace
