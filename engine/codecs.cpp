@@ -1,13 +1,12 @@
 #include "engine/codecs.h"
 
 #include "engine/bit_fields.h"
+#include "engine/field_parsers.h"
 #include "engine/line_writer.h"
 #include "engine/system_image.h"
 #include "engine/toolbox.h"
 
 namespace {
-
-constexpr uint8_t INVALID8 = 255;  // FIELD_INVALID8
 
 // The class digit and the two-digit position of the code at `pos`, each
 // character counting as (code - 48), computed in 8 bits.
@@ -29,16 +28,16 @@ PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t ma
                               uint8_t offset2) {
     const CodeParts c = ReadPositionCode(line, pos);
     if (c.classDigit == 0 && c.position == 0) return 0;
-    if (c.position == 0) return INVALID8;
+    if (c.position == 0) return FIELD_INVALID8;
     switch (c.classDigit) {
         case 1:
-            return c.position <= max1 ? c.position : INVALID8;
+            return c.position <= max1 ? c.position : FIELD_INVALID8;
         case 2:
-            return c.position <= max2 ? static_cast<uint8_t>(c.position + offset2) : INVALID8;
+            return c.position <= max2 ? static_cast<uint8_t>(c.position + offset2) : FIELD_INVALID8;
         case 3:
-            return c.position <= max3 ? static_cast<uint8_t>(c.position + 108) : INVALID8;
+            return c.position <= max3 ? static_cast<uint8_t>(c.position + 108) : FIELD_INVALID8;
         default:
-            return INVALID8;
+            return FIELD_INVALID8;
     }
 }
 

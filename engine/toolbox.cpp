@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "engine/command_descriptors.h"
+#include "engine/field_parsers.h"
 #include "engine/line_buffers.h"
 #include "engine/system_image.h"
 #include "phonebook/phone_book_image.h"
 
 namespace {
-
-constexpr uint16_t INVALID16 = 0xFFFF;  // FIELD_INVALID16
-constexpr uint8_t INVALID8 = 255;       // FIELD_INVALID8
 
 // ---- Set-B tables ----------------------------------------------------------
 
@@ -71,7 +69,7 @@ const CommandDescriptor& DescriptorOf(int n) {
 // ---- Numbers -------------------------------------------------------------------
 
 uint16_t ParseDecimal4(const char* text) {
-    if (text == nullptr || text[0] < '0' || text[0] > '9') return INVALID16;
+    if (text == nullptr || text[0] < '0' || text[0] > '9') return FIELD_INVALID16;
     uint16_t value = 0;
     for (int i = 0; i < 4 && text[i] >= '0' && text[i] <= '9'; ++i)
         value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
@@ -147,12 +145,12 @@ uint8_t GetDataFieldWidths(int n, int32_t* widths) {
 
 uint8_t GetPortFieldB(PortNumber p) {
     const uint8_t* r = PortRecord(p);
-    return r ? static_cast<uint8_t>((r[16] >> 2) & 0x03) : INVALID8;
+    return r ? static_cast<uint8_t>((r[16] >> 2) & 0x03) : FIELD_INVALID8;
 }
 
 uint8_t GetPortClass(PortNumber p) {
     const uint8_t* r = PortRecord(p);
-    return r ? static_cast<uint8_t>(r[2] & 0x3F) : INVALID8;
+    return r ? static_cast<uint8_t>(r[2] & 0x3F) : FIELD_INVALID8;
 }
 
 uint8_t ClassifyTerminalKey(PortNumber p, uint8_t k, uint8_t) {
@@ -184,7 +182,7 @@ uint8_t GetHardwareModel() { return 2; }
 // ---- Phone-book attribute entries and terminals ---------------------------------
 
 uint8_t GetEntryGroup(unsigned a) {
-    if (a >= ATTRIBUTE_ENTRIES) return INVALID8;
+    if (a >= ATTRIBUTE_ENTRIES) return FIELD_INVALID8;
     return static_cast<uint8_t>(RecordAt(SpeedDialAttributeTable, a, ATTRIBUTE_ENTRY_SIZE)[53] >> 4);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/system_image.h"
@@ -40,13 +41,28 @@ void Put(uint8_t* at, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     at[3] = d;
 }
 
-class AddressChecksTest : public ImageTest {};
+// The checks are tested over address areas that hold nothing, whatever the
+// factory state puts there.
+void ClearAddressAreas() {
+    std::memset(AddressSettingsA, 0, sizeof AddressSettingsA);
+    std::memset(AddressSettingsB, 0, sizeof AddressSettingsB);
+    std::memset(AddressSettingsD, 0, sizeof AddressSettingsD);
+    std::memset(PortAddressTable, 0, sizeof PortAddressTable);
+}
+
+class AddressChecksTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        ClearAddressAreas();
+    }
+};
 
 // Each setting answers for its own four bytes and for no other setting's.
 TEST_F(AddressChecksTest, EachSettingComparesItsOwnAddress) {
     const auto settings = Settings();
     for (const auto& held : settings) {
-        ResetImageForTest();
+        ClearAddressAreas();
         Put(held.stored, 192, 168, 1, 20);
         for (const auto& s : settings) {
             SCOPED_TRACE(testing::Message() << "held by " << held.number << ", asked " << s.number);
@@ -88,7 +104,7 @@ TEST_F(AddressChecksTest, TableOf27LeavesOutTheEntryBeingWritten) {
     EXPECT_EQ(IpUsedInTable27(5, 10, 20, 30, 40), 1);
 
     // The last entry is scanned; the bytes before the table are not.
-    ResetImageForTest();
+    ClearAddressAreas();
     Put(AddressSettingsD + 48 + 4 * 26, 1, 2, 3, 4);
     Put(AddressSettingsD + 44, 5, 6, 7, 8);
     EXPECT_EQ(IpUsedInTable27B(1, 2, 3, 4), 1);

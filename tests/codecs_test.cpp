@@ -299,6 +299,14 @@ TEST_F(CodecsTest, BitmapBits) {
 
 class CodecsGroupTest : public ImageTest {
 protected:
+    // The group and pair tables start empty, whatever the factory state holds.
+    void SetUp() override {
+        ImageTest::SetUp();
+        std::memset(GroupMemberTable, 0, sizeof GroupMemberTable);
+        std::memset(MemberMaskTable, 0, sizeof MemberMaskTable);
+        std::memset(PortFieldTable8, 0, sizeof PortFieldTable8);
+        std::memset(PortFieldTable8B, 0, sizeof PortFieldTable8B);
+    }
     static uint16_t MaskOf(uint8_t b) {
         const uint8_t* r = MemberMaskRecord(b);
         return static_cast<uint16_t>(r[4] | (r[5] << 8));

@@ -11,7 +11,20 @@
 
 namespace {
 
-class ToolboxTest : public ImageTest {};
+// The tables read here start empty, whatever the factory state holds.
+class ToolboxTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        for (auto* area : {GroupMemberTable, GroupMemberTableB, GroupMemberTableC})
+            std::memset(area, 0, sizeof GroupMemberTable);
+        std::memset(GroupListTable24, 0, sizeof GroupListTable24);
+        std::memset(GroupListTable24B, 0, sizeof GroupListTable24B);
+        std::memset(PortTable52, 0, sizeof PortTable52);
+        std::memset(UnitStatusBuffer, 0, sizeof UnitStatusBuffer);
+        std::memset(SpeedDialAttributeTable, 0, sizeof SpeedDialAttributeTable);
+    }
+};
 
 // ---- Numbers -------------------------------------------------------------------
 
