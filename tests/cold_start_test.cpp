@@ -1,0 +1,302 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/bit_fields.h"
+#include "engine/cold_start.h"
+#include "engine/factory_defaults.h"
+#include "engine/system_image.h"
+#include "phonebook/phone_book_image.h"
+#include "tests/support/image_fixture.h"
+
+namespace {
+
+constexpr uint8_t DIRT = 0x5C;
+
+void DirtyWholeImage() { std::memset(static_cast<void*>(&g_image), DIRT, sizeof g_image); }
+
+bool AllBytesAre(const uint8_t* p, size_t n, uint8_t value) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != value) return false;
+    return true;
+}
+
+// The bytes of every block of types 0-2, in directory order.
+std::vector<uint8_t> SnapshotSettingsBlocks() {
+    std::vector<uint8_t> bytes;
+    for (int e = 0; e < BlockTypeRanges[3].first; ++e)
+        bytes.insert(bytes.end(), BlockArea(e), BlockArea(e) + BlockDirectory[e].length);
+    return bytes;
+}
+
+uint16_t Word(const uint8_t* p) { return LoadWord(p); }
+
+std::string DirectoryNumber(PhoneBookCopy& copy, int slot) {
+    const char* p = reinterpret_cast<const char*>(DirectorySlot(copy, slot));
+    return std::string(p, strnlen(p, 5));
+}
+
+// ---- Factory defaults ----------------------------------------------------------
+
+// The fixture's image has been through the cold start.
+using FactoryDefaultsTest = ImageTest;
+
+TEST_F(FactoryDefaultsTest, PositionsOneFiftySevenToOneSixtyAreTheirOwnKindOfPort) {
+    const uint8_t* p104 = RecordAt(PortTable52, 103, 52);
+    const uint8_t* p105 = RecordAt(PortTable52, 104, 52);
+    const uint8_t* p109 = RecordAt(PortTable52, 108, 52);
+    for (size_t b : {0, 1, 47}) {
+        EXPECT_NE(p105[b], p104[b]) << b;
+        EXPECT_NE(p105[b], p109[b]) << b;
+    }
+    EXPECT_NE(RecordAt(PortTable12, 104, 12)[0], RecordAt(PortTable12, 103, 12)[0]);
+    EXPECT_NE(RecordAt(PortTable12, 104, 12)[0], RecordAt(PortTable12, 108, 12)[0]);
+    // Port 105's default extension number is 157.
+    EXPECT_EQ(RecordAt(ExtensionNumberTable, 104, 8)[0], 0x15);
+    EXPECT_EQ(RecordAt(ExtensionNumberTable, 104, 8)[1], 0x70);
+}
+
+TEST_F(FactoryDefaultsTest, ExtensionNumbersFollowThePositions) {
+    struct Case {
+        int port;
+        uint8_t b0, b1;  // dial-digit nibbles, "0" as 0xA
+    };
+    for (const Case c : {Case{1, 0x1A, 0x10}, {56, 0x15, 0x60}, {57, 0x2A, 0x10}, {104, 0x24, 0x80},
+                         {108, 0x16, 0xA0}, {129, 0x3A, 0x10}, {206, 0x37, 0x80}}) {
+        const uint8_t* rec = RecordAt(ExtensionNumberTable, c.port - 1, 8);
+        EXPECT_EQ(rec[0], c.b0) << "port " << c.port;
+        EXPECT_EQ(rec[1], c.b1) << "port " << c.port;
+    }
+    // Ports without a position have no number.
+    for (int port = 109; port <= 248; ++port) {
+        if (port >= 129 && port <= 206) continue;
+        const uint8_t* rec = RecordAt(ExtensionNumberTable, port - 1, 8);
+        EXPECT_EQ(rec[0], 0) << port;
+        EXPECT_EQ(rec[1], 0) << port;
+    }
+}
+
+TEST_F(FactoryDefaultsTest, TimerGroupTwoDiffersFromGroupOneOnlyInSlotTwelve) {
+    const uint8_t* g1 = RecordAt(WordTable032, 0, 12);
+    const uint8_t* g2 = RecordAt(WordTable032, 16, 12);
+    for (size_t i = 0; i < 16 * 12; ++i) {
+        if (i == 12 * 12 + 2 || i == 12 * 12 + 3) continue;
+        EXPECT_EQ(g1[i], g2[i]) << i;
+    }
+    EXPECT_EQ(Word(g1 + 12 * 12 + 2), 52);
+    EXPECT_EQ(Word(g2 + 12 * 12 + 2), 60);
+    // Groups 3 and 4 are the same table; slots 0, 14 and 15 stay empty.
+    EXPECT_EQ(0, std::memcmp(RecordAt(WordTable032, 32, 12), RecordAt(WordTable032, 48, 12), 16 * 12));
+    for (size_t g = 0; g < 4; ++g)
+        for (size_t slot : {0, 14, 15}) EXPECT_TRUE(AllBytesAre(RecordAt(WordTable032, g * 16 + slot, 12), 12, 0));
+}
+
+TEST_F(FactoryDefaultsTest, CodeOptionTableHoldsTwoInByteOneAndOneElsewhere) {
+    for (size_t b = 0; b < sizeof CodeOptionTable; ++b) EXPECT_EQ(CodeOptionTable[b], b == 1 ? 2 : 1) << b;
+}
+
+TEST_F(FactoryDefaultsTest, EncodingsOfDigitsWordsAndAddresses) {
+    // Dial digits high nibble first, "0" as 0xA, an odd count ends in nibble 0.
+    const uint8_t* dial = RecordAt(DialEntryTable64, 1, 8);  // 1890990
+    EXPECT_EQ(std::vector<uint8_t>(dial, dial + 5), (std::vector<uint8_t>{0x18, 0x9A, 0x99, 0xA0, 0x00}));
+    const uint8_t* entry = RecordAt(DialEntryTable4A, 6, 4);  // 999 with the value 4
+    EXPECT_EQ(std::vector<uint8_t>(entry, entry + 4), (std::vector<uint8_t>{0x04, 0x99, 0x90, 0x00}));
+    const uint8_t* rec17 = RecordAt(DialEntryTable20, 17, 20);  // value 10, 070, 30/40/52, 10
+    EXPECT_EQ(rec17[0], 10);
+    EXPECT_EQ(rec17[1], 0xA7);
+    EXPECT_EQ(rec17[2], 0xA0);
+    EXPECT_EQ(Word(rec17 + 8), 30);
+    EXPECT_EQ(Word(rec17 + 10), 40);
+    EXPECT_EQ(Word(rec17 + 12), 52);
+    EXPECT_EQ(rec17[14], 10);
+
+    // IPv4 addresses first octet first; numbers least significant byte first.
+    EXPECT_EQ(std::vector<uint8_t>(AddressSettingsA + 12, AddressSettingsA + 16),
+              (std::vector<uint8_t>{192, 168, 1, 100}));
+    EXPECT_EQ(Word(AddressSettingsA + 1536), 8070);
+    EXPECT_EQ(Word(AddressSettingsB + 22), 55080);
+    EXPECT_EQ(AddressSettingsD[99], 126);
+    EXPECT_EQ(Word(AddressSettingsD + 166), 60002);
+    EXPECT_EQ(Word(OptionBlock130 + 16), 700);
+
+    // Ports 1-104 hold 50000 + their position number.
+    EXPECT_EQ(Word(RecordAt(PortAddressTable, 0, 8) + 6), 50101);
+    EXPECT_EQ(Word(RecordAt(PortAddressTable, 55, 8) + 6), 50156);
+    EXPECT_EQ(Word(RecordAt(PortAddressTable, 56, 8) + 6), 50201);
+    EXPECT_EQ(Word(RecordAt(PortAddressTable, 103, 8) + 6), 50248);
+    EXPECT_EQ(Word(RecordAt(PortAddressTable, 104, 8) + 6), 0);
+}
+
+TEST_F(FactoryDefaultsTest, RecordFormulasAndRepeatedRecords) {
+    for (size_t r = 0; r < 16; ++r) {
+        EXPECT_EQ(RecordAt(GroupRecordTable16, r, 16)[12], r / 8);
+        EXPECT_EQ(RecordAt(GroupRecordTable16, r, 16)[13], r % 8);
+        EXPECT_EQ(RecordAt(GroupRecordTable20, r, 20)[17], r);
+    }
+    // The second half of OptionBlock034 repeats the first.
+    EXPECT_EQ(0, std::memcmp(OptionBlock034, OptionBlock034 + 36, 36));
+    // Every dial list record; only record 1 has byte 0 set.
+    for (size_t r = 0; r < 15; ++r) {
+        const uint8_t* rec = RecordAt(DialListTable, r, 300);
+        EXPECT_EQ(rec[0], r == 0 ? 0x20 : 0);
+        EXPECT_EQ(rec[262], 0x0B);
+        EXPECT_EQ(rec[266], 0x01);
+    }
+    // Week time records 1-15 have every entry marked; record 0 and 16 do not.
+    EXPECT_TRUE(AllBytesAre(RecordAt(WeekTimeTable, 0, 224), 224, 0));
+    EXPECT_EQ(RecordAt(WeekTimeTable, 15, 224)[216 + 6], 0x01);  // the last entry of record 15
+    EXPECT_TRUE(AllBytesAre(RecordAt(WeekTimeTable, 16, 224), 224, 0));
+    // OptionBlock080 every 44 bytes from 74.
+    for (size_t b = 74; b <= 470; b += 44) EXPECT_EQ(OptionBlock080[b], 0x20) << b;
+}
+
+TEST_F(FactoryDefaultsTest, ForceDecidesWhetherAStoredDialNumberIsKept) {
+    ZeroSystemDataImage();
+    SetDefaultDialNumber(0);  // nothing stored yet: the default goes in
+    EXPECT_EQ(DialEntryTable3[28], 0xA3);
+    EXPECT_EQ(DialEntryTable3[32], 0x78);
+
+    DialEntryTable3[28] = 0x99;
+    SetDefaultDialNumber(0);
+    EXPECT_EQ(DialEntryTable3[28], 0x99);
+    SetDefaultDialNumber(1);
+    EXPECT_EQ(DialEntryTable3[28], 0xA3);
+    EXPECT_EQ(DialEntryTable3[33], 0);  // ten digits, no end nibble, nothing after them
+}
+
+TEST_F(FactoryDefaultsTest, FixUpFillsOnlyFieldsThatAreZero) {
+    ZeroSystemDataImage();
+    RecordAt(OptionBlock085, 2, 16)[10] = 0x33;
+    SetBits20(5, &CodeOptionTable[7]);
+    CodeOptionTable[8] = 0xF8;  // bits 2-0 are 0, the rest is kept
+    SetHighNibble(7, RecordAt(NumberedTable4, 3, 4) + 2);
+    RecordAt(PortAddressTable, 105, 8)[4] = 0x77;
+
+    FixUpDefaults();
+
+    EXPECT_EQ(RecordAt(OptionBlock085, 2, 16)[10], 0x33);
+    EXPECT_EQ(RecordAt(OptionBlock085, 3, 16)[10], 0x5A);
+    EXPECT_EQ(RecordAt(OptionBlock085, 3, 16)[1], 0x02);
+    EXPECT_EQ(RecordAt(OptionBlock085, 3, 16)[12], 0x01);
+    EXPECT_EQ(CodeOptionTable[7], 5);
+    EXPECT_EQ(CodeOptionTable[8], 0xF9);
+    EXPECT_EQ(CodeOptionTable[1], 2);
+    EXPECT_EQ(GetHighNibble(RecordAt(NumberedTable4, 3, 4) + 2), 7);
+    EXPECT_EQ(GetHighNibble(RecordAt(NumberedTable4, 1, 4) + 2), 1);
+    EXPECT_EQ(GetHighNibble(RecordAt(NumberedTable4, 4, 4) + 2), 2);
+    EXPECT_EQ(RecordAt(NumberedTable4, 0, 4)[3], 0);  // records 0-1 keep byte 3
+    EXPECT_EQ(RecordAt(NumberedTable4, 2, 4)[3], 2);
+    EXPECT_EQ(RecordAt(PortAddressTable, 105, 8)[4], 0);  // always cleared
+    EXPECT_EQ(AddressSettingsB[29], 1);
+    EXPECT_EQ(AddressSettingsB[115], 0x44);
+    EXPECT_EQ(OptionBlock007[14], 0x10);
+}
+
+// ---- Cold start -----------------------------------------------------------------
+
+using ColdStartTest = ImageTest;
+
+TEST(ToBcdTest, TensInTheHighNibble) {
+    struct Case {
+        uint8_t value, bcd;
+    };
+    for (const Case c : {Case{0, 0x00}, {9, 0x09}, {10, 0x10}, {36, 0x36}, {99, 0x99}})
+        EXPECT_EQ(ToBcd(c.value), c.bcd) << int(c.value);
+}
+
+TEST_F(ColdStartTest, ClearsExactlyTheBlocksOfTheType) {
+    for (int type = 0; type <= 4; ++type) {
+        DirtyWholeImage();
+        ClearBlocksOfType(static_cast<uint8_t>(type));
+        for (int e = 0; e < BLOCK_DIRECTORY_SIZE; ++e) {
+            const uint8_t expected = BlockTypeOfEntry(e) == type && type < 3 ? 0 : DIRT;
+            EXPECT_TRUE(AllBytesAre(BlockArea(e), BlockDirectory[e].length, expected))
+                << "type " << type << " entry " << e;
+        }
+        EXPECT_EQ(UserHeaderFields[0], DIRT);  // loose areas are never part of a block
+    }
+    ResetImageForTest();
+}
+
+TEST_F(ColdStartTest, FromADirtiedImageTheBlocksReachTheirFactoryState) {
+    ZeroSystemDataImage();
+    ColdStartImage();
+    const std::vector<uint8_t> factory = SnapshotSettingsBlocks();
+
+    DirtyWholeImage();
+    ColdStartImage();
+    EXPECT_TRUE(factory == SnapshotSettingsBlocks());
+    // Type 3 is not cleared, but the slot table is then set to "no card".
+    EXPECT_TRUE(AllBytesAre(SlotCardTableA, sizeof SlotCardTableA, 0xFF));
+    EXPECT_TRUE(AllBytesAre(SlotCardTableB, sizeof SlotCardTableB, 0xFF));
+
+    // Lines 1-248 are reset and marked not in use; line 249 is left alone.
+    for (int t = 1; t <= 248; ++t) {
+        const uint8_t* line = reinterpret_cast<const uint8_t*>(TerminalLineOf(t));
+        EXPECT_EQ(line[0], 163) << t;
+        EXPECT_TRUE(AllBytesAre(line + 1, 79, 0)) << t;
+    }
+    EXPECT_TRUE(AllBytesAre(reinterpret_cast<const uint8_t*>(TerminalLineOf(249)), 80, DIRT));
+
+    // The first 96 bytes of the first key input block, nothing more.
+    EXPECT_TRUE(AllBytesAre(KeyInputBlock, 96, 0));
+    EXPECT_TRUE(AllBytesAre(KeyInputBlock + 96, sizeof KeyInputBlock - 96, DIRT));
+
+    EXPECT_TRUE(AllBytesAre(UserHeaderFields, sizeof UserHeaderFields, ' '));
+    EXPECT_EQ(Word(AddressSettingsA + 58), 8080);
+    // The staging copy is not given directory numbers.
+    EXPECT_EQ(DirectoryNumber(g_phoneBookWorking, 56), "157");
+    EXPECT_NE(DirectoryNumber(g_phoneBookStaging, 56), "157");
+    ResetImageForTest();
+}
+
+TEST_F(ColdStartTest, TerminalTwoFortyNineAndTheMarkersOnAFreshImage) {
+    EXPECT_TRUE(AllBytesAre(reinterpret_cast<const uint8_t*>(TerminalLineOf(249)), 80, 0));
+    const uint8_t marker[4] = {0x00, 0x5A, 0xA5, 0xFF};
+    EXPECT_EQ(0, std::memcmp(ImageStateMarker, marker, 4));
+    EXPECT_EQ(0, std::memcmp(ImageStateMarkerB, marker, 4));
+    EXPECT_EQ(g_speedDialMemoryMode[0], 1);
+    EXPECT_EQ(OptionBlock126[0], 1);
+}
+
+TEST_F(ColdStartTest, DefaultKeyLayoutOfEveryTelephone) {
+    for (size_t t = 0; t < 128; ++t) {
+        const uint8_t* rec = RecordAt(TelephoneKeyTable, t, 423);
+        EXPECT_EQ(rec[70], 12) << t;  // key 36: no assignment, code 0x36
+        EXPECT_EQ(rec[71], 0x36) << t;
+        EXPECT_EQ(rec[18], 12) << t;  // key 10: code 0x10
+        EXPECT_EQ(rec[19], 0x10) << t;
+        EXPECT_EQ(rec[72], 0x80) << t;
+        EXPECT_EQ(rec[107], 0xA3) << t;
+        EXPECT_TRUE(AllBytesAre(rec + 108, 44, 0)) << t;
+        EXPECT_EQ(rec[419], 0xA4);
+        EXPECT_EQ(rec[422], 0xA7);
+        const uint8_t* tel = RecordAt(TelephoneTable16, t, 16);
+        EXPECT_EQ(tel[10], 9);
+        EXPECT_EQ(tel[13], 0x17);
+        EXPECT_EQ(tel[14], 0x1C);
+    }
+    EXPECT_TRUE(AllBytesAre(RecordAt(TelephoneTable16, 128, 16), 16, 0));
+}
+
+TEST_F(ColdStartTest, DirectorySlotsHoldTheirPositionNumbers) {
+    struct Case {
+        int slot;
+        const char* number;
+    };
+    for (const Case c : {Case{0, "101"}, {56, "157"}, {59, "160"}, {60, "201"}, {107, "248"}, {108, "301"},
+                         {185, "378"}}) {
+        EXPECT_EQ(DirectoryNumber(g_phoneBook, c.slot), c.number) << c.slot;
+        EXPECT_EQ(DirectoryNumber(g_phoneBookWorking, c.slot), c.number) << c.slot;
+        EXPECT_EQ(DirectoryNumber(g_phoneBookStaging, c.slot), "") << c.slot;
+        // Only the number field and its NUL are written.
+        EXPECT_TRUE(AllBytesAre(DirectorySlot(g_phoneBook, c.slot) + 4, DIRECTORY_ENTRY_SIZE - 4, 0));
+    }
+    // Slots 186-203 (unused and the 6xx positions) get no entry.
+    for (int slot = 186; slot < DIRECTORY_SLOT_COUNT; ++slot)
+        EXPECT_TRUE(AllBytesAre(DirectorySlot(g_phoneBook, slot), DIRECTORY_ENTRY_SIZE, 0)) << slot;
+    // The speed-dial part of the phone book is empty.
+    EXPECT_TRUE(AllBytesAre(g_phoneBook, DIRECTORY_START_FOUR_DIGIT, 0));
+}
+
+}  // namespace
