@@ -1,0 +1,304 @@
+#include "phonebook/data_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "engine/system_image.h"
+#include "phonebook/csv_readers.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/phone_book_image.h"
+#include "phonebook/speed_dial.h"
+#include "phonebook/text_file.h"
+#include "platform/local_clock.h"
+
+std::string g_dataFolder;
+std::string g_dataFileName;
+int g_speedDialCsvHasLineGroup = 0;
+uint32_t g_listCapacityCode = 0;
+
+namespace {
+
+constexpr char SPEED_DIAL_CSV_HEADER[] = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
+constexpr char EXTENSION_CSV_HEADER[] = "収容位置,内線番号,内線名称,ヨミガナ\r\n";
+
+// Speed-dial record columns.
+constexpr size_t SDR_NUMBER = 0;
+constexpr size_t SDR_PHONE = 4, SDR_PHONE_END = 28;
+constexpr size_t SDR_NAME = 28, SDR_NAME_END = 48;
+constexpr size_t SDR_READING = 49, SDR_READING_END = 69;
+constexpr size_t SDR_USAGE = 70, SDR_USAGE_END = 73;
+constexpr size_t SDR_GROUP = 74, SDR_GROUP_END = 76;
+constexpr size_t SDR_LINE_GROUP = 77;
+
+// Extension record columns.
+constexpr size_t EXR_POSITION = 0, EXR_POSITION_END = 3;
+constexpr size_t EXR_NUMBER = 3, EXR_NUMBER_END = 7;
+constexpr size_t EXR_NAME = 8, EXR_NAME_END = 20;
+constexpr size_t EXR_READING = 21, EXR_READING_END = 31;
+
+// Header record columns of the six fields.
+constexpr size_t HEADER_FIELD_COLUMN[USER_HEADER_FIELD_COUNT] = {13, 38, 63, 79, 88, 113};
+constexpr size_t HEADER_COMMAS[] = {12, 37, 62, 87, 112, 185};
+constexpr size_t FIELD_4 = 3;
+constexpr size_t FIELD_4_CHARS = 6;
+
+// Copies a text into record columns [from, end): up to and including its NUL,
+// never past `end`. Answers the number of text bytes copied (without the NUL).
+size_t CopyIntoColumns(uint8_t* record, size_t from, size_t end, const char* text, size_t textSize) {
+    size_t n = 0;
+    while (from + n < end) {
+        char c = n < textSize ? text[n] : '\0';
+        record[from + n] = uint8_t(c);
+        if (c == '\0') break;
+        ++n;
+    }
+    return n;
+}
+
+// Appends record columns [from, end) up to a NUL.
+void AppendColumns(std::string& row, const uint8_t* record, size_t from, size_t end) {
+    for (size_t i = from; i < end && record[i] != '\0'; ++i) row.push_back(char(record[i]));
+}
+
+bool PathFits() { return g_dataFolder.size() + g_dataFileName.size() <= DATA_FILE_PATH_LIMIT; }
+
+std::string DataFilePath() { return g_dataFolder + g_dataFileName; }
+
+// Creates the folder named by the folder text (one level); errors are
+// ignored, the file creation that follows tells.
+void CreateDataFolder() {
+    std::string folder = g_dataFolder;
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    if (!folder.empty()) ::mkdir(folder.c_str(), 0777);
+}
+
+bool WriteText(BinaryFile& file, const char* text) { return file.Write(text, std::strlen(text)); }
+
+// Writes the header line and one row per record of the list; false when a
+// write failed. `rows` receives the number of rows.
+bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
+    rows = 0;
+    if (!WriteText(file, SPEED_DIAL_CSV_HEADER)) return false;
+    std::string row;
+    for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
+        const uint8_t* record = DataRecordAt(i);
+        if (record[0] == ' ') break;
+        row.assign(reinterpret_cast<const char*>(record + SDR_NUMBER), 4);
+        row += ',';
+        AppendColumns(row, record, SDR_PHONE, SDR_PHONE_END);
+        row += ',';
+        AppendColumns(row, record, SDR_NAME, SDR_NAME_END);
+        row += ',';
+        AppendColumns(row, record, SDR_READING, SDR_READING_END);
+        row += ',';
+        AppendColumns(row, record, SDR_USAGE, SDR_USAGE_END);
+        row += ',';
+        size_t groupEnd = SDR_GROUP;
+        while (groupEnd < SDR_GROUP_END && record[groupEnd] != '\0') row.push_back(char(record[groupEnd++]));
+        row += ',';
+        // The outside-line group follows the group's NUL, or stands at its
+        // own column after a full group.
+        row.push_back(char(record[groupEnd < SDR_GROUP_END ? groupEnd + 1 : SDR_LINE_GROUP]));
+        row += "\r\n";
+        if (!file.Write(row.data(), row.size())) return false;
+        ++rows;
+    }
+    return true;
+}
+
+bool WriteExtensionCsv(BinaryFile& file, int& rows) {
+    rows = 0;
+    if (!WriteText(file, EXTENSION_CSV_HEADER)) return false;
+    std::string row;
+    for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
+        const uint8_t* record = DataRecordAt(i);
+        if (record[0] == ' ') break;
+        row.clear();
+        for (size_t c = EXR_POSITION; c < EXR_POSITION_END && record[c] != ' '; ++c) row.push_back(char(record[c]));
+        row += ',';
+        AppendColumns(row, record, EXR_NUMBER, EXR_NUMBER_END);
+        row += ',';
+        AppendColumns(row, record, EXR_NAME, EXR_NAME_END);
+        row += ',';
+        AppendColumns(row, record, EXR_READING, EXR_READING_END);
+        row += "\r\n";
+        if (!file.Write(row.data(), row.size())) return false;
+        ++rows;
+    }
+    return true;
+}
+
+// The directory positions in file order: 101-160, 201-248, 301-378, 601-616.
+int NextDirectoryPosition(int position) {
+    switch (position) {
+        case 160: return 201;
+        case 248: return 301;
+        case 378: return 601;
+        default: return position + 1;
+    }
+}
+
+}  // namespace
+
+void SetDataFileLocation(const std::string& folder, const std::string& fileName) {
+    g_dataFolder = folder;
+    g_dataFileName = fileName;
+}
+
+// ---- Records ----------------------------------------------------------------------
+
+uint8_t* DataRecordAt(int index) { return RecordAt(g_dataRecords, size_t(index), DATA_RECORD_SIZE); }
+
+void BlankDataRecordList() { std::memset(g_dataRecords, ' ', DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE); }
+
+int BuildSpeedDialRecords(int first) {
+    if (first > DATA_RECORD_LIST_LIMIT) return 0;
+    BlankDataRecordList();
+    SpeedDialRecord entry;
+    for (int n = first < 0 ? 0 : first; n < DATA_RECORD_LIST_LIMIT; ++n) {
+        LoadSpeedDialEntry(uint16_t(n), entry);
+        uint8_t* record = DataRecordAt(n);
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        std::memcpy(record + SDR_NUMBER, number, 4);
+        CopyIntoColumns(record, SDR_PHONE, SDR_PHONE_END, entry.Number(), SD_NUMBER_SIZE);
+        CopyIntoColumns(record, SDR_NAME, SDR_NAME_END, entry.Name(), SD_NAME_SIZE);
+        CopyIntoColumns(record, SDR_READING, SDR_READING_END, entry.Reading(), SD_READING_SIZE);
+        CopyIntoColumns(record, SDR_USAGE, SDR_USAGE_END, entry.Usage(), SD_USAGE_SIZE);
+        size_t group = CopyIntoColumns(record, SDR_GROUP, SDR_GROUP_END, entry.Group(), SD_GROUP_SIZE);
+        record[group < 2 ? SDR_GROUP + group + 1 : SDR_LINE_GROUP] = entry.LineGroup();
+    }
+    return 1;
+}
+
+int BuildExtensionRecords(int first) {
+    BlankDataRecordList();
+    ExtensionDirectoryEntry entry;
+    int k = 0;
+    for (int position = first; position <= 616 && k < DATA_RECORD_LIST_LIMIT; position = NextDirectoryPosition(position)) {
+        if (PositionToDirectorySlot(position) == NO_DIRECTORY_SLOT) continue;
+        LoadExtensionDirectoryEntry(0, uint16_t(position), entry);
+        uint8_t* record = DataRecordAt(k++);
+        char text[16];
+        std::snprintf(text, sizeof text, "%03d", position);
+        std::memcpy(record + EXR_POSITION, text, 3);
+        CopyIntoColumns(record, EXR_NUMBER, EXR_NUMBER_END, entry.Number(), EXT_NUMBER_SIZE);
+        CopyIntoColumns(record, EXR_NAME, EXR_NAME_END, entry.Name(), EXT_NAME_SIZE);
+        CopyIntoColumns(record, EXR_READING, EXR_READING_END, entry.Reading(), EXT_READING_SIZE);
+    }
+    return 1;
+}
+
+// ---- The header record ---------------------------------------------------------------
+
+void BlankUserHeaderFields() { std::memset(UserHeaderFields, ' ', sizeof UserHeaderFields); }
+
+void BuildUserHeaderRecord(uint8_t* record) {
+    std::memset(record, ' ', USER_HEADER_RECORD_SIZE);
+    LocalDateTime now = LocalNow();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", now.year % 10000, now.month % 100, now.day % 100,
+                  now.hour % 100, now.minute % 100);
+    std::memcpy(record, stamp, 12);
+    for (size_t comma : HEADER_COMMAS) record[comma] = ',';
+    for (size_t f = 0; f < USER_HEADER_FIELD_COUNT; ++f) {
+        size_t width = f == FIELD_4 ? FIELD_4_CHARS : USER_HEADER_FIELD_WIDTH[f];
+        const uint8_t* field = UserHeaderFields + USER_HEADER_FIELD_OFFSET[f];
+        for (size_t i = 0; i < width && field[i] != '\0'; ++i) record[HEADER_FIELD_COLUMN[f] + i] = field[i];
+    }
+    record[190] = '\r';
+    record[191] = '\n';
+}
+
+void TakeUserHeaderFields(const uint8_t* record) {
+    BlankUserHeaderFields();
+    for (size_t f = 0; f < USER_HEADER_FIELD_COUNT; ++f) {
+        size_t width = f == FIELD_4 ? FIELD_4_CHARS : USER_HEADER_FIELD_WIDTH[f];
+        uint8_t* field = UserHeaderFields + USER_HEADER_FIELD_OFFSET[f];
+        for (size_t i = 0; i < width; ++i) {
+            uint8_t c = record[HEADER_FIELD_COLUMN[f] + i];
+            field[i] = c == '\0' ? ' ' : c;
+        }
+    }
+}
+
+// ---- Row limits ------------------------------------------------------------------------
+
+int RefreshListCapacity(int list) {
+    bool memory990 = IsSpeedDial990Layout();
+    if (list == 0)
+        g_listCapacityCode = memory990 ? 990 : 10000;
+    else
+        g_listCapacityCode = memory990 ? 10 : 20;
+    return 1;
+}
+
+// ---- Export and import ---------------------------------------------------------------------
+
+namespace {
+
+int WriteDataFile(int kind) {
+    if (kind != DATA_FILE_SPEED_DIAL && kind != DATA_FILE_EXTENSIONS) return DATA_FILE_MISSING;
+    if (!PathFits()) return DATA_FILE_MISSING;
+    const std::string path = DataFilePath();
+    BinaryFile file;
+    if (!file.Create(path)) {
+        CreateDataFolder();
+        if (!file.Create(path)) return DATA_FILE_MISSING;
+    }
+    uint8_t header[USER_HEADER_RECORD_SIZE];
+    BuildUserHeaderRecord(header);
+    bool written = file.Write(header, sizeof header);
+    int rows = 0;
+    if (written) {
+        if (kind == DATA_FILE_SPEED_DIAL) {
+            BuildSpeedDialRecords(0);
+            written = WriteSpeedDialCsv(file, rows);
+        } else {
+            BuildExtensionRecords(101);
+            written = WriteExtensionCsv(file, rows);
+        }
+    }
+    bool closed = file.Close();
+    return written && closed ? 0 : DATA_FILE_WRITE_FAILED;
+}
+
+int ReadDataFile(int kind, int* rowsStored) {
+    if (rowsStored) *rowsStored = 0;
+    if (!PathFits()) return DATA_FILE_MISSING;
+    BinaryFile file;
+    if (!file.OpenForReading(DataFilePath())) return DATA_FILE_MISSING;
+
+    uint8_t header[USER_HEADER_RECORD_SIZE];
+    std::memset(header, ' ', sizeof header);
+    size_t got = file.Read(header, sizeof header);
+    if (got > 0 && header[0] == '2') {
+        TakeUserHeaderFields(header);
+    } else {
+        BlankUserHeaderFields();
+        file.Rewind();
+    }
+
+    BlankDataRecordList();
+    unsigned length = 0;
+    for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
+        size_t n = file.Read(DataRecordAt(i), DATA_RECORD_SIZE);
+        if (n == 0) break;
+        length += unsigned(n);
+        if (n < DATA_RECORD_SIZE) break;
+    }
+    file.Close();
+
+    if (kind == DATA_FILE_SPEED_DIAL)
+        ParseSpeedDialCsv(length, rowsStored);
+    else if (kind == DATA_FILE_EXTENSIONS)
+        ParseExtensionCsv(length, rowsStored);
+    return 0;
+}
+
+}  // namespace
+
+int ExportDataFile(int kind) { return WriteDataFile(kind); }
+
+int ImportDataFile(int kind, int* rowsStored) { return ReadDataFile(kind, rowsStored); }

@@ -1,0 +1,110 @@
+// The phone-book data files: the speed-dial list and the extension phone
+// book as Shift_JIS text with CR LF line ends. A data file is one
+// UserHeaderRecord line (date and time of writing and the six user header
+// fields), one CSV header line and one CSV row per entry. The same formats
+// are the transfer files "sys-tan.txt" / "naisen.txt" and the user's CSV
+// files.
+//
+// Writing goes through the record table g_dataRecords (one DataRecord per
+// entry, then one row per record); reading lays the file's bytes after the
+// header record into the same table as one text stream for the CSV readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Kinds of data file.
+constexpr int DATA_FILE_SPEED_DIAL = 1;
+constexpr int DATA_FILE_EXTENSIONS = 2;
+
+// No file could be created (export) or opened (import).
+constexpr int DATA_FILE_MISSING = 30;
+// The file was created but a write or the close failed: the file on disk is
+// not complete.
+constexpr int DATA_FILE_WRITE_FAILED = 31;
+
+constexpr char SPEED_DIAL_TRANSFER_FILE[] = "sys-tan.txt";
+constexpr char EXTENSION_TRANSFER_FILE[] = "naisen.txt";
+
+// The longest path (folder text and file name together) that is used.
+constexpr size_t DATA_FILE_PATH_LIMIT = 260;
+
+// ---- Location and reading mode ------------------------------------------------------
+
+// The folder of the next data file, ending with the path separator, and the
+// file name within it. Callers set both right before each export or import.
+extern std::string g_dataFolder;
+extern std::string g_dataFileName;
+
+// Sets both in one call.
+void SetDataFileLocation(const std::string& folder, const std::string& fileName);
+
+// 1 only while the speed-dial file as received from the main unit is read,
+// else 0.
+extern int g_speedDialCsvHasLineGroup;
+
+// ---- Records ----------------------------------------------------------------------
+
+constexpr size_t DATA_RECORD_SIZE = 192;
+constexpr int DATA_RECORD_LIST_LIMIT = 10000;  // records the phone-book lists use
+
+// Record i of g_dataRecords (0..72999).
+uint8_t* DataRecordAt(int index);
+
+// Sets the first 10,000 records to blanks.
+void BlankDataRecordList();
+
+// Blanks the list and fills records first..9999 from the speed-dial entries
+// of g_phoneBook; 0 (nothing changed) when first is above 10000, else 1.
+int BuildSpeedDialRecords(int first);
+
+// Blanks the list and fills one record per directory position from first
+// (101) to 616; 1.
+int BuildExtensionRecords(int first);
+
+// ---- The header record ---------------------------------------------------------------
+
+constexpr size_t USER_HEADER_RECORD_SIZE = 192;
+
+// The six user header fields: width and offset inside UserHeaderFields.
+constexpr size_t USER_HEADER_FIELD_COUNT = 6;
+constexpr size_t USER_HEADER_FIELD_WIDTH[USER_HEADER_FIELD_COUNT] = {24, 24, 16, 8, 24, 72};
+constexpr size_t USER_HEADER_FIELD_OFFSET[USER_HEADER_FIELD_COUNT] = {0, 24, 48, 64, 72, 96};
+
+// Sets the six fields to blanks.
+void BlankUserHeaderFields();
+
+// The header record of a file written now: YYYYMMDDhhmm of the local clock,
+// then the six fields at their columns, "," where the layout has one, four
+// blanks and CR LF. A field text ends at a NUL; the rest of its columns are
+// blanks. Field 4 gives only its first 6 characters, then two blanks.
+void BuildUserHeaderRecord(uint8_t* record);
+
+// Takes the six fields from a header record (field 4: its first 6
+// characters); NUL bytes become blanks.
+void TakeUserHeaderFields(const uint8_t* record);
+
+// ---- Row limits ------------------------------------------------------------------------
+
+// The row limit of the list last given to RefreshListCapacity.
+extern uint32_t g_listCapacityCode;
+
+// List 0 (speed dial): 10000, or 990 in the 990-memory setting; any other
+// list (extension phone book): 20, or 10. Answers 1.
+int RefreshListCapacity(int list);
+
+// ---- Export and import ---------------------------------------------------------------------
+
+// Writes the data file of a kind at the data-file location from g_phoneBook.
+// 0 when it was written whole; DATA_FILE_MISSING when no file could be
+// created (a missing folder is created, one level, and the file tried once
+// more); DATA_FILE_WRITE_FAILED when a write or the close failed.
+int ExportDataFile(int kind);
+
+// Reads the data file of a kind at the data-file location into g_phoneBook
+// and the user header fields. 0 when the file was opened, whatever it held;
+// DATA_FILE_MISSING when it cannot be opened, and nothing changed. When
+// `rowsStored` is given it receives how many rows were stored, so that a
+// caller can warn about a file that stored nothing.
+int ImportDataFile(int kind, int* rowsStored = nullptr);

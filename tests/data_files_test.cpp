@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/system_image.h"
+#include "phonebook/data_files.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/phone_book_image.h"
+#include "phonebook/speed_dial.h"
+#include "platform/local_clock.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class DataFilesTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        SetLocalClock({2024, 3, 9, 7, 5, 42});
+        g_speedDialCsvHasLineGroup = 0;
+        SetDataFileLocation(folder.Path() + "/", "sys-tan.txt");
+    }
+    void TearDown() override { ResetLocalClock(); }
+
+    std::string FileText() const {
+        auto bytes = TempFolder::ReadBytes(folder.File(g_dataFileName));
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    TempFolder folder;
+};
+
+SpeedDialRecord Entry(const char* number, const char* name, const char* reading, const char* usage,
+                      const char* group, uint8_t lineGroup) {
+    SpeedDialRecord r;
+    r.Clear();
+    std::strcpy(r.Number(), number);
+    std::strcpy(r.Name(), name);
+    std::strcpy(r.Reading(), reading);
+    std::strcpy(r.Usage(), usage);
+    std::strcpy(r.Group(), group);
+    r.LineGroup() = lineGroup;
+    return r;
+}
+
+std::vector<uint8_t> PhoneBookBytes() { return std::vector<uint8_t>(std::begin(g_phoneBook), std::end(g_phoneBook)); }
+
+const std::string SPEED_DIAL_HEADER = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
+const std::string EXTENSION_HEADER = "収容位置,内線番号,内線名称,ヨミガナ\r\n";
+
+TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
+    // A fully cleared image.
+    ZeroSystemDataImage();
+    ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+    std::string text = FileText();
+    EXPECT_EQ(text.size(), 160242u);
+    EXPECT_EQ(text.substr(192, 50), SPEED_DIAL_HEADER);
+    EXPECT_EQ(text.substr(242, 32), "0000,,,,0,01,0\r\n0001,,,,0,01,0\r\n");
+    EXPECT_EQ(text.substr(text.size() - 16), "9999,,,,0,01,0\r\n");
+
+    g_dataFileName = "naisen.txt";
+    ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
+    text = FileText();
+    EXPECT_EQ(text.size(), 1845u);
+    EXPECT_EQ(text.substr(192, 37), EXTENSION_HEADER);
+    EXPECT_EQ(text.substr(229, 16), "101,,,\r\n102,,,\r\n");
+    EXPECT_EQ(text.substr(text.size() - 8), "616,,,\r\n");
+    EXPECT_NE(text.find("160,,,\r\n201,,,\r\n"), std::string::npos);
+    EXPECT_NE(text.find("248,,,\r\n301,,,\r\n"), std::string::npos);
+    EXPECT_NE(text.find("378,,,\r\n601,,,\r\n"), std::string::npos);
+
+    // Right after the cold start the directory holds the default numbers.
+    ResetImageForTest();
+    ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
+    text = FileText();
+    EXPECT_EQ(text.size(), 2403u);
+    EXPECT_EQ(text.substr(229, 10), "101,101,,\r");
+    EXPECT_NE(text.find("378,378,,\r\n601,,,\r\n"), std::string::npos);
+
+    // The 990-memory setting still writes 10,000 rows.
+    g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    g_dataFileName = "sys-tan.txt";
+    ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+    EXPECT_EQ(FileText().size(), 160242u);
+}
+
+TEST_F(DataFilesTest, HeaderRecordLayout) {
+    const char* fields[6] = {"FIELD-ONE", "FIELD-TWO", "F3", "ABCDEF", "F5", "F6"};
+    for (size_t f = 0; f < 6; ++f) {
+        std::memset(UserHeaderFields + USER_HEADER_FIELD_OFFSET[f], ' ', USER_HEADER_FIELD_WIDTH[f]);
+        std::memcpy(UserHeaderFields + USER_HEADER_FIELD_OFFSET[f], fields[f], std::strlen(fields[f]));
+    }
+    UserHeaderFields[64 + 6] = 'X';  // field 4 gives only its first 6 characters
+    ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+    const std::string header = FileText().substr(0, 192);
+    EXPECT_EQ(header.substr(0, 12), "202403090705");
+    for (size_t comma : {12, 37, 62, 87, 112, 185}) EXPECT_EQ(header[comma], ',') << comma;
+    EXPECT_EQ(header.substr(13, 24), "FIELD-ONE" + std::string(15, ' '));
+    EXPECT_EQ(header.substr(63, 24), "F3" + std::string(14, ' ') + "ABCDEF  ");
+    EXPECT_EQ(header.substr(113, 3), "F6 ");
+    EXPECT_EQ(header.substr(186, 6), "    \r\n");
+
+    // The fields travel to the next file; field 4 keeps 6 characters.
+    BlankUserHeaderFields();
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields) + 64, 8), "ABCDEF  ");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 9), "FIELD-ONE");
+
+    // Exporting twice in the same minute writes the same header record.
+    SetLocalClock({2024, 3, 9, 7, 5, 59});
+    ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+    EXPECT_EQ(FileText().substr(0, 192), header);
+}
+
+TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
+    struct Case { uint16_t n; SpeedDialRecord entry; };
+    std::vector<Case> cases = {
+        {0, Entry("0312345678", "東京本社", "ﾄｳｷｮｳ", "1", "01", 0)},
+        {1, Entry("*8P#", "ソフト表示", "ｿﾌﾄ", "7", "15", 6)},  // trail bytes 0x5C
+        {12, Entry("090-1234-5678", "abcdefghij0123456789", "ABCDEFGHIJ0123456789", "101", "03", 3)},
+        {500, Entry("123456789012345678901234", "ＡＢＣＤＥＦＧＨＩＪ", "ｱ", "248", "10", 1)},
+        {9999, Entry("1", "x", "", "2", "02", 2)},
+    };
+    for (Case& c : cases) {
+        SpeedDialRecord copy = c.entry;
+        ASSERT_EQ(StoreSpeedDialEntry(c.n, copy), 1);
+    }
+    ExtensionDirectoryEntry ext;
+    ext.Clear();
+    std::strcpy(ext.Number(), "2001");
+    std::strcpy(ext.Name(), "営業部ソ");
+    std::strcpy(ext.Reading(), "ｴｲｷﾞｮｳ");
+    ASSERT_EQ(StoreExtensionDirectoryEntry(0, 205, ext), 1);
+    const std::vector<uint8_t> before = PhoneBookBytes();
+    std::vector<SpeedDialRecord> loadedBefore(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) LoadSpeedDialEntry(cases[i].n, loadedBefore[i]);
+
+    ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+    // A 24-character number fills its columns and its row.
+    EXPECT_NE(FileText().find("0500,123456789012345678901234,"), std::string::npos);
+    g_dataFileName = "naisen.txt";
+    ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
+    EXPECT_NE(FileText().find("205,2001,営業部ソ,ｴｲｷﾞｮｳ\r\n"), std::string::npos);
+
+    ClearPhoneBookImage();
+    int rows = -1;
+    g_dataFileName = "sys-tan.txt";
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
+    EXPECT_EQ(rows, 10000);
+    g_dataFileName = "naisen.txt";
+    ASSERT_EQ(ImportDataFile(DATA_FILE_EXTENSIONS, &rows), 0);
+    EXPECT_EQ(rows, 202);
+    EXPECT_EQ(PhoneBookBytes(), before);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SpeedDialRecord after;
+        LoadSpeedDialEntry(cases[i].n, after);
+        EXPECT_EQ(std::memcmp(after.bytes, loadedBefore[i].bytes, sizeof after.bytes), 0) << cases[i].n;
+    }
+    SpeedDialRecord one;
+    LoadSpeedDialEntry(1, one);
+    EXPECT_STREQ(one.Name(), "ソフト表示");
+    EXPECT_STREQ(one.Group(), "15");
+    EXPECT_EQ(one.LineGroup(), '6');
+}
+
+TEST_F(DataFilesTest, MissingFilesAndUnwritableLocations) {
+    SpeedDialRecord entry = Entry("123", "a", "", "1", "01", 0);
+    StoreSpeedDialEntry(3, entry);
+    std::memset(UserHeaderFields, 'u', sizeof UserHeaderFields);
+    const std::vector<uint8_t> before = PhoneBookBytes();
+    int rows = -1;
+    g_dataFileName = "missing.csv";
+    EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), DATA_FILE_MISSING);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(PhoneBookBytes(), before);
+    EXPECT_EQ(UserHeaderFields[0], 'u');
+    EXPECT_EQ(UserHeaderFields[167], 'u');
+
+    // A missing folder is created, one level only.
+    SetDataFileLocation(folder.File("new") + "/", "x.csv");
+    EXPECT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("new/x.csv")));
+    SetDataFileLocation(folder.File("a/b") + "/", "x.csv");
+    EXPECT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), DATA_FILE_MISSING);
+
+    // A path beyond the limit is not used.
+    SetDataFileLocation(folder.Path() + "/", std::string(DATA_FILE_PATH_LIMIT, 'n'));
+    EXPECT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), DATA_FILE_MISSING);
+    EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL), DATA_FILE_MISSING);
+
+    // Writes that fail are reported.
+    SetDataFileLocation("/dev/", "full");
+    EXPECT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), DATA_FILE_WRITE_FAILED);
+    EXPECT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), DATA_FILE_WRITE_FAILED);
+}
+
+TEST_F(DataFilesTest, FilesWithoutHeaderRecordOrRows) {
+    std::memset(UserHeaderFields, 'u', sizeof UserHeaderFields);
+    // The first line is the CSV header: rows are read, the fields blank.
+    TempFolder::WriteBytes(folder.File("sys-tan.txt"), SPEED_DIAL_HEADER + "0000,0311,a,,1,01,0\r\n");
+    int rows = -1;
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
+    EXPECT_EQ(rows, 1);
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(0, r);
+    EXPECT_STREQ(r.Number(), "0311");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 168), std::string(168, ' '));
+
+    // A header record with NUL bytes and no rows: fields with blanks, the
+    // phone book unchanged.
+    std::string header(192, ' ');
+    header.replace(0, 12, "202401010000");
+    header.replace(13, 5, std::string("ab\0cd", 5));
+    header[190] = '\r';
+    header[191] = '\n';
+    const std::vector<uint8_t> before = PhoneBookBytes();
+    TempFolder::WriteBytes(folder.File("sys-tan.txt"), header + SPEED_DIAL_HEADER);
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(PhoneBookBytes(), before);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 6), "ab cd ");
+
+    // A 190-character header line without its CR LF, then the CSV header.
+    std::string shortHeader = header.substr(0, 190);
+    TempFolder::WriteBytes(folder.File("sys-tan.txt"), shortHeader + SPEED_DIAL_HEADER + "0000,0422,b,,2,01,0\r\n");
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
+    EXPECT_EQ(rows, 1);
+    LoadSpeedDialEntry(0, r);
+    EXPECT_STREQ(r.Number(), "0422");
+}
+
+TEST_F(DataFilesTest, ListCapacity) {
+    struct Case { uint8_t mode; int list; uint32_t capacity; };
+    for (Case c : std::vector<Case>{{1, 0, 10000}, {2, 0, 990}, {6, 0, 990}, {3, 0, 10000},
+                                    {1, 1, 20}, {2, 1, 10}, {2, 7, 10}, {0, 5, 20}}) {
+        g_speedDialMemoryMode[0] = c.mode;
+        EXPECT_EQ(RefreshListCapacity(c.list), 1);
+        EXPECT_EQ(g_listCapacityCode, c.capacity) << int(c.mode) << " " << c.list;
+    }
+}
+
+TEST_F(DataFilesTest, RecordColumns) {
+    SpeedDialRecord a = Entry("12", "n", "r", "1", "1", 0);
+    StoreSpeedDialEntry(7, a);
+    BuildSpeedDialRecords(0);
+    const uint8_t* record = DataRecordAt(7);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record), 4), "0007");
+    EXPECT_EQ(record[4], '1');
+    EXPECT_EQ(record[6], 0);   // NUL after the number
+    EXPECT_EQ(record[7], ' ');
+    EXPECT_EQ(record[48], ' ');
+    EXPECT_EQ(BuildSpeedDialRecords(10001), 0);
+}
+
+}  // namespace
