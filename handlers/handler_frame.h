@@ -1,0 +1,144 @@
+// The frame that every set/show handler follows.
+//
+// A set handler reads and checks every field first (FieldReader) and refuses
+// with HANDLER_BAD_INPUT before anything is stored; it then stores, reads
+// every stored field back (ReadBack) and answers HANDLER_MISMATCH on any
+// difference (what was stored stays stored), else HANDLER_OK. A show handler
+// reads its address fields the same way and appends the stored values at the
+// line's cursor with "," between them (ShowWriter).
+//
+// Text positions: position 0 is the first character of the line's text. A
+// handler names the positions of a three-digit command number; a four-digit
+// number (first digit "9") moves every field one to the right, which
+// CommandTextPos adds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/bit_fields.h"
+#include "engine/codecs.h"
+#include "engine/command_descriptors.h"
+#include "engine/dispatch.h"
+#include "engine/system_image.h"
+#include "engine/terminal_line.h"
+
+// Text position p of the running command (p as for a three-digit number).
+inline unsigned CommandTextPos(unsigned p) { return p + g_commandLong; }
+
+// The descriptor row of the running command.
+inline const CommandDescriptor& RunningCommand() { return CommandDescriptorTable[g_commandIndex]; }
+
+// Reads the fields of the running command and remembers whether any of them
+// was refused, so that a handler can read them all before deciding.
+class FieldReader {
+public:
+    explicit FieldReader(const TerminalLine& line) : line_(line) {}
+
+    // `count` digits at position p in lo..hi; FIELD_INVALID8 (and the field
+    // counts as refused) otherwise.
+    uint8_t Digits(unsigned p, uint8_t count, uint8_t lo, uint8_t hi);
+
+    // A PositionCode at position p read by one of the position parsers;
+    // FIELD_INVALID8 counts as refused.
+    PositionIndex Position(PositionIndex (*parser)(const TerminalLine&, unsigned), unsigned p);
+
+    // The character at position p; a position past the text reads as a blank.
+    uint8_t CharAt(unsigned p) const;
+    bool IsBlank(unsigned p) const { return CharAt(p) == ' '; }
+
+    // An extra rule of the handler refused the command.
+    void Refuse() { refused_ = true; }
+    bool Refused() const { return refused_; }
+
+    const TerminalLine& Line() const { return line_; }
+
+private:
+    const TerminalLine& line_;
+    bool refused_ = false;
+};
+
+// Collects the read-back of every stored field.
+class ReadBack {
+public:
+    void Expect(bool same) { mismatch_ = mismatch_ || !same; }
+    // A verifier's answer: 0 for equal, anything else for different.
+    void Verified(uint8_t verifierResult) { Expect(verifierResult == 0); }
+    bool Failed() const { return mismatch_; }
+    uint8_t Result() const { return mismatch_ ? HANDLER_MISMATCH : HANDLER_OK; }
+
+private:
+    bool mismatch_ = false;
+};
+
+// Appends the values of a show at the line's cursor, "," between two values.
+class ShowWriter {
+public:
+    explicit ShowWriter(TerminalLine& line) : line_(line) {}
+
+    void Digit(uint8_t value);  // one HexDigitChar
+    void Flag(bool on);         // "1" or "0"
+    void Port(PortNumber port);
+    void Number(uint16_t value, uint8_t count, uint8_t base);
+
+private:
+    void Separate();
+
+    TerminalLine& line_;
+    bool first_ = true;
+};
+
+// A bit field of one byte, named by its accessor pair.
+struct BitField {
+    void (*set)(uint8_t value, uint8_t* p);
+    uint8_t (*get)(const uint8_t* p);
+};
+
+inline constexpr BitField BITS_76{SetBits76, GetBits76};
+inline constexpr BitField BITS_54{SetBits54, GetBits54};
+inline constexpr BitField BITS_43{SetBits43, GetBits43};
+inline constexpr BitField BITS_32{SetBits32, GetBits32};
+inline constexpr BitField BITS_10{SetBits10, GetBits10};
+inline constexpr BitField BITS_75{SetBits75, GetBits75};
+inline constexpr BitField BITS_64{SetBits64, GetBits64};
+inline constexpr BitField BITS_20{SetBits20, GetBits20};
+inline constexpr BitField HIGH_NIBBLE{SetHighNibble, GetHighNibble};
+inline constexpr BitField LOW_NIBBLE{SetLowNibble, GetLowNibble};
+inline constexpr BitField WHOLE_BYTE{StoreByte, LoadByte};
+
+// Stores a value into a field and tells whether it reads back the same.
+inline bool StoreField(const BitField& field, uint8_t* byte, uint8_t value) {
+    field.set(value, byte);
+    return field.get(byte) == value;
+}
+
+// Sets (on) or clears the bits of mask in a byte, keeping the other bits, and
+// tells whether the byte now has all of them set (on) or none of them.
+bool StoreMaskBits(uint8_t* byte, uint8_t mask, bool on);
+
+// ---- Option bytes -------------------------------------------------------------
+
+// The OptionBytePointerTable: 86 option bytes of the image in six runs. A
+// handler picks the run by its subKind and adds optionIndex to the run's
+// first entry.
+constexpr unsigned OPTION_BYTE_COUNT = 86;
+constexpr uint8_t OPTION_RUN_003 = 0;      // OptionBlock003, entries 0-31
+constexpr uint8_t OPTION_RUN_040 = 32;     // OptionBlock040, entries 32-39
+constexpr uint8_t OPTION_RUN_055 = 40;     // OptionBlock055, entries 40-57
+constexpr uint8_t OPTION_RUN_063 = 58;     // OptionBlock063, entries 58-62
+constexpr uint8_t OPTION_RUN_LOOSE_B = 63; // LooseOptionBytesB, entries 63-79
+constexpr uint8_t OPTION_RUN_LOOSE_D = 80; // LooseOptionBytesD, entries 80-85
+
+extern const std::array<uint8_t*, OPTION_BYTE_COUNT> OptionBytePointerTable;
+
+// Option byte `entry`, or nullptr past the table.
+uint8_t* OptionByte(unsigned entry);
+
+// Byte i of an area as a constant address; a byte outside the area cannot
+// be named (the constant evaluation fails).
+template <size_t N>
+constexpr uint8_t* AreaAddress(uint8_t (&area)[N], size_t i) {
+    if (i >= N) throw "byte outside its area";
+    return area + i;
+}
