@@ -271,7 +271,20 @@ void SimulatedUnit::Run() {
                         m_listed = names;
                     }
                     const bool upload = list.find("<UD-TYPE>UPLOAD</UD-TYPE>") != std::string::npos;
+                    bool going = true;
+                    if (upload) {
+                        for (const std::string& name : m_config.extraFetches) {
+                            std::string body;
+                            if (!FetchFromTool(cb, name, body, true)) {
+                                going = false;
+                                break;
+                            }
+                            std::lock_guard lock(m_mutex);
+                            m_received.push_back({name, body});
+                        }
+                    }
                     for (const std::string& name : names) {
+                        if (!going) break;
                         if (upload) {
                             std::string body;
                             if (!FetchFromTool(cb, name, body, true)) break;
@@ -406,7 +419,8 @@ bool SimulatedUnit::ServeToTool(Connection& c, const std::string& name) {
         return false;
     }
     Record(CONNECT_BACK_LINK, true, false, head);
-    if (head.compare(0, name.size() + 15, "GET /" + name + " HTTP/1.1\r\n") != 0) {
+    const std::string expected = "GET /" + name + " HTTP/1.1\r\n";
+    if (head.compare(0, expected.size(), expected) != 0) {
         Fail("unexpected request for " + name);
         return false;
     }

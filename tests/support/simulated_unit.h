@@ -45,6 +45,9 @@ struct SimulatedUnitConfig {
     std::string authorizationUser;
     // The documents served for a read, by listed file name.
     std::map<std::string, std::string> documents;
+    // Names the unit fetches in a write before the listed ones (as a real
+    // unit asks for command-data files); what it got is in Received() too.
+    std::vector<std::string> extraFetches;
 
     // ---- Fault switches ----
     int handshakeStatus = 200;
