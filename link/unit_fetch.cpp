@@ -1,0 +1,233 @@
+// The PC as client of the main unit: the handshake and the file fetches.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "link/link_text.h"
+#include "link/sockets.h"
+#include "link/unit_link.h"
+#include "phonebook/data_files.h"
+#include "phonebook/received_documents.h"
+#include "phonebook/text_file.h"
+#include "phonebook/xml_reader.h"
+#include "platform/app_globals.h"
+#include "platform/time_seam.h"
+
+namespace {
+
+constexpr int HANDSHAKE_STATUS_TIMEOUT = 3;
+constexpr int HANDSHAKE_HEADER_TIMEOUT = 10;
+constexpr int HANDSHAKE_BODY_TIMEOUT = 3;
+constexpr int FETCH_TIMEOUT = 540;
+constexpr int FETCH_BODY_TIMEOUT = 200;
+constexpr int HEADER_LINE_LIMIT = 256;
+
+const char* const SEND_FAILED = "送信が正常に終了しませんでした";
+const char* const TIMED_OUT = "主装置との接続がタイムアウトしました。";
+
+// The text of the first element of that name, or false when there is none.
+bool FirstElementText(const CXmlDocumentReader& reader, const char* tag, std::string& text) {
+    const std::vector<std::string> elements = reader.FindElements(tag);
+    if (elements.empty()) return false;
+    text = elements.front();
+    return true;
+}
+
+}  // namespace
+
+int CUnitLink::RequestUnitInfo() {
+    m_tempFiles[0].clear();
+    // A reply without an element must fail its check, not pass on the last
+    // transfer's value.
+    m_firmwareVersion.clear();
+    m_deviceType.clear();
+    WipeText(m_unitPassword);
+
+    std::string request;
+    BuildRequestLine(REQUEST_CONNECTION, request);
+    const int sent = m_clientSocket->SendLine(request.c_str());
+    if (g_cipherMode == CIPHER_MODE_SEND_CLEAR) g_cipherMode = CIPHER_MODE_ENCIPHERED;
+    const bool whole = sent == int(request.size()) + 2;
+    WipeText(request);
+    if (!whole) {
+        ShowLinkError(SEND_FAILED);
+        return 0;
+    }
+
+    char line[1024];
+    bool timedOut = false;
+    if (m_clientSocket->ReadLine(line, sizeof line, ScaledTimeout(HANDSHAKE_STATUS_TIMEOUT), &timedOut) <= 0) {
+        ShowLinkError(timedOut ? TIMED_OUT : "主装置からの装置データの受信に失敗しました。");
+        return 0;
+    }
+    if (!ParseStatusLine(line)) {
+        ShowLinkError("主装置種別エラー発生");
+        return 0;
+    }
+    for (int n = 0; n < HEADER_LINE_LIMIT; ++n) {
+        if (m_clientSocket->ReadLine(line, sizeof line, ScaledTimeout(HANDSHAKE_HEADER_TIMEOUT), &timedOut) <= 0)
+            break;
+        ParseHeaderLine(line);
+    }
+    if (StatusClass() != 2) {
+        m_clientSocket->Close();
+        ShowLinkError(m_statusCode == 404 ? "主装置使用中です。" : "データ受信に失敗しました。");
+        return 0;
+    }
+
+    std::string path = MakeTempFileName();
+    if (path.size() > 4) path.replace(path.size() - 4, 4, ".xml");
+    m_tempFiles[0] = path;
+    if (path.empty() || !WriteLinkFile(path, std::string())) {
+        ShowLinkError("受信データファイルの作成に失敗しました。");
+        return 0;
+    }
+    std::string body;
+    if (!ReceiveXmlBody(body) || !WriteLinkFile(path, body)) {
+        ::unlink(path.c_str());
+        return 0;
+    }
+
+    auto reader = std::make_unique<CXmlDocumentReader>();
+    if (!reader->Load(path.c_str())) {
+        ShowLinkError("受信ファイルの読み込みに失敗しました。");
+        reader.reset();
+        ::unlink(path.c_str());
+        return 0;
+    }
+    FirstElementText(*reader, "fw_ver", m_firmwareVersion);
+    FirstElementText(*reader, "dev_type", m_deviceType);
+    FirstElementText(*reader, "password", m_unitPassword);
+    reader.reset();
+    ::unlink(path.c_str());
+    return 1;
+}
+
+int CUnitLink::ReceiveXmlBody(std::string& body) {
+    body.clear();
+    const int length = m_header ? m_header->m_contentLength : -1;
+    if (length >= 0 || (m_header && !m_header->m_contentLengthText.empty())) {
+        // An announced body is received until it is whole or no byte comes
+        // for the time-out; a negative or oversized length fails.
+        if (length < 0 || length > LINK_BODY_LIMIT) return 0;
+        body.resize(size_t(length));
+        if (length == 0) return 1;
+        const int got = m_clientSocket->ReceiveExact(body.data(), length, ScaledTimeout(HANDSHAKE_BODY_TIMEOUT));
+        if (got != length) {
+            body.clear();
+            return 0;
+        }
+        return 1;
+    }
+    // Without a length: the document's lines, joined without their line
+    // ends, up to a line beginning "</root>".
+    char line[1024];
+    bool timedOut = false;
+    for (;;) {
+        const int n = m_clientSocket->ReadLine(line, sizeof line, ScaledTimeout(HANDSHAKE_BODY_TIMEOUT), &timedOut);
+        if (n <= 0) break;
+        body.append(line, size_t(n));
+        if (body.size() > size_t(LINK_BODY_LIMIT)) {
+            body.clear();
+            return 0;
+        }
+        if (std::string(line, size_t(n)).compare(0, 7, "</root>") == 0) break;
+    }
+    if (timedOut) {
+        ShowLinkError(TIMED_OUT);
+        body.clear();
+        return 0;
+    }
+    return 1;
+}
+
+int CUnitLink::SendFetchRequest(int kind) {
+    std::string request;
+    BuildRequestLine(kind, request);
+    const int sent = m_unitSocket->SendLine(request.c_str());
+    const bool whole = sent == int(request.size()) + 2;
+    WipeText(request);
+    if (!whole) {
+        ShowLinkError(SEND_FAILED);
+        return 0;
+    }
+    char line[1024];
+    bool timedOut = false;
+    const int timeout = ScaledTimeout(FETCH_TIMEOUT);
+    if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) {
+        if (timedOut) {
+            WindowHandle owner = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
+            ShowLinkError(TIMED_OUT, owner != NO_WINDOW ? owner : m_progressWindow);
+        }
+        return 0;
+    }
+    if (!ParseStatusLine(line)) return 0;
+    for (int n = 0; n < HEADER_LINE_LIMIT; ++n) {
+        if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) break;
+        ParseHeaderLine(line);
+    }
+    return 1;
+}
+
+int CUnitLink::FetchUnitFile() {
+    if (m_pendingFiles.empty() || !m_unitSocket || !m_header) return 0;
+    m_currentFile = m_pendingFiles.front();
+
+    if (!SendFetchRequest(REQUEST_FILE)) return 0;
+    if (StatusClass() != 2 && m_statusCode != 401) {
+        m_unitSocket->Close();
+        return 0;
+    }
+    Sleep(3000);
+    if (!SendFetchRequest(REQUEST_FILE_AUTHORIZED)) return 0;
+    if (StatusClass() != 2) {
+        m_unitSocket->Close();
+        return 0;
+    }
+
+    const std::string received = MakeTempFileName();
+    m_tempFiles[2] = received;
+    if (received.empty()) return 0;
+    for (int i = 0; i < 10; ++i) {
+        PumpMessages();
+        Sleep(1000);
+    }
+
+    // The body needs its announced length; none, or one above the limit,
+    // fails the fetch.
+    const int n = m_header->m_contentLength;
+    if (n < 0 || n > LINK_BODY_LIMIT) return 0;
+    SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, n);
+    std::vector<uint8_t> body;
+    const int got = m_unitSocket->ReceiveBlock(body, n, ScaledTimeout(FETCH_BODY_TIMEOUT), 1);
+    if (got > 0) WriteLinkFile(received, std::string(body.begin(), body.begin() + got));
+    if (got != n) return 0;
+
+    auto reader = std::make_unique<CXmlDocumentReader>();
+    if (!reader->Load(received.c_str())) return 0;
+
+    // The target is written whole under a temporary name and only then put
+    // in place of the working folder's file.
+    const std::string staging = MakeTempFileName();
+    if (staging.empty()) return 0;
+    BinaryFile target;
+    if (!target.Create(staging)) return 0;
+    uint8_t header[USER_HEADER_RECORD_SIZE];
+    BuildUserHeaderRecord(header);
+    bool written = target.Write(header, sizeof header);
+    if (m_currentFile == "sys-tan.txt")
+        written = WriteSpeedDialCsvFromXml(reader->FindElements("systan"), target, XML_SOURCE_UNIT) && written;
+    else if (m_currentFile == "naisen.txt")
+        written = WriteExtensionCsvFromXml(reader->FindElements("naisen"), target, XML_SOURCE_UNIT) && written;
+    else if (m_currentFile == "naityaklog.txt")
+        written = WriteCallHistoryCsvFromXml(reader->FindElements("naityaklog"), target, XML_SOURCE_UNIT) && written;
+    written = target.Close() && written;
+    reader.reset();
+    if (!written || ::rename(staging.c_str(), FolderPath(m_currentFile).c_str()) != 0) {
+        ::unlink(staging.c_str());
+        return 0;
+    }
+    RemovePendingFile(m_currentFile);
+    return 1;
+}

@@ -1,0 +1,343 @@
+// Whole transfers of the unit link against the simulated main unit, on
+// 127.0.0.1 with ports the system chooses; the link's pauses go through a
+// virtual clock, so nothing here waits them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "link/sockets.h"
+#include "link/transfer.h"
+#include "link/unit_link.h"
+#include "platform/app_globals.h"
+#include "platform/local_clock.h"
+#include "platform/message_box.h"
+#include "platform/time_seam.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/simulated_unit.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// The header line stamped on every fetched file, at the fixed test time
+// 2024-01-02 13:04 with blank identity fields.
+std::string StampLine() {
+    return "202401021304," + std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(16, ' ') +
+           std::string(6, ' ') + "  ," + std::string(24, ' ') + "," + std::string(72, ' ') + ",    \r\n";
+}
+
+std::string Document(const std::string& element, const std::string& rows) {
+    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<" + element + ">\n" + rows + "</" +
+           element + ">\r\n</root>\r\n";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::vector<uint8_t> bytes = TempFolder::ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class UnitLinkTransfer : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        SetLocalClock({2024, 1, 2, 13, 4, 55});
+        for (int& f : g_writeBlockFlags) f = 0;
+        g_historyMode = 0;
+        config.connectBackPort = [this] { return link.ListenPortInUse(); };
+        config.clock = [this] { return seam.Now(); };
+        config.documents["naisen.txt"] = Document("naisen", "101,101,\x93\xe0\x90\xfc,ﾅｲｾﾝ,\n\n102,102,,,\n\n");
+        config.documents["sys-tan.txt"] =
+            Document("systan", "0000,0312345678,ﾀﾅｶ,\x93\x63\x92\x86,0,01,0,\n\n0001,0612345678,,,0,01,0,\n\n");
+        config.documents["naityaklog.txt"] = Document("naityaklog", "1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,\n\n");
+    }
+    void TearDown() override { ResetLocalClock(); }
+
+    // Starts the unit and points the link at it.
+    void StartUnit() {
+        unit = std::make_unique<SimulatedUnit>(config);
+        const int port = unit->Start();
+        ASSERT_GT(port, 0);
+        link.SetHost("127.0.0.1", port);
+        link.SetListenPort(0);
+        link.SetWorkingFolder(folder.Path().c_str());
+        link.SetPassword(password);
+    }
+
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.Calls()) {
+            EXPECT_EQ(call.caption, ERROR_CAPTION);
+            EXPECT_EQ(call.icon, MB_ICONWARNING);
+            EXPECT_EQ(call.owner, progress.Handle());
+            texts.push_back(call.text);
+        }
+        return texts;
+    }
+
+    void ExpectNoSocketLeft() const {
+        EXPECT_EQ(link.m_clientSocket, nullptr);
+        EXPECT_EQ(link.m_listenSocket, nullptr);
+        EXPECT_EQ(link.m_unitSocket, nullptr);
+        EXPECT_EQ(link.m_header, nullptr);
+        EXPECT_EQ(g_cipherKey.load(), NO_CIPHER_KEY);
+        EXPECT_EQ(g_historyMode, 0);
+    }
+
+    TempFolder folder;
+    VirtualClockSeam seam;
+    ScopedTimeSeam seamScope{&seam};
+    FakeMessageBox boxes;
+    ScopedMessageBox boxScope{&boxes};
+    ScopedWindow progress{TRANSFER_PROGRESS_CAPTION};
+    CUnitLink link{NO_WINDOW};
+    SimulatedUnitConfig config;
+    std::unique_ptr<SimulatedUnit> unit;
+    std::string password = "1234";
+};
+
+}  // namespace
+
+TEST_F(UnitLinkTransfer, PhoneBookReadWritesBothFilesByteForByte) {
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(unit->Problem(), "");
+    EXPECT_TRUE(Messages().empty());
+    ExpectNoSocketLeft();
+
+    EXPECT_EQ(ReadAll(folder.File("naisen.txt")),
+              StampLine() + "収容位置,内線番号,内線名称,ヨミガナ\r\n"
+                            "101,101,\x93\xe0\x90\xfc,ﾅｲｾﾝ,\r\n102,102,,,\r\n");
+    EXPECT_EQ(ReadAll(folder.File("sys-tan.txt")),
+              StampLine() + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"
+                            "0000,0312345678,ﾀﾅｶ,\x93\x63\x92\x86,0,01,0\r\n0001,0612345678,,,0,01,0,\r\n");
+
+    // The file list, as the unit fetched it.
+    EXPECT_EQ(unit->FileList(),
+              "<root>\r\n<UD-TYPE>DOWNLOAD</UD-TYPE>\r\n<NAISEN>127.0.0.1/naisen.txt</NAISEN>\r\n"
+              "<SYS-TAN>127.0.0.1/sys-tan.txt</SYS-TAN>\r\n</root>\r\n");
+}
+
+TEST_F(UnitLinkTransfer, HandshakeGoesInClearAndEveryFetchIsAskedTwiceThreeSecondsApart) {
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    const auto exchanges = unit->Exchanges();
+    ASSERT_FALSE(exchanges.empty());
+
+    // The handshake request: 173 bytes in clear, the key block in hex.
+    const auto& first = exchanges.front();
+    EXPECT_TRUE(first.clearOnWire);
+    EXPECT_TRUE(first.fromTool);
+    ASSERT_EQ(first.bytes.size(), 173u);
+    std::string hex;
+    for (uint8_t b : unit->KeyBlock()) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+    }
+    EXPECT_EQ(first.bytes, "GET /connection.xml HTTP/1.1\r\nCryptoKey: " + hex + "\r\n\r\n");
+    // Everything after it travelled enciphered (the unit could read it).
+    for (size_t i = 1; i < exchanges.size(); ++i) EXPECT_FALSE(exchanges[i].clearOnWire) << i;
+
+    // Each fetch: a plain request, the unit's 401, 3 s, then the request
+    // with the password.
+    for (const char* name : {"naisen.txt", "sys-tan.txt"}) {
+        const std::string plain = std::string("GET /") + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const std::string authorised = std::string("GET /") + name +
+                                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: MTIzNA==\r\n\r\n";
+        auto p = std::find_if(exchanges.begin(), exchanges.end(),
+                              [&](const auto& e) { return e.fromTool && e.bytes == plain; });
+        ASSERT_NE(p, exchanges.end()) << name;
+        auto reply = std::next(p);
+        ASSERT_NE(reply, exchanges.end());
+        EXPECT_FALSE(reply->fromTool);
+        EXPECT_EQ(reply->bytes.compare(0, 12, "HTTP/1.1 401"), 0);
+        auto a = std::next(reply);
+        ASSERT_NE(a, exchanges.end());
+        EXPECT_EQ(a->bytes, authorised) << name;
+        EXPECT_GE(a->time - reply->time, 3000u) << name;
+    }
+    const auto pauses = seam.Pauses();
+    EXPECT_GE(std::count(pauses.begin(), pauses.end(), 3000u), 2);
+}
+
+TEST_F(UnitLinkTransfer, ReadPostsItsProgress) {
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    std::vector<uintptr_t> positions;
+    std::vector<std::pair<uintptr_t, uintptr_t>> segments;
+    uintptr_t start = 0;
+    for (const WindowMessage& m : progress.Take()) {
+        if (m.message == WM_PROGRESS_POS) positions.push_back(m.wParam);
+        if (m.message == WM_PROGRESS_START) start = m.wParam;
+        if (m.message == WM_PROGRESS_END) segments.push_back({start, m.wParam});
+    }
+    EXPECT_EQ(positions, (std::vector<uintptr_t>{0, 5, 5, 52, 100}));
+    EXPECT_NE(std::find(segments.begin(), segments.end(), std::make_pair(uintptr_t(5), uintptr_t(52))),
+              segments.end());
+    EXPECT_NE(std::find(segments.begin(), segments.end(), std::make_pair(uintptr_t(52), uintptr_t(99))),
+              segments.end());
+}
+
+TEST_F(UnitLinkTransfer, CallHistoryReadWritesTheHistoryFile) {
+    StartUnit();
+    ASSERT_EQ(link.ReadCallHistory(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(unit->Problem(), "");
+    EXPECT_TRUE(Messages().empty());
+    ExpectNoSocketLeft();
+    // The element text comes trimmed, so its last row keeps its comma.
+    EXPECT_EQ(ReadAll(folder.File("naityaklog.txt")),
+              StampLine() +
+                  "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称/内線番号,"
+                  "応答種別,折り返し発信者名称/内線番号,応答者名称/内線番号,応答者種別,終話時刻,通話時間,"
+                  "電話機グループ番号,理由コード\r\n"
+                  "1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,\r\n");
+}
+
+TEST_F(UnitLinkTransfer, WriteOffersTheTickedBlocksAndTheUnitGetsThemByteForByte) {
+    const std::string block0 = "<root>\n\n<systan>\n\n0000,031,,,0,01,0,\n\n</systan>\n\n</root>\n";
+    const std::string block1 = "<root>\n\n<systan>\n\n0500,032,,,0,01,0,\n\n</systan>\n\n</root>\n";
+    TempFolder::WriteBytes(folder.File("sys-tan0000.txt"), block0);
+    TempFolder::WriteBytes(folder.File("sys-tan0500.txt"), block1);
+    g_writeBlockFlags[0] = 1;
+    g_writeBlockFlags[1] = 1;
+    g_writeBlockFlags[2] = 2;  // not exactly 1: not ticked
+    StartUnit();
+    ASSERT_EQ(link.WritePhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(unit->Problem(), "");
+    EXPECT_TRUE(Messages().empty());
+    ExpectNoSocketLeft();
+    EXPECT_EQ(unit->FileList(),
+              "<root>\r\n<UD-TYPE>UPLOAD</UD-TYPE>\r\n"
+              "<SYS-TAN0000>127.0.0.1/sys-tan0000.txt</SYS-TAN0000>\r\n"
+              "<SYS-TAN0500>127.0.0.1/sys-tan0500.txt</SYS-TAN0500>\r\n"
+              "<SYS-TAN0500>127.0.0.1/sys-tan0500.txt</SYS-TAN0500>\r\n</root>\r\n");
+    const auto received = unit->Received();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0], std::make_pair(std::string("sys-tan0000.txt"), block0));
+    EXPECT_EQ(received[1], std::make_pair(std::string("sys-tan0500.txt"), block1));
+    EXPECT_EQ(received[2], std::make_pair(std::string("sys-tan0500.txt"), block1));
+}
+
+TEST_F(UnitLinkTransfer, Dset600AlternatesOnItsSecondRequest) {
+    TempFolder::WriteBytes(folder.File("sys-tan1500.txt"), "B");
+    TempFolder::WriteBytes(folder.File("dset-600.txt"), "first");
+    TempFolder::WriteBytes(folder.File("dset-600-1.txt"), "second");
+    g_writeBlockFlags[3] = 1;
+    config.extraFetches = {"dset-600.txt", "DSET-600.TXT", "dset-600.txt"};
+    StartUnit();
+    ASSERT_EQ(link.WritePhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    const auto received = unit->Received();
+    ASSERT_EQ(received.size(), 5u);
+    EXPECT_EQ(received[0].second, "first");
+    EXPECT_EQ(received[1].second, "second");
+    EXPECT_EQ(received[2].second, "first");
+    EXPECT_EQ(received[3].second, "B");
+    EXPECT_EQ(received[4].second, "B");
+}
+
+TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(SimulatedUnitConfig&, std::string&)> set;
+        bool history;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"busy", [](auto& c, auto&) { c.handshakeStatus = 404; }, false, {"主装置使用中です。"}},
+        {"server error", [](auto& c, auto&) { c.handshakeStatus = 500; }, false, {"データ受信に失敗しました。"}},
+        {"no reason phrase", [](auto& c, auto&) { c.noReasonPhrase = true; }, false, {"主装置種別エラー発生"}},
+        {"device type case", [](auto& c, auto&) { c.deviceType = "QV/K"; }, false, {"主装置種別エラー発生"}},
+        {"password case",
+         [](auto& c, auto& typed) {
+             c.password = "abcd";
+             typed = "ABCD";
+         },
+         false,
+         {"パスワードエラーです。"}},
+        {"no password element", [](auto& c, auto&) { c.omitPassword = true; }, false, {"パスワードエラーです。"}},
+        {"old firmware", [](auto& c, auto&) { c.firmwareVersion = "0.99"; }, true, {"バージョンエラー発生"}},
+        {"connect-back from elsewhere", [](auto& c, auto&) { c.connectBackFrom = "127.0.0.2"; }, false,
+         {"主装置との接続に失敗しました。"}},
+        {"plain fetch refused", [](auto& c, auto&) { c.plainFetchStatus = 403; }, false, {}},
+        {"short file body", [](auto& c, auto&) { c.shortFileBody = true; }, false, {}},
+        {"short handshake body", [](auto& c, auto&) { c.shortHandshakeBody = true; }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        config = SimulatedUnitConfig{};
+        config.connectBackPort = [this] { return link.ListenPortInUse(); };
+        config.documents["naisen.txt"] = Document("naisen", "101,101,,,\n\n");
+        config.documents["naityaklog.txt"] = Document("naityaklog", "1,\n\n");
+        config.waitLimitMs = 5000;
+        password = "1234";
+        c.set(config, password);
+        StartUnit();
+        EXPECT_EQ(c.history ? link.ReadCallHistory() : link.ReadPhoneBook(), -1);
+        EXPECT_TRUE(unit->Wait());
+        EXPECT_EQ(Messages(), c.messages);
+        ExpectNoSocketLeft();
+        EXPECT_FALSE(TempFolder::ReadBytes(folder.File("sys-tan.txt")).size() > 0);
+    }
+}
+
+TEST_F(UnitLinkTransfer, HandshakeWithoutContentLengthReadsUpToTheRootEnd) {
+    config.noContentLength = true;
+    StartUnit();
+    EXPECT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnitLinkTransfer, FirmwareIsCheckedOnlyForAHistoryRead) {
+    config.firmwareVersion = "0.99";
+    StartUnit();
+    EXPECT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnitLinkTransfer, ClosedPortFailsToConnectAndLeavesNoSocket) {
+    // A port that was just free: bind, read the port, close.
+    {
+        CTcpSocket probe;
+        ASSERT_EQ(probe.Create(SOCKET_STREAM), 1);
+        ASSERT_EQ(probe.Listen(ListenParams{0, 1}), 1);
+        link.SetHost("127.0.0.1", probe.GetLocalPort());
+    }
+    link.SetWorkingFolder(folder.Path().c_str());
+    link.SetPassword("1234");
+    EXPECT_EQ(link.ReadPhoneBook(), -1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"コネクト失敗"});
+    ExpectNoSocketLeft();
+}
+
+TEST_F(UnitLinkTransfer, OldTempFilesGoOthersStay) {
+    const std::string temp = folder.Path() + "/qVU_K";
+    ::mkdir(temp.c_str(), 0700);
+    TempFolder::WriteBytes(temp + "/OLD1.tmp", "x");
+    TempFolder::WriteBytes(temp + "/keep.txt", "y");
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_TRUE(TempFolder::ReadBytes(temp + "/OLD1.tmp").empty());
+    EXPECT_EQ(TempFolder::ReadBytes(temp + "/keep.txt").size(), 1u);
+    // The handshake document is gone once read; secrets are cleared.
+    EXPECT_TRUE(link.m_tempFiles[0].empty() || TempFolder::ReadBytes(link.m_tempFiles[0]).empty());
+    EXPECT_EQ(link.m_userPassword, "");
+    EXPECT_EQ(link.m_unitPassword, "");
+    EXPECT_TRUE(std::all_of(std::begin(link.m_keyBlock), std::end(link.m_keyBlock), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(UnitLinkTransfer, EmptyListFailsBeforeConnecting) {
+    link.SetHost("127.0.0.1", 1);
+    EXPECT_EQ(link.WritePhoneBook(), -1);  // nothing ticked
+    EXPECT_TRUE(Messages().empty());
+    ExpectNoSocketLeft();
+}
