@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/system_image.h"
+#include "phonebook/csv_readers.h"
+#include "phonebook/data_files.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/phone_book_image.h"
+#include "phonebook/speed_dial.h"
+#include "tests/support/image_fixture.h"
+
+namespace {
+
+class CsvReadersTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        g_speedDialCsvHasLineGroup = 0;
+    }
+    void TearDown() override { g_speedDialCsvHasLineGroup = 0; }
+
+    // Lays the bytes into the record list as an import does; answers the
+    // number of rows stored.
+    static int ReadSpeedDial(const std::string& stream) {
+        Lay(stream);
+        int stored = -1;
+        EXPECT_EQ(ParseSpeedDialCsv(unsigned(stream.size()), &stored), 0);
+        return stored;
+    }
+    static int ReadExtensions(const std::string& stream) {
+        Lay(stream);
+        int stored = -1;
+        EXPECT_EQ(ParseExtensionCsv(unsigned(stream.size()), &stored), 0);
+        return stored;
+    }
+    static void Lay(const std::string& stream) {
+        BlankDataRecordList();
+        std::memcpy(g_dataRecords, stream.data(), stream.size());
+    }
+};
+
+const std::string HEADER = "header\r\n";
+
+struct Loaded {
+    std::string number, name, reading, usage, group;
+    char lineGroup;
+};
+
+Loaded LoadEntry(uint16_t n) {
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(n, r);
+    return {r.Number(), r.Name(), r.Reading(), r.Usage(), r.Group(), char(r.LineGroup())};
+}
+
+TEST_F(CsvReadersTest, SpeedDialRows) {
+    const std::string tenKanji = "東京都千代田区丸の内";  // ten double-byte characters
+    struct Case {
+        const char* what;
+        int mode;
+        std::string row;
+        std::string number, name, reading, usage, group;
+        char lineGroup;
+    };
+    const std::vector<Case> cases = {
+        {"seven columns", 0, "0000,0311,name,ﾖﾐ,2,03,1", "0311", "name", "ﾖﾐ", "2", "03", '1'},
+        {"trailing comma", 0, "0000,0311,name,ﾖﾐ,2,03,1,", "0311", "name", "ﾖﾐ", "2", "03", '1'},
+        {"mode 1", 1, "0000,0311,name,ﾖﾐ,2,03,1", "0311", "name", "ﾖﾐ", "2", "03", '1'},
+        {"mode 1, trailing comma", 1, "0000,0311,name,ﾖﾐ,2,03,1,", "0311", "name", "ﾖﾐ", "2", "03", '1'},
+        {"two-character 7th column", 0, "0000,0311,n,r,2,03,12", "0311", "n", "r", "2", "03", '0'},
+        {"two-character 7th column, mode 1", 1, "0000,0311,n,r,2,03,12", "0311", "n", "r", "2", "03", '2'},
+        {"six columns", 0, "0000,0311,n,r,2,3", "0311", "n", "r", "2", "01", '3'},
+        {"more than seven columns, mode 1", 1, "0000,0311,n,r,2,03,1,x,5", "0311", "n", "r", "2", "03", '5'},
+        {"more than seven columns", 0, "0000,0311,n,r,2,03,1,x,5", "0311", "n", "r", "2", "03", '0'},
+        {"one character after the 7th comma", 0, "0000,0311,n,r,2,03,1,4", "0311", "n", "r", "2", "03", '4'},
+        {"usage 0", 0, "0000,0311,n,r,0,01,0", "0311", "n", "r", "1", "01", '0'},
+        {"usage 8", 0, "0000,0311,n,r,8,01,0", "0311", "n", "r", "1", "01", '0'},
+        {"usage 250", 0, "0000,0311,n,r,250,01,0", "0311", "n", "r", "1", "01", '0'},
+        {"usage empty", 0, "0000,0311,n,r,,01,0", "0311", "n", "r", "1", "01", '0'},
+        {"usage 007", 0, "0000,0311,n,r,007,01,0", "0311", "n", "r", "7", "01", '0'},
+        {"usage 0x7", 0, "0000,0311,n,r,0x7,01,0", "0311", "n", "r", "1", "01", '0'},
+        {"usage 160", 0, "0000,0311,n,r,160,01,0", "0311", "n", "r", "160", "01", '0'},
+        {"group 16", 0, "0000,0311,n,r,1,16,0", "0311", "n", "r", "1", "01", '0'},
+        {"group 0", 0, "0000,0311,n,r,1,0,0", "0311", "n", "r", "1", "01", '0'},
+        {"group 3", 0, "0000,0311,n,r,1,3,0", "0311", "n", "r", "1", "03", '0'},
+        {"group  15", 0, "0000,0311,n,r,1, 15,0", "0311", "n", "r", "1", "15", '0'},
+        {"group 015x", 0, "0000,0311,n,r,1,015x,0", "0311", "n", "r", "1", "15", '0'},
+        {"name with a lone lead byte", 0, "0000,0311,abcdefghijklmnopqrs\x82,r,1,01,0", "0311",
+         "abcdefghijklmnopqrs", "r", "1", "01", '0'},
+        {"ten double-byte characters", 0, "0000,0311," + tenKanji + ",r,1,01,0", "0311", tenKanji, "r", "1",
+         "01", '0'},
+        {"long name cut at 20 bytes", 0, "0000,0311," + tenKanji + "x,r,1,01,0", "0311", tenKanji, "r", "1",
+         "01", '0'},
+        {"long name, mode 1", 1, "0000,0311," + tenKanji + "x,r,1,01,0", "0311", tenKanji, "r", "1", "01",
+         '0'},
+        {"reading cut at a byte from 0xE0", 0, "0000,0311,n,ab\xE0" "cd,1,01,0", "0311", "n", "ab", "1", "01",
+         '0'},
+        {"reading of 25 characters", 0, "0000,0311,n,ABCDEFGHIJKLMNOPQRSTUVWXY,1,01,0", "0311", "n",
+         "ABCDEFGHIJKLMNOPQRST", "1", "01", '0'},
+        {"number over 24 characters", 0, "0000,1234567890123456789012345678,n,r,1,01,0",
+         "123456789012345678901234", "n", "r", "1", "01", '0'},
+        {"usage 9 of a row without number, name and reading", 0, "0000,,,,9,05,3", "", "", "", "0", "01",
+         '0'},
+    };
+    for (const Case& c : cases) {
+        ResetImageForTest();
+        g_speedDialCsvHasLineGroup = c.mode;
+        EXPECT_EQ(ReadSpeedDial(HEADER + c.row + "\r\n"), 1) << c.what;
+        Loaded e = LoadEntry(0);
+        EXPECT_EQ(e.number, c.number) << c.what;
+        EXPECT_EQ(e.name, c.name) << c.what;
+        EXPECT_EQ(e.reading, c.reading) << c.what;
+        EXPECT_EQ(e.usage, c.usage) << c.what;
+        EXPECT_EQ(e.group, c.group) << c.what;
+        EXPECT_EQ(e.lineGroup, c.lineGroup) << c.what;
+    }
+}
+
+TEST_F(CsvReadersTest, SpeedDialStreams) {
+    struct Case {
+        const char* what;
+        std::string stream;
+        int stored;
+        std::vector<uint16_t> filled;
+    };
+    const std::vector<Case> cases = {
+        {"LF-only line ends", "h\n0000,0311,a,,1,01,0\n0001,0322,b,,1,01,0\n", 0, {}},
+        {"first row 1,", HEADER + "1,0311,a,,1,01,0\r\n0002,0322,b,,1,01,0\r\n", 0, {}},
+        {"first row 001", HEADER + "001,0311,a,,1,01,0\r\n", 0, {}},
+        {"first row 0001", HEADER + "0001,0311,a,,1,01,0\r\n", 1, {1}},
+        {"first row 0,", HEADER + "0,0311,a,,1,01,0\r\n5,0322,b,,1,01,0\r\n", 2, {0, 5}},
+        {"no header line: the first row is lost", "0000,0311,a,,1,01,0\r\n0001,0322,b,,1,01,0\r\n", 1, {1}},
+        {"rows without a number are skipped",
+         HEADER + "0000,0311,a,,1,01,0\r\n\r\n</x>\r\n0007,0322,b,,1,01,0\r\n", 2, {0, 7}},
+        {"a last line without CR LF", HEADER + "0000,0311,a,,1,01,0\r\n0001,0322,b,,1,01,0", 1, {0}},
+        {"a CR alone is data", HEADER + "0000,0311,a\rb,,1,01,0\r\n", 1, {0}},
+        {"a row beginning with a blank ends the reading",
+         HEADER + "0000,0311,a,,1,01,0\r\n 0001,0322,b,,1,01,0\r\n0002,0333,c,,1,01,0\r\n", 1, {0}},
+        {"rows in any order", HEADER + "0000,0311,a,,1,01,0\r\n0300,0322,b,,1,01,0\r\n0020,0333,c,,1,01,0\r\n",
+         3, {0, 20, 300}},
+        {"a 5,000-byte line is dropped",
+         HEADER + "0000,0311,a,,1,01,0\r\n0001," + std::string(4995, 'x') + "0002,0333,c,,1,01,0\r\n", 2, {0, 2}},
+        {"a 4,999-byte line is a row", HEADER + "0000,0311,a,,1,01,0\r\n0004,0311,a,,1,01,0," +
+                                           std::string(4999 - 20, '0') + "\r\n",
+         2, {0, 4}},
+    };
+    for (const Case& c : cases) {
+        ResetImageForTest();
+        EXPECT_EQ(ReadSpeedDial(c.stream), c.stored) << c.what;
+        for (uint16_t n = 0; n < 400; ++n) {
+            bool expected = std::find(c.filled.begin(), c.filled.end(), n) != c.filled.end();
+            EXPECT_EQ(!LoadEntry(n).number.empty(), expected) << c.what << " " << n;
+        }
+    }
+}
+
+TEST_F(CsvReadersTest, SpeedDialLimitOf990Memories) {
+    std::string stream = HEADER;
+    char row[64];
+    for (int n = 0; n < 10000; ++n) {
+        std::snprintf(row, sizeof row, "%04d,%d,,,1,01,0\r\n", n, 100 + n);
+        stream += row;
+    }
+    g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    EXPECT_EQ(ReadSpeedDial(stream), 990);
+    EXPECT_EQ(LoadEntry(989).number, "1089");
+    EXPECT_EQ(LoadEntry(0).number, "100");
+
+    // With four-digit numbers every row is read.
+    ResetImageForTest();
+    EXPECT_EQ(ReadSpeedDial(stream), 10000);
+    EXPECT_EQ(LoadEntry(9999).number, "10099");
+}
+
+TEST_F(CsvReadersTest, ExtensionRows) {
+    struct Case {
+        const char* what;
+        std::string row;
+        std::string number, name, reading;
+    };
+    const std::vector<Case> cases = {
+        {"plain row", "205,2001,営業,ｴｲｷﾞｮｳ", "2001", "営業", "ｴｲｷﾞｮｳ"},
+        {"trailing comma", "205,2001,営業,ｴｲｷﾞｮｳ,", "2001", "営業", "ｴｲｷﾞｮｳ"},
+        {"number characters", "205,1-2a3#,n,r", "1-23", "n", "r"},
+        {"eight double-byte characters", "205,1,営業第一部門東京,r", "1", "営業第一部", "r"},
+        {"name with a lone lead byte", "205,1,abcdefghi\x82,r", "1", "abcdefghi", "r"},
+        {"reading ending its row is cut at 0xE0", "205,1,n,ab\xE0" "c", "1", "n", "ab"},
+        {"reading followed by a comma gets a blank", "205,1,n,ab\xE0" "c,", "1", "n", "ab c"},
+        {"no reading column", "205,1,n", "1", "", ""},
+        {"empty slot", "205,,,", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        ResetImageForTest();
+        EXPECT_EQ(ReadExtensions(HEADER + c.row + "\r\n"), 1) << c.what;
+        ExtensionDirectoryEntry e;
+        LoadExtensionDirectoryEntry(0, 205, e);
+        EXPECT_EQ(std::string(e.Number()), c.number) << c.what;
+        EXPECT_EQ(std::string(e.Name()), c.name) << c.what;
+        EXPECT_EQ(std::string(e.Reading()), c.reading) << c.what;
+    }
+}
+
+TEST_F(CsvReadersTest, ExtensionLineBudget) {
+    // 277 lines that name no slot, then two rows: only the 278th line counts.
+    std::string stream = HEADER;
+    for (int i = 0; i < 277; ++i) stream += "999,1,,\r\n";
+    stream += "101,5555,,\r\n102,6666,,\r\n";
+    EXPECT_EQ(ReadExtensions(stream), 1);
+    ExtensionDirectoryEntry e;
+    LoadExtensionDirectoryEntry(0, 101, e);
+    EXPECT_STREQ(e.Number(), "5555");
+    LoadExtensionDirectoryEntry(0, 102, e);
+    EXPECT_STREQ(e.Number(), "102");  // the cold-start default stays
+
+    // A dropped long line counts as one of the lines; a last line without
+    // CR LF is not stored.
+    ResetImageForTest();
+    EXPECT_EQ(ReadExtensions(HEADER + std::string(5000, 'x') + "\r\n103,7777,,\r\n104,8888,,"), 1);
+    LoadExtensionDirectoryEntry(0, 103, e);
+    EXPECT_STREQ(e.Number(), "7777");
+    LoadExtensionDirectoryEntry(0, 104, e);
+    EXPECT_STREQ(e.Number(), "104");
+}
+
+}  // namespace
