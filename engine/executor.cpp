@@ -1,0 +1,252 @@
+#include "engine/executor.h"
+
+#include <cstring>
+
+#include "engine/console.h"
+#include "engine/system_image.h"
+#include "engine/toolbox.h"
+#include "phonebook/key_data.h"
+#include "phonebook/phone_book_image.h"
+
+namespace {
+
+// Feeds every byte of the text to the console on the terminals already set.
+void FeedKeys(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        // Sign-extended: bytes of 0x80 and above give codes no state takes.
+        SetKeyCode(static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(*p))));
+        DispatchConsoleKey();
+    }
+}
+
+bool HoldsRefusal(const TerminalLine& line) {
+    for (int p = 0; p + 2 < TERMINAL_TEXT_SIZE; ++p)
+        if (line.text[p] == '-' && line.text[p + 1] == '-' && line.text[p + 2] == 'P') return true;
+    return false;
+}
+
+}  // namespace
+
+const char* ExecuteCommandText(uint8_t terminal, const char* text) {
+    TerminalLine* line = TerminalLineOf(terminal);
+    if (line == nullptr || text == nullptr) return nullptr;
+    uint8_t active = GetActiveTerminal();
+    uint8_t command = GetCommandTerminal();
+    SetActiveTerminal(terminal);
+    SetCommandTerminal(terminal);
+    FeedKeys(text);
+    SetActiveTerminal(active);
+    SetCommandTerminal(command);
+    line->terminator = 0;
+    if (HoldsRefusal(*line)) return nullptr;
+    return reinterpret_cast<const char*>(line->text);
+}
+
+// ---- Rewriting -------------------------------------------------------------
+
+namespace {
+
+// A command text with its length; positions past the end match nothing.
+class CommandText {
+public:
+    explicit CommandText(char* text) : text_(text), size_(std::strlen(text)) {}
+
+    size_t size() const { return size_; }
+    bool Inside(size_t p) const { return p < size_; }
+    bool Is(size_t p, char c) const { return Inside(p) && text_[p] == c; }
+    bool IsDigit(size_t p) const { return Inside(p) && text_[p] >= '0' && text_[p] <= '9'; }
+    int Digit(size_t p) const { return text_[p] - '0'; }
+
+    // True when positions 1.. hold exactly this command number.
+    bool IsCommand(const char* number) const {
+        size_t n = std::strlen(number);
+        if (size_ < n + 1) return false;
+        if (n == 3 && text_[1] == '9') return false;
+        return std::memcmp(text_ + 1, number, n) == 0;
+    }
+
+    void Write(size_t p, char c) { text_[p] = c; }
+
+    // "#" at p and the end right after it; only inside the text.
+    void Cut(size_t p) {
+        if (!Inside(p)) return;
+        text_[p] = '#';
+        text_[p + 1] = '\0';
+        size_ = p + 1;
+    }
+
+private:
+    char* text_;
+    size_t size_;
+};
+
+// The function codes that a key assignment of the web editor may store.
+struct CodeRange {
+    uint16_t first, last;
+};
+constexpr CodeRange kAssignableCodes[] = {
+    {0, 48},    {701, 706}, {710, 725}, {800, 815}, {831, 846}, {850, 858}, {861, 888},
+    {899, 899}, {900, 915}, {920, 923}, {927, 927}, {932, 932}, {934, 935}, {938, 952},
+    {963, 969}, {972, 972}, {975, 979}, {981, 990}, {992, 996}, {998, 999},
+};
+
+bool IsAssignableCode(unsigned code) {
+    for (const CodeRange& r : kAssignableCodes)
+        if (code >= r.first && code <= r.last) return true;
+    return false;
+}
+
+constexpr uint16_t KEY_CODE_WITH_TERMINAL_CHECK = 932;
+constexpr uint8_t NO_ASSIGNMENT_TYPE = 12;
+
+// Command 030: the key assignment typed into the text is applied to the
+// telephone's key table directly.
+void ApplyKeyAssignment(CommandText& t) {
+    // The extension number: positions 4..6, leading blanks skipped.
+    size_t p = 4;
+    while (p < 7 && t.Is(p, ' ')) ++p;
+    unsigned extension = 0;
+    for (; p < 7 && t.IsDigit(p); ++p) extension = extension * 10 + t.Digit(p);
+
+    if (!t.IsDigit(10) || !t.IsDigit(11)) return;
+    unsigned key = t.Digit(10) * 10u + t.Digit(11);
+    if (key < 1 || key > TELEPHONE_KEY_COUNT) return;
+    size_t codeDigits = t.size() >= 16 ? 3 : 2;
+    unsigned code = 0;
+    for (size_t i = 0; i < codeDigits; ++i) {
+        if (!t.IsDigit(12 + i)) return;
+        code = code * 10 + t.Digit(12 + i);
+    }
+
+    uint8_t terminal = LookupTerminalIndex(static_cast<uint16_t>(extension));
+    SetAssignTerminal(terminal);
+    SetAssignKey(static_cast<uint8_t>(key));
+    SetAssignCode(static_cast<uint16_t>(code));
+
+    if (terminal < 1 || terminal > KEY_TELEPHONE_COUNT || !IsAssignableCode(code)) return;
+    if (code == KEY_CODE_WITH_TERMINAL_CHECK && (GetPortFieldB(terminal) == 1 || key >= 31)) return;
+
+    uint16_t bcd = static_cast<uint16_t>((code / 1000) << 12 | (code / 100 % 10) << 8 | (code / 10 % 10) << 4 | code % 10);
+    StoreKeyAssignment(terminal, static_cast<int>(key), bcd);
+
+    // No other key of the telephone keeps the same assignment.
+    uint8_t type = GetTelephoneKeyType(terminal, static_cast<int>(key));
+    uint8_t value = GetTelephoneKeyCode(terminal, static_cast<int>(key));
+    for (int k = 1; k <= TELEPHONE_KEY_COUNT; ++k) {
+        if (k == static_cast<int>(key)) continue;
+        if (GetTelephoneKeyType(terminal, k) == type && GetTelephoneKeyCode(terminal, k) == value)
+            SetTelephoneKey(terminal, k, NO_ASSIGNMENT_TYPE, 0);
+    }
+}
+
+// Command 619: a flag per (first field, first digit of the second field)
+// remembers whether the last text of that row cleared its value, so that a
+// following text with "2" in position 7 is cut short.
+constexpr int COMMAND619_ROWS = 15;
+constexpr int COMMAND619_COLUMNS = 6;
+
+uint8_t* Command619Flag(int row, int column) {
+    return &AreaByte(Command619Flags, static_cast<size_t>((row * COMMAND619_COLUMNS + column) * 4));
+}
+
+int32_t ReadFlag(const uint8_t* f) {
+    return static_cast<int32_t>(static_cast<uint32_t>(f[0]) | static_cast<uint32_t>(f[1]) << 8 |
+                                static_cast<uint32_t>(f[2]) << 16 | static_cast<uint32_t>(f[3]) << 24);
+}
+
+void WriteFlag(uint8_t* f, int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) f[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void ApplyCommand619(CommandText& t) {
+    if (!t.IsDigit(4) || !t.IsDigit(5) || !t.IsDigit(6)) return;
+    int row = t.Digit(4) * 10 + t.Digit(5) - 1;
+    int column = t.Digit(6);
+    if (row < 0 || row >= COMMAND619_ROWS || column >= COMMAND619_COLUMNS) return;
+    uint8_t* flag = Command619Flag(row, column);
+    if (t.Is(7, '2')) {
+        if (ReadFlag(flag) == 1) t.Cut(8);
+        return;
+    }
+    WriteFlag(flag, t.Is(8, '0') && t.Is(9, ' ') ? 1 : 0);
+}
+
+}  // namespace
+
+int PrepareCommandText(char* text) {
+    if (text == nullptr) return 0;
+    CommandText t(text);
+    uint8_t active = GetActiveTerminal();
+    uint8_t command = GetCommandTerminal();
+
+    if (t.IsCommand("030")) {
+        ApplyKeyAssignment(t);
+    } else if (t.IsCommand("085")) {
+        if (t.Is(5, '0') && t.Is(6, '0') && t.Is(7, ' ')) t.Cut(7);
+    } else if (t.IsCommand("161")) {
+        if (t.Is(6, '0')) {
+            t.Cut(7);
+        } else if (t.Is(12, ' ')) {
+            t.Write(6, '0');
+            t.Cut(7);
+        }
+    } else if (t.IsCommand("165") || t.IsCommand("166")) {
+        if (t.Is(6, '0') && t.Inside(8)) {
+            t.Write(6, '1');
+            t.Write(7, '0');
+            t.Cut(8);
+        }
+    } else if (t.IsCommand("185")) {
+        if (t.Is(6, '0')) t.Cut(7);
+    } else if (t.IsCommand("351")) {
+        if (t.Is(6, '0') && t.Is(7, '0') && t.Is(8, '0')) t.Cut(9);
+    } else if (t.IsCommand("619")) {
+        ApplyCommand619(t);
+    } else if (t.IsCommand("9309")) {
+        if (t.Is(7, '0') && t.Is(8, '0')) t.Cut(9);
+    } else if (t.IsCommand("9316")) {
+        if (t.Is(7, ' ')) t.Cut(7);
+    } else if (t.IsCommand("9337")) {
+        if (t.Is(5, '0') && t.Is(6, '0') && t.Is(7, '0')) t.Cut(8);
+    } else if (t.IsCommand("9500")) {
+        // Run once here; the caller runs the unchanged text a second time.
+        SetActiveTerminal(COMMAND_TERMINAL);
+        SetCommandTerminal(COMMAND_TERMINAL);
+        FeedKeys(text);
+        SetActiveTerminal(active);
+        SetCommandTerminal(command);
+    } else if (t.IsCommand("9311")) {
+        if (t.Is(5, '0') && t.Is(6, '0')) t.Cut(7);
+    }
+    return 0;
+}
+
+// ---- Data-file entry points ------------------------------------------------
+
+int BuildCommandSheet(char group) {
+    if (group < '0' || group > '9') return 3;
+    std::memset(g_dataRecords, ' ', sizeof g_dataRecords);
+    return 0;
+}
+
+int ReplayCommandRecords(char group) { return group >= '0' && group <= '9' ? 0 : 2; }
+
+void PressConsoleKey(uint8_t key) {
+    KeyInputByte(KEY_INPUT_KEY_BYTES) = key;
+    KeyInputByte(KEY_INPUT_KEY_BYTES + 1) = 0;
+    KeyInputByte(KEY_INPUT_KEY_BYTES + 2) = 0;
+    SetActiveTerminal(COMMAND_TERMINAL);
+    SetCommandTerminal(COMMAND_TERMINAL);
+    SetKeyCode(key);
+    for (size_t i = 0; i < 4; ++i) KeyInputByte(KEY_INPUT_PRESS_BYTES + i) = 0;
+    DispatchConsoleKey();
+
+    const TerminalLine* line = TerminalLineOf(COMMAND_TERMINAL);
+    size_t n = 0;
+    while (n < TERMINAL_TEXT_SIZE && n < sizeof g_lcdLine && line->text[n] != 0) {
+        g_lcdLine[n] = line->text[n];
+        ++n;
+    }
+    std::memset(g_lcdLine + n, ' ', sizeof g_lcdLine - n);
+}

@@ -1,0 +1,272 @@
+#include "engine/executor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/command_descriptors.h"
+#include "engine/console.h"
+#include "engine/dispatch.h"
+#include "engine/line_writer.h"
+#include "engine/system_image.h"
+#include "phonebook/key_data.h"
+#include "tests/support/image_fixture.h"
+
+namespace {
+
+std::string Padded(const std::string& s) { return s + std::string(TERMINAL_TEXT_SIZE - s.size(), ' '); }
+
+int g_sets;
+uint8_t g_terminalSeen;
+uint8_t CountingSet(TerminalLine&) {
+    ++g_sets;
+    g_terminalSeen = GetCommandTerminal();
+    return HANDLER_OK;
+}
+uint8_t ShowValue(TerminalLine& line) {
+    g_terminalSeen = GetCommandTerminal();
+    AppendLineText(line, "42");
+    return HANDLER_OK;
+}
+uint8_t MismatchSet(TerminalLine&) { return HANDLER_MISMATCH; }
+
+uint8_t SlotOf(unsigned command) { return CommandDescriptorTable[LookupCommandNumber(command)].handlerSlot; }
+
+class Executor : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        g_sets = 0;
+        g_terminalSeen = 0;
+    }
+};
+
+TEST_F(Executor, ReturnsTheLineOrNullForARefusal) {
+    ScopedHandlerPair pair(SlotOf(5), CountingSet, ShowValue);
+    const char* reply = ExecuteCommandText(PAGE_READ_TERMINAL, "*005#");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply, reinterpret_cast<const char*>(TerminalLineOf(PAGE_READ_TERMINAL)->text));
+    EXPECT_EQ(std::string(reply), Padded("005=42c"));
+    EXPECT_EQ(g_terminalSeen, PAGE_READ_TERMINAL);
+
+    // A text that stops before "#" returns the partial line.
+    EXPECT_EQ(std::string(ExecuteCommandText(1, "*0051")), Padded("005=1"));
+}
+
+TEST_F(Executor, UnknownAndUnsupportedNumbersAnswerNull) {
+    EXPECT_EQ(ExecuteCommandText(1, "*200#"), nullptr);
+    EXPECT_EQ(ExecuteCommandText(1, "*9100#"), nullptr);
+    EXPECT_EQ(ExecuteCommandText(249, "*9100#"), nullptr);
+}
+
+TEST_F(Executor, MismatchIsReturnedLikeAnyAnswer) {
+    ScopedHandlerPair pair(SlotOf(5), MismatchSet, ShowValue);
+    const char* reply = ExecuteCommandText(1, "*00512#");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(std::string(reply), Padded("--c"));
+}
+
+TEST_F(Executor, RestoresTheTwoTerminalFields) {
+    ScopedHandlerPair pair(SlotOf(5), CountingSet, ShowValue);
+    SetActiveTerminal(5);
+    SetCommandTerminal(6);
+    ExecuteCommandText(1, "*00512#");
+    EXPECT_EQ(g_sets, 1);
+    EXPECT_EQ(g_terminalSeen, 1);
+    EXPECT_EQ(GetActiveTerminal(), 5);
+    EXPECT_EQ(GetCommandTerminal(), 6);
+}
+
+TEST_F(Executor, BytesFromOx80AreNeverTaken) {
+    ScopedHandlerPair pair(SlotOf(5), CountingSet, ShowValue);
+    const char* reply = ExecuteCommandText(1, "*005\xb1" "1\x80\xff" "2#");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(std::string(reply), Padded("005=12P"));
+    ExecuteCommandText(1, "*\x80");
+    EXPECT_EQ(GetKeyCode(), 0xFF80);
+    EXPECT_EQ(GetKeyResult(), 0);
+}
+
+TEST_F(Executor, TerminalsOutsideTheTableTouchNothing) {
+    std::vector<uint8_t> keys(KeyInputBlock, KeyInputBlock + sizeof KeyInputBlock);
+    for (uint8_t terminal : {0, 250, 255}) EXPECT_EQ(ExecuteCommandText(terminal, "*005#"), nullptr);
+    EXPECT_EQ(ExecuteCommandText(1, nullptr), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(KeyInputBlock, KeyInputBlock + sizeof KeyInputBlock), keys);
+    for (int n = 1; n <= TERMINAL_COUNT; ++n) EXPECT_EQ(TerminalLineOf(n)->state, 0);
+}
+
+// ---- Rewriting -------------------------------------------------------------
+
+std::string Prepared(const std::string& in) {
+    std::vector<char> buffer(in.begin(), in.end());
+    buffer.push_back('\0');
+    EXPECT_EQ(PrepareCommandText(buffer.data()), 0);
+    return std::string(buffer.data());
+}
+
+TEST_F(Executor, PrepareRewritesTextsByTheirCommand) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"*161101      #", "*161100#"},        // empty second field: default 0
+        {"*16110012345#", "*161100#"},
+        {"*1611011234567#", "*1611011234567#"},
+        {"*1651205#", "*1651210#"},
+        {"*1651235#", "*1651235#"},
+        {"*1661205#", "*1661210#"},
+        {"*085100 #", "*085100#"},
+        {"*0851001#", "*0851001#"},
+        {"*1851203#", "*185120#"},
+        {"*351120001#", "*35112000#"},
+        {"*351120101#", "*351120101#"},
+        {"*9309120012#", "*93091200#"},
+        {"*931612 45#", "*931612#"},
+        {"*93370001#", "*9337000#"},
+        {"*9311003#", "*931100#"},
+        {"*9311013#", "*9311013#"},
+        {"*0051#", "*0051#"},                  // other commands are not touched
+        {"*1161101      #", "*1161101      #"},
+        // Positions past the end never match and cuts stay inside the text.
+        {"", ""},
+        {"*16", "*16"},
+        {"*161", "*161"},
+        {"*16110", "*16110"},
+        {"*1611010", "*1611010"},
+        {"*165120", "*165120"},
+        {"*1651205", "*1651205"},
+        {"*085100", "*085100"},
+        {"*9316123", "*9316123"},
+        {"*931612", "*931612"},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(Prepared(in), out) << in;
+}
+
+struct KeyPair {
+    uint8_t type, code;
+    bool operator==(const KeyPair&) const = default;
+};
+KeyPair KeyOf(int telephone, int key) {
+    return {GetTelephoneKeyType(telephone, key), GetTelephoneKeyCode(telephone, key)};
+}
+
+TEST_F(Executor, KeyAssignmentStoresFieldsAndTheKey) {
+    // Code 932 on key 33: the fields are kept, the key table is not touched.
+    std::vector<uint8_t> keys(TelephoneKeyTable, TelephoneKeyTable + sizeof TelephoneKeyTable);
+    EXPECT_EQ(Prepared("*03010100033932#"), "*03010100033932#");
+    EXPECT_EQ(GetAssignTerminal(), 1);
+    EXPECT_EQ(GetAssignKey(), 33);
+    EXPECT_EQ(GetAssignCode(), 932);
+    EXPECT_EQ(std::vector<uint8_t>(TelephoneKeyTable, TelephoneKeyTable + sizeof TelephoneKeyTable), keys);
+
+    // The pair that code 12 gives key 5 of telephone 1.
+    StoreKeyAssignment(1, 5, 0x0012);
+    KeyPair assigned = KeyOf(1, 5);
+    ResetImageForTest();
+    SetTelephoneKey(1, 9, assigned.type, assigned.code);   // the same pair elsewhere
+    SetTelephoneKey(1, 10, 12, 7);
+    SetTelephoneKey(2, 9, assigned.type, assigned.code);   // another telephone
+    EXPECT_EQ(Prepared("*03010100005012#"), "*03010100005012#");
+    EXPECT_EQ(KeyOf(1, 5), assigned);
+    EXPECT_EQ(KeyOf(1, 9), (KeyPair{12, 0}));
+    EXPECT_EQ(KeyOf(1, 10), (KeyPair{12, 7}));
+    EXPECT_EQ(KeyOf(2, 9), assigned);
+    EXPECT_EQ(GetAssignCode(), 12);
+
+    // Fifteen characters: the code is two digits.
+    ResetImageForTest();
+    EXPECT_EQ(Prepared("*0302010000607#"), "*0302010000607#");
+    EXPECT_EQ(GetAssignTerminal(), 57);
+    EXPECT_EQ(GetAssignKey(), 6);
+    EXPECT_EQ(GetAssignCode(), 7);
+}
+
+TEST_F(Executor, KeyAssignmentRefusesWhatItCannotStore) {
+    std::vector<uint8_t> keys(TelephoneKeyTable, TelephoneKeyTable + sizeof TelephoneKeyTable);
+    auto unchangedKeys = [&] {
+        return std::vector<uint8_t>(TelephoneKeyTable, TelephoneKeyTable + sizeof TelephoneKeyTable) == keys;
+    };
+    // A code outside the assignable list, and a telephone past 128: fields only.
+    EXPECT_EQ(Prepared("*03010100005049#"), "*03010100005049#");
+    EXPECT_EQ(GetAssignCode(), 49);
+    EXPECT_TRUE(unchangedKeys());
+    EXPECT_EQ(Prepared("*03036000005012#"), "*03036000005012#");
+    EXPECT_EQ(GetAssignTerminal(), 168);
+    EXPECT_TRUE(unchangedKeys());
+    // Code 932 with the terminal's field B at 1.
+    PortTable52[16] = 0x04;
+    EXPECT_EQ(Prepared("*03010100005932#"), "*03010100005932#");
+    EXPECT_TRUE(unchangedKeys());
+    // Keys outside 1..36 and codes with non-digits store nothing at all.
+    ResetImageForTest();
+    for (const char* text : {"*03010100000012#", "*03010100037012#", "*0301010001/012#", "*030101000051 2#",
+                             "*0301010000", "*03010100005"}) {
+        EXPECT_EQ(Prepared(text), text);
+        EXPECT_EQ(GetAssignKey(), 0) << text;
+        EXPECT_EQ(GetAssignCode(), 0) << text;
+        EXPECT_TRUE(unchangedKeys()) << text;
+    }
+}
+
+int32_t Flag619(int row, int column) {
+    const uint8_t* f = Command619Flags + (row * 6 + column) * 4;
+    return static_cast<int32_t>(f[0] | f[1] << 8 | f[2] << 16 | static_cast<uint32_t>(f[3]) << 24);
+}
+
+TEST_F(Executor, Command619RemembersClearedRows) {
+    EXPECT_EQ(Prepared("*61901010 #"), "*61901010 #");        // value cleared: flag set
+    EXPECT_EQ(Flag619(0, 0), 1);
+    EXPECT_EQ(Prepared("*61901020000#"), "*6190102#");      // cut short while the flag is set
+    EXPECT_EQ(Prepared("*6150525000#"), "*6150525000#");
+    EXPECT_EQ(Prepared("*6191551234#"), "*6191551234#");
+    EXPECT_EQ(Flag619(14, 5), 0);
+    EXPECT_EQ(Prepared("*61915510 #"), "*61915510 #");
+    EXPECT_EQ(Flag619(14, 5), 1);
+    EXPECT_EQ(Prepared("*61901011 #"), "*61901011 #");        // any other value: flag cleared
+    EXPECT_EQ(Flag619(0, 0), 0);
+    EXPECT_EQ(Prepared("*61901020000#"), "*61901020000#");
+    // Rows and columns outside the table neither read nor write it.
+    std::vector<uint8_t> flags(Command619Flags, Command619Flags + sizeof Command619Flags);
+    for (const char* text : {"*6190010 #", "*6191610 #", "*6190160 #", "*6199910 #", "*619a110 #", "*619011"})
+        EXPECT_EQ(Prepared(text), text);
+    EXPECT_EQ(std::vector<uint8_t>(Command619Flags, Command619Flags + sizeof Command619Flags), flags);
+}
+
+TEST_F(Executor, Command9500RunsOnceOnTerminalOne) {
+    ScopedHandlerPair pair(SlotOf(9500), CountingSet, ShowValue);
+    SetActiveTerminal(9);
+    SetCommandTerminal(10);
+    EXPECT_EQ(Prepared("*950012312312#"), "*950012312312#");
+    EXPECT_EQ(g_sets, 1);
+    EXPECT_EQ(g_terminalSeen, 1);
+    EXPECT_EQ(GetActiveTerminal(), 9);
+    EXPECT_EQ(GetCommandTerminal(), 10);
+}
+
+// ---- Sheets and the one-key driver -------------------------------------------
+
+TEST_F(Executor, CommandSheetsAnswerByGroup) {
+    g_dataRecords[0] = 'x';
+    EXPECT_EQ(BuildCommandSheet('a'), 3);
+    EXPECT_EQ(g_dataRecords[0], 'x');
+    EXPECT_EQ(BuildCommandSheet('0'), 0);
+    EXPECT_EQ(std::count(std::begin(g_dataRecords), std::end(g_dataRecords), ' '),
+              static_cast<long>(sizeof g_dataRecords));
+    EXPECT_EQ(ReplayCommandRecords('9'), 0);
+    EXPECT_EQ(ReplayCommandRecords('/'), 2);
+}
+
+TEST_F(Executor, PressConsoleKeyDrivesTerminalOneAndTheDisplayCopy) {
+    std::memset(KeyInputBlock + KEY_INPUT_PRESS_BYTES, 0xEE, 4);
+    SetActiveTerminal(7);
+    for (char c : std::string("*005")) PressConsoleKey(static_cast<uint8_t>(c));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(g_lcdLine), sizeof g_lcdLine), "005=" + std::string(44, ' '));
+    EXPECT_EQ(KeyInputBlock[0], '5');
+    EXPECT_EQ(KeyInputBlock[1], 0);
+    EXPECT_EQ(KeyInputBlock[2], 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(KeyInputBlock[KEY_INPUT_PRESS_BYTES + i], 0);
+    EXPECT_EQ(GetActiveTerminal(), 1);
+    EXPECT_EQ(GetCommandTerminal(), 1);
+}
+
+}  // namespace
