@@ -267,7 +267,12 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         {"plain fetch refused", [](auto& c, auto&) { c.plainFetchStatus = 403; }, false, {}},
         {"short file body", [](auto& c, auto&) { c.shortFileBody = true; }, false, {}},
         {"short handshake body", [](auto& c, auto&) { c.shortHandshakeBody = true; }, false, {}},
+        {"no connect-back", [](auto& c, auto&) { c.noConnectBack = true; }, false,
+         {"主装置との接続に失敗しました。"}},
     };
+    // What a failed transfer must never do: leave a truncated file in place
+    // of a good one.
+    TempFolder::WriteBytes(folder.File("naisen.txt"), "good");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.Clear();
@@ -279,11 +284,12 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         password = "1234";
         c.set(config, password);
         StartUnit();
+        link.SetTimeScale(0.01);  // the accept wait of "no connect-back" becomes 1 s
         EXPECT_EQ(c.history ? link.ReadCallHistory() : link.ReadPhoneBook(), -1);
         EXPECT_TRUE(unit->Wait());
         EXPECT_EQ(Messages(), c.messages);
         ExpectNoSocketLeft();
-        EXPECT_FALSE(TempFolder::ReadBytes(folder.File("sys-tan.txt")).size() > 0);
+        EXPECT_EQ(ReadAll(folder.File("naisen.txt")), "good");
     }
 }
 
@@ -340,4 +346,35 @@ TEST_F(UnitLinkTransfer, EmptyListFailsBeforeConnecting) {
     EXPECT_EQ(link.WritePhoneBook(), -1);  // nothing ticked
     EXPECT_TRUE(Messages().empty());
     ExpectNoSocketLeft();
+}
+
+TEST_F(UnitLinkTransfer, NamesOutsideTheTableOrMissingAreRefusedAndEndTheWrite) {
+    TempFolder::WriteBytes(folder.File("sys-tan0000.txt"), "A");
+    TempFolder::WriteBytes(folder.File("secret.txt"), "S");
+    g_writeBlockFlags[0] = 1;
+    for (const char* name : {"dset-9100.txt", "secret.txt", "..%2Fsys-tan0000.txt", "x/sys-tan0000.txt"}) {
+        SCOPED_TRACE(name);
+        config.extraFetches = {name};
+        config.waitLimitMs = 5000;
+        StartUnit();
+        EXPECT_EQ(link.WritePhoneBook(), -1);
+        EXPECT_TRUE(unit->Wait());
+        EXPECT_NE(unit->Problem().find("answered 404"), std::string::npos) << unit->Problem();
+        EXPECT_TRUE(Messages().empty());
+        ExpectNoSocketLeft();
+        g_writeBlockFlags[0] = 1;
+    }
+    EXPECT_TRUE(TempFolder::ReadBytes(folder.File("dset-9100.txt")).empty());
+}
+
+TEST_F(UnitLinkTransfer, ServedFilesAreNotReadThroughSymbolicLinks) {
+    TempFolder::WriteBytes(folder.File("elsewhere.txt"), "S");
+    ASSERT_EQ(::symlink(folder.File("elsewhere.txt").c_str(), folder.File("sys-tan0000.txt").c_str()), 0);
+    g_writeBlockFlags[0] = 1;
+    config.waitLimitMs = 5000;
+    StartUnit();
+    EXPECT_EQ(link.WritePhoneBook(), -1);
+    EXPECT_TRUE(unit->Wait());
+    EXPECT_NE(unit->Problem().find("answered 403"), std::string::npos) << unit->Problem();
+    EXPECT_TRUE(unit->Received().empty());
 }

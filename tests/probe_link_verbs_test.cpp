@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "link/sockets.h"
+#include "link/transfer.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/probe_link_verbs.h"
+#include "tests/support/simulated_unit.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// A port that was free a moment ago.
+int FreePort() {
+    CTcpSocket probe;
+    if (!probe.Create(SOCKET_STREAM) || !probe.Listen(ListenParams{0, 1})) return 0;
+    return probe.GetLocalPort();
+}
+
+std::string Document(const std::string& element, const std::string& rows) {
+    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<" + element + ">\n" + rows + "</" +
+           element + ">\r\n</root>\r\n";
+}
+
+class ProbeLinkVerbs : public ImageTest {};
+
+}  // namespace
+
+TEST_F(ProbeLinkVerbs, EscapesEverythingOutsidePrintableAscii) {
+    EXPECT_EQ(ProbeEscape("a b~\t\x7F\x83\x5C"), "a b~\\x09\\x7F\\x83\\");
+    EXPECT_EQ(ProbeEscape("\x83G\x83\x89\x81["), "\\x83G\\x83\\x89\\x81[");
+}
+
+TEST_F(ProbeLinkVerbs, MalformedVerbsAreRefused) {
+    EXPECT_FALSE(IsProbeLinkVerb("sd"));
+    EXPECT_EQ(RunProbeLinkVerb({"link-read", "h"}).rfind("error\t", 0), 0u);
+    EXPECT_EQ(RunProbeLinkVerb({"link-read", "h", "70000", "0", "1234", "/tmp", "1"}).rfind("error\t", 0), 0u);
+    EXPECT_EQ(RunProbeLinkVerb({"link-read", "h", "1", "0", "1234", "/tmp", "fast"}).rfind("error\t", 0), 0u);
+    EXPECT_EQ(RunProbeLinkVerb({"link-write", "h", "1", "0", "1234", "/tmp", "1", "0101"}).rfind("error\t", 0),
+              0u);
+}
+
+TEST_F(ProbeLinkVerbs, ClosedPortGivesTheResultAndTheMessage) {
+    TempFolder folder;
+    EXPECT_EQ(RunProbeLinkVerb({"link-read", "127.0.0.1", std::to_string(FreePort()), "0", "1234", folder.Path(),
+                                "0.001"}),
+              "-1\t" + ProbeEscape("コネクト失敗"));
+}
+
+TEST_F(ProbeLinkVerbs, ReadAndWriteAgainstTheSimulatedUnit) {
+    TempFolder folder;
+    const int listenPort = FreePort();
+    SimulatedUnitConfig config;
+    config.connectBackPort = [listenPort] { return listenPort; };
+    config.documents["naisen.txt"] = Document("naisen", "101,101,,,\n\n");
+    config.documents["sys-tan.txt"] = Document("systan", "0000,0312345678,,,0,01,0,\n\n");
+    {
+        SimulatedUnit unit(config);
+        const int port = unit.Start();
+        EXPECT_EQ(RunProbeLinkVerb({"link-read", "127.0.0.1", std::to_string(port), std::to_string(listenPort),
+                                    "1234", folder.Path(), "0.001"}),
+                  "0");
+        EXPECT_TRUE(unit.Wait());
+        EXPECT_EQ(unit.Problem(), "");
+    }
+    {
+        SimulatedUnit unit(config);
+        const int port = unit.Start();
+        EXPECT_EQ(RunProbeLinkVerb({"link-write", "127.0.0.1", std::to_string(port), std::to_string(listenPort),
+                                    "1234", folder.Path(), "0.001", "100000000000000000000"}),
+                  "0");
+        EXPECT_TRUE(unit.Wait());
+        EXPECT_EQ(unit.Problem(), "");
+        const auto received = unit.Received();
+        ASSERT_EQ(received.size(), 2u);
+        const auto block = TempFolder::ReadBytes(folder.File("sys-tan0000.txt"));
+        EXPECT_EQ(received[0].second, std::string(block.begin(), block.end()));
+        // The phone book read before is what went back.
+        EXPECT_NE(received[0].second.find("0000,0312345678"), std::string::npos);
+    }
+    for (int flag : g_writeBlockFlags) EXPECT_EQ(flag, 0);
+}
