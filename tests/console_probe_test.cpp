@@ -1,0 +1,100 @@
+// Runs the console-probe program and checks its answers. The program's path
+// comes from the environment variable CONSOLE_PROBE, else from the build's
+// CONSOLE_PROBE_PATH definition; without either the test is skipped.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string ProbePath() {
+    if (const char* path = std::getenv("CONSOLE_PROBE"); path && *path) return path;
+#ifdef CONSOLE_PROBE_PATH
+    return CONSOLE_PROBE_PATH;
+#else
+    return "";
+#endif
+}
+
+// Runs the probe with `input` on standard input; its output lines.
+std::vector<std::string> RunProbe(const std::string& probe, const std::string& input) {
+    char inName[] = "/tmp/console-probe-in-XXXXXX";
+    char outName[] = "/tmp/console-probe-out-XXXXXX";
+    int in = mkstemp(inName);
+    int out = mkstemp(outName);
+    EXPECT_GE(in, 0);
+    EXPECT_GE(out, 0);
+    EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in);
+    close(out);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inName, O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outName, O_WRONLY | O_TRUNC, 0);
+    std::vector<char> path(probe.begin(), probe.end());
+    path.push_back('\0');
+    char* argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, path.data(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << probe;
+    int status = -1;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::ifstream file(outName);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    unlink(inName);
+    unlink(outName);
+    return lines;
+}
+
+std::string Padded(const std::string& s) { return s + std::string(27 - s.size(), ' '); }
+
+TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
+    std::string probe = ProbePath();
+    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
+
+    const std::pair<std::string, std::string> requests[] = {
+        {"reset", "ok"},
+        {"1\t*200#", "(null)"},
+        {"1\t*9100#", "(null)"},
+        {"249\t*0051", Padded("005=1")},
+        {"1\t*\\x80\\xff", Padded("   =")},   // bytes from 0x80 are not taken
+        {"0\t*005#", "(null)"},
+        {"prep\t*1651205#", "*1651210#"},
+        {"prep\t*161101      #", "*161100#"},
+        {"prep\t\\\\\\x01\\xe9", "\\\\\\x01\\xe9"},
+        {"peek\t0\t0\t4", "00 00 00 00"},
+        {"peek\t0\t2\t0", ""},
+        {"peek\t181\t0\t1", "error: no directory entry 181"},
+        {"peek\t0\t3\t2", "error: outside entry 0"},
+        {"prep\t\\q", "error: bad escape at character 1"},
+        {"prep\t\\x0", "error: bad escape at character 1"},
+        {"1\t\\x00", "error: a text cannot hold \\x00"},
+        {"256\t*005#", "error: terminal 256 is not a byte"},
+        {"hello", "error: unknown request \"hello\""},
+        {"", "error: unknown request \"\""},
+        {"1\t*0051\r", Padded("005=1")},     // CR LF line ends
+    };
+    std::string input;
+    for (const auto& [request, answer] : requests) input += request + "\n";
+    std::vector<std::string> lines = RunProbe(probe, input);
+    ASSERT_EQ(lines.size(), std::size(requests));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+}
+
+}  // namespace
