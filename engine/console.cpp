@@ -1,5 +1,7 @@
 #include "engine/console.h"
 
+#include <cassert>
+
 #include "engine/command_descriptors.h"
 #include "engine/dispatch.h"
 #include "engine/line_writer.h"
@@ -14,15 +16,18 @@ uint8_t* ActiveKeyInputRecord() {
 }
 
 uint8_t& KeyInputByte(size_t offset) {
+    assert(offset < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
     return ActiveKeyInputRecord()[offset < KEY_INPUT_RECORD_SIZE ? offset : KEY_INPUT_RECORD_SIZE - 1];
 }
 
 uint16_t KeyInputWord(size_t offset) {
+    assert(offset + 1 < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
     const uint8_t* r = ActiveKeyInputRecord();
     return static_cast<uint16_t>(r[offset] | r[offset + 1] << 8);
 }
 
 void SetKeyInputWord(size_t offset, uint16_t value) {
+    assert(offset + 1 < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
     uint8_t* r = ActiveKeyInputRecord();
     r[offset] = static_cast<uint8_t>(value);
     r[offset + 1] = static_cast<uint8_t>(value >> 8);
