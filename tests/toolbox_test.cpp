@@ -93,6 +93,17 @@ TEST(ToolboxCodesTest, NibbleTables) {
     EXPECT_EQ(HexCharToHighNibbleB('F'), 0xF0);
     EXPECT_EQ(NumberCharToHighNibbleB('#'), 0xC0);
 
+    // Both copies of the table, every row.
+    std::string hex, number1, number2;
+    for (uint8_t n = 0; n < 16; ++n) {
+        hex += static_cast<char>(NibbleToHexCharB(n));
+        number1 += static_cast<char>(NibbleToNumberCharB(n));
+        number2 += static_cast<char>(NibbleToNumberCharB2(n));
+    }
+    EXPECT_EQ(hex, "0123456789ABCDEF");
+    EXPECT_EQ(number1, " 1234567890*#PHM");
+    EXPECT_EQ(number2, " 1234567890*#P-M");
+
     // Every nibble survives a round trip through its characters.
     for (uint8_t n = 0; n < 16; ++n) {
         EXPECT_EQ(NibbleToHexCharB(n), NibbleToHexCharB2(n));
