@@ -163,6 +163,12 @@ uint8_t GetDataFieldWidths(int n, int32_t* widths) {
 
 // ---- Port and key records -----------------------------------------------------
 
+PortNumber TerminalIndexToPort(int terminal) {
+    if (terminal >= 1 && terminal <= 108) return PortNumber(terminal);
+    if (terminal >= 109 && terminal <= 186) return PortNumber(terminal + 20);
+    return 0;
+}
+
 uint8_t GetPortFieldB(PortNumber p) {
     const uint8_t* r = PortRecord(p);
     return r ? static_cast<uint8_t>((r[16] >> 2) & 0x03) : FIELD_INVALID8;

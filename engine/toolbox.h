@@ -64,6 +64,10 @@ uint8_t GetDataFieldWidths(int n, int32_t* widths);
 
 // ---- Port and key records -----------------------------------------------------
 
+// The port of a telephone's terminal index: indexes 1-108 are the same port,
+// 109-186 are ports 129-206; 0 for any other index.
+PortNumber TerminalIndexToPort(int terminal);
+
 // Bits 3-2 of byte 16 of port p's PortTable52 record; FIELD_INVALID8 for a
 // port outside 1-248.
 uint8_t GetPortFieldB(PortNumber p);
