@@ -77,8 +77,9 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"0\t*005#", "(null)"},
         {"prep\t*1651205#", "*1651210#"},
         {"prep\t*161101      #", "*161100#"},
-        {"prep\t\\\\\\x01\\xe9", "\\\\\\x01\\xe9"},
-        {"peek\t0\t0\t4", "00 00 00 00"},
+        {"prep\t\\\\\\x01\\xe9", "\\\\\\x01\\xE9"},
+        {"peek\t0\t0\t4", "00 5a a5 ff"},   // the factory state marker
+        {"249\t*9241#", Padded("9241=0,1,0,0,5c")},
         {"peek\t0\t2\t0", ""},
         {"peek\t181\t0\t1", "error: no directory entry 181"},
         {"peek\t0\t3\t2", "error: outside entry 0"},
@@ -93,6 +94,34 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
     std::string input;
     for (const auto& [request, answer] : requests) input += request + "\n";
     std::vector<std::string> lines = RunProbe(probe, input);
+    ASSERT_EQ(lines.size(), std::size(requests));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+}
+
+// The file-layer verbs: an exported extension book imports again, a missing
+// file answers 30, and the loads show the factory directory.
+TEST(ConsoleProbe, FileVerbs) {
+    std::string probe = ProbePath();
+    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
+    char folder[] = "/tmp/console-probe-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string book = std::string(folder) + "/naisen.txt";
+
+    const std::pair<std::string, std::string> requests[] = {
+        {"ext\t157", "157\t\t"},
+        {"ext\t161", "\t\t"},
+        {"sd\t0", "\t\t\t0\t01\t0"},
+        {"export\t2\t" + book, "0"},
+        {"import\t2\t" + book, "0"},
+        {"import\t2\t" + std::string(folder) + "/missing.txt", "30"},
+        {"export\t2", "error: export needs KIND and PATH"},
+        {"sd\tx", "error: N is a number of at most 65535"},
+    };
+    std::string input;
+    for (const auto& [request, answer] : requests) input += request + "\n";
+    std::vector<std::string> lines = RunProbe(probe, input);
+    unlink(book.c_str());
+    rmdir(folder);
     ASSERT_EQ(lines.size(), std::size(requests));
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
 }

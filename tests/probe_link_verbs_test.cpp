@@ -26,7 +26,7 @@ class ProbeLinkVerbs : public ImageTest {};
 }  // namespace
 
 TEST_F(ProbeLinkVerbs, EscapesEverythingOutsidePrintableAscii) {
-    EXPECT_EQ(ProbeEscape("a b~\t\x7F\x83\x5C"), "a b~\\x09\\x7F\\x83\\");
+    EXPECT_EQ(ProbeEscape("a b~\t\x7F\x83\x5C"), "a b~\\x09\\x7F\\x83\\\\");
     EXPECT_EQ(ProbeEscape("\x83G\x83\x89\x81["), "\\x83G\\x83\\x89\\x81[");
 }
 

@@ -1,9 +1,5 @@
 #include "tests/support/image_fixture.h"
 
-#include "engine/cold_start.h"
-#include "engine/system_image.h"
+#include "tests/support/start_state.h"
 
-void ResetImageForTest() {
-    ZeroSystemDataImage();
-    ColdStartImage();
-}
+void ResetImageForTest() { ResetToStartState(); }

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-// Zeros every byte of the image, loose areas included.
+// Zeros every byte of the image, loose areas included, runs the cold start
+// and empties the phone-book layer's own state.
 void ResetImageForTest();
 
 class ImageTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "tests/support/probe_text.h"
 
 namespace {
 
@@ -48,20 +49,6 @@ std::string Error(const std::string& reason) { return "error\t" + reason; }
 
 bool IsProbeLinkVerb(const std::string& verb) {
     return verb == "link-read" || verb == "link-history" || verb == "link-write";
-}
-
-std::string ProbeEscape(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c <= 0x7E) {
-            out += char(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 std::string RunProbeLinkVerb(const std::vector<std::string>& fields) {

@@ -20,6 +20,8 @@
 #pragma once
 
 #include <string>
+
+#include "tests/support/probe_text.h"
 #include <vector>
 
 // True for "link-read", "link-history" and "link-write".
@@ -28,5 +30,3 @@ bool IsProbeLinkVerb(const std::string& verb);
 // fields[0] is the verb, the rest its fields as above.
 std::string RunProbeLinkVerb(const std::vector<std::string>& fields);
 
-// Bytes outside printable ASCII (0x20-0x7E) as \xHH (upper-case hex).
-std::string ProbeEscape(const std::string& bytes);

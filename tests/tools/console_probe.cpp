@@ -8,12 +8,23 @@
 //                                     ENTRY from OFFSET, as hex pairs separated
 //                                     by blanks
 //   reset                             the image back to its start state: "ok"
+//   export<TAB>KIND<TAB>PATH           ExportDataFile(KIND) to PATH: the result
+//   import<TAB>KIND<TAB>PATH           ImportDataFile(KIND) from PATH: the result
+//   sd<TAB>N                          LoadSpeedDialEntry(N): number, name,
+//                                     reading, usage, group, outside-line group
+//   ext<TAB>POSITION                  LoadExtensionDirectoryEntry: number,
+//                                     name, reading
+//   keytext<TAB>EXTENSION<TAB>KEY     KeyAssignmentToText for a telephone key:
+//                                     code text, label
+//   link-read, link-history, link-write  a whole transfer with a main unit
+//                                     (see tests/support/probe_link_verbs.h)
 //
-// TEXT and the answers write bytes below 0x20 or above 0x7E as \xHH and the
-// backslash as \\. Anything else answers "error: " and a reason, and the
+// Fields of an answer are separated by tabs. TEXT and the answers write bytes
+// below 0x20 or above 0x7E as \xHH and the backslash as \\. Anything else answers "error: " and a reason, and the
 // program goes on with the next line.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -21,10 +32,17 @@
 
 #include "engine/executor.h"
 #include "engine/system_image.h"
+#include "phonebook/data_files.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/key_data.h"
+#include "phonebook/speed_dial.h"
+#include "tests/support/probe_link_verbs.h"
+#include "tests/support/probe_text.h"
+#include "tests/support/start_state.h"
 
 namespace {
 
-void ResetImage() { ZeroSystemDataImage(); }
+void ResetImage() { ResetToStartState(); }
 
 std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> parts;
@@ -73,23 +91,10 @@ bool Unescape(const std::string& in, std::string& out, std::string& error) {
     return true;
 }
 
-std::string Escape(const char* bytes, size_t n) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        auto c = static_cast<uint8_t>(bytes[i]);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c < 0x20 || c > 0x7E) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string Escape(const char* bytes, size_t n) { return ProbeEscape(std::string(bytes, n)); }
+
+// A NUL-terminated field of at most n bytes.
+std::string Field(const char* text, size_t n) { return ProbeEscape(std::string(text, strnlen(text, n))); }
 
 // A decimal number of at most nine digits.
 std::optional<unsigned long> ParseNumber(const std::string& text) {
@@ -140,6 +145,53 @@ std::string Answer(const std::string& line) {
         std::string rewritten(buffer.data());
         return Escape(rewritten.data(), rewritten.size());
     }
+    if (verb == "export" || verb == "import") {
+        if (parts.size() != 3) return "error: " + verb + " needs KIND and PATH";
+        auto kind = ParseNumber(parts[1]);
+        if (!kind) return "error: KIND is a decimal number";
+        if (parts[2].empty()) return "error: PATH is empty";
+        size_t slash = parts[2].rfind('/');
+        std::string folder = slash == std::string::npos ? "./" : parts[2].substr(0, slash + 1);
+        std::string name = slash == std::string::npos ? parts[2] : parts[2].substr(slash + 1);
+        SetDataFileLocation(folder, name);
+        int result = verb == "export" ? ExportDataFile(static_cast<int>(*kind))
+                                      : ImportDataFile(static_cast<int>(*kind));
+        return std::to_string(result);
+    }
+    if (verb == "sd") {
+        if (parts.size() != 2) return "error: sd needs N";
+        auto n = ParseNumber(parts[1]);
+        if (!n || *n > 0xFFFF) return "error: N is a number of at most 65535";
+        SpeedDialRecord r;
+        LoadSpeedDialEntry(static_cast<uint16_t>(*n), r);
+        char lineGroup = static_cast<char>(r.LineGroup());
+        return Field(r.Number(), SD_NUMBER_SIZE) + "\t" + Field(r.Name(), SD_NAME_SIZE) + "\t" +
+               Field(r.Reading(), SD_READING_SIZE) + "\t" + Field(r.Usage(), SD_USAGE_SIZE) + "\t" +
+               Field(r.Group(), SD_GROUP_SIZE) + "\t" + Field(&lineGroup, 1);
+    }
+    if (verb == "ext") {
+        if (parts.size() != 2) return "error: ext needs POSITION";
+        auto position = ParseNumber(parts[1]);
+        if (!position || *position > 0xFFFF) return "error: POSITION is a number of at most 65535";
+        ExtensionDirectoryEntry e;
+        LoadExtensionDirectoryEntry(0, static_cast<uint16_t>(*position), e);
+        return Field(e.Number(), EXT_NUMBER_SIZE) + "\t" + Field(e.Name(), EXT_NAME_SIZE) + "\t" +
+               Field(e.Reading(), EXT_READING_SIZE);
+    }
+    if (verb == "keytext") {
+        if (parts.size() != 3) return "error: keytext needs EXTENSION and KEY";
+        auto extension = ParseNumber(parts[1]);
+        auto key = ParseNumber(parts[2]);
+        if (!extension || *extension > 999 || !key || *key > 99)
+            return "error: EXTENSION has at most three digits and KEY at most two";
+        char name[16];
+        std::snprintf(name, sizeof name, "i92_%03lu_%02lu", *extension, *key);
+        char label[KEY_LABEL_SIZE] = {};
+        char code[KEY_CODE_TEXT_SIZE] = {};
+        KeyAssignmentToText(name, label, code);
+        return Field(code, sizeof code) + "\t" + Field(label, sizeof label);
+    }
+    if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
     if (auto terminal = ParseNumber(verb)) {
         if (parts.size() != 2) return "error: a terminal needs one TEXT";
         if (*terminal > 255) return "error: terminal " + verb + " is not a byte";

@@ -1,0 +1,15 @@
+#include "tests/support/start_state.h"
+
+#include "engine/cold_start.h"
+#include "engine/system_image.h"
+#include "phonebook/call_history.h"
+#include "phonebook/key_data.h"
+#include "phonebook/speed_dial.h"
+
+void ResetToStartState() {
+    ZeroSystemDataImage();
+    ColdStartImage();
+    ResetSpeedDialState();
+    ClearCallHistory();
+    ResetKeyLockFlags();
+}
