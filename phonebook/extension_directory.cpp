@@ -8,12 +8,20 @@ void ExtensionDirectoryEntry::Clear() { std::memset(bytes, 0, sizeof(bytes)); }
 
 namespace {
 
-// The directory slot of row 0 and a position, or nullptr.
+// Behind the directory start lie 128 rows of 186 slots; row 0 is the
+// extension directory. Slots 188-203 of a row reach into the next row.
+constexpr size_t DIRECTORY_ROWS = 128;
+constexpr size_t DIRECTORY_ROW_SIZE = 186 * DIRECTORY_ENTRY_SIZE;
+
+// The slot of a row and a position in g_phoneBook, or nullptr when the
+// position has no slot or the slot would not lie inside the area.
 uint8_t* DirectorySlotOf(uint16_t row, uint16_t position) {
-    if (row != 0) return nullptr;
     const int slot = PositionToDirectorySlot(position);
-    if (slot == NO_DIRECTORY_SLOT) return nullptr;
-    return DirectorySlot(g_phoneBook, slot);
+    if (slot == NO_DIRECTORY_SLOT || row >= DIRECTORY_ROWS) return nullptr;
+    const size_t offset = ExtensionDirectoryStart() + DIRECTORY_ROW_SIZE * row +
+                          DIRECTORY_ENTRY_SIZE * static_cast<size_t>(slot);
+    if (offset + DIRECTORY_ENTRY_SIZE > PHONE_BOOK_IMAGE_SIZE) return nullptr;
+    return g_phoneBook + offset;
 }
 
 // Stores the first `n` bytes of a text: ',' becomes a blank, the rest of the

@@ -37,12 +37,13 @@ struct ExtensionDirectoryEntry {
 
 static_assert(sizeof(ExtensionDirectoryEntry) == DIRECTORY_ENTRY_SIZE);
 
-// Stores the text form at the slot of `position`. Row 0 is the extension
-// directory, the only row served. 1 stored; 0 when the position has no slot
-// (or the row is not 0), and nothing changes. The record is changed
-// (cleaned texts, restored reading).
+// Stores the text form at the slot of `position` in `row` (0-127, each 186
+// slots of 79 bytes from the directory start). Row 0 is the extension
+// directory; the other rows are not used by this system. 1 stored; 0 when the
+// position has no slot, or the slot would lie beyond the phone-book area, and
+// nothing changes. The record is changed (cleaned texts, restored reading).
 uint8_t StoreExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionDirectoryEntry& record);
 
-// Loads the slot of `position`. 1, or 0 when the position has no slot (out is
-// then the cleared form).
+// Loads the slot of `position` in `row`. 1, or 0 when the position has no
+// slot (out is then the cleared form).
 uint8_t LoadExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionDirectoryEntry& out);

@@ -41,12 +41,3 @@ size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit) {
     }
     return i;
 }
-
-void KeepDigitsOnly(char* text, size_t size) {
-    if (size == 0) return;
-    size_t out = 0;
-    for (size_t i = 0; i + 1 < size && text[i] != '\0'; ++i) {
-        if (text[i] >= '0' && text[i] <= '9') text[out++] = text[i];
-    }
-    for (size_t i = out; i < size; ++i) text[i] = '\0';
-}

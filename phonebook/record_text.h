@@ -27,8 +27,3 @@ bool IsUnsafeTextByte(uint8_t c);
 // long, NUL-terminated or not) can be cut without splitting a double-byte
 // character.
 size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit);
-
-// Keeps only the decimal digits of a text of `size` bytes (up to its first
-// NUL), moved to its front; the rest becomes NUL and byte size - 1 is always
-// NUL.
-void KeepDigitsOnly(char* text, size_t size);

@@ -52,8 +52,9 @@ struct UsageValue {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The usage value of a usage text (4 bytes): the text takes part when one of
-// its three characters is a digit or when it has at most two characters.
+// The usage value of a usage text (4 bytes) as the record gives it: the text
+// takes part when one of its three characters is a digit or when it has at
+// most two characters. Only the digits reach the entry (StoreDigitBytes).
 UsageValue EvaluateUsage(const char* u) {
     const bool takesPart = IsDigit(u[0]) || IsDigit(u[1]) || IsDigit(u[2]) || (u[2] == '\0' && u[3] == '\0');
     if (!takesPart) return {UsageKind::Ignored, 0, -1};
@@ -127,6 +128,18 @@ void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     }
 }
 
+// Copies `size` bytes of a usage or group text into the entry, each digit in
+// its place: the first byte that is not a digit (NUL included) and everything
+// after it are stored as NUL, so the stored text is what reading it as a
+// number sees.
+void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
+    bool ended = false;
+    for (size_t i = 0; i < size; ++i) {
+        if (src[i] < '0' || src[i] > '9') ended = true;
+        dst[i] = ended ? 0 : src[i];
+    }
+}
+
 // A reading or name field of 21 bytes; its last byte is always NUL so that
 // the stored text stays terminated.
 void StoreTextField(uint8_t* dst, const uint8_t* src, size_t size) {
@@ -150,8 +163,6 @@ void CheckReading(SpeedDialRecord& r, const uint8_t* old) {
 // Cleaning, reading check, number check, number store, reading and name
 // store. `old` is the entry as it was before the store began.
 void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
-    KeepDigitsOnly(r.Usage(), SD_USAGE_SIZE);
-    KeepDigitsOnly(r.Group(), SD_GROUP_SIZE);
     CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
     CheckReading(r, old);
 
@@ -179,10 +190,10 @@ void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     StoreTextField(e + SD_NAME, r.bytes + SD_NAME, SD_NAME_SIZE);
 }
 
-// Stores an accepted usage; a usage of three characters resets the record's
-// group to "01" and its outside-line group to 0.
+// Stores an accepted usage, digits only; a usage of three characters resets
+// the record's group to "01" and its outside-line group to 0.
 void StoreUsage(SpeedDialRecord& r, uint8_t* e) {
-    StoreTextBytes(e + SD_USAGE, r.bytes + SD_USAGE, SD_USAGE_SIZE - 1);
+    StoreDigitBytes(e + SD_USAGE, r.bytes + SD_USAGE, SD_USAGE_SIZE - 1);
     if (strnlen(r.Usage(), SD_USAGE_SIZE) == 3) {
         std::memcpy(r.Group(), "01", 3);
         r.LineGroup() = 0;
@@ -190,7 +201,7 @@ void StoreUsage(SpeedDialRecord& r, uint8_t* e) {
 }
 
 void StoreGroup(const SpeedDialRecord& r, uint8_t* e) {
-    StoreTextBytes(e + SD_GROUP, r.bytes + SD_GROUP, SD_GROUP_SIZE - 1);
+    StoreDigitBytes(e + SD_GROUP, r.bytes + SD_GROUP, SD_GROUP_SIZE - 1);
 }
 
 bool HasNumber(const SpeedDialRecord& r) { return r.bytes[SD_NUMBER] != 0; }
@@ -345,7 +356,7 @@ uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
         e[SD_LINE_GROUP] = r.LineGroup() & 0x07;
     }
 
-    if (!hasNumber && std::strcmp(r.Usage(), "0") == 0) {
+    if (!hasNumber && r.Usage()[0] == '0' && r.Usage()[1] == '\0') {
         std::memset(e, 0, SPEED_DIAL_ENTRY_SIZE);
         result = 0;
         if (g_usageErrorNumber == n) {

@@ -54,15 +54,43 @@ TEST_F(ExtensionDirectoryTest, PositionsAndTheirSlots) {
         EXPECT_EQ(std::string(out.Number()), "") << p;
         EXPECT_EQ(std::string(out.Name()), "") << p;
     }
-    // Only row 0 is the directory.
-    ExtensionDirectoryEntry e = Ext("5", "", "");
-    EXPECT_EQ(StoreExtensionDirectoryEntry(1, 101, e), 0);
-    EXPECT_EQ(LoadExtensionDirectoryEntry(1, 101, e), 0);
-
     // The 990 layout places the directory at 79,000.
     g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
     ASSERT_EQ(Store(201, Ext("7", "", "")), 1);
     EXPECT_EQ(g_phoneBook[79000 + 79 * 60], '7');
+}
+
+TEST_F(ExtensionDirectoryTest, RowsOf186SlotsBehindTheDirectory) {
+    const struct {
+        uint8_t mode;
+        uint16_t row, position;
+        long offset;  // -1: refused
+    } cases[] = {
+        {1, 1, 101, 790000 + 14694},
+        {1, 1, 616, 790000 + 14694 + 79 * 203},
+        {1, 127, 378, 790000 + 127 * 14694 + 79 * 185},  // the area's last slot
+        {1, 127, 601, -1},                                // would run past the area
+        {1, 128, 101, -1},
+        {SPEED_DIAL_MEMORY_990, 1, 101, 79000 + 14694},
+        {SPEED_DIAL_MEMORY_990, 128, 101, -1},
+    };
+    for (const auto& c : cases) {
+        g_speedDialMemoryMode[0] = c.mode;
+        ExtensionDirectoryEntry e = Ext("42", "", "n");
+        EXPECT_EQ(StoreExtensionDirectoryEntry(c.row, c.position, e), c.offset >= 0 ? 1 : 0) << c.row << " " << c.position;
+        ExtensionDirectoryEntry out = Ext("x", "y", "z");
+        EXPECT_EQ(LoadExtensionDirectoryEntry(c.row, c.position, out), c.offset >= 0 ? 1 : 0) << c.row;
+        if (c.offset < 0) {
+            EXPECT_STREQ(out.Number(), "") << c.row << " " << c.position;
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(g_phoneBook + c.offset, "42", 3), 0) << c.row << " " << c.position;
+        EXPECT_STREQ(out.Number(), "42");
+        EXPECT_STREQ(out.Name(), "n");
+    }
+    // Row 0, the extension directory, keeps its cold-start number.
+    g_speedDialMemoryMode[0] = 1;
+    EXPECT_EQ(Load(101).number, "101");
 }
 
 TEST_F(ExtensionDirectoryTest, NumberRules) {

@@ -149,10 +149,48 @@ TEST_F(SpeedDialTest, TextCleaning) {
     EXPECT_EQ(Load(3).name, std::string(20, 'n'));
     EXPECT_EQ(g_phoneBook[79 * 3 + 46 + 20], 0);
 
-    // Usage and group keep their digits only.
-    ASSERT_EQ(Store(4, Rec("1", "", "", "a5", "x3")), 1);
-    EXPECT_EQ(Load(4).usage, "5");
-    EXPECT_EQ(Load(4).group, "3");
+    // Usage and group reach the entry as digits only, each in its place: the
+    // first other character ends the stored text.
+    const struct {
+        const char* usage;
+        const char* group;
+        const char* loadedUsage;
+        const char* loadedGroup;
+    } digits[] = {
+        {"a5", "x3", "0", "01"},  // nothing before the first non-digit
+        {"3a", "1,", "3", "1"},
+        {"5", "0x", "5", "0"},
+    };
+    for (const auto& c : digits) {
+        ASSERT_EQ(Store(4, Rec("1", "", "", c.usage, c.group)), 1);
+        EXPECT_EQ(Load(4).usage, c.loadedUsage) << c.usage;
+        EXPECT_EQ(Load(4).group, c.loadedGroup) << c.group;
+    }
+}
+
+TEST_F(SpeedDialTest, StagedUsageValueIsTakenFromTheTextAsGiven) {
+    // Each number first holds usage 101; then the usage text of the case.
+    const struct {
+        const char* usage;
+        uint8_t result;     // 1: a usage error
+        const char* loaded;  // the staged usage afterwards
+    } cases[] = {
+        {"abc", 0, "101"},  // no digit among three characters: not stored, nothing changes
+        {" 5 ", 1, "0"},    // the value is out of range: an error, stored as digits only
+        {"1-5", 1, "1"},    // the same, not "15"
+        {"1a", 1, "1"},     // two characters: value 0 with a number
+        {"007", 0, "7"},
+    };
+    uint16_t n = 300;
+    for (const auto& c : cases) {
+        g_usageError = 0;
+        ASSERT_EQ(Stage(n, Rec("0312", "", "", "101")), 0) << c.usage;
+        EXPECT_EQ(Stage(n, Rec("0312", "", "", c.usage)), c.result) << c.usage;
+        EXPECT_EQ(g_usageError, c.result) << c.usage;
+        EXPECT_EQ(LoadStaged(n).usage, c.loaded) << c.usage;
+        ++n;
+    }
+    EXPECT_TRUE(InRow(101, 300));  // "abc" left the row alone
 }
 
 TEST_F(SpeedDialTest, UsageRulesOfTheDirectStore) {
