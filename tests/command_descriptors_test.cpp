@@ -59,6 +59,7 @@ TEST(CommandDescriptorTable, CountsSupportedAndUnsupportedCommands) {
 }
 
 TEST(CommandDescriptorTable, FieldLayoutInvariantsHoldForEverySupportedRow) {
+    const std::set<uint8_t> kBitMasks = {0, 1, 2, 3, 4, 8, 16, 32, 64, 128};
     std::set<std::pair<int, int>> kinds;
     int sixFieldCommands = 0;
     for (uint16_t row = 0; row < COMMAND_DESCRIPTOR_ROWS; ++row) {
@@ -70,7 +71,10 @@ TEST(CommandDescriptorTable, FieldLayoutInvariantsHoldForEverySupportedRow) {
         EXPECT_LE(na, 3);
         EXPECT_LE(nd, 5);
         EXPECT_LE(na + nd, 6);
-        if (na + nd == 6) ++sixFieldCommands;
+        if (na + nd == 6) {
+            ++sixFieldCommands;
+            EXPECT_EQ(number, 699);
+        }
         if (na == 0) {
             EXPECT_EQ(d.resumeField, 0);
         } else {
@@ -97,6 +101,10 @@ TEST(CommandDescriptorTable, FieldLayoutInvariantsHoldForEverySupportedRow) {
         } else {
             EXPECT_LT(d.handlerSlot, HANDLER_SLOT_COUNT);
         }
+        // The handler bytes that the handler files register.
+        EXPECT_LE(d.subKind, 101);
+        EXPECT_LE(d.optionIndex, 31);
+        EXPECT_TRUE(kBitMasks.count(d.bitMask)) << "bit mask " << int(d.bitMask);
     }
     EXPECT_EQ(sixFieldCommands, 1);
     std::set<std::pair<int, int>> expectedKinds = {{7, 1}, {23, 3}, {24, 4}, {9520, 7}, {9361, 15}, {169, 16}};

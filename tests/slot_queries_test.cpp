@@ -16,10 +16,12 @@ TEST(SlotQueries, MapsItemsToSlots) {
 class SlotTables : public ImageTest {};
 
 TEST_F(SlotTables, ReadCardAndPortTypesInsideTheTablesOnly) {
-    SlotCardTableB[31] = 255;
+    EXPECT_EQ(GetSlotCardType2(31), 255);  // no card fitted after the cold start
+    EXPECT_EQ(GetSlotPortType(5, 3), 0);
+    SlotCardTableB[31] = 4;
     SlotCardTableB[5] = 7;
     SlotPortTypeTable[4 * 5 + 3] = 9;
-    EXPECT_EQ(GetSlotCardType2(31), 255);
+    EXPECT_EQ(GetSlotCardType2(31), 4);
     EXPECT_EQ(GetSlotCardType2(5), 7);
     EXPECT_EQ(GetSlotCardType2(32), 255);
     EXPECT_EQ(GetSlotPortType(5, 3), 9);
