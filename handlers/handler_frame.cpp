@@ -10,6 +10,18 @@ uint8_t FieldReader::Digits(unsigned p, uint8_t count, uint8_t lo, uint8_t hi) {
     return v;
 }
 
+uint16_t FieldReader::Digits16(unsigned p, uint8_t count, uint16_t lo, uint16_t hi) {
+    const uint16_t v = ParseDigitsField16(line_, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
+    if (v == FIELD_INVALID16) refused_ = true;
+    return v;
+}
+
+uint32_t FieldReader::Digits32(unsigned p, uint8_t count, uint32_t lo, uint32_t hi) {
+    const uint32_t v = ParseDigitsField32(line_, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
+    if (v == FIELD_INVALID32) refused_ = true;
+    return v;
+}
+
 PositionIndex FieldReader::Position(PositionIndex (*parser)(const TerminalLine&, unsigned), unsigned p) {
     const PositionIndex v = parser(line_, CommandTextPos(p));
     if (v == FIELD_INVALID8) refused_ = true;
@@ -41,6 +53,16 @@ void ShowWriter::Port(PortNumber port) {
 void ShowWriter::Number(uint16_t value, uint8_t count, uint8_t base) {
     Separate();
     AppendNumber(line_, value, count, base);
+}
+
+void ShowWriter::Number32(uint32_t value, uint8_t count, uint8_t base) {
+    Separate();
+    AppendNumber32(line_, value, count, base);
+}
+
+TerminalLine& ShowWriter::Next() {
+    Separate();
+    return line_;
 }
 
 bool StoreMaskBits(uint8_t* byte, uint8_t mask, bool on) {

@@ -39,6 +39,10 @@ public:
     // `count` digits at position p in lo..hi; FIELD_INVALID8 (and the field
     // counts as refused) otherwise.
     uint8_t Digits(unsigned p, uint8_t count, uint8_t lo, uint8_t hi);
+    // The same through the 16-bit and 32-bit readers (FIELD_INVALID16,
+    // FIELD_INVALID32 and refused outside lo..hi).
+    uint16_t Digits16(unsigned p, uint8_t count, uint16_t lo, uint16_t hi);
+    uint32_t Digits32(unsigned p, uint8_t count, uint32_t lo, uint32_t hi);
 
     // A PositionCode at position p read by one of the position parsers;
     // FIELD_INVALID8 counts as refused.
@@ -81,6 +85,10 @@ public:
     void Flag(bool on);         // "1" or "0"
     void Port(PortNumber port);
     void Number(uint16_t value, uint8_t count, uint8_t base);
+    void Number32(uint32_t value, uint8_t count, uint8_t base);
+    // Starts a value that a codec appends itself (dial digits and the like):
+    // writes the separator and hands out the line.
+    TerminalLine& Next();
 
 private:
     void Separate();

@@ -99,6 +99,25 @@ TEST_F(HandlerSlots00Test, RegisteredWithoutProblems) {
         EXPECT_NE(CommandDescriptorTable[LookupCommandNumber(number)].handlerSlot, UNSUPPORTED_SLOT) << number;
 }
 
+// The run boundaries and the entries that leave byte order.
+TEST(OptionBytePointerTableTest, RunsNameTheirBytes) {
+    const struct {
+        unsigned entry;
+        const uint8_t* byte;
+    } cases[] = {
+        {0, OptionBlock003 + 0},      {1, OptionBlock003 + 2},     {26, OptionBlock003 + 27},
+        {27, OptionBlock003 + 32},    {29, OptionBlock003 + 44},   {31, OptionBlock003 + 46},
+        {32, OptionBlock040 + 0},     {37, OptionBlock040 + 10},   {38, OptionBlock040 + 35},
+        {39, OptionBlock040 + 11},    {40, OptionBlock055 + 0},    {46, OptionBlock055 + 9},
+        {47, OptionBlock055 + 11},    {56, OptionBlock055 + 22},   {57, OptionBlock055 + 8},
+        {58, OptionBlock063 + 0},     {61, OptionBlock063 + 8},    {62, OptionBlock063 + 11},
+        {63, LooseOptionBytesB + 0},  {79, LooseOptionBytesB + 16}, {80, LooseOptionBytesD + 36},
+        {82, LooseOptionBytesD + 35}, {83, LooseOptionBytesD + 48}, {85, LooseOptionBytesD + 47},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OptionByte(c.entry), c.byte) << c.entry;
+    EXPECT_EQ(OptionByte(OPTION_BYTE_COUNT), nullptr);
+}
+
 TEST_F(HandlerSlots00Test, OptionBitsFieldsAndValues) {
     RunSteps({
         // Slot 0: one bit of an option byte; the other bits are kept.
@@ -129,8 +148,13 @@ TEST_F(HandlerSlots00Test, OptionBitsFieldsAndValues) {
         {1, "*0923#", "092=3P", {{Byte(OptionBlock003, 3), 15}}},
         {249, "*092#", "092=3c", {}},
         {249, "*132#", "132=1c", {}},
+        {1, "*0922#", "092=2P", {{Byte(OptionBlock003, 3), 10}}},
+        {249, "*092#", "092=2c", {}},
         {1, "*0283#", "028=3P", {{Byte(OptionBlock139, 3), 0x03}}},
     });
+    // A byte that holds no code of 092 shows "0".
+    AreaByte(OptionBlock003, 3) = 11;
+    RunSteps({{249, "*092#", "092=0c", {}}});
 }
 
 TEST_F(HandlerSlots00Test, SmallPairs) {
@@ -152,6 +176,11 @@ TEST_F(HandlerSlots00Test, SmallPairs) {
         {249, "*9241#", "9241=0,1,0,0,5c", {}},
         {1, "*924111117#", nullptr, {}},
         {1, "*924110106#", "9241=1,0,1,0,6P", {{flags, 0xA6}, {Byte(OptionBlock147, 1), 1}}},
+    });
+    // Bit 3 is kept as it stands.
+    *flags |= 0x08;
+    RunSteps({
+        {1, "*924101010#", "9241=0,1,0,1,0P", {{flags, 0x58}}},
         // Slot 3: ports by index.
         {1, "*0013101#", nullptr, {}},
         {1, "*0011301#", nullptr, {}},
