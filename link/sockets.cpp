@@ -155,6 +155,8 @@ int CTcpSocket::Connect(const char* host, uint16_t port) {
 }
 
 int CTcpSocket::WaitReadable(int timeoutSeconds) const {
+    // poll would pass over a closed handle and wait the whole time.
+    if (m_handle < 0) return -1;
     int timeoutMs = timeoutSeconds <= 0 ? -1 : timeoutSeconds * 1000;
     if (timeoutSeconds > 2000000) timeoutMs = 2000000000;
     return WaitFor(m_handle, POLLIN, timeoutMs);
@@ -216,8 +218,9 @@ int CTcpSocket::ReadLineLoop(char* buffer, int size, bool timed, int timeoutSeco
     }
 }
 
-int CTcpSocket::ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress) {
-    Sleep(RECEIVE_START_PAUSE_MS);
+int CTcpSocket::ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress,
+                            bool pause) {
+    if (pause) Sleep(RECEIVE_START_PAUSE_MS);
     int count = 0;
     while (count < length) {
         int w = WaitReadable(timeoutSeconds);
@@ -238,6 +241,14 @@ int CTcpSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
     if (!buffer || length < 0) return -1;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     int count = ReceiveLoop(bytes, length, timeoutSeconds, 0, false);
+    if (count > 0 && g_cipherMode.load() != CIPHER_MODE_CLEAR) Decipher(bytes, count);
+    return count;
+}
+
+int CTcpSocket::ReceiveWhole(void* buffer, int length, int timeoutSeconds) {
+    if (!buffer || length < 0) return -1;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    int count = ReceiveLoop(bytes, length, timeoutSeconds, 0, false, false);
     if (count > 0 && g_cipherMode.load() != CIPHER_MODE_CLEAR) Decipher(bytes, count);
     return count;
 }

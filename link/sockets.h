@@ -105,6 +105,9 @@ public:
     // CIPHER_MODE_CLEAR. Returns the bytes received (fewer after a time-out
     // or a close) or -1 on an error.
     int ReceiveExact(void* buffer, int length, int timeoutSeconds);
+    // ReceiveExact without its opening pause: a body whose length was
+    // announced, received until it is whole (TCP may deliver it in pieces).
+    int ReceiveWhole(void* buffer, int length, int timeoutSeconds);
 
     // Enciphers the data in place when g_cipherMode is CIPHER_MODE_ENCIPHERED,
     // then sends all of it. Returns the bytes sent or a negative result.
@@ -136,9 +139,10 @@ protected:
     int SendAll(const uint8_t* data, int length);
     int ReceiveOnce(void* buffer, int length);
     int ReadLineLoop(char* buffer, int size, bool timed, int timeoutSeconds, bool* timedOut);
-    // Receives into the buffer as ReceiveExact does, in pieces of at most
-    // `piece` bytes, posting progress when asked; no deciphering.
-    int ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress);
+    // Receives into the buffer as ReceiveExact does (after its one-second
+    // pause when `pause` is set), in pieces of at most `piece` bytes,
+    // posting progress when asked; no deciphering.
+    int ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress, bool pause = true);
 
     int m_handle;
     int m_type;

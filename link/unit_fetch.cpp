@@ -84,7 +84,9 @@ int CUnitLink::RequestUnitInfo() {
         return 0;
     }
     std::string body;
-    if (!ReceiveXmlBody(body) || !WriteLinkFile(path, body)) {
+    const bool received = ReceiveXmlBody(body) && WriteLinkFile(path, body);
+    WipeText(body);  // the document carries the unit's password
+    if (!received) {
         ::unlink(path.c_str());
         return 0;
     }
@@ -113,7 +115,7 @@ int CUnitLink::ReceiveXmlBody(std::string& body) {
         if (length < 0 || length > LINK_BODY_LIMIT) return 0;
         body.resize(size_t(length));
         if (length == 0) return 1;
-        const int got = m_clientSocket->ReceiveExact(body.data(), length, ScaledTimeout(HANDSHAKE_BODY_TIMEOUT));
+        const int got = m_clientSocket->ReceiveWhole(body.data(), length, ScaledTimeout(HANDSHAKE_BODY_TIMEOUT));
         if (got != length) {
             body.clear();
             return 0;

@@ -163,6 +163,36 @@ TEST_F(UnitLinkTransfer, HandshakeGoesInClearAndEveryFetchIsAskedTwiceThreeSecon
     EXPECT_GE(std::count(pauses.begin(), pauses.end(), 3000u), 2);
 }
 
+// Every pause of a transfer, in order: the handshake asks none; serving a
+// file costs 3 s, 30 x 250 ms and 30 x 200 ms; fetching one costs 3 s
+// between its requests, 10 x 1 s and the 1 s before the body.
+TEST_F(UnitLinkTransfer, PausesComeInTheirOrder) {
+    auto repeat = [](std::vector<uint32_t>& v, uint32_t ms, int n) { v.insert(v.end(), size_t(n), ms); };
+    std::vector<uint32_t> serve{3000};
+    repeat(serve, 250, 30);
+    repeat(serve, 200, 30);
+    std::vector<uint32_t> fetch{3000};
+    repeat(fetch, 1000, 11);
+
+    std::vector<uint32_t> read = serve;
+    for (int i = 0; i < 2; ++i) read.insert(read.end(), fetch.begin(), fetch.end());
+    repeat(read, 200, 10);
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(seam.Pauses(), read);
+
+    TempFolder::WriteBytes(folder.File("sys-tan1500.txt"), "B");
+    g_writeBlockFlags[3] = 1;
+    std::vector<uint32_t> write = read;
+    for (int i = 0; i < 3; ++i) write.insert(write.end(), serve.begin(), serve.end());
+    write.push_back(5000);
+    StartUnit();
+    ASSERT_EQ(link.WritePhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(seam.Pauses(), write);
+}
+
 TEST_F(UnitLinkTransfer, ReadPostsItsProgress) {
     StartUnit();
     ASSERT_EQ(link.ReadPhoneBook(), 0);
