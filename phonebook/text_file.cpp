@@ -1,8 +1,23 @@
 #include "phonebook/text_file.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int CTRL_Z = 0x1A;
+
+// Opens a file for reading. A folder is no file: it cannot be opened, as
+// on Windows, although fopen takes it here.
+std::FILE* OpenExistingFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return nullptr;
+    struct stat info {};
+    if (::fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
 
 bool CloseFile(std::FILE*& file, bool failed) {
     if (!file) return !failed;
@@ -27,7 +42,7 @@ bool BinaryFile::Create(const std::string& path) {
 bool BinaryFile::OpenForReading(const std::string& path) {
     Close();
     m_failed = false;
-    m_file = std::fopen(path.c_str(), "rb");
+    m_file = OpenExistingFile(path);
     return m_file != nullptr;
 }
 
@@ -65,7 +80,7 @@ bool TextFile::Create(const std::string& path) {
 bool TextFile::OpenForReading(const std::string& path) {
     Close();
     m_failed = m_ended = false;
-    m_file = std::fopen(path.c_str(), "rb");
+    m_file = OpenExistingFile(path);
     return m_file != nullptr;
 }
 

@@ -179,6 +179,10 @@ TEST_F(DataFilesTest, MissingFilesAndUnwritableLocations) {
     EXPECT_EQ(PhoneBookBytes(), before);
     EXPECT_EQ(UserHeaderFields[0], 'u');
     EXPECT_EQ(UserHeaderFields[167], 'u');
+    // A location that names a folder has no file either.
+    g_dataFileName = "";
+    EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), DATA_FILE_MISSING);
+    EXPECT_EQ(UserHeaderFields[0], 'u');
 
     // A missing folder is created, one level only.
     SetDataFileLocation(folder.File("new") + "/", "x.csv");

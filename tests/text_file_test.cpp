@@ -74,6 +74,9 @@ TEST(TextFileTest, FailuresAreReported) {
     BinaryFile missing;
     EXPECT_FALSE(missing.OpenForReading(folder.File("missing.txt")));
     EXPECT_FALSE(missing.Write("x", 1));
+    // A folder is not a file to read.
+    EXPECT_FALSE(missing.OpenForReading(folder.Path()));
+    EXPECT_FALSE(ReadTextFile(folder.Path(), content));
 
     // A full device: the buffered write only fails at the close.
     for (bool text : {false, true}) {
