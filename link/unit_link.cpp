@@ -206,6 +206,8 @@ void CUnitLink::DeleteSocket(CLinkSocket*& socket) {
 }
 
 void CUnitLink::DeleteHeader() {
+    // The unit's "Authorization" value is its password.
+    if (m_header) WipeText(m_header->m_authorization);
     delete m_header;
     m_header = nullptr;
 }

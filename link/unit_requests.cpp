@@ -50,7 +50,7 @@ int CUnitLink::ParseHeaderLine(const std::string& line) {
 
     std::string* field = HeaderFieldFor(*m_header, m_state, name);
     if (!field) return 1;
-    const std::string value = colon == std::string::npos ? std::string() : TrimBlanks(line.substr(colon + 1));
+    std::string value = colon == std::string::npos ? std::string() : TrimBlanks(line.substr(colon + 1));
     *field = value;
 
     if (name == "CONTENT-LENGTH:") {
@@ -62,6 +62,7 @@ int CUnitLink::ParseHeaderLine(const std::string& line) {
         while (b < rest.size() && rest[b] == ' ') ++b;
         *field = Base64Decode(rest.c_str() + b);
         WipeText(rest);
+        WipeText(value);
     } else if (name == "CONNECTION:") {
         if (LinkEqualsNoCase(value, "Keep-Alive") && m_clientSocket) m_clientSocket->SetKeepAlive(1);
     }

@@ -1,6 +1,7 @@
 // The PC as server of the main unit's connection back: the file list in
 // every transfer, and in an UPLOAD each listed file.
 #include <arpa/inet.h>
+#include <sodium.h>
 
 #include <climits>
 
@@ -34,6 +35,7 @@ int CUnitLink::ReadUnitRequest() {
         if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) break;
         ParseHeaderLine(line);
     }
+    sodium_memzero(line, sizeof line);  // a header line may carry the password
     return 1;
 }
 
