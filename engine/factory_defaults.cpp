@@ -118,7 +118,7 @@ const DefaultRow kDefaultRows[] = {
     Records(GroupRecordTable4, 4, 4, 15, "1:20"),
     EveryRecord(GroupMemberWordTable, 32, "0:=999"),
     Place(DualValueTable13, "8:11 15 09 0D 01 05 20:29 2D 21 25 19 1D"),  // records 4-6 and 10-12
-    Place(LooseGroupBytesH, "15:01*15"),                                   // the second array
+    Place(LooseGroupBytesH, "16:01*15"),  // the second array, bytes 16-30 (byte 15 lies between the arrays)
     EveryRecord(DialListTable, 300, "2:91 92 93 11 8:10*4 02 10 16:30 91 92 93 12 23:01 266:01"),
     Place(DialListTable, "0:20"),
     EveryRecord(DialRecordTable180, 180, "0:07 01 172:01 01 01 176:01"),

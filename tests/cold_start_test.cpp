@@ -148,6 +148,9 @@ TEST_F(FactoryDefaultsTest, RecordFormulasAndRepeatedRecords) {
     EXPECT_TRUE(AllBytesAre(RecordAt(WeekTimeTable, 16, 224), 224, 0));
     // OptionBlock080 every 44 bytes from 74.
     for (size_t b = 74; b <= 470; b += 44) EXPECT_EQ(OptionBlock080[b], 0x20) << b;
+    // The second array of LooseGroupBytesH (bytes 16-30) holds 1 in every
+    // entry; the first array and the unused byte 15 between them stay 0.
+    for (size_t b = 0; b < sizeof LooseGroupBytesH; ++b) EXPECT_EQ(LooseGroupBytesH[b], b >= 16 ? 1 : 0) << b;
 }
 
 TEST_F(FactoryDefaultsTest, ForceDecidesWhetherAStoredDialNumberIsKept) {
