@@ -104,6 +104,8 @@ TEST_F(Console, KeySequencesLeaveTextStateAndCounters) {
         {5, "*005#34", "005=34", ENTRY_DATA_COMPLETE, 6, 2},
         {5, "*005#34#", "005=34P", ENTRY_IDLE, 7, 2},
         {5, "*0053#", "005=3", ENTRY_DATA, 5, 1},         // too few digits: "#" has no effect
+        {5, "*005##", "005=12c", ENTRY_DATA, 7, 1},       // pending overwrite: "#" has no effect
+        {5, "*005#<", "005=12c", ENTRY_DATA, 7, 1},       // nor has back-space
         // Four-digit number: "=" moves to 4.
         {9210, "*9", "9   =", ENTRY_LONG_COMMAND, 1, 0},
         {9210, "*9<", "   =", ENTRY_COMMAND, 0, 0},
@@ -115,6 +117,7 @@ TEST_F(Console, KeySequencesLeaveTextStateAndCounters) {
         {80, "*0801", "080=1-", ENTRY_DATA, 6, 2},
         {80, "*0801#", "080=1-12c", ENTRY_ADDRESS, 9, 1},
         {80, "*0801#2", "080=2-", ENTRY_DATA, 6, 2},
+        {80, "*0801#<", "080=1-12c", ENTRY_ADDRESS, 9, 1},
         {82, "*08212#", "082=12", ENTRY_ADDRESS, 6, 1},             // below the minimum of 3
         {82, "*082123", "082=123-", ENTRY_DATA, 8, 2},
         {82, "*08212345#", "082=123-45P", ENTRY_ADDRESS, 11, 1},
@@ -217,6 +220,25 @@ TEST_F(Console, ShowLengthRuleAroundTwentyCharacters) {
     Type("3");  // a new value starts at the data start
     EXPECT_EQ(Text(), Padded("005=3"));
     EXPECT_EQ(Line().displayStart, 0);
+    // A show-only entry always steps past its "c".
+    Fake(10);
+    Type("*0101#");
+    Type("#");
+    EXPECT_EQ(Text(), "010=1-" + std::string(20, '2') + "c");
+    EXPECT_EQ(Line().length, 27);
+    EXPECT_EQ(Line().state, ENTRY_ADDRESS);
+}
+
+uint8_t SetLeavingStatus(TerminalLine&) {
+    SetKeyStatus(6);
+    return HANDLER_OK;
+}
+
+TEST_F(Console, SetKeepsAKeyStatusLeftByItsHandler) {
+    ScopedHandlerPair pair(CommandDescriptorTable[LookupCommandNumber(5)].handlerSlot, SetLeavingStatus, FakeShow);
+    Type("*00512#");
+    EXPECT_EQ(Typed(), "005=12P");
+    EXPECT_EQ(GetKeyStatus(), 6);
 }
 
 TEST_F(Console, LongestEntriesStayInsideTheLine) {

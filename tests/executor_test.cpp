@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -216,6 +217,27 @@ TEST_F(Executor, KeyAssignmentRefusesWhatItCannotStore) {
         EXPECT_EQ(GetAssignCode(), 0) << text;
         EXPECT_TRUE(unchangedKeys()) << text;
     }
+}
+
+TEST_F(Executor, KeyAssignmentTakesOnlyTheAssignableCodes) {
+    // Both ends of every run of the list, and the codes right outside them.
+    const unsigned stored[] = {0,   1,   48,  701, 706, 710, 725, 800, 815, 831, 846, 850, 858, 861, 888,
+                               899, 900, 915, 920, 923, 927, 932, 934, 935, 938, 952, 963, 969, 972, 975,
+                               979, 981, 990, 992, 996, 998, 999};
+    const unsigned refused[] = {49,  100, 700, 707, 709, 726, 799, 816, 830, 847, 849, 859, 860, 889, 898,
+                                916, 919, 924, 926, 928, 931, 933, 936, 937, 953, 962, 970, 971, 973, 974,
+                                980, 991, 997};
+    auto assigns = [](unsigned code) {
+        ResetImageForTest();
+        SetTelephoneKey(1, 5, 0x0E, 0xEE);  // a pair that no code gives
+        char text[17];
+        std::snprintf(text, sizeof text, "*03010100005%03u#", code);
+        EXPECT_EQ(Prepared(text), text);
+        EXPECT_EQ(GetAssignCode(), code);
+        return !(KeyOf(1, 5) == KeyPair{0x0E, 0xEE});
+    };
+    for (unsigned code : stored) EXPECT_TRUE(assigns(code)) << code;
+    for (unsigned code : refused) EXPECT_FALSE(assigns(code)) << code;
 }
 
 int32_t Flag619(int row, int column) {
