@@ -284,6 +284,21 @@ TEST_F(KeyTextTest, EveryLetterRoundTrips) {
     }
 }
 
+// Key pairs that no key data text gives: their code texts.
+TEST_F(KeyTextTest, CodeTextsOfPairsWithoutText) {
+    struct Case { uint8_t type, code; std::string codeText, label; };
+    for (const Case& c : std::vector<Case>{
+             {13, 250, "H,801", Label("ﾎﾞｯｸｽ:801")},          // special box numbers
+             {0x3B, 0x21, "", Label("短縮 :312")},            // older speed-dial form
+             {0xE7, 0x0F, "1,9999", Label("短縮 :9999")},
+             {0xE7, 0x10, "", LOCKED},                       // beyond entry 9999
+             {180, 0, "", LOCKED},
+         }) {
+        SetTelephoneKey(1, 9, c.type, c.code);
+        EXPECT_EQ(Show("i92_101_09"), std::make_pair(c.codeText, c.label)) << int(c.type) << " " << int(c.code);
+    }
+}
+
 TEST_F(KeyTextTest, ConsoleKeys) {
     EXPECT_EQ(StoreKeyDataText(ConsoleText("16", '8', "F102").c_str(), 0), 1);
     EXPECT_EQ(GetConsoleKeyType(1, 8, 16), 10);
