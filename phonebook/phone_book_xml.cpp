@@ -4,19 +4,11 @@
 
 #include "phonebook/data_files.h"
 #include "phonebook/text_file.h"
+#include "phonebook/transfer_rows.h"
 
 namespace {
 
 constexpr int FULL_SPEED_DIAL_ROWS = 10000;
-
-bool ReadBytes(const std::string& path, std::string& content) {
-    BinaryFile file;
-    if (!file.OpenForReading(path)) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
-    return !file.Failed();
-}
 
 // Lines 1 to 9: declaration, root, date, user line, the rows' start tag.
 std::string DocumentHead(const char* rowsTag) {
@@ -36,38 +28,10 @@ std::string DocumentHead(const char* rowsTag) {
     return head;
 }
 
-// Calls `row` for each kept row of the source (with its CR, without its LF).
-template <typename RowFunction>
-void ForEachRow(const std::string& source, RowFunction row) {
-    size_t at = 0;
-    int line = 0;
-    while (at < source.size()) {
-        size_t end = source.find('\n', at);
-        size_t stop = end == std::string::npos ? source.size() : end;
-        if (line >= 2 && stop > at && source[at] >= '0' && source[at] <= '9') {
-            row(source.substr(at, stop - at));
-        }
-        ++line;
-        at = end == std::string::npos ? source.size() : end + 1;
-    }
-}
-
-std::string EachCrAs(const std::string& row, const char* replacement) {
-    std::string result;
-    for (char c : row) {
-        if (c == '\r') {
-            result += replacement;
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
-
 int WriteDocument(const std::string& sourcePath, const std::string& targetPath,
                   std::string (*build)(const std::string&)) {
     std::string source;
-    if (!ReadBytes(sourcePath, source)) return 0;
+    if (!ReadWholeFile(sourcePath, source)) return 0;
     std::string document = build(source);
     BinaryFile target;
     if (!target.Create(targetPath)) return 0;
@@ -80,17 +44,17 @@ int WriteDocument(const std::string& sourcePath, const std::string& targetPath,
 std::string SysTanXmlFromSource(const std::string& source) {
     std::string document = DocumentHead("<systan>");
     int n = 0;
-    ForEachRow(source, [&](const std::string& row) {
+    for (const std::string& row : TransferFileRows(source)) {
         ++n;
-        document += n == FULL_SPEED_DIAL_ROWS ? row : EachCrAs(row, ",\r");
-    });
+        document += n == FULL_SPEED_DIAL_ROWS ? row : ReplaceCarriageReturns(row, ",\r");
+    }
     document += "</systan>\r\n</root>";
     return document;
 }
 
 std::string NaisenXmlFromSource(const std::string& source) {
     std::string document = DocumentHead("<naisen>");
-    ForEachRow(source, [&](const std::string& row) { document += EachCrAs(row, ",\n"); });
+    for (const std::string& row : TransferFileRows(source)) document += ReplaceCarriageReturns(row, ",\n");
     document += "</naisen>\r\n</root>";
     return document;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "phonebook/text_file.h"
+#include "phonebook/transfer_rows.h"
 
 namespace {
 
@@ -15,48 +16,6 @@ constexpr int EXTENSION_BLOCK_ENDS[EXTENSION_BLOCK_COUNT - 1] = {51, 101, 151};
 std::string InFolder(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// The source's bytes unchanged; false when it cannot be read.
-bool ReadSource(const std::string& path, std::string& content) {
-    BinaryFile file;
-    if (!file.OpenForReading(path)) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
-    return !file.Failed();
-}
-
-// The rows of a source: its lines after the first two whose first byte is a
-// digit. A line keeps its CR and loses its LF; a last line without a line
-// end is a row too.
-std::vector<std::string> SourceRows(const std::string& content) {
-    std::vector<std::string> rows;
-    size_t at = 0;
-    int line = 0;
-    while (at < content.size()) {
-        size_t end = content.find('\n', at);
-        size_t stop = end == std::string::npos ? content.size() : end;
-        if (line >= 2 && stop > at && content[at] >= '0' && content[at] <= '9') {
-            rows.emplace_back(content, at, stop - at);
-        }
-        ++line;
-        at = end == std::string::npos ? content.size() : end + 1;
-    }
-    return rows;
-}
-
-// Each CR of the row becomes the row terminator.
-std::string Terminated(const std::string& row, const char* terminator) {
-    std::string result;
-    for (char c : row) {
-        if (c == '\r') {
-            result += terminator;
-        } else {
-            result += c;
-        }
-    }
-    return result;
 }
 
 void RemoveFiles(const std::string& folder, const std::vector<std::string>& names) {
@@ -87,15 +46,15 @@ int SplitSysTanFiles(const std::string& folder) {
     RemoveFiles(folder, names);
 
     std::string content;
-    if (!ReadSource(InFolder(folder, "sys-tan.txt"), content)) return 0;
-    const std::vector<std::string> rows = SourceRows(content);
+    if (!ReadWholeFile(InFolder(folder, "sys-tan.txt"), content)) return 0;
+    const std::vector<std::string> rows = TransferFileRows(content);
 
     const std::string opening = "<root>\n\n<systan>\n\n";
     std::string block = opening;
     int index = 0;
     int n = 0;
     for (const std::string& row : rows) {
-        block += Terminated(row, ",\n\n");
+        block += ReplaceCarriageReturns(row, ",\n\n");
         ++n;
         if (n % SPEED_DIAL_BLOCK_ROWS == 0 && n < SPEED_DIAL_BLOCK_ROWS * SPEED_DIAL_BLOCK_COUNT) {
             block += "</systan>\n\n</root>\n";
@@ -113,8 +72,8 @@ int SplitNaisenFiles(const std::string& folder) {
     RemoveFiles(folder, names);
 
     std::string content;
-    if (!ReadSource(InFolder(folder, "naisen.txt"), content)) return 0;
-    const std::vector<std::string> rows = SourceRows(content);
+    if (!ReadWholeFile(InFolder(folder, "naisen.txt"), content)) return 0;
+    const std::vector<std::string> rows = TransferFileRows(content);
 
     const std::string opening = "<root>\n\n<naisen>\n\n";
     const std::string closing = "</naisen>\n\n</root>\n";
@@ -122,7 +81,7 @@ int SplitNaisenFiles(const std::string& folder) {
     int index = 0;
     int n = 0;
     for (const std::string& row : rows) {
-        block += Terminated(row, ",\n");
+        block += ReplaceCarriageReturns(row, ",\n");
         ++n;
         if (index < EXTENSION_BLOCK_COUNT - 1 && n == EXTENSION_BLOCK_ENDS[index]) {
             block += closing;

@@ -1,0 +1,40 @@
+#include "phonebook/transfer_rows.h"
+
+#include "phonebook/text_file.h"
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    BinaryFile file;
+    if (!file.OpenForReading(path)) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
+    return !file.Failed();
+}
+
+std::vector<std::string> TransferFileRows(const std::string& content) {
+    std::vector<std::string> rows;
+    size_t at = 0;
+    int line = 0;
+    while (at < content.size()) {
+        size_t end = content.find('\n', at);
+        size_t stop = end == std::string::npos ? content.size() : end;
+        if (line >= 2 && stop > at && content[at] >= '0' && content[at] <= '9') {
+            rows.emplace_back(content, at, stop - at);
+        }
+        ++line;
+        at = end == std::string::npos ? content.size() : end + 1;
+    }
+    return rows;
+}
+
+std::string ReplaceCarriageReturns(const std::string& row, const char* replacement) {
+    std::string result;
+    for (char c : row) {
+        if (c == '\r') {
+            result += replacement;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
