@@ -75,31 +75,18 @@ void CreateDataFolder() {
 
 bool WriteText(BinaryFile& file, const char* text) { return file.Write(text, std::strlen(text)); }
 
-// Writes the header line and one row per record of the list; false when a
-// write failed. `rows` receives the number of rows.
-bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
+// Writes the header line and one row per record of the list, up to the first
+// blank record; false when a write failed. `rows` receives the number of rows.
+template <typename RowBuilder>
+bool WriteRecordRows(BinaryFile& file, const char* header, RowBuilder buildRow, int& rows) {
     rows = 0;
-    if (!WriteText(file, SPEED_DIAL_CSV_HEADER)) return false;
+    if (!WriteText(file, header)) return false;
     std::string row;
     for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
         const uint8_t* record = DataRecordAt(i);
         if (record[0] == ' ') break;
-        row.assign(reinterpret_cast<const char*>(record + SDR_NUMBER), 4);
-        row += ',';
-        AppendColumns(row, record, SDR_PHONE, SDR_PHONE_END);
-        row += ',';
-        AppendColumns(row, record, SDR_NAME, SDR_NAME_END);
-        row += ',';
-        AppendColumns(row, record, SDR_READING, SDR_READING_END);
-        row += ',';
-        AppendColumns(row, record, SDR_USAGE, SDR_USAGE_END);
-        row += ',';
-        size_t groupEnd = SDR_GROUP;
-        while (groupEnd < SDR_GROUP_END && record[groupEnd] != '\0') row.push_back(char(record[groupEnd++]));
-        row += ',';
-        // The outside-line group follows the group's NUL, or stands at its
-        // own column after a full group.
-        row.push_back(char(record[groupEnd < SDR_GROUP_END ? groupEnd + 1 : SDR_LINE_GROUP]));
+        row.clear();
+        buildRow(record, row);
         row += "\r\n";
         if (!file.Write(row.data(), row.size())) return false;
         ++rows;
@@ -107,26 +94,41 @@ bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
     return true;
 }
 
+void SpeedDialRow(const uint8_t* record, std::string& row) {
+    row.assign(reinterpret_cast<const char*>(record + SDR_NUMBER), 4);
+    row += ',';
+    AppendColumns(row, record, SDR_PHONE, SDR_PHONE_END);
+    row += ',';
+    AppendColumns(row, record, SDR_NAME, SDR_NAME_END);
+    row += ',';
+    AppendColumns(row, record, SDR_READING, SDR_READING_END);
+    row += ',';
+    AppendColumns(row, record, SDR_USAGE, SDR_USAGE_END);
+    row += ',';
+    size_t groupEnd = SDR_GROUP;
+    while (groupEnd < SDR_GROUP_END && record[groupEnd] != '\0') row.push_back(char(record[groupEnd++]));
+    row += ',';
+    // The outside-line group follows the group's NUL, or stands at its own
+    // column after a full group.
+    row.push_back(char(record[groupEnd < SDR_GROUP_END ? groupEnd + 1 : SDR_LINE_GROUP]));
+}
+
+void ExtensionRow(const uint8_t* record, std::string& row) {
+    for (size_t c = EXR_POSITION; c < EXR_POSITION_END && record[c] != ' '; ++c) row.push_back(char(record[c]));
+    row += ',';
+    AppendColumns(row, record, EXR_NUMBER, EXR_NUMBER_END);
+    row += ',';
+    AppendColumns(row, record, EXR_NAME, EXR_NAME_END);
+    row += ',';
+    AppendColumns(row, record, EXR_READING, EXR_READING_END);
+}
+
+bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
+    return WriteRecordRows(file, SPEED_DIAL_CSV_HEADER, SpeedDialRow, rows);
+}
+
 bool WriteExtensionCsv(BinaryFile& file, int& rows) {
-    rows = 0;
-    if (!WriteText(file, EXTENSION_CSV_HEADER)) return false;
-    std::string row;
-    for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
-        const uint8_t* record = DataRecordAt(i);
-        if (record[0] == ' ') break;
-        row.clear();
-        for (size_t c = EXR_POSITION; c < EXR_POSITION_END && record[c] != ' '; ++c) row.push_back(char(record[c]));
-        row += ',';
-        AppendColumns(row, record, EXR_NUMBER, EXR_NUMBER_END);
-        row += ',';
-        AppendColumns(row, record, EXR_NAME, EXR_NAME_END);
-        row += ',';
-        AppendColumns(row, record, EXR_READING, EXR_READING_END);
-        row += "\r\n";
-        if (!file.Write(row.data(), row.size())) return false;
-        ++rows;
-    }
-    return true;
+    return WriteRecordRows(file, EXTENSION_CSV_HEADER, ExtensionRow, rows);
 }
 
 // The directory positions in file order: 101-160, 201-248, 301-378, 601-616.
