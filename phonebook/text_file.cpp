@@ -159,3 +159,12 @@ bool WriteTextFile(const std::string& path, const std::string& content) {
     file.Write(content);
     return file.Close();
 }
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    BinaryFile file;
+    if (!file.OpenForReading(path)) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
+    return !file.Failed();
+}

@@ -81,5 +81,8 @@ private:
 // The whole content of a file read in text mode; false when it cannot be
 // opened.
 bool ReadTextFile(const std::string& path, std::string& content);
+
+// The whole file's bytes unchanged; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& content);
 // Writes a file in text mode; false when any part of it failed.
 bool WriteTextFile(const std::string& path, const std::string& content);

@@ -1,16 +1,5 @@
 #include "phonebook/transfer_rows.h"
 
-#include "phonebook/text_file.h"
-
-bool ReadWholeFile(const std::string& path, std::string& content) {
-    BinaryFile file;
-    if (!file.OpenForReading(path)) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
-    return !file.Failed();
-}
-
 std::vector<std::string> TransferFileRows(const std::string& content) {
     std::vector<std::string> rows;
     size_t at = 0;

@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-// The file's bytes unchanged; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& content);
-
 // The rows of a transfer text file: its lines after the first two (the
 // header record and the CSV header) whose first byte is a digit. A row keeps
 // its CR and loses its LF; a last line without a line end is a row too.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "phonebook/text_file.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -23,17 +24,6 @@ void RegisterShiftJisAlias() {
         xmlAddEncodingAlias("CP932", "MS_Kanji");
         xmlAddEncodingAlias("CP932", "Windows-31J");
     });
-}
-
-bool ReadWholeFile(const char* path, std::string& content) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 // True when the document starts with an XML declaration that names an
