@@ -211,11 +211,8 @@ namespace {
 
 constexpr int PORT_CLASS_COUNT = 16;  // records of the class key tables
 
-// The class of a terminal's port. Terminal indexes 1-108 are ports 1-108,
-// 109-186 are ports 129-206.
-int PortClassOfTerminal(int terminal) {
-    return GetPortClass(PortNumber(terminal <= 108 ? terminal : terminal + 20));
-}
+// The class of a terminal's port.
+int PortClassOfTerminal(int terminal) { return GetPortClass(TerminalIndexToPort(terminal)); }
 
 constexpr char LOCKED_LABEL[] = "変更不可 c";
 
