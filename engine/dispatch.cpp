@@ -93,6 +93,12 @@ uint8_t RunShowHandler(TerminalLine& line) {
 
 const std::vector<std::string>& HandlerSlotProblems() { return Table().problems; }
 
+bool IsFixedHandlerSlot(uint8_t slot) {
+    for (const FixedHalves& f : kFixedHalves)
+        if (f.slot == slot) return true;
+    return false;
+}
+
 ScopedHandlerPair::ScopedHandlerPair(uint8_t slot, CommandHandler set, CommandHandler show)
     : slot_(slot < HANDLER_SLOT_COUNT ? slot : UNSUPPORTED_SLOT) {
     HandlerTable& t = Table();

@@ -57,6 +57,10 @@ uint8_t RunShowHandler(TerminalLine& line);
 // Problems met while the handler files' slots were put into the table.
 const std::vector<std::string>& HandlerSlotProblems();
 
+// True when the dispatch fixes a half of the slot (the table above, slot 60
+// included), so that the slot answers without a handler file.
+bool IsFixedHandlerSlot(uint8_t slot);
+
 // Test seam: puts a set and show half into a slot for as long as the object
 // lives, then restores what was there. Tests only.
 class ScopedHandlerPair {

@@ -18,26 +18,29 @@
 //
 // ---- Adding a handler file ----------------------------------------------
 //
-// 1. In the new file (for example handlers/option_handlers.cpp):
+// 1. In the new file handlers/slots_NN.cpp, which holds slots NN to NN+9
+//    (for example handlers/slots_20.cpp):
 //
 //        #include "engine/handler_registry.h"
+//        #include "handlers/handler_frame.h"
 //
 //        static uint8_t SetOptionBit(TerminalLine& line) { ... }
 //        static uint8_t ShowOptionBit(TerminalLine& line) { ... }
 //
 //        // slot, set half, show half
 //        static constexpr HandlerSlotEntry kSlots[] = {
-//            {0, SetOptionBit, ShowOptionBit},
-//            {4, SetOptionField, ShowOptionField},
+//            {21, SetOptionBit, ShowOptionBit},
+//            {24, SetOptionField, ShowOptionField},
 //        };
 //
 //        // command number, handlerSlot, subKind, optionIndex, bitMask
+//        // (the values here only show the form)
 //        static constexpr CommandHandlerBytes kCommands[] = {
-//            {659, 0, 1, 0, 0x04},
-//            {9205, 0, 5, 0, 0x80},
+//            {505, 21, 1, 0, 0x04},
+//            {9232, 24, 5, 0, 0x80},
 //        };
 //
-//        DEFINE_HANDLER_BLOCK(OptionHandlerBlock, kSlots, kCommands);
+//        DEFINE_HANDLER_BLOCK(HandlerSlots20Block, kSlots, kCommands);
 //
 //    Command numbers are written as decimal numbers: 22 for 022, 9205 for
 //    9205. A file with no slots of its own (or no commands) passes {} for
@@ -45,14 +48,17 @@
 //
 // 2. Add one line to handlers/handler_blocks.def:
 //
-//        HANDLER_BLOCK(OptionHandlerBlock)
+//        HANDLER_BLOCK(HandlerSlots20Block)
 //
 // Rules the assembly enforces (a violation is listed by
 // HandlerRegistrationProblems() and the offending entry is left out; the
 // descriptor tests fail on any listed problem):
 //   - a command must be one of the supported numbers of the layout data,
 //     and is bound by exactly one block;
-//   - its handlerSlot must be below 216;
+//   - its handlerSlot must be below 216, and a block must fill that slot
+//     (a set or a show half), unless the dispatch fixes a half of it or it
+//     is UNSUPPORTED_SLOT: a command bound to an empty slot would answer
+//     "--P" with no other sign;
 //   - a slot is given by exactly one block; a null half keeps the fixed
 //     half that the dispatch assigns (for example the AcceptCommand set half
 //     of a show-only slot), and the dispatch's fixed halves always win.
@@ -92,15 +98,20 @@ struct HandlerBlock {
     std::span<const CommandHandlerBytes> commands;
 };
 
-#define HANDLER_BLOCK(name) extern const HandlerBlock name;
-#include "handlers/handler_blocks.def"
-#undef HANDLER_BLOCK
-
+// Defines a file's block with external linkage, so that the list of
+// handlers/handler_blocks.cpp can name it.
 #define DEFINE_HANDLER_BLOCK(name, slots, commands) \
+    extern const HandlerBlock name;                  \
     constinit const HandlerBlock name { slots, commands }
 
-// Every registered block, in the order of handlers/handler_blocks.def.
+// Every registered block, in the order of handlers/handler_blocks.def. The
+// handlers library defines it (handlers/handler_blocks.cpp), so that the
+// engine names no handler file.
 std::span<const HandlerBlock* const> RegisteredHandlerBlocks();
+
+// The commands of the blocks that are bound to a slot which none of the
+// blocks fills (with a set or a show half) and the dispatch does not fix.
+std::vector<std::string> EmptySlotProblems(std::span<const HandlerBlock* const> blocks);
 
 // Problems found while the two tables were assembled (empty when every
 // block is well formed). Reading it assembles both tables.

@@ -21,6 +21,24 @@ TEST(CommandDescriptorTable, AssemblesWithoutProblems) {
     EXPECT_EQ(HandlerRegistrationProblems(), std::vector<std::string>{});
 }
 
+uint8_t AnyHandler(TerminalLine&) { return 0; }
+
+// A command bound to a slot that no block fills is a problem; one bound to a
+// filled slot, to a slot with a fixed half (22, 197) or to the fallback slot
+// is not.
+TEST(HandlerRegistration, ReportsCommandsBoundToEmptySlots) {
+    static constexpr HandlerSlotEntry kSlots[] = {{140, nullptr, AnyHandler}, {141, nullptr, nullptr}};
+    static constexpr CommandHandlerBytes kCommands[] = {
+        {355, 140, 0, 0, 0}, {356, 141, 0, 0, 0}, {365, 143, 0, 0, 0},
+        {10, 22, 0, 0, 0},   {860, 197, 0, 0, 0}, {5, UNSUPPORTED_SLOT, 0, 0, 0},
+    };
+    static constexpr HandlerBlock kBlock{kSlots, kCommands};
+    const HandlerBlock* blocks[] = {&kBlock};
+    EXPECT_EQ(EmptySlotProblems(blocks),
+              (std::vector<std::string>{"command 356 is bound to slot 141, which no handler file fills",
+                                        "command 365 is bound to slot 143, which no handler file fills"}));
+}
+
 TEST(CommandDescriptorTable, GroupsCloseAtTheirRowsAndEndWithTheSentinel) {
     const std::vector<uint16_t> closing = {100, 193, 291, 324, 352, 453, 488, 550, 624, 645,
                                            666, 685, 706, 725, 819, 871, 872, 875, 916};
