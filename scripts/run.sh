@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only what the tool needs: no tests, no benchmarks.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPBX_BUILD_TESTS=OFF -DPBX_BUILD_BENCH=OFF
 cmake --build build -j "$jobs"
 
 if [ -x build/app/pbxbook ]; then
