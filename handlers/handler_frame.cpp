@@ -112,3 +112,37 @@ static_assert(OPTION_RUN_040 == std::size(kRun003) && OPTION_RUN_055 == OPTION_R
 constinit const std::array<uint8_t*, OPTION_BYTE_COUNT> OptionBytePointerTable = MakeOptionBytePointerTable();
 
 uint8_t* OptionByte(unsigned entry) { return entry < OPTION_BYTE_COUNT ? OptionBytePointerTable[entry] : nullptr; }
+
+bool FieldReader::ZeroRun(unsigned p, unsigned n) const {
+    for (unsigned i = 0; i < n; ++i)
+        if (CharAt(p + i) != '0') return false;
+    const uint8_t next = CharAt(p + n);
+    return next < '0' || next > '9';
+}
+
+uint8_t FieldReader::DigitCount(unsigned p, uint8_t max) const {
+    const unsigned at = CommandTextPos(p);
+    if (at >= TERMINAL_TEXT_SIZE) return 0;
+    // The count never runs past the text, whatever follows it in the record.
+    const unsigned room = TERMINAL_TEXT_SIZE - at;
+    return CountLeadingDigits(line_.text + at, static_cast<uint8_t>(max < room ? max : room));
+}
+
+void DialDigitField::Store(const FieldReader& fields, unsigned p, ReadBack& check) const {
+    const unsigned at = CommandTextPos(p);
+    PackDialDigits(fields.Line(), digits, at, first);
+    check.Verified(VerifyDialDigits(fields.Line(), digits, at, first));
+}
+
+void DialDigitField::Clear(ReadBack& check) const {
+    for (size_t i = 0; i < Bytes(); ++i) {
+        first[i] = 0;
+        check.Expect(first[i] == 0);
+    }
+}
+
+void ShowWriter::DialDigits(const DialDigitField& field) { AppendDialDigits(Next(), field.digits, field.first); }
+
+TerminalLine* StoredTerminal(uint8_t n) { return TerminalLineOf(n); }
+
+bool StoredPort(uint8_t p) { return p >= 1 && p <= 248; }

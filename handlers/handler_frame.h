@@ -52,6 +52,13 @@ public:
     uint8_t CharAt(unsigned p) const;
     bool IsBlank(unsigned p) const { return CharAt(p) == ' '; }
 
+    // Exactly n "0" characters at position p and no digit after them: the
+    // clear form of a data field. Refuses nothing.
+    bool ZeroRun(unsigned p, unsigned n) const;
+    // The number of digits "0"-"9" from position p, at most max (0 past the
+    // text). Refuses nothing.
+    uint8_t DigitCount(unsigned p, uint8_t max) const;
+
     // An extra rule of the handler refused the command.
     void Refuse() { refused_ = true; }
     bool Refused() const { return refused_; }
@@ -76,6 +83,8 @@ private:
     bool mismatch_ = false;
 };
 
+struct DialDigitField;
+
 // Appends the values of a show at the line's cursor, "," between two values.
 class ShowWriter {
 public:
@@ -86,6 +95,9 @@ public:
     void Port(PortNumber port);
     void Number(uint16_t value, uint8_t count, uint8_t base);
     void Number32(uint32_t value, uint8_t count, uint8_t base);
+    // The digits of a dial-digit field, at most its count, up to its first
+    // empty nibble (nothing for a cleared field).
+    void DialDigits(const DialDigitField& field);
     // Starts a value that a codec appends itself (dial digits and the like):
     // writes the separator and hands out the line.
     TerminalLine& Next();
@@ -96,6 +108,30 @@ private:
     TerminalLine& line_;
     bool first_ = true;
 };
+
+// A run of packed DialDigitCode bytes (two digits a byte, the first in the
+// high nibble), named by its first byte and the number of digits it holds.
+struct DialDigitField {
+    uint8_t* first;
+    uint8_t digits;
+
+    size_t Bytes() const { return (digits + 1u) / 2u; }
+    // Packs `digits` characters from text position p of the running command
+    // (p as for a three-digit number) and reads them back.
+    void Store(const FieldReader& fields, unsigned p, ReadBack& check) const;
+    // Sets every byte of the run to 0 and reads them back.
+    void Clear(ReadBack& check) const;
+};
+
+// ---- Stored numbers -------------------------------------------------------------
+//
+// A terminal or port read from a stored byte may hold anything; it is used
+// only through these, and a byte outside the range refuses (or is skipped).
+
+// The line of terminal n (1-249), or nullptr for any other stored value.
+TerminalLine* StoredTerminal(uint8_t n);
+// True for a port 1-248, the ports that own a record in the per-port tables.
+bool StoredPort(uint8_t p);
 
 // A bit field of one byte, named by its accessor pair.
 struct BitField {

@@ -1,0 +1,26 @@
+// Command steps: command texts run one after another on the test image, each
+// with the reply it must give and the exact bytes it must change.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One byte a command is meant to change, with its value afterwards; `count`
+// bytes `stride` apart when it is a run.
+struct Change {
+    uint8_t* byte;
+    uint8_t after;
+    int count = 1;
+    int stride = 0;
+};
+
+struct Step {
+    uint8_t terminal;
+    const char* text;
+    const char* reply;  // nullptr: the command is refused ("--P")
+    std::vector<Change> changes;
+};
+
+// Runs the steps in order on the fixture's fresh image; each step must give
+// its reply and change exactly its bytes.
+void RunSteps(const std::vector<Step>& steps);
