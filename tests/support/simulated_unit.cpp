@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <cstring>
+#include <deque>
 
 #include "platform/cipher.h"
 
@@ -94,6 +95,13 @@ struct SimulatedUnit::Connection {
     int fd = -1;
     Link link = HANDSHAKE_LINK;
     std::string input;  // clear bytes received and not yet taken
+    // When each piece of `input` arrived: the offset just past the piece and
+    // the clock when recv returned it, oldest first.
+    struct Arrival {
+        size_t end;
+        uint64_t time;
+    };
+    std::deque<Arrival> arrivals;
     bool enciphered = true;
 
     ~Connection() {
@@ -112,35 +120,54 @@ struct SimulatedUnit::Connection {
         char buffer[4096];
         ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) return false;
+        const uint64_t arrived = unit->Now();
         if (enciphered)
             StandInCipher().RecvDecrypt(unit->m_cipher, size_t(n), reinterpret_cast<uint8_t*>(buffer),
                                         reinterpret_cast<uint8_t*>(buffer));
         input.append(buffer, size_t(n));
+        arrivals.push_back({input.size(), arrived});
         return true;
     }
 
+    // Takes the first n bytes of `input`; `arrived` is when the last of them
+    // came in.
+    std::string Take(size_t n, uint64_t& arrived) {
+        if (n == 0) {
+            arrived = unit->Now();
+            return {};
+        }
+        while (!arrivals.empty() && arrivals.front().end < n) arrivals.pop_front();
+        arrived = arrivals.front().time;
+        for (Arrival& a : arrivals) a.end -= n;
+        if (arrivals.front().end == 0) arrivals.pop_front();
+        std::string taken = input.substr(0, n);
+        input.erase(0, n);
+        return taken;
+    }
+
     // Everything up to and including the empty line that ends a header block.
-    bool ReadHead(std::string& head) {
+    bool ReadHead(std::string& head, uint64_t& arrived) {
         for (;;) {
             size_t end = input.find("\r\n\r\n");
             if (end != std::string::npos) {
-                head = input.substr(0, end + 4);
-                input.erase(0, end + 4);
+                head = Take(end + 4, arrived);
                 return true;
             }
             if (input.size() > 64 * 1024 || !Fill()) return false;
         }
     }
 
-    bool ReadBytes(size_t n, std::string& out) {
+    bool ReadBytes(size_t n, std::string& out, uint64_t& arrived) {
         while (input.size() < n)
             if (!Fill()) return false;
-        out = input.substr(0, n);
-        input.erase(0, n);
+        out = Take(n, arrived);
         return true;
     }
 
+    // Sends `clear` and records it stamped with the moment before its first
+    // byte left: the tool may act on it (and move its clock) at once.
     bool Send(const std::string& clear, bool encipher) {
+        const uint64_t stamp = unit->Now();
         std::string wire = clear;
         if (encipher && !wire.empty())
             StandInCipher().SendEncrypt(unit->m_cipher, wire.size(), reinterpret_cast<uint8_t*>(wire.data()),
@@ -152,13 +179,16 @@ struct SimulatedUnit::Connection {
             if (n <= 0) return false;
             sent += size_t(n);
         }
-        unit->Record(link, false, !encipher, clear);
+        unit->Record(stamp, link, false, !encipher, clear);
         return true;
     }
 
     // Reads until the peer closes (or the wait limit passes).
     void Drain() {
-        while (Fill()) input.clear();
+        while (Fill()) {
+            input.clear();
+            arrivals.clear();
+        }
     }
 };
 
@@ -212,9 +242,9 @@ uint64_t SimulatedUnit::Now() const {
     return m_config.clock ? m_config.clock() : MonotonicMs();
 }
 
-void SimulatedUnit::Record(Link link, bool fromTool, bool clear, const std::string& bytes) {
+void SimulatedUnit::Record(uint64_t time, Link link, bool fromTool, bool clear, const std::string& bytes) {
     std::lock_guard lock(m_mutex);
-    m_exchanges.push_back({Now(), link, fromTool, clear, bytes});
+    m_exchanges.push_back({time, link, fromTool, clear, bytes});
 }
 
 void SimulatedUnit::Fail(const std::string& problem) {
@@ -304,13 +334,14 @@ void SimulatedUnit::Run() {
 }
 
 bool SimulatedUnit::Handshake(Connection& c) {
+    uint64_t arrived = 0;  // when the last byte of what was read came in
     c.enciphered = false;  // the tool's one clear request
     std::string head;
-    if (!c.ReadHead(head)) {
+    if (!c.ReadHead(head, arrived)) {
         Fail("no handshake request");
         return false;
     }
-    Record(HANDSHAKE_LINK, true, true, head);
+    Record(arrived, HANDSHAKE_LINK, true, true, head);
     const std::string hex = HeaderValue(head, "CryptoKey");
     if (head.compare(0, 30, "GET /connection.xml HTTP/1.1\r\n") != 0 || hex.size() != 128) {
         Fail("malformed handshake request");
@@ -377,24 +408,25 @@ bool SimulatedUnit::ConnectBack(Connection& c) {
 }
 
 bool SimulatedUnit::FetchFromTool(Connection& c, const std::string& name, std::string& body, bool recordBody) {
+    uint64_t arrived = 0;  // when the last byte of what was read came in
     const std::string request = "GET /" + name + " HTTP/1.1\r\nHost: " + m_config.connectBackHost + "\r\n";
     std::string head;
-    if (!c.Send(request + "\r\n", true) || !c.ReadHead(head)) {
+    if (!c.Send(request + "\r\n", true) || !c.ReadHead(head, arrived)) {
         Fail("no answer to the plain request for " + name);
         return false;
     }
-    Record(CONNECT_BACK_LINK, true, false, head);
+    Record(arrived, CONNECT_BACK_LINK, true, false, head);
     if (StatusOf(head) != 401) {
         Fail("plain request for " + name + " answered " + std::to_string(StatusOf(head)));
         return false;
     }
     const std::string auth =
         "Authorization: BASIC " + SimBase64(m_config.authorizationUser + ":" + m_config.password) + "\r\n";
-    if (!c.Send(request + auth + "\r\n", true) || !c.ReadHead(head)) {
+    if (!c.Send(request + auth + "\r\n", true) || !c.ReadHead(head, arrived)) {
         Fail("no answer to the authorised request for " + name);
         return false;
     }
-    Record(CONNECT_BACK_LINK, true, false, head);
+    Record(arrived, CONNECT_BACK_LINK, true, false, head);
     if (StatusOf(head) != 200) {
         Fail("authorised request for " + name + " answered " + std::to_string(StatusOf(head)));
         return false;
@@ -404,21 +436,22 @@ bool SimulatedUnit::FetchFromTool(Connection& c, const std::string& name, std::s
         Fail("no Content-Length for " + name);
         return false;
     }
-    if (!c.ReadBytes(size_t(std::atol(length.c_str())), body)) {
+    if (!c.ReadBytes(size_t(std::atol(length.c_str())), body, arrived)) {
         Fail("short body for " + name);
         return false;
     }
-    if (recordBody) Record(CONNECT_BACK_LINK, true, false, body);
+    if (recordBody) Record(arrived, CONNECT_BACK_LINK, true, false, body);
     return true;
 }
 
 bool SimulatedUnit::ServeToTool(Connection& c, const std::string& name) {
+    uint64_t arrived = 0;  // when the last byte of what was read came in
     std::string head;
-    if (!c.ReadHead(head)) {
+    if (!c.ReadHead(head, arrived)) {
         Fail("no plain request for " + name);
         return false;
     }
-    Record(CONNECT_BACK_LINK, true, false, head);
+    Record(arrived, CONNECT_BACK_LINK, true, false, head);
     const std::string expected = "GET /" + name + " HTTP/1.1\r\n";
     if (head.compare(0, expected.size(), expected) != 0) {
         Fail("unexpected request for " + name);
@@ -429,11 +462,11 @@ bool SimulatedUnit::ServeToTool(Connection& c, const std::string& name) {
                 true))
         return false;
     if (plain != 401 && (plain < 200 || plain > 299)) return false;
-    if (!c.ReadHead(head)) {
+    if (!c.ReadHead(head, arrived)) {
         Fail("no authorised request for " + name);
         return false;
     }
-    Record(CONNECT_BACK_LINK, true, false, head);
+    Record(arrived, CONNECT_BACK_LINK, true, false, head);
     if (HeaderValue(head, "Authorization") != SimBase64(m_config.password)) {
         c.Send("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", true);
         Fail("wrong Authorization for " + name);

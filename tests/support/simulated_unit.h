@@ -11,7 +11,9 @@
 // Every exchange is recorded in clear text with the time it happened on the
 // clock given in the configuration (the tests give the virtual clock of
 // their time seam, so that the pauses the tool asked for show between the
-// records).
+// records). A message from the tool is stamped when its last byte arrived, a
+// message of the unit before its first byte is sent, so that the order and
+// the times are those of the wire however the threads are scheduled.
 #pragma once
 
 #include <atomic>
@@ -105,7 +107,7 @@ private:
     bool ConnectBack(Connection& c);
     bool FetchFromTool(Connection& c, const std::string& name, std::string& body, bool recordBody);
     bool ServeToTool(Connection& c, const std::string& name);
-    void Record(Link link, bool fromTool, bool clear, const std::string& bytes);
+    void Record(uint64_t time, Link link, bool fromTool, bool clear, const std::string& bytes);
     void Fail(const std::string& problem);
     uint64_t Now() const;
 
