@@ -30,6 +30,9 @@ inline unsigned CommandTextPos(unsigned p) { return p + g_commandLong; }
 // The descriptor row of the running command.
 inline const CommandDescriptor& RunningCommand() { return CommandDescriptorTable[g_commandIndex]; }
 
+// The number of the running command (22 for 022, 9205 for 9205).
+inline int RunningCommandNumber() { return CommandNumberOfRow(g_commandIndex); }
+
 // Reads the fields of the running command and remembers whether any of them
 // was refused, so that a handler can read them all before deciding.
 class FieldReader {

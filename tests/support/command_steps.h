@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // One byte a command is meant to change, with its value afterwards; `count`
@@ -24,3 +25,7 @@ struct Step {
 // Runs the steps in order on the fixture's fresh image; each step must give
 // its reply and change exactly its bytes.
 void RunSteps(const std::vector<Step>& steps);
+
+// Every command number given selects `slot`, and the handler blocks were
+// registered without problems.
+void ExpectCommandSlot(uint8_t slot, std::initializer_list<unsigned> numbers);
