@@ -1,10 +1,10 @@
 // Handler slots 10-19: option levels, digits and nibbles, the five entries
 // of OptionBlock040 and two small tables of ten entries. No command selects
 // slot 15.
+#include <span>
+
 #include "engine/handler_registry.h"
 #include "handlers/handler_frame.h"
-
-#include <span>
 
 namespace {
 
@@ -80,13 +80,10 @@ constinit const DigitOption kNibbles{kNibbleLocations, 0, 9, kNibbleRanges};
 
 // The running command's field, or nullptr for a kind that no row names.
 const DigitLocation* FindDigit(const DigitOption& option, uint8_t*& byte) {
-    const CommandDescriptor& d = RunningCommand();
-    for (const DigitLocation& loc : option.locations) {
-        if (loc.kind != d.subKind) continue;
-        byte = loc.byte != nullptr ? loc.byte : OptionByte(loc.run + d.optionIndex);
-        return byte != nullptr ? &loc : nullptr;
-    }
-    return nullptr;
+    const DigitLocation* loc = RowOfKind(option.locations);
+    if (loc == nullptr) return nullptr;
+    byte = loc->byte != nullptr ? loc->byte : OptionByte(loc->run + RunningCommand().optionIndex);
+    return byte != nullptr ? loc : nullptr;
 }
 
 uint8_t SetDigit(TerminalLine& line, const DigitOption& option) {
@@ -188,10 +185,8 @@ uint8_t SetIndexedPort(TerminalLine& line) {
     uint8_t* byte = EntryByte(fields, ENTRY_PORT);
     const PositionIndex position = fields.Position(ParsePositionCode12, 6);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
-    const PortNumber port = LowPositionIndexToPort(position);
-    *byte = port;
     ReadBack check;
-    check.Expect(*byte == port);
+    check.Expect(StoreField(WHOLE_BYTE, byte, LowPositionIndexToPort(position)));
     return check.Result();
 }
 
@@ -230,9 +225,7 @@ constexpr OneHotTable kOneHotTables[] = {{1, 10, 1}, {2, 0, 1}, {3, 30, 4}, {4, 
 
 // The byte of the entry at position 4, or nullptr (the field refused).
 uint8_t* OneHotByte(FieldReader& fields, const OneHotTable*& table) {
-    table = nullptr;
-    for (const OneHotTable& t : kOneHotTables)
-        if (t.kind == RunningCommand().subKind) table = &t;
+    table = RowOfKind(kOneHotTables);
     const uint8_t i = EntryDigitIndex(fields);
     if (table == nullptr) fields.Refuse();
     if (fields.Refused()) return nullptr;

@@ -130,14 +130,8 @@ constinit const LineOrNumber kLineOrNumbers[] = {
     {2, AreaAddress(OptionBlock058, 0), {AreaAddress(LooseDialNumbers, 6), LINE_OR_NUMBER_DIGITS}},
 };
 
-const LineOrNumber* FindLineOrNumber() {
-    for (const LineOrNumber& l : kLineOrNumbers)
-        if (l.kind == RunningCommand().subKind) return &l;
-    return nullptr;
-}
-
 uint8_t SetLineOrNumber(TerminalLine& line) {
-    const LineOrNumber* target = FindLineOrNumber();
+    const LineOrNumber* target = RowOfKind(kLineOrNumbers);
     FieldReader fields(line);
     const uint8_t kind = fields.Digits(4, 1, 1, 2);
     uint8_t lineNumber = 0;
@@ -153,15 +147,14 @@ uint8_t SetLineOrNumber(TerminalLine& line) {
     } else {
         target->number.Store(fields, 6, check);
     }
-    *target->line = lineNumber;
-    check.Expect(*target->line == lineNumber);
+    check.Expect(StoreField(WHOLE_BYTE, target->line, lineNumber));
     return check.Result();
 }
 
 // Shows what is stored, whichever kind is typed: the number when it holds a
 // digit, else the line.
 uint8_t ShowLineOrNumber(TerminalLine& line) {
-    const LineOrNumber* target = FindLineOrNumber();
+    const LineOrNumber* target = RowOfKind(kLineOrNumbers);
     FieldReader fields(line);
     fields.Digits(4, 1, 1, 2);
     if (fields.Refused() || target == nullptr) return HANDLER_BAD_INPUT;
@@ -261,14 +254,8 @@ constexpr RecordField kRecordFields[] = {
     {4, 0, BITS_76, 3},
 };
 
-const RecordField* FindRecordField() {
-    for (const RecordField& f : kRecordFields)
-        if (f.kind == RunningCommand().subKind) return &f;
-    return nullptr;
-}
-
 uint8_t SetRecordField(TerminalLine& line) {
-    const RecordField* f = FindRecordField();
+    const RecordField* f = RowOfKind(kRecordFields);
     FieldReader fields(line);
     uint8_t* record = DestinationRecord(fields);
     const uint8_t value = f != nullptr ? fields.Digits(6, 1, 0, f->high) : FIELD_INVALID8;
@@ -286,7 +273,7 @@ uint8_t SetRecordField(TerminalLine& line) {
 }
 
 uint8_t ShowRecordField(TerminalLine& line) {
-    const RecordField* f = FindRecordField();
+    const RecordField* f = RowOfKind(kRecordFields);
     FieldReader fields(line);
     const uint8_t* record = DestinationRecord(fields);
     if (fields.Refused() || f == nullptr) return HANDLER_BAD_INPUT;
@@ -339,8 +326,7 @@ uint8_t SetRecordDestination(TerminalLine& line) {
     uint8_t* portByte = record + ITEM_PORT_BYTE + (k - 4u);
     uint8_t* codeByte = record + ITEM_CODE_BYTE + (k - 4u);
     const uint8_t nibble = isPort ? 0 : static_cast<uint8_t>(code - CODE_FIRST);
-    *portByte = isPort ? port : 0;
-    check.Expect(*portByte == (isPort ? port : 0));
+    check.Expect(StoreField(WHOLE_BYTE, portByte, isPort ? port : 0));
     check.Expect(StoreField(LOW_NIBBLE, codeByte, nibble));
     check.Expect(StoreMaskBits(codeByte, ITEM_HOLDS_CODE, !isPort));
     return check.Result();
@@ -382,13 +368,10 @@ constinit const LevelField kLevelFields[] = {
 };
 
 const LevelField* FindLevelField(uint8_t*& byte) {
-    const CommandDescriptor& d = RunningCommand();
-    for (const LevelField& f : kLevelFields) {
-        if (f.kind != d.subKind) continue;
-        byte = f.byte != nullptr ? f.byte : OptionByte(OPTION_RUN_003 + d.optionIndex);
-        return byte != nullptr ? &f : nullptr;
-    }
-    return nullptr;
+    const LevelField* f = RowOfKind(kLevelFields);
+    if (f == nullptr) return nullptr;
+    byte = f->byte != nullptr ? f->byte : OptionByte(OPTION_RUN_003 + RunningCommand().optionIndex);
+    return byte != nullptr ? f : nullptr;
 }
 
 uint8_t SetLevelOption(TerminalLine& line) {

@@ -200,9 +200,7 @@ constinit const PortList kPortLists[] = {
 // The list of the running command and its entry at position 4 (0-based);
 // nullptr when refused.
 const PortList* ReadPortListEntry(FieldReader& fields, uint8_t& index) {
-    const PortList* list = nullptr;
-    for (const PortList& l : kPortLists)
-        if (l.kind == RunningCommand().subKind) list = &l;
+    const PortList* list = RowOfKind(kPortLists);
     if (list == nullptr) {
         fields.Refuse();
         return nullptr;
@@ -226,8 +224,7 @@ uint8_t SetUniquePortList(TerminalLine& line) {
         list->first[i] = 0;
         check.Expect(list->first[i] == 0);
     }
-    list->first[index] = port;
-    check.Expect(list->first[index] == port);
+    check.Expect(StoreField(WHOLE_BYTE, list->first + index, port));
     return check.Result();
 }
 
@@ -252,13 +249,10 @@ struct NibbleOption {
 constexpr uint8_t FIXED = 0;
 
 const NibbleOption* FindNibble(std::span<const NibbleOption> options, uint8_t*& byte) {
-    const CommandDescriptor& d = RunningCommand();
-    for (const NibbleOption& o : options) {
-        if (o.kind != d.subKind) continue;
-        byte = o.byte != nullptr ? o.byte : OptionByte(o.run + d.optionIndex);
-        return byte != nullptr ? &o : nullptr;
-    }
-    return nullptr;
+    const NibbleOption* o = RowOfKind(options);
+    if (o == nullptr) return nullptr;
+    byte = o->byte != nullptr ? o->byte : OptionByte(o->run + RunningCommand().optionIndex);
+    return byte != nullptr ? o : nullptr;
 }
 
 // Slot 36: a digit 1-9 (386, 610, 9149, 9225, 9286), and the reset of the
@@ -305,29 +299,45 @@ uint8_t ResetUsageCount(TerminalLine& line) {
     return check.Result();
 }
 
-uint8_t SetNibbleOption(TerminalLine& line) {
-    if (RunningCommand().subKind == USAGE_COUNT_RESET) return ResetUsageCount(line);
+// Reads `count` digits low..high at position 4 into the running command's
+// nibble.
+uint8_t SetNibble(TerminalLine& line, std::span<const NibbleOption> options, uint8_t count, uint8_t low,
+                  uint8_t high) {
     uint8_t* byte = nullptr;
-    const NibbleOption* o = FindNibble(kNibbleDigits, byte);
+    const NibbleOption* o = FindNibble(options, byte);
     FieldReader fields(line);
-    const uint8_t digit = fields.Digits(4, 1, 1, 9);
+    const uint8_t value = fields.Digits(4, count, low, high);
     if (fields.Refused() || o == nullptr) return HANDLER_BAD_INPUT;
     ReadBack check;
-    check.Expect(StoreField(o->field, byte, digit));
+    check.Expect(StoreField(o->field, byte, value));
     return check.Result();
 }
 
-uint8_t ShowNibbleOption(TerminalLine& line) {
+// Shows the nibble as one character, or as `count` decimal digits.
+uint8_t ShowNibble(TerminalLine& line, std::span<const NibbleOption> options, uint8_t count) {
+    uint8_t* byte = nullptr;
+    const NibbleOption* o = FindNibble(options, byte);
+    if (o == nullptr) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
+    if (count == 1) {
+        out.Digit(o->field.get(byte));
+    } else {
+        out.Number(o->field.get(byte), count, 10);
+    }
+    return HANDLER_OK;
+}
+
+uint8_t SetNibbleOption(TerminalLine& line) {
+    if (RunningCommand().subKind == USAGE_COUNT_RESET) return ResetUsageCount(line);
+    return SetNibble(line, kNibbleDigits, 1, 1, 9);
+}
+
+uint8_t ShowNibbleOption(TerminalLine& line) {
     if (RunningCommand().subKind == USAGE_COUNT_RESET) {
-        out.Number32(UsageCount(), USAGE_COUNT_DIGITS, 10);
+        ShowWriter(line).Number32(UsageCount(), USAGE_COUNT_DIGITS, 10);
         return HANDLER_OK;
     }
-    uint8_t* byte = nullptr;
-    const NibbleOption* o = FindNibble(kNibbleDigits, byte);
-    if (o == nullptr) return HANDLER_BAD_INPUT;
-    out.Digit(o->field.get(byte));
-    return HANDLER_OK;
+    return ShowNibble(line, kNibbleDigits, 1);
 }
 
 // Slot 39: two digits 00-15 (154, 155; 611 01-15), or a digit pair 1-6, 0-4
@@ -344,35 +354,21 @@ constinit const NibbleOption kNibbleNumbers[] = {
 uint8_t* DigitPairByte() { return &AreaByte(LooseOptionBytesA, 8); }
 
 uint8_t SetTwoDigitNibble(TerminalLine& line) {
+    if (RunningCommand().subKind != DIGIT_PAIR_KIND)
+        return SetNibble(line, kNibbleNumbers, 2, RunningCommandNumber() == COMMAND_WITHOUT_ZERO ? 1 : 0, 15);
     FieldReader fields(line);
-    if (RunningCommand().subKind == DIGIT_PAIR_KIND) {
-        fields.Digits(4, 1, 1, 6);
-        fields.Digits(5, 1, 0, 4);
-        if (fields.Refused()) return HANDLER_BAD_INPUT;
-        PackDigitPair(line, CommandTextPos(4), DigitPairByte());
-        ReadBack check;
-        check.Verified(VerifyDigitPair(line, CommandTextPos(4), DigitPairByte()));
-        return check.Result();
-    }
-    uint8_t* byte = nullptr;
-    const NibbleOption* o = FindNibble(kNibbleNumbers, byte);
-    const uint8_t value = fields.Digits(4, 2, RunningCommandNumber() == COMMAND_WITHOUT_ZERO ? 1 : 0, 15);
-    if (fields.Refused() || o == nullptr) return HANDLER_BAD_INPUT;
+    fields.Digits(4, 1, 1, 6);
+    fields.Digits(5, 1, 0, 4);
+    if (fields.Refused()) return HANDLER_BAD_INPUT;
+    PackDigitPair(line, CommandTextPos(4), DigitPairByte());
     ReadBack check;
-    check.Expect(StoreField(o->field, byte, value));
+    check.Verified(VerifyDigitPair(line, CommandTextPos(4), DigitPairByte()));
     return check.Result();
 }
 
 uint8_t ShowTwoDigitNibble(TerminalLine& line) {
-    ShowWriter out(line);
-    if (RunningCommand().subKind == DIGIT_PAIR_KIND) {
-        AppendDigitPair(out.Next(), DigitPairByte());
-        return HANDLER_OK;
-    }
-    uint8_t* byte = nullptr;
-    const NibbleOption* o = FindNibble(kNibbleNumbers, byte);
-    if (o == nullptr) return HANDLER_BAD_INPUT;
-    out.Number(o->field.get(byte), 2, 10);
+    if (RunningCommand().subKind != DIGIT_PAIR_KIND) return ShowNibble(line, kNibbleNumbers, 2);
+    AppendDigitPair(ShowWriter(line).Next(), DigitPairByte());
     return HANDLER_OK;
 }
 
@@ -388,9 +384,7 @@ uint8_t ResetCounter(TerminalLine& line) {
     if (!fields.ZeroRun(4, 2)) return HANDLER_BAD_INPUT;
     ReadBack check;
     if (RunningCommand().subKind == COUNTER_BYTE) {
-        uint8_t& count = AreaByte(OptionBlock122, 73);
-        count = 0;
-        check.Expect(count == 0);
+        check.Expect(StoreField(WHOLE_BYTE, &AreaByte(OptionBlock122, 73), 0));
     } else {
         check.Expect(StoreField(LOW_NIBBLE, &AreaByte(OptionBlock122, 74), 0));
     }

@@ -7,11 +7,6 @@
 
 namespace {
 
-// The byte as it stands now with the bits of `mask` replaced by `bits`.
-Change Field(uint8_t* byte, uint8_t mask, uint8_t bits) {
-    return {byte, static_cast<uint8_t>((*byte & ~mask) | bits)};
-}
-
 using HandlerSlots10Test = ImageTest;
 
 TEST_F(HandlerSlots10Test, CommandsSelectTheirSlots) {
@@ -31,12 +26,12 @@ TEST_F(HandlerSlots10Test, OptionDigitsAndNibbles) {
     RunSteps({
         // Ranges of their own: 078 0-6, 712 and 9218 1-7, 9240 0-1, 341 0-7.
         {1, "*0787#", nullptr, {}},
-        {1, "*0786#", "078=6P", {Field(OptionByte(30), 0x07, 0x06)}},
+        {1, "*0786#", "078=6P", {ChangeBits(OptionByte(30), 0x07, 0x06)}},
         {1, "*7120#", nullptr, {}},
-        {1, "*7127#", "712=7P", {Field(OptionByte(27), 0xE0, 0xE0)}},
+        {1, "*7127#", "712=7P", {ChangeBits(OptionByte(27), 0xE0, 0xE0)}},
         {1, "*92180#", nullptr, {}},
         {1, "*92402#", nullptr, {}},
-        {1, "*92400#", "9240=0P", {Field(&AreaByte(OptionBlock020, 34), 0x07, 0x00)}},
+        {1, "*92400#", "9240=0P", {ChangeBits(&AreaByte(OptionBlock020, 34), 0x07, 0x00)}},
         {1, "*3418#", nullptr, {}},
         {1, "*3459#", "345=9P", {{shared19, after345}}},
         {1, "*3417#", "341=7P", {{shared19, static_cast<uint8_t>((after345 & 0xF0) | 0x07)}}},
@@ -48,12 +43,12 @@ TEST_F(HandlerSlots10Test, OptionDigitsAndNibbles) {
         {249, "*062#", "062=5c", {}},
         {249, "*063#", "063=2c", {}},
         // Fixed bytes, the run of 32 and a four-digit number.
-        {1, "*95335#", "9533=5P", {Field(&AreaByte(OptionBlock078, 8), 0x70, 0x50)}},
+        {1, "*95335#", "9533=5P", {ChangeBits(&AreaByte(OptionBlock078, 8), 0x70, 0x50)}},
         {1, "*0779#", nullptr, {}},
-        {1, "*0777#", "077=7P", {Field(&AreaByte(OptionBlock080, 35), 0x0F, 0x07)}},
-        {1, "*0279#", "027=9P", {Field(OptionByte(38), 0x0F, 0x09)}},
-        {1, "*3728#", "372=8P", {Field(OptionByte(36), 0xF0, 0x80)}},
-        {1, "*3186#", "318=6P", {Field(&AreaByte(LooseOptionBytesA, 1), 0x0F, 0x06)}},
+        {1, "*0777#", "077=7P", {ChangeBits(&AreaByte(OptionBlock080, 35), 0x0F, 0x07)}},
+        {1, "*0279#", "027=9P", {ChangeBits(OptionByte(38), 0x0F, 0x09)}},
+        {1, "*3728#", "372=8P", {ChangeBits(OptionByte(36), 0xF0, 0x80)}},
+        {1, "*3186#", "318=6P", {ChangeBits(&AreaByte(LooseOptionBytesA, 1), 0x0F, 0x06)}},
         {249, "*318#", "318=6c", {}},
     });
 }
@@ -95,11 +90,11 @@ TEST_F(HandlerSlots10Test, IndexedLevels) {
     RunSteps({
         // Entries 1-7 keep a second copy; 8, 9 and 10 do not.
         {1, "*08014#", "080=1-4P",
-         {Field(&AreaByte(OptionBlock014, 1), 0x03, 0x03), Field(&AreaByte(LooseOptionBytesB, 17), 0x03, 0x03)}},
+         {ChangeBits(&AreaByte(OptionBlock014, 1), 0x03, 0x03), ChangeBits(&AreaByte(LooseOptionBytesB, 17), 0x03, 0x03)}},
         {1, "*08074#", "080=7-4P",
-         {Field(&AreaByte(OptionBlock014, 7), 0x03, 0x03), Field(&AreaByte(LooseOptionBytesB, 23), 0x03, 0x03)}},
-        {1, "*08084#", "080=8-4P", {Field(&AreaByte(OptionBlock014, 8), 0x03, 0x03)}},
-        {1, "*08004#", "080=0-4P", {Field(&AreaByte(OptionBlock014, 10), 0x03, 0x03)}},
+         {ChangeBits(&AreaByte(OptionBlock014, 7), 0x03, 0x03), ChangeBits(&AreaByte(LooseOptionBytesB, 23), 0x03, 0x03)}},
+        {1, "*08084#", "080=8-4P", {ChangeBits(&AreaByte(OptionBlock014, 8), 0x03, 0x03)}},
+        {1, "*08004#", "080=0-4P", {ChangeBits(&AreaByte(OptionBlock014, 10), 0x03, 0x03)}},
         {249, "*0800#", "080=0-4c", {}},
         {1, "*08010#", nullptr, {}},
         {1, "*08015#", nullptr, {}},

@@ -7,11 +7,6 @@
 
 namespace {
 
-// The byte as it stands now with the bits of `mask` replaced by `bits`.
-Change Field(uint8_t* byte, uint8_t mask, uint8_t bits) {
-    return {byte, static_cast<uint8_t>((*byte & ~mask) | bits)};
-}
-
 // Byte `b` of destination record r (1-4) of OptionBlock080.
 uint8_t* RecordByte(unsigned r, unsigned b) { return &AreaByte(OptionBlock080, 41 + 44 * (r - 1) + b); }
 
@@ -31,13 +26,13 @@ TEST_F(HandlerSlots20Test, DigitOrTen) {
     uint8_t* byte505 = &AreaByte(OptionBlock018, 0);
     uint8_t* byte507 = &AreaByte(OptionBlock018, 8);
     RunSteps({
-        {1, "*5050#", "505=0P", {Field(byte505, 0x0F, 10)}},
+        {1, "*5050#", "505=0P", {ChangeBits(byte505, 0x0F, 10)}},
         {249, "*505#", "505=0c", {}},
-        {1, "*50500#", "505=00P", {Field(byte505, 0x0F, 0)}},
+        {1, "*50500#", "505=00P", {ChangeBits(byte505, 0x0F, 0)}},
         {249, "*505#", "505=00c", {}},
         {1, "*50505#", nullptr, {}},
         {1, "*50510#", nullptr, {}},
-        {1, "*5079#", "507=9P", {Field(byte507, 0x0F, 9)}},
+        {1, "*5079#", "507=9P", {ChangeBits(byte507, 0x0F, 9)}},
         {249, "*507#", "507=9c", {}},
     });
 }
@@ -98,7 +93,7 @@ TEST_F(HandlerSlots20Test, LineOrNumber) {
 
 TEST_F(HandlerSlots20Test, RecordFlags) {
     RunSteps({
-        {1, "*923221#", "9232=2-1P", {Field(RecordByte(2, 0), 0x04, 0x04)}},
+        {1, "*923221#", "9232=2-1P", {ChangeBits(RecordByte(2, 0), 0x04, 0x04)}},
         {249, "*92322#", "9232=2-1c", {}},
         {1, "*923251#", nullptr, {}},
         {1, "*923212#", nullptr, {}},
@@ -136,8 +131,8 @@ TEST_F(HandlerSlots20Test, RecordFields) {
         {1, "*923142#", "9231=4-2P", {{RecordByte(4, 39), 2}}},
         {249, "*92314#", "9231=4-2c", {}},
         {1, "*923615#", nullptr, {}},
-        {1, "*923614#", "9236=1-4P", {Field(RecordByte(1, 2), 0x07, 4)}},
-        {1, "*923833#", "9238=3-3P", {Field(RecordByte(3, 0), 0x30, 0x30)}},
+        {1, "*923614#", "9236=1-4P", {ChangeBits(RecordByte(1, 2), 0x07, 4)}},
+        {1, "*923833#", "9238=3-3P", {ChangeBits(RecordByte(3, 0), 0x30, 0x30)}},
         {1, "*923930#", "9239=3-0P", {{RecordByte(3, 0), 0x30}}},
         {249, "*92383#", "9238=3-3c", {}},
         {249, "*92393#", "9239=3-0c", {}},
@@ -175,15 +170,15 @@ TEST_F(HandlerSlots20Test, RecordDestinations) {
 
 TEST_F(HandlerSlots20Test, LevelOptions) {
     RunSteps({
-        {1, "*1156#", "115=6P", {Field(OptionByte(5), 0xE0, 5 << 5)}},
+        {1, "*1156#", "115=6P", {ChangeBits(OptionByte(5), 0xE0, 5 << 5)}},
         {249, "*115#", "115=6c", {}},
         {1, "*1157#", nullptr, {}},
         {1, "*1150#", nullptr, {}},
-        {1, "*1863#", "186=3P", {Field(&AreaByte(OptionBlock118, 0), 0x07, 2)}},
+        {1, "*1863#", "186=3P", {ChangeBits(&AreaByte(OptionBlock118, 0), 0x07, 2)}},
         {249, "*186#", "186=3c", {}},
-        {1, "*6076#", "607=6P", {Field(&AreaByte(LooseOptionBytesA, 4), 0x70, 6 << 4)}},
+        {1, "*6076#", "607=6P", {ChangeBits(&AreaByte(LooseOptionBytesA, 4), 0x70, 6 << 4)}},
         {249, "*607#", "607=6c", {}},
-        {1, "*94381#", "9438=1P", {Field(&AreaByte(AddressSettingsB, 115), 0x07, 1)}},
+        {1, "*94381#", "9438=1P", {ChangeBits(&AreaByte(AddressSettingsB, 115), 0x07, 1)}},
         {249, "*9438#", "9438=1c", {}},
     });
 }

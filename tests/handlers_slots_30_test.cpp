@@ -9,11 +9,6 @@
 
 namespace {
 
-// The byte as it stands now with the bits of `mask` replaced by `bits`.
-Change Field(uint8_t* byte, uint8_t mask, uint8_t bits) {
-    return {byte, static_cast<uint8_t>((*byte & ~mask) | bits)};
-}
-
 using HandlerSlots30Test = ImageTest;
 
 TEST_F(HandlerSlots30Test, CommandsSelectTheirSlots) {
@@ -32,7 +27,7 @@ TEST_F(HandlerSlots30Test, TwoBitItemsAndTwoDigitNibbles) {
     RunSteps({
         {1, "*926013#", nullptr, {}},
         {1, "*926072#", nullptr, {}},
-        {1, "*926042#", "9260=4-2P", {Field(OptionByte(10), 0xC0, 0x80)}},
+        {1, "*926042#", "9260=4-2P", {ChangeBits(OptionByte(10), 0xC0, 0x80)}},
         {249, "*92604#", "9260=4-2c", {}},
         {1, "*61100#", nullptr, {}},
         {1, "*61115#", "611=15P", {{byte11, after611}}},
@@ -40,7 +35,7 @@ TEST_F(HandlerSlots30Test, TwoBitItemsAndTwoDigitNibbles) {
         {249, "*611#", "611=15c", {}},
         {249, "*92605#", "9260=5-2c", {}},
         {1, "*15516#", nullptr, {}},
-        {1, "*15512#", "155=12P", {Field(OptionByte(25), 0x0F, 0x0C)}},
+        {1, "*15512#", "155=12P", {ChangeBits(OptionByte(25), 0x0F, 0x0C)}},
         {1, "*15400#", "154=00P", {{OptionByte(25), 0x0C}}},
         {249, "*155#", "155=12c", {}},
         {249, "*154#", "154=00c", {}},
@@ -122,11 +117,11 @@ TEST_F(HandlerSlots30Test, UniquePortLists) {
 TEST_F(HandlerSlots30Test, NibbleOptions) {
     RunSteps({
         {1, "*3860#", nullptr, {}},
-        {1, "*3869#", "386=9P", {Field(OptionByte(33), 0x0F, 0x09)}},
-        {1, "*6102#", "610=2P", {Field(OptionByte(35), 0xF0, 0x20)}},
-        {1, "*92867#", "9286=7P", {Field(&AreaByte(OptionBlock055, 12), 0x0F, 0x07)}},
-        {1, "*92253#", "9225=3P", {Field(&AreaByte(OptionBlock080, 39), 0x0F, 0x03)}},
-        {1, "*91495#", "9149=5P", {Field(&AreaByte(OptionBlock080, 484), 0xF0, 0x50)}},
+        {1, "*3869#", "386=9P", {ChangeBits(OptionByte(33), 0x0F, 0x09)}},
+        {1, "*6102#", "610=2P", {ChangeBits(OptionByte(35), 0xF0, 0x20)}},
+        {1, "*92867#", "9286=7P", {ChangeBits(&AreaByte(OptionBlock055, 12), 0x0F, 0x07)}},
+        {1, "*92253#", "9225=3P", {ChangeBits(&AreaByte(OptionBlock080, 39), 0x0F, 0x03)}},
+        {1, "*91495#", "9149=5P", {ChangeBits(&AreaByte(OptionBlock080, 484), 0xF0, 0x50)}},
         {249, "*386#", "386=9c", {}},
         {249, "*610#", "610=2c", {}},
         {249, "*9149#", "9149=5c", {}},

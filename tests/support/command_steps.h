@@ -15,6 +15,11 @@ struct Change {
     int stride = 0;
 };
 
+// The byte as it stands now with the bits of `mask` replaced by `bits`.
+inline Change ChangeBits(uint8_t* byte, uint8_t mask, uint8_t bits) {
+    return {byte, static_cast<uint8_t>((*byte & ~mask) | bits)};
+}
+
 struct Step {
     uint8_t terminal;
     const char* text;
