@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
@@ -29,6 +30,22 @@ inline unsigned CommandTextPos(unsigned p) { return p + g_commandLong; }
 
 // The descriptor row of the running command.
 inline const CommandDescriptor& RunningCommand() { return CommandDescriptorTable[g_commandIndex]; }
+
+// The number of the running command (22 for 022, 9205 for 9205).
+inline int RunningCommandNumber() { return CommandNumberOfRow(g_commandIndex); }
+
+// The row of a handler's table whose `kind` is the running command's
+// subKind; nullptr when no row has it.
+template <typename Row>
+const Row* RowOfKind(std::span<const Row> rows) {
+    for (const Row& row : rows)
+        if (row.kind == RunningCommand().subKind) return &row;
+    return nullptr;
+}
+template <typename Row, size_t N>
+const Row* RowOfKind(const Row (&rows)[N]) {
+    return RowOfKind(std::span<const Row>(rows));
+}
 
 // Reads the fields of the running command and remembers whether any of them
 // was refused, so that a handler can read them all before deciding.

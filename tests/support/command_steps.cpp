@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/command_descriptors.h"
 #include "engine/executor.h"
+#include "engine/handler_registry.h"
 #include "engine/system_image.h"
 
 namespace {
@@ -71,4 +73,10 @@ void RunSteps(const std::vector<Step>& steps) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(actual, expected);
     }
+}
+
+void ExpectCommandSlot(uint8_t slot, std::initializer_list<unsigned> numbers) {
+    EXPECT_TRUE(HandlerRegistrationProblems().empty());
+    for (unsigned number : numbers)
+        EXPECT_EQ(CommandDescriptorTable[LookupCommandNumber(number)].handlerSlot, slot) << number;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // One byte a command is meant to change, with its value afterwards; `count`
@@ -14,6 +15,11 @@ struct Change {
     int stride = 0;
 };
 
+// The byte as it stands now with the bits of `mask` replaced by `bits`.
+inline Change ChangeBits(uint8_t* byte, uint8_t mask, uint8_t bits) {
+    return {byte, static_cast<uint8_t>((*byte & ~mask) | bits)};
+}
+
 struct Step {
     uint8_t terminal;
     const char* text;
@@ -24,3 +30,7 @@ struct Step {
 // Runs the steps in order on the fixture's fresh image; each step must give
 // its reply and change exactly its bytes.
 void RunSteps(const std::vector<Step>& steps);
+
+// Every command number given selects `slot`, and the handler blocks were
+// registered without problems.
+void ExpectCommandSlot(uint8_t slot, std::initializer_list<unsigned> numbers);
