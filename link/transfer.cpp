@@ -10,6 +10,7 @@
 
 #include "link/link_text.h"
 #include "link/sockets.h"
+#include "link/texts.h"
 #include "link/unit_link.h"
 #include "platform/app_globals.h"
 #include "platform/cipher.h"
@@ -134,13 +135,13 @@ int CUnitLink::RunTransferSteps(int direction) {
     const char* refusal = nullptr;
     const bool historyRead = g_historyMode == 1;
     if (m_deviceType != "qV/K") {
-        refusal = "主装置種別エラー発生";
+        refusal = LINK_UNIT_TYPE_ERROR;
     } else {
         g_historyMode = 0;
         if (historyRead && LeadingInteger(m_firmwareVersion) < 1)
-            refusal = "バージョンエラー発生";
+            refusal = LINK_VERSION_ERROR;
         else if (m_userPassword != m_unitPassword)
-            refusal = "パスワードエラーです。";
+            refusal = LINK_PASSWORD_ERROR;
     }
     if (refusal) {
         ShowLinkError(refusal);

@@ -6,6 +6,7 @@
 
 #include "link/link_text.h"
 #include "link/sockets.h"
+#include "link/texts.h"
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/received_documents.h"
@@ -22,9 +23,6 @@ constexpr int HANDSHAKE_BODY_TIMEOUT = 3;
 constexpr int FETCH_TIMEOUT = 540;
 constexpr int FETCH_BODY_TIMEOUT = 200;
 constexpr int HEADER_LINE_LIMIT = 256;
-
-const char* const SEND_FAILED = "送信が正常に終了しませんでした";
-const char* const TIMED_OUT = "主装置との接続がタイムアウトしました。";
 
 // The text of the first element of that name, or false when there is none.
 bool FirstElementText(const CXmlDocumentReader& reader, const char* tag, std::string& text) {
@@ -51,18 +49,18 @@ int CUnitLink::RequestUnitInfo() {
     const bool whole = sent == int(request.size()) + 2;
     WipeText(request);
     if (!whole) {
-        ShowLinkError(SEND_FAILED);
+        ShowLinkError(LINK_SEND_FAILED);
         return 0;
     }
 
     char line[1024];
     bool timedOut = false;
     if (m_clientSocket->ReadLine(line, sizeof line, ScaledTimeout(HANDSHAKE_STATUS_TIMEOUT), &timedOut) <= 0) {
-        ShowLinkError(timedOut ? TIMED_OUT : "主装置からの装置データの受信に失敗しました。");
+        ShowLinkError(timedOut ? LINK_TIMED_OUT : LINK_UNIT_DATA_NOT_RECEIVED);
         return 0;
     }
     if (!ParseStatusLine(line)) {
-        ShowLinkError("主装置種別エラー発生");
+        ShowLinkError(LINK_UNIT_TYPE_ERROR);
         return 0;
     }
     for (int n = 0; n < HEADER_LINE_LIMIT; ++n) {
@@ -72,7 +70,7 @@ int CUnitLink::RequestUnitInfo() {
     }
     if (StatusClass() != 2) {
         m_clientSocket->Close();
-        ShowLinkError(m_statusCode == 404 ? "主装置使用中です。" : "データ受信に失敗しました。");
+        ShowLinkError(m_statusCode == 404 ? LINK_UNIT_BUSY : LINK_RECEIVE_FAILED);
         return 0;
     }
 
@@ -80,7 +78,7 @@ int CUnitLink::RequestUnitInfo() {
     if (path.size() > 4) path.replace(path.size() - 4, 4, ".xml");
     m_tempFiles[0] = path;
     if (path.empty() || !WriteLinkFile(path, std::string())) {
-        ShowLinkError("受信データファイルの作成に失敗しました。");
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;
     }
     std::string body;
@@ -93,7 +91,7 @@ int CUnitLink::RequestUnitInfo() {
 
     auto reader = std::make_unique<CXmlDocumentReader>();
     if (!reader->Load(path.c_str())) {
-        ShowLinkError("受信ファイルの読み込みに失敗しました。");
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_READ);
         reader.reset();
         ::unlink(path.c_str());
         return 0;
@@ -137,7 +135,7 @@ int CUnitLink::ReceiveXmlBody(std::string& body) {
         if (std::string(line, size_t(n)).compare(0, 7, "</root>") == 0) break;
     }
     if (timedOut) {
-        ShowLinkError(TIMED_OUT);
+        ShowLinkError(LINK_TIMED_OUT);
         body.clear();
         return 0;
     }
@@ -151,7 +149,7 @@ int CUnitLink::SendFetchRequest(int kind) {
     const bool whole = sent == int(request.size()) + 2;
     WipeText(request);
     if (!whole) {
-        ShowLinkError(SEND_FAILED);
+        ShowLinkError(LINK_SEND_FAILED);
         return 0;
     }
     char line[1024];
@@ -160,7 +158,7 @@ int CUnitLink::SendFetchRequest(int kind) {
     if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) {
         if (timedOut) {
             WindowHandle owner = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
-            ShowLinkError(TIMED_OUT, owner != NO_WINDOW ? owner : m_progressWindow);
+            ShowLinkError(LINK_TIMED_OUT, owner != NO_WINDOW ? owner : m_progressWindow);
         }
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "link/link_text.h"
 #include "link/sockets.h"
 #include "link/text_codecs.h"
+#include "link/texts.h"
 #include "link/unit_link.h"
 #include "platform/time_seam.h"
 
@@ -54,7 +55,7 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
         const std::string unitAddress = DottedAddress(m_clientSocket->GetPeerAddress());
         m_listenSocket->SetConditionalAccept(unitAddress.c_str());
         if (!m_listenSocket->AcceptWithTimeout(*m_unitSocket, ScaledTimeout(ACCEPT_TIMEOUT_SECONDS))) {
-            ShowLinkError("主装置との接続に失敗しました。");
+            ShowLinkError(LINK_UNIT_NOT_CONNECTED);
             return 0;
         }
         m_unitConnected = 1;

@@ -1,13 +1,7 @@
 #include "phonebook/received_documents.h"
 
 #include "phonebook/text_file.h"
-
-const char SPEED_DIAL_CSV_HEADER[] = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
-const char EXTENSION_CSV_HEADER[] = "収容位置,内線番号,内線名称,ヨミガナ\r\n";
-const char CALL_HISTORY_CSV_HEADER[] =
-    "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称/内線番号,"
-    "応答種別,折り返し発信者名称/内線番号,応答者名称/内線番号,応答者種別,終話時刻,通話時間,"
-    "電話機グループ番号,理由コード\r\n";
+#include "phonebook/texts.h"
 
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;

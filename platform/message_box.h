@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/texts.h"
 #include "platform/window_registry.h"
 
 // Buttons (the low four bits of `buttons`).
@@ -42,8 +43,8 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// The caption of every failure message.
-inline constexpr char ERROR_CAPTION[] = "エラー";
+// The caption of every failure message, ERROR_CAPTION, is a text of the
+// platform layer (platform/texts.h).
 
 // The answer that pressing Enter would give: the default button of the set.
 int DefaultMessageBoxAnswer(uint32_t buttons);
