@@ -1,5 +1,6 @@
 #include "platform/arp.h"
 #include "platform/sjis.h"
+#include "tests/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ TEST(PlatformSjisTest, Cp932RoundTripKeepsBackslashTildeAndVendorCharacters) {
         EXPECT_EQ(Cp932ToUtf8(c.sjis), c.utf8);
         EXPECT_EQ(Utf8ToCp932(c.utf8), c.sjis);
     }
-    // Narrow literals are CP932 already.
-    EXPECT_EQ(Cp932ToUtf8("ソ①髙"), U8(u8"ソ①髙"));
+    // The texts of the tables are CP932 already.
+    EXPECT_EQ(Cp932ToUtf8(TEST_TEXT_VENDOR), U8(u8"ソ①髙"));
 }
 
 TEST(PlatformSjisTest, InvalidInputIsReplacedNeverFatal) {
