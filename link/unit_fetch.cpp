@@ -11,6 +11,7 @@
 #include "phonebook/data_files.h"
 #include "phonebook/received_documents.h"
 #include "phonebook/text_file.h"
+#include "phonebook/transfer_files.h"
 #include "phonebook/xml_reader.h"
 #include "platform/app_globals.h"
 #include "platform/time_seam.h"
@@ -216,11 +217,11 @@ int CUnitLink::FetchUnitFile() {
     uint8_t header[USER_HEADER_RECORD_SIZE];
     BuildUserHeaderRecord(header);
     bool written = target.Write(header, sizeof header);
-    if (m_currentFile == "sys-tan.txt")
+    if (m_currentFile == SPEED_DIAL_TRANSFER_FILE)
         written = WriteSpeedDialCsvFromXml(reader->FindElements("systan"), target, XML_SOURCE_UNIT) && written;
-    else if (m_currentFile == "naisen.txt")
+    else if (m_currentFile == EXTENSION_TRANSFER_FILE)
         written = WriteExtensionCsvFromXml(reader->FindElements("naisen"), target, XML_SOURCE_UNIT) && written;
-    else if (m_currentFile == "naityaklog.txt")
+    else if (m_currentFile == CALL_HISTORY_TRANSFER_FILE)
         written = WriteCallHistoryCsvFromXml(reader->FindElements("naityaklog"), target, XML_SOURCE_UNIT) && written;
     written = target.Close() && written;
     reader.reset();

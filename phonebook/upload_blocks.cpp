@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const char* EXTENSION_BLOCK_NAMES[EXTENSION_BLOCK_COUNT] = {
-    "naisen101.txt", "naisen152.txt", "naisen242.txt", "naisen344.txt"};
 // The row after which the next extension block starts.
 constexpr int EXTENSION_BLOCK_ENDS[EXTENSION_BLOCK_COUNT - 1] = {51, 101, 151};
 
@@ -32,21 +30,13 @@ bool WriteBlock(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-std::string SpeedDialBlockName(int index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "sys-tan%04d.txt", (index % SPEED_DIAL_BLOCK_COUNT) * SPEED_DIAL_BLOCK_ROWS);
-    return name;
-}
-
-std::string ExtensionBlockName(int index) { return EXTENSION_BLOCK_NAMES[index % EXTENSION_BLOCK_COUNT]; }
-
 int SplitSysTanFiles(const std::string& folder) {
     std::vector<std::string> names;
     for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i) names.push_back(SpeedDialBlockName(i));
     RemoveFiles(folder, names);
 
     std::string content;
-    if (!ReadWholeFile(InFolder(folder, "sys-tan.txt"), content)) return 0;
+    if (!ReadWholeFile(InFolder(folder, SPEED_DIAL_TRANSFER_FILE), content)) return 0;
     const std::vector<std::string> rows = TransferFileRows(content);
 
     const std::string opening = "<root>\n\n<systan>\n\n";
@@ -68,11 +58,12 @@ int SplitSysTanFiles(const std::string& folder) {
 }
 
 int SplitNaisenFiles(const std::string& folder) {
-    std::vector<std::string> names(EXTENSION_BLOCK_NAMES, EXTENSION_BLOCK_NAMES + EXTENSION_BLOCK_COUNT);
+    std::vector<std::string> names;
+    for (int i = 0; i < EXTENSION_BLOCK_COUNT; ++i) names.push_back(ExtensionBlockName(i));
     RemoveFiles(folder, names);
 
     std::string content;
-    if (!ReadWholeFile(InFolder(folder, "naisen.txt"), content)) return 0;
+    if (!ReadWholeFile(InFolder(folder, EXTENSION_TRANSFER_FILE), content)) return 0;
     const std::vector<std::string> rows = TransferFileRows(content);
 
     const std::string opening = "<root>\n\n<naisen>\n\n";
