@@ -23,7 +23,6 @@ constexpr int HANDSHAKE_HEADER_TIMEOUT = 10;
 constexpr int HANDSHAKE_BODY_TIMEOUT = 3;
 constexpr int FETCH_TIMEOUT = 540;
 constexpr int FETCH_BODY_TIMEOUT = 200;
-constexpr int HEADER_LINE_LIMIT = 256;
 
 // The text of the first element of that name, or false when there is none.
 bool FirstElementText(const CXmlDocumentReader& reader, const char* tag, std::string& text) {
@@ -43,31 +42,20 @@ int CUnitLink::RequestUnitInfo() {
     m_deviceType.clear();
     WipeText(m_unitPassword);
 
-    std::string request;
-    BuildRequestLine(REQUEST_CONNECTION, request);
-    const int sent = m_clientSocket->SendLine(request.c_str());
+    const bool sent = SendRequest(*m_clientSocket, REQUEST_CONNECTION);
     if (g_cipherMode == CIPHER_MODE_SEND_CLEAR) g_cipherMode = CIPHER_MODE_ENCIPHERED;
-    const bool whole = sent == int(request.size()) + 2;
-    WipeText(request);
-    if (!whole) {
-        ShowLinkError(LINK_SEND_FAILED);
-        return 0;
-    }
+    if (!sent) return 0;
 
-    char line[1024];
     bool timedOut = false;
-    if (m_clientSocket->ReadLine(line, sizeof line, ScaledTimeout(HANDSHAKE_STATUS_TIMEOUT), &timedOut) <= 0) {
-        ShowLinkError(timedOut ? LINK_TIMED_OUT : LINK_UNIT_DATA_NOT_RECEIVED);
-        return 0;
-    }
-    if (!ParseStatusLine(line)) {
-        ShowLinkError(LINK_UNIT_TYPE_ERROR);
-        return 0;
-    }
-    for (int n = 0; n < HEADER_LINE_LIMIT; ++n) {
-        if (m_clientSocket->ReadLine(line, sizeof line, ScaledTimeout(HANDSHAKE_HEADER_TIMEOUT), &timedOut) <= 0)
-            break;
-        ParseHeaderLine(line);
+    switch (ReadMessageHead(*m_clientSocket, &CUnitLink::ParseStatusLine, ScaledTimeout(HANDSHAKE_STATUS_TIMEOUT),
+                            ScaledTimeout(HANDSHAKE_HEADER_TIMEOUT), timedOut)) {
+        case MESSAGE_HEAD_READ: break;
+        case MESSAGE_HEAD_MISSING:
+            ShowLinkError(timedOut ? LINK_TIMED_OUT : LINK_UNIT_DATA_NOT_RECEIVED);
+            return 0;
+        case MESSAGE_HEAD_MALFORMED:
+            ShowLinkError(LINK_UNIT_TYPE_ERROR);
+            return 0;
     }
     if (StatusClass() != 2) {
         m_clientSocket->Close();
@@ -143,32 +131,26 @@ int CUnitLink::ReceiveXmlBody(std::string& body) {
     return 1;
 }
 
-int CUnitLink::SendFetchRequest(int kind) {
+int CUnitLink::SendRequest(CLinkSocket& socket, int kind) {
     std::string request;
     BuildRequestLine(kind, request);
-    const int sent = m_unitSocket->SendLine(request.c_str());
+    const int sent = socket.SendLine(request.c_str());
     const bool whole = sent == int(request.size()) + 2;
     WipeText(request);
-    if (!whole) {
-        ShowLinkError(LINK_SEND_FAILED);
-        return 0;
-    }
-    char line[1024];
+    if (!whole) ShowLinkError(LINK_SEND_FAILED);
+    return whole ? 1 : 0;
+}
+
+int CUnitLink::SendFetchRequest(int kind) {
+    if (!SendRequest(*m_unitSocket, kind)) return 0;
     bool timedOut = false;
     const int timeout = ScaledTimeout(FETCH_TIMEOUT);
-    if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) {
-        if (timedOut) {
-            WindowHandle owner = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
-            ShowLinkError(LINK_TIMED_OUT, owner != NO_WINDOW ? owner : m_progressWindow);
-        }
-        return 0;
+    const MessageHead head = ReadMessageHead(*m_unitSocket, &CUnitLink::ParseStatusLine, timeout, timeout, timedOut);
+    if (head == MESSAGE_HEAD_MISSING && timedOut) {
+        WindowHandle owner = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
+        ShowLinkError(LINK_TIMED_OUT, owner != NO_WINDOW ? owner : m_progressWindow);
     }
-    if (!ParseStatusLine(line)) return 0;
-    for (int n = 0; n < HEADER_LINE_LIMIT; ++n) {
-        if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) break;
-        ParseHeaderLine(line);
-    }
-    return 1;
+    return head == MESSAGE_HEAD_READ ? 1 : 0;
 }
 
 int CUnitLink::FetchUnitFile() {
