@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scoped_seam.h"
 #include "platform/texts.h"
 #include "platform/window_registry.h"
 
@@ -101,13 +102,4 @@ private:
 
 // Installs an implementation for the lifetime of the object and puts the
 // previous one back afterwards.
-class ScopedMessageBox {
-public:
-    explicit ScopedMessageBox(IMessageBox* implementation) : m_previous(SetMessageBox(implementation)) {}
-    ~ScopedMessageBox() { SetMessageBox(m_previous); }
-    ScopedMessageBox(const ScopedMessageBox&) = delete;
-    ScopedMessageBox& operator=(const ScopedMessageBox&) = delete;
-
-private:
-    IMessageBox* m_previous;
-};
+using ScopedMessageBox = ScopedSeam<IMessageBox*, SetMessageBox>;
