@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "link/link_text.h"
 #include "link/sockets.h"
+#include "link/texts.h"
 #include "link/unit_link.h"
+#include "phonebook/transfer_files.h"
 #include "platform/app_globals.h"
 #include "platform/cipher.h"
 #include "platform/time_seam.h"
@@ -38,7 +39,7 @@ void DeleteTempFiles(const std::string& folder) {
 }  // namespace
 
 int CUnitLink::ReadPhoneBook() {
-    m_pendingFiles = {"naisen.txt", "sys-tan.txt"};
+    m_pendingFiles = {EXTENSION_TRANSFER_FILE, SPEED_DIAL_TRANSFER_FILE};
     m_fileCount = int(m_pendingFiles.size());
     const int result = RunTransfer(TRANSFER_DOWNLOAD);
     DeleteSocket(m_clientSocket);
@@ -47,7 +48,7 @@ int CUnitLink::ReadPhoneBook() {
 }
 
 int CUnitLink::ReadCallHistory() {
-    m_pendingFiles = {"naityaklog.txt"};
+    m_pendingFiles = {CALL_HISTORY_TRANSFER_FILE};
     m_fileCount = int(m_pendingFiles.size());
     g_historyMode = 1;
     const int result = RunTransfer(TRANSFER_DOWNLOAD);
@@ -58,15 +59,10 @@ int CUnitLink::ReadCallHistory() {
 
 int CUnitLink::WritePhoneBook() {
     m_pendingFiles.clear();
-    for (int i = 0; i < 20; ++i) {
-        if (g_writeBlockFlags[i] != 1) continue;
-        char name[24];
-        std::snprintf(name, sizeof name, "sys-tan%04d.txt", 500 * i);
-        m_pendingFiles.push_back(name);
-    }
+    for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i)
+        if (g_writeBlockFlags[i] == 1) m_pendingFiles.push_back(SpeedDialBlockName(i));
     if (g_writeBlockFlags[WRITE_BLOCK_EXTENSIONS] == 1)
-        for (const char* name : {"naisen101.txt", "naisen152.txt", "naisen242.txt", "naisen344.txt"})
-            m_pendingFiles.push_back(name);
+        for (int i = 0; i < EXTENSION_BLOCK_COUNT; ++i) m_pendingFiles.push_back(ExtensionBlockName(i));
     // The last name stands twice, so that the transfer ends only after the
     // unit has fetched it twice.
     if (!m_pendingFiles.empty()) m_pendingFiles.push_back(m_pendingFiles.back());
@@ -134,13 +130,13 @@ int CUnitLink::RunTransferSteps(int direction) {
     const char* refusal = nullptr;
     const bool historyRead = g_historyMode == 1;
     if (m_deviceType != "qV/K") {
-        refusal = "主装置種別エラー発生";
+        refusal = LINK_UNIT_TYPE_ERROR;
     } else {
         g_historyMode = 0;
         if (historyRead && LeadingInteger(m_firmwareVersion) < 1)
-            refusal = "バージョンエラー発生";
+            refusal = LINK_VERSION_ERROR;
         else if (m_userPassword != m_unitPassword)
-            refusal = "パスワードエラーです。";
+            refusal = LINK_PASSWORD_ERROR;
     }
     if (refusal) {
         ShowLinkError(refusal);

@@ -13,6 +13,7 @@
 #include "link/file_list.h"
 #include "link/link_text.h"
 #include "link/sockets.h"
+#include "link/texts.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 
@@ -136,12 +137,12 @@ int CUnitLink::ConnectDevice() {
         m_listenSocket = new CLinkSocket;
     }
     if (!m_clientSocket->Create(SOCKET_STREAM)) {
-        ShowLinkError("ソケット作成失敗");
+        ShowLinkError(LINK_SOCKET_NOT_CREATED);
         return 0;
     }
     if (m_connectPort < 0 || m_connectPort > 65535 ||
         !m_clientSocket->Connect(m_unitHost.c_str(), uint16_t(m_connectPort))) {
-        ShowLinkError("コネクト失敗");
+        ShowLinkError(LINK_CONNECT_FAILED);
         return 0;
     }
     m_ownAddress = m_clientSocket->GetLocalAddress();

@@ -157,6 +157,20 @@ public:
 private:
     // The steps of RunTransfer; RunTransfer adds what every way out does.
     int RunTransferSteps(int direction);
+    // How reading a message's first line and header lines ended.
+    enum MessageHead {
+        MESSAGE_HEAD_READ,       // the first line parsed; the header lines went into m_header
+        MESSAGE_HEAD_MISSING,    // no first line arrived (`timedOut` tells whether it timed out)
+        MESSAGE_HEAD_MALFORMED,  // the first line did not parse; no header line was read
+    };
+    // Reads the first line of a message on `socket` (a status or request
+    // line, given to `parseFirstLine`) and then its header lines, up to an
+    // empty line, a failed read or 256 lines, each given to ParseHeaderLine.
+    MessageHead ReadMessageHead(CLinkSocket& socket, int (CUnitLink::*parseFirstLine)(const std::string&),
+                                int firstLineTimeout, int headerTimeout, bool& timedOut);
+    // Sends the request line of `kind` with its header lines; 0, after the
+    // failure message, when it did not go out whole.
+    int SendRequest(CLinkSocket& socket, int kind);
     // Reads one request of the unit (request line and headers) into
     // m_header; 0 when none arrives or it is no request line.
     int ReadUnitRequest();

@@ -10,6 +10,7 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/text_file.h"
+#include "phonebook/texts.h"
 #include "platform/local_clock.h"
 
 std::string g_dataFolder;
@@ -18,9 +19,6 @@ int g_speedDialCsvHasLineGroup = 0;
 uint32_t g_listCapacityCode = 0;
 
 namespace {
-
-constexpr char SPEED_DIAL_CSV_HEADER[] = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
-constexpr char EXTENSION_CSV_HEADER[] = "収容位置,内線番号,内線名称,ヨミガナ\r\n";
 
 // Speed-dial record columns.
 constexpr size_t SDR_NUMBER = 0;

@@ -9,6 +9,7 @@
 #include "phonebook/key_label_tables.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/texts.h"
 
 namespace {
 
@@ -214,9 +215,7 @@ constexpr int PORT_CLASS_COUNT = 16;  // records of the class key tables
 // The class of a terminal's port.
 int PortClassOfTerminal(int terminal) { return GetPortClass(TerminalIndexToPort(terminal)); }
 
-constexpr char LOCKED_LABEL[] = "変更不可 c";
-
-void WriteLockedLabel(char* label) { std::memcpy(label, LOCKED_LABEL, sizeof LOCKED_LABEL); }
+void WriteLockedLabel(char* label) { std::memcpy(label, KEY_LABEL_LOCKED, sizeof KEY_LABEL_LOCKED); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -265,15 +264,15 @@ bool FillLabel(uint8_t type, uint8_t code, char* label) {
     if (type >= 172 && type <= 191) return false;
     const char* row = nullptr;
     switch (type) {
-        case KEY_TYPE_NONE: PutAt(label, 0, "登録なし"); return true;
+        case KEY_TYPE_NONE: PutAt(label, 0, KEY_LABEL_NOT_SET); return true;
         case KEY_TYPE_EXTENSION:
-            PutAt(label, 0, "内線ﾜﾝﾀｯﾁ:");
+            PutAt(label, 0, KEY_LABEL_ONE_TOUCH);
             ExtensionText(type, code, digits);
             PutAt(label, 10, digits);
             return true;
         case KEY_TYPE_SPEED_DIAL:
             if (value > 9999) return false;
-            PutAt(label, 0, "短縮 :");
+            PutAt(label, 0, KEY_LABEL_SPEED_DIAL);
             std::snprintf(digits, sizeof digits, "%04d", value);
             PutAt(label, 6, digits);
             return true;
@@ -282,7 +281,7 @@ bool FillLabel(uint8_t type, uint8_t code, char* label) {
         case KEY_TYPE_FEATURE_8:
         case KEY_TYPE_FEATURE_9: row = KeyLabelRow(type, BcdRow(code)); break;
         case KEY_TYPE_BOX:
-            PutAt(label, 0, "ﾎﾞｯｸｽ:");
+            PutAt(label, 0, KEY_LABEL_BOX);
             ExtensionText(type, code, digits);
             PutAt(label, 6, digits);
             return true;
@@ -292,19 +291,19 @@ bool FillLabel(uint8_t type, uint8_t code, char* label) {
         case KEY_TYPE_INCOMING_I:
         case KEY_TYPE_INCOMING_D:
             if (code > 99) return false;
-            PutAt(label, 0, type == KEY_TYPE_DIL_IN ? "DILIN:" : type == KEY_TYPE_INCOMING_I ? "着信I:" : "着信D:");
+            PutAt(label, 0, type == KEY_TYPE_DIL_IN ? "DILIN:" : type == KEY_TYPE_INCOMING_I ? KEY_LABEL_INCOMING_I : KEY_LABEL_INCOMING_D);
             std::snprintf(digits, sizeof digits, "%02u", unsigned(code));
             PutAt(label, 6, digits);
             return true;
         case KEY_TYPE_PARK:
             if (code > 99) return false;
-            PutAt(label, 0, "ﾊﾟｰｸ:");
+            PutAt(label, 0, KEY_LABEL_PARK);
             std::snprintf(digits, sizeof digits, "%02u", unsigned(code));
             PutAt(label, 5, digits);
             return true;
         default:
             if (!IsOlderSpeedDialType(type)) return false;
-            PutAt(label, 0, "短縮 :");
+            PutAt(label, 0, KEY_LABEL_SPEED_DIAL);
             label[6] = HighNibbleToNumberChar(type);
             label[7] = NibbleToNumberChar(code);
             label[8] = HighNibbleToNumberChar(code);

@@ -13,6 +13,7 @@
 #include "platform/local_clock.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ SpeedDialRecord Entry(const char* number, const char* name, const char* reading,
 
 std::vector<uint8_t> PhoneBookBytes() { return std::vector<uint8_t>(std::begin(g_phoneBook), std::end(g_phoneBook)); }
 
-const std::string SPEED_DIAL_HEADER = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
-const std::string EXTENSION_HEADER = "収容位置,内線番号,内線名称,ヨミガナ\r\n";
+const std::string SPEED_DIAL_HEADER = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis;
+const std::string EXTENSION_HEADER = "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis;
 
 TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
     // A fully cleared image.
@@ -119,10 +120,10 @@ TEST_F(DataFilesTest, HeaderRecordLayout) {
 TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     struct Case { uint16_t n; SpeedDialRecord entry; };
     std::vector<Case> cases = {
-        {0, Entry("0312345678", "東京本社", "ﾄｳｷｮｳ", "1", "01", 0)},
-        {1, Entry("*8P#", "ソフト表示", "ｿﾌﾄ", "7", "15", 6)},  // trail bytes 0x5C
+        {0, Entry("0312345678", "東京本社"_sjis.c_str(), "ﾄｳｷｮｳ"_sjis.c_str(), "1", "01", 0)},
+        {1, Entry("*8P#", "ソフト表示"_sjis.c_str(), "ｿﾌﾄ"_sjis.c_str(), "7", "15", 6)},  // trail bytes 0x5C
         {12, Entry("090-1234-5678", "abcdefghij0123456789", "ABCDEFGHIJ0123456789", "101", "03", 3)},
-        {500, Entry("123456789012345678901234", "ＡＢＣＤＥＦＧＨＩＪ", "ｱ", "248", "10", 1)},
+        {500, Entry("123456789012345678901234", "ＡＢＣＤＥＦＧＨＩＪ"_sjis.c_str(), "ｱ"_sjis.c_str(), "248", "10", 1)},
         {9999, Entry("1", "x", "", "2", "02", 2)},
     };
     for (Case& c : cases) {
@@ -132,8 +133,8 @@ TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     ExtensionDirectoryEntry ext;
     ext.Clear();
     std::strcpy(ext.Number(), "2001");
-    std::strcpy(ext.Name(), "営業部ソ");
-    std::strcpy(ext.Reading(), "ｴｲｷﾞｮｳ");
+    std::strcpy(ext.Name(), "営業部ソ"_sjis.c_str());
+    std::strcpy(ext.Reading(), "ｴｲｷﾞｮｳ"_sjis.c_str());
     ASSERT_EQ(StoreExtensionDirectoryEntry(0, 205, ext), 1);
     const std::vector<uint8_t> before = PhoneBookBytes();
     std::vector<SpeedDialRecord> loadedBefore(cases.size());
@@ -144,7 +145,7 @@ TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     EXPECT_NE(FileText().find("0500,123456789012345678901234,"), std::string::npos);
     g_dataFileName = "naisen.txt";
     ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
-    EXPECT_NE(FileText().find("205,2001,営業部ソ,ｴｲｷﾞｮｳ\r\n"), std::string::npos);
+    EXPECT_NE(FileText().find("205,2001,営業部ソ,ｴｲｷﾞｮｳ\r\n"_sjis), std::string::npos);
 
     ClearPhoneBookImage();
     int rows = -1;
@@ -162,7 +163,7 @@ TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     }
     SpeedDialRecord one;
     LoadSpeedDialEntry(1, one);
-    EXPECT_STREQ(one.Name(), "ソフト表示");
+    EXPECT_STREQ(one.Name(), "ソフト表示"_sjis.c_str());
     EXPECT_STREQ(one.Group(), "15");
     EXPECT_EQ(one.LineGroup(), '6');
 }

@@ -6,6 +6,7 @@
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(ProbeLinkVerbs, ClosedPortGivesTheResultAndTheMessage) {
     TempFolder folder;
     EXPECT_EQ(RunProbeLinkVerb({"link-read", "127.0.0.1", std::to_string(FreePort()), "0", "1234", folder.Path(),
                                 "0.001"}),
-              "-1\t" + ProbeEscape("コネクト失敗"));
+              "-1\t" + ProbeEscape("コネクト失敗"_sjis));
 }
 
 TEST_F(ProbeLinkVerbs, ReadAndWriteAgainstTheSimulatedUnit) {

@@ -17,6 +17,7 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -286,8 +287,9 @@ TEST(SocketTest, ConnectChecksTheHostBeforeAnything) {
     CTcpSocket s;
     EXPECT_EQ(s.Connect("127.0.0.1", 9), 0);  // no socket open
     ASSERT_EQ(s.Create(SOCKET_STREAM), 1);
+    const std::string katakana = "ホスト"_sjis;
     const char* refused[] = {
-        "", "a b", "host;reboot", "a&b", "$(id)", "-o\tx", "ホスト",
+        "", "a b", "host;reboot", "a&b", "$(id)", "-o\tx", katakana.c_str(),
         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",  // 46 characters
     };
     for (const char* host : refused) EXPECT_EQ(s.Connect(host, 9), 0) << host;
@@ -321,7 +323,7 @@ TEST(SocketTest, LifecycleAndListenFailureMessage) {
     EXPECT_EQ(second.Listen(ListenParams{s.GetLocalPort(), 2}), 0);
     ASSERT_EQ(box.CallCount(), 1u);
     FakeMessageBox::Call call = box.Calls()[0];
-    EXPECT_EQ(call.text, "\nバインドに失敗しました。\nerr:" + std::to_string(EADDRINUSE));
+    EXPECT_EQ(call.text, "\nバインドに失敗しました。\nerr:"_sjis + std::to_string(EADDRINUSE));
     EXPECT_EQ(call.caption, ERROR_CAPTION);
     EXPECT_EQ(call.icon, MB_ICONWARNING);
     EXPECT_EQ(call.owner, owner.Handle());
