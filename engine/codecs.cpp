@@ -23,22 +23,15 @@ CodeParts ReadPositionCode(const TerminalLine& line, unsigned pos) {
 }
 
 // The shared parse with the highest position accepted in each class (0 for a
-// class that is refused) and the offset added to a second-range position.
-PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t max1, uint8_t max2, uint8_t max3,
-                              uint8_t offset2) {
+// class that is refused); a code within them gives the PositionIndex of its
+// position number.
+PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t max1, uint8_t max2, uint8_t max3) {
     const CodeParts c = ReadPositionCode(line, pos);
     if (c.classDigit == 0 && c.position == 0) return 0;
     if (c.position == 0) return FIELD_INVALID8;
-    switch (c.classDigit) {
-        case 1:
-            return c.position <= max1 ? c.position : FIELD_INVALID8;
-        case 2:
-            return c.position <= max2 ? static_cast<uint8_t>(c.position + offset2) : FIELD_INVALID8;
-        case 3:
-            return c.position <= max3 ? static_cast<uint8_t>(c.position + 108) : FIELD_INVALID8;
-        default:
-            return FIELD_INVALID8;
-    }
+    const uint8_t maxima[3] = {max1, max2, max3};
+    if (c.classDigit < 1 || c.classDigit > 3 || c.position > maxima[c.classDigit - 1]) return FIELD_INVALID8;
+    return PositionNumberToIndex(100 * c.classDigit + c.position);
 }
 
 // DialDigitCode characters by nibble; nibble 0 is a blank.
@@ -100,9 +93,7 @@ bool BitOf(const uint8_t* bytes, unsigned n) { return (bytes[n / 8] >> (n % 8)) 
 
 // ---- Position codes ----------------------------------------------------------
 
-PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 60, 48, 78, 60);
-}
+PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) { return ParseCodeWithin(line, pos, 60, 48, 78); }
 
 PositionIndex ParsePositionCodeExcept8(const TerminalLine& line, unsigned pos) {
     return ParsePositionCode(line, pos);
@@ -113,64 +104,25 @@ PositionIndex ParsePositionCodeChecked(const TerminalLine& line, unsigned pos) {
 }
 
 PositionIndex ParsePositionCode12(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 60, 48, 0, 60);
+    return ParseCodeWithin(line, pos, 60, 48, 0);
 }
 
 PositionIndex ParsePositionCode12Short(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 56, 48, 0, 60);
+    return ParseCodeWithin(line, pos, 56, 48, 0);
 }
 
 PortNumber ParsePositionCodeToPort(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 56, 48, 0, 56);
-}
-
-PortNumber MapLowPositionIndex(PositionIndex index) {
-    if (index >= 1 && index <= 56) return index;
-    if (index >= 57 && index <= 60) return static_cast<PortNumber>(index + 48);
-    if (index >= 61 && index <= 108) return static_cast<PortNumber>(index - 4);
-    return 0;
-}
-
-PortNumber LowPositionIndexToPort(PositionIndex index) {
-    return index >= 249 ? index : MapLowPositionIndex(index);
-}
-
-PortNumber PositionIndexToPort(PositionIndex index) {
-    if (index <= 108) return MapLowPositionIndex(index);
-    if (index <= 186) return static_cast<PortNumber>(index + 20);
-    if (index <= 248) return 255;
-    return index;
-}
-
-uint16_t PortToPositionNumber(PortNumber port) {
-    if (port >= 1 && port <= 56) return static_cast<uint16_t>(100 + port);
-    if (port >= 57 && port <= 104) return static_cast<uint16_t>(144 + port);
-    if (port >= 105 && port <= 108) return static_cast<uint16_t>(52 + port);
-    return 0;
+    // FIELD_INVALID8 passes through unchanged.
+    return PositionIndexToPort(ParseCodeWithin(line, pos, 56, 48, 0));
 }
 
 void AppendPositionCode(TerminalLine& line, PortNumber port) {
-    unsigned number = 0;  // the code as a decimal number; 0 writes "000"
-    if (port >= 1 && port <= 108)
-        number = PortToPositionNumber(port);
-    else if (port >= 129 && port <= 206)
-        number = 300 + (port - 128);
-    else if (port >= 249)
-        number = 800 + (port - 249);
+    // The code as a decimal number; 0 writes "000".
+    unsigned number = port >= 249 ? 800u + (port - 249u) : PositionNumberOfPort(port);
     // The three lowest digits of the split, highest first.
     SplitDecimalDigits(number);
     for (int i = 2; i >= 0; --i) AppendLineChar(line, static_cast<uint8_t>('0' + g_digitSplit[i]));
 }
-
-uint8_t ClassifyPositionIndex(PositionIndex index) {
-    if (index == 0 || index == 255) return 255;
-    if (index >= 57 && index <= 60) return 0;
-    if (index >= 109 && index <= 186) return 3;
-    if (index >= 187) return 2;
-    return 1;
-}
-
-uint8_t GetPortCount() { return 108; }
 
 // ---- Digit strings -----------------------------------------------------------
 

@@ -1,15 +1,9 @@
 // Position, port and digit codecs.
 //
-// Three numberings name a port position and are never mixed:
-//   PositionCode  the three characters typed on a line: a class digit (1, 2
-//                 or 3) and a two-digit position; "000" is no port.
-//   PositionIndex 1-186, a parsed PositionCode in code order (0 = none):
-//                 101-160 -> 1-60, 201-248 -> 61-108, 301-378 -> 109-186.
-//   PortNumber    the engine's one-byte port: 101-156 -> 1-56,
-//                 157-160 -> 105-108, 201-248 -> 57-104, 301-378 -> 129-206,
-//                 the special ports 800-806 -> 249-255 (shown only).
-// PortNumber 255 doubles as FIELD_INVALID8; ports 109-128 and 207-248 belong
-// to no PositionCode.
+// A PositionCode is the three characters of a port position typed on a
+// line: a class digit (1, 2 or 3) and a two-digit position; "000" is no port.
+// The parsers turn it into a PositionIndex or a PortNumber (engine/numbering.h,
+// where every conversion between the numberings lives).
 //
 // Every text position taken here already includes g_commandLong. The parsers
 // answer FIELD_INVALID8 (255) for a text they refuse.
@@ -17,10 +11,8 @@
 
 #include <cstdint>
 
+#include "engine/numbering.h"
 #include "engine/terminal_line.h"
-
-using PositionIndex = uint8_t;
-using PortNumber = uint8_t;
 
 // ---- Position codes ----------------------------------------------------------
 
@@ -36,25 +28,10 @@ PositionIndex ParsePositionCode12Short(const TerminalLine& line, unsigned pos);
 // The PortNumber directly: "000" -> 0, 101-156 -> 1-56, 201-248 -> 57-104.
 PortNumber ParsePositionCodeToPort(const TerminalLine& line, unsigned pos);
 
-// 1-56 -> same, 57-60 -> 105-108, 61-108 -> 57-104, anything else -> 0.
-PortNumber MapLowPositionIndex(PositionIndex index);
-// As MapLowPositionIndex, but 249-255 (special ports, FIELD_INVALID8) pass
-// unchanged.
-PortNumber LowPositionIndexToPort(PositionIndex index);
-// 0 -> 0, 1-108 as MapLowPositionIndex, 109-186 -> 129-206, 187-248 -> 255,
-// 249-255 unchanged.
-PortNumber PositionIndexToPort(PositionIndex index);
-// The position number (101-160, 201-248) of a port of the first two ranges;
-// 0 for any other port.
-uint16_t PortToPositionNumber(PortNumber port);
 // Appends the port's three-character PositionCode at the cursor: "000" for no
 // port and for ports without a code, "3nn" for 129-206, "800"-"806" for
 // 249-255.
 void AppendPositionCode(TerminalLine& line, PortNumber port);
-// 0 and 255 -> 255; 57-60 -> 0; 109-186 -> 3; 187-254 -> 2; 1-56, 61-108 -> 1.
-uint8_t ClassifyPositionIndex(PositionIndex index);
-// 108, the number of ports of the first two ranges.
-uint8_t GetPortCount();
 
 // ---- Digit strings -----------------------------------------------------------
 //

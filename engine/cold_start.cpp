@@ -6,6 +6,7 @@
 #include "engine/codecs.h"
 #include "engine/dispatch.h"
 #include "engine/factory_defaults.h"
+#include "engine/numbering.h"
 #include "engine/slot_queries.h"
 #include "engine/system_image.h"
 #include "phonebook/phone_book_image.h"
@@ -45,20 +46,15 @@ void BlankUserHeaderFields() { std::memset(UserHeaderFields, ' ', sizeof UserHea
 // its number ("101" ... "378", NUL-ended) in the current and the working
 // copy; the other bytes of the slot stay as they are.
 void WriteDefaultDirectoryNumbers() {
-    static constexpr struct {
-        int first;
-        int last;
-    } kRanges[] = {{101, 160}, {201, 248}, {301, 378}};
-    for (const auto& range : kRanges) {
-        for (int position = range.first; position <= range.last; ++position) {
-            const int slot = PositionToDirectorySlot(position);
-            if (slot == NO_DIRECTORY_SLOT) continue;
-            const char text[4] = {char('0' + position / 100), char('0' + position / 10 % 10),
-                                  char('0' + position % 10), '\0'};
-            for (PhoneBookCopy* copy : {&g_phoneBook, &g_phoneBookWorking}) {
-                uint8_t* entry = DirectorySlot(*copy, slot);
-                if (entry != nullptr) std::memcpy(entry, text, sizeof text);
-            }
+    for (int index = 1; PositionIndexToNumber(PositionIndex(index)) != 0; ++index) {
+        const int position = PositionIndexToNumber(PositionIndex(index));
+        const int slot = PositionToDirectorySlot(position);
+        if (slot == NO_DIRECTORY_SLOT) continue;
+        const char text[4] = {char('0' + position / 100), char('0' + position / 10 % 10), char('0' + position % 10),
+                              '\0'};
+        for (PhoneBookCopy* copy : {&g_phoneBook, &g_phoneBookWorking}) {
+            uint8_t* entry = DirectorySlot(*copy, slot);
+            if (entry != nullptr) std::memcpy(entry, text, sizeof text);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/console.h"
+#include "engine/numbering.h"
 #include "engine/system_image.h"
 #include "engine/toolbox.h"
 #include "phonebook/key_data.h"

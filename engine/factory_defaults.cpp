@@ -5,6 +5,7 @@
 
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
+#include "engine/numbering.h"
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
 
@@ -452,11 +453,10 @@ void DefaultWhenZero(uint8_t* p, uint8_t value, void (*set)(uint8_t, uint8_t*), 
 }  // namespace
 
 void NumberDefaultPorts() {
-    // Positions 1-108 are the ports of the first two ranges (101-160,
-    // 201-248); 109-186 are the third range, ports 129-206 (301-378).
-    for (PositionIndex index = 1; index <= 186; ++index) {
+    // Every position of the three ranges numbers its port.
+    for (PositionIndex index = 1; PositionIndexToNumber(index) != 0; ++index) {
         const PortNumber port = PositionIndexToPort(index);
-        const unsigned pos = index <= 108 ? PortToPositionNumber(port) : 300u + (port - 128u);
+        const unsigned pos = PositionIndexToNumber(index);
         uint8_t* rec = RecordAt(ExtensionNumberTable, port - 1, 8);
         const char hundreds = char('0' + pos / 100);
         const char tens = char('0' + pos / 10 % 10);

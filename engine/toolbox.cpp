@@ -7,7 +7,6 @@
 #include "engine/field_parsers.h"
 #include "engine/line_buffers.h"
 #include "engine/system_image.h"
-#include "phonebook/phone_book_image.h"
 
 namespace {
 
@@ -163,12 +162,6 @@ uint8_t GetDataFieldWidths(int n, int32_t* widths) {
 
 // ---- Port and key records -----------------------------------------------------
 
-PortNumber TerminalIndexToPort(int terminal) {
-    if (terminal >= 1 && terminal <= 108) return PortNumber(terminal);
-    if (terminal >= 109 && terminal <= 186) return PortNumber(terminal + 20);
-    return 0;
-}
-
 uint8_t GetPortFieldB(PortNumber p) {
     const uint8_t* r = PortRecord(p);
     return r ? static_cast<uint8_t>((r[16] >> 2) & 0x03) : FIELD_INVALID8;
@@ -221,5 +214,3 @@ uint8_t* GetEntryReading(unsigned a) {
     if (a >= ATTRIBUTE_ENTRIES) return nullptr;
     return RecordAt(SpeedDialAttributeTable, a, ATTRIBUTE_ENTRY_SIZE) + 12;
 }
-
-uint8_t LookupTerminalIndexB(uint16_t extension) { return ExtensionToTerminalIndex(extension); }

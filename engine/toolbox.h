@@ -64,10 +64,6 @@ uint8_t GetDataFieldWidths(int n, int32_t* widths);
 
 // ---- Port and key records -----------------------------------------------------
 
-// The port of a telephone's terminal index: indexes 1-108 are the same port,
-// 109-186 are ports 129-206; 0 for any other index.
-PortNumber TerminalIndexToPort(int terminal);
-
 // Bits 3-2 of byte 16 of port p's PortTable52 record; FIELD_INVALID8 for a
 // port outside 1-248.
 uint8_t GetPortFieldB(PortNumber p);
@@ -96,5 +92,3 @@ uint8_t GetEntryGroup(unsigned a);
 uint8_t IsEntryEmpty(int unused, const uint8_t* entry);
 // The reading text of entry a (its byte 12); nullptr for an entry above 9999.
 uint8_t* GetEntryReading(unsigned a);
-// The terminal index of an extension number (0 for none).
-uint8_t LookupTerminalIndexB(uint16_t extension);

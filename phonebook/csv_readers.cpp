@@ -142,7 +142,7 @@ std::string UsageText(const std::string& column) {
     int value = 0;
     if (column.size() == 3 || column.size() == 1) value = DecimalDigits(column);
     if (value >= 1 && value <= 7) return std::string(1, char('0' + value));
-    if ((value >= 101 && value <= 160) || (value >= 201 && value <= 248)) return column;
+    if (ExtensionUsageRowOf(value) >= 0) return column;
     return "1";
 }
 

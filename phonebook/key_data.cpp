@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/numbering.h"
 #include "engine/system_image.h"
 #include "engine/toolbox.h"
 #include "phonebook/key_label_tables.h"
@@ -355,10 +356,6 @@ void FillCodeText(uint8_t type, uint8_t code, int value, char* out) {
             break;
         default: break;
     }
-}
-
-bool IsExtensionNumber(int n) {
-    return (n >= 101 && n <= 160) || (n >= 201 && n <= 248) || (n >= 301 && n <= 378);
 }
 
 }  // namespace

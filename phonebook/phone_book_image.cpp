@@ -31,33 +31,9 @@ constexpr NibbleCodeRow CodeTripleTable[24] = {
     {17, 'H', 'H'}, {18, 'I', 'I'}, {19, 'J', 'J'}, {20, 'K', 'K'},
 };
 
-// The four ranges of the terminal-index map.
-struct TerminalRange {
-    uint8_t firstIndex;
-    uint8_t lastIndex;
-    uint16_t firstExtension;
-};
-
-constexpr TerminalRange TerminalRanges[] = {
-    {1, 56, 101},
-    {57, 104, 201},
-    {105, 108, 157},
-    {109, 186, 301},
-};
-
-// The ranges of port positions that have a directory slot.
-struct DirectoryRange {
-    int firstPosition;
-    int lastPosition;
-    int firstSlot;
-};
-
-constexpr DirectoryRange DirectoryRanges[] = {
-    {101, 160, 0},
-    {201, 248, 60},
-    {301, 378, 108},
-    {601, 616, 188},
-};
+// The directory slots of the positions 601-616, behind the slots of the
+// three port ranges (PositionIndex - 1) and two unused ones.
+constexpr int FIRST_EXTRA_SLOT = 188;
 
 }  // namespace
 
@@ -82,9 +58,9 @@ uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot) {
 }
 
 int PositionToDirectorySlot(int position) {
-    for (const DirectoryRange& r : DirectoryRanges) {
-        if (position >= r.firstPosition && position <= r.lastPosition) return r.firstSlot + (position - r.firstPosition);
-    }
+    if (const PositionIndex index = PositionNumberToIndex(position)) return index - 1;
+    if (position >= FIRST_EXTRA_DIRECTORY_POSITION && position <= LAST_EXTRA_DIRECTORY_POSITION)
+        return FIRST_EXTRA_SLOT + (position - FIRST_EXTRA_DIRECTORY_POSITION);
     return NO_DIRECTORY_SLOT;
 }
 
@@ -115,29 +91,6 @@ void ClearPhoneBookImage() {
     std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
     ResetExtensionUsageIndex();
 }
-
-// ---- Terminal indexes -------------------------------------------------------
-
-uint16_t TerminalIndexToExtension(uint8_t index) {
-    for (const TerminalRange& r : TerminalRanges) {
-        if (index >= r.firstIndex && index <= r.lastIndex) {
-            return static_cast<uint16_t>(r.firstExtension + (index - r.firstIndex));
-        }
-    }
-    return 0;
-}
-
-uint8_t ExtensionToTerminalIndex(uint16_t extension) {
-    for (const TerminalRange& r : TerminalRanges) {
-        const int last = r.firstExtension + (r.lastIndex - r.firstIndex);
-        if (extension >= r.firstExtension && extension <= last) {
-            return static_cast<uint8_t>(r.firstIndex + (extension - r.firstExtension));
-        }
-    }
-    return 0;
-}
-
-uint8_t LookupTerminalIndex(uint16_t extension) { return ExtensionToTerminalIndex(extension); }
 
 // ---- Speed-dial records ---------------------------------------------------
 
