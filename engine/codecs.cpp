@@ -43,12 +43,11 @@ uint8_t DigitPairCodeOf(uint8_t c) { return c == '0' ? 0 : DialDigitCodeOf(c); }
 // Nibble 0 (and the unused 10) decode as "0".
 uint8_t DigitPairChar(uint8_t nibble) { return (nibble == 0 || nibble == 10) ? '0' : kDialChars[nibble & 0x0F]; }
 
-uint8_t HexNibbleOf(uint8_t c) { return static_cast<uint8_t>((c <= 64 ? c - 48 : c - 55) & 0x0F); }
+// A character up to "@" counts from "0", a later one as HexCharValue takes
+// it; the nibble is the low four bits.
+uint8_t HexNibbleOf(uint8_t c) { return static_cast<uint8_t>((c <= '@' ? c - '0' : HexCharValue(c)) & 0x0F); }
 
-uint8_t HexChar(uint8_t nibble) {
-    nibble &= 0x0F;
-    return static_cast<uint8_t>(nibble < 10 ? 48 + nibble : 55 + nibble);
-}
+uint8_t HexChar(uint8_t nibble) { return HexDigitChar(nibble & 0x0F); }
 
 // Character i of a packed string sits in byte i/2; the half that comes first
 // is bits 7-4 when packing high first, bits 3-0 when low first.

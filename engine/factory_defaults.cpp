@@ -5,8 +5,9 @@
 
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
-#include "engine/numbering.h"
 #include "engine/cold_start.h"
+#include "engine/field_parsers.h"
+#include "engine/numbering.h"
 #include "engine/system_image.h"
 
 namespace {
@@ -254,11 +255,7 @@ constexpr NumberRun kNumberRecordRuns[] = {{0, 15, 10},  {16, 23, 34},  {40, 47,
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int HexValue(char c) { return IsHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(c)) : -1; }
 
 // The dial-digit nibble of a digit character: "1"-"9" as 1-9, "0" as 0xA.
 uint8_t DialNibble(char c) { return c == '0' ? 0xA : static_cast<uint8_t>(c - '0'); }

@@ -10,55 +10,6 @@
 
 namespace {
 
-// ---- Set-B tables ----------------------------------------------------------
-
-// NibbleCodeTable, set B: two copies of one row per nibble value {value, hex
-// character, number character}; the copies differ only in row 14.
-struct NibbleCodeRow {
-    uint8_t value;
-    char hex;
-    char number;
-};
-
-constexpr NibbleCodeRow NibbleCodeTable[2][16] = {
-    {
-        {0, '0', ' '},  {1, '1', '1'},  {2, '2', '2'},  {3, '3', '3'},
-        {4, '4', '4'},  {5, '5', '5'},  {6, '6', '6'},  {7, '7', '7'},
-        {8, '8', '8'},  {9, '9', '9'},  {10, 'A', '0'}, {11, 'B', '*'},
-        {12, 'C', '#'}, {13, 'D', 'P'}, {14, 'E', 'H'}, {15, 'F', 'M'},
-    },
-    {
-        {0, '0', ' '},  {1, '1', '1'},  {2, '2', '2'},  {3, '3', '3'},
-        {4, '4', '4'},  {5, '5', '5'},  {6, '6', '6'},  {7, '7', '7'},
-        {8, '8', '8'},  {9, '9', '9'},  {10, 'A', '0'}, {11, 'B', '*'},
-        {12, 'C', '#'}, {13, 'D', 'P'}, {14, 'E', '-'}, {15, 'F', 'M'},
-    },
-};
-constexpr const NibbleCodeRow* kCopy1 = NibbleCodeTable[0];
-constexpr const NibbleCodeRow* kCopy2 = NibbleCodeTable[1];
-
-struct CodeTriple {
-    uint8_t value;
-    char letter;
-    char character;
-};
-
-// Searched from the first row: rows 17-19 repeat 13-15, so the first match
-// always wins; the last row ends the table.
-constexpr CodeTriple kCodeTriples[24] = {
-    {0, '0', ' '},  {1, '1', '1'},  {2, '2', '2'},  {3, '3', '3'},  {4, '4', '4'},  {5, '5', '5'},
-    {6, '6', '6'},  {7, '7', '7'},  {8, '8', '8'},  {9, '9', '9'},  {10, 'A', '0'}, {11, 'B', '*'},
-    {12, 'C', '#'}, {13, 'D', 'P'}, {14, 'E', '-'}, {15, 'F', 'M'}, {16, 'G', 'G'}, {13, 'D', 'P'},
-    {14, 'E', '-'}, {15, 'F', 'M'}, {17, 'H', 'H'}, {18, 'I', 'I'}, {19, 'J', 'J'}, {0, '\0', '\0'},
-};
-
-// The value of the first row of a copy whose chosen character is c; 0 when none.
-uint8_t FirstRowOf(const NibbleCodeRow* copy, char NibbleCodeRow::*column, uint8_t c) {
-    for (unsigned n = 0; n < 16; ++n)
-        if (static_cast<uint8_t>(copy[n].*column) == c) return copy[n].value;
-    return 0;
-}
-
 // ---- Records -------------------------------------------------------------------
 
 constexpr unsigned PORT_RECORDS = 248;
@@ -117,35 +68,6 @@ uint8_t SplitDecimalDigits(uint32_t value) {
     }
     g_digitSplit[index] = static_cast<uint8_t>(value);
     return index;
-}
-
-// ---- Set-B code tables ----------------------------------------------------------
-
-uint8_t NibbleToNumberCharB(uint8_t n) { return static_cast<uint8_t>(kCopy1[n & 0x0F].number); }
-uint8_t NibbleToNumberCharB2(uint8_t n) { return static_cast<uint8_t>(kCopy2[n & 0x0F].number); }
-uint8_t HighNibbleToNumberCharB(uint8_t b) { return NibbleToNumberCharB(static_cast<uint8_t>(b >> 4)); }
-uint8_t HighNibbleToNumberCharB2(uint8_t b) { return NibbleToNumberCharB2(static_cast<uint8_t>(b >> 4)); }
-uint8_t NibbleToHexCharB(uint8_t n) { return static_cast<uint8_t>(kCopy1[n & 0x0F].hex); }
-uint8_t NibbleToHexCharB2(uint8_t n) { return NibbleToHexCharB(n); }
-uint8_t HighNibbleToHexCharB(uint8_t b) { return NibbleToHexCharB(static_cast<uint8_t>(b >> 4)); }
-
-uint8_t NumberCharToNibbleB(uint8_t c) { return FirstRowOf(kCopy2, &NibbleCodeRow::number, c); }
-uint8_t NumberCharToHighNibbleB(uint8_t c) { return static_cast<uint8_t>(NumberCharToNibbleB(c) << 4); }
-uint8_t HexCharToNibbleB(uint8_t c) { return FirstRowOf(kCopy1, &NibbleCodeRow::hex, c); }
-uint8_t HexCharToHighNibbleB(uint8_t c) { return static_cast<uint8_t>(HexCharToNibbleB(c) << 4); }
-
-uint8_t CodeCharToValueB(uint8_t c) {
-    for (const auto& t : kCodeTriples)
-        if (static_cast<uint8_t>(t.character) == c) return t.value;
-    return 0;
-}
-
-uint8_t CodeCharToHighValueB(uint8_t c) { return static_cast<uint8_t>((CodeCharToValueB(c) & 0x0F) << 4); }
-
-uint8_t ValueToCodeCharB(uint8_t v) {
-    for (const auto& t : kCodeTriples)
-        if (t.value == v) return static_cast<uint8_t>(t.character);
-    return ' ';
 }
 
 // ---- Command descriptors --------------------------------------------------------

@@ -1,11 +1,12 @@
 // The number and key-code toolbox: decimal text to number and back, the
-// decimal digit split, the set-B nibble and character code tables used for
-// telephone numbers, the field counts and widths of a command number, and
+// decimal digit split (the set-B code tables are in engine/code_tables.h),
+// the field counts and widths of a command number, and
 // accessors into the port records and the phone-book attribute entries.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/code_tables.h"
 #include "engine/codecs.h"
 
 // ---- Numbers -------------------------------------------------------------------
@@ -23,33 +24,6 @@ uint8_t FormatFixedDecimal(uint32_t value, uint8_t width, char* buffer);
 // Clears g_digitSplit, stores the decimal digits of `value` there units
 // first and sets g_digitSplitValue; result the index of the highest digit.
 uint8_t SplitDecimalDigits(uint32_t value);
-
-// ---- Set-B code tables ----------------------------------------------------------
-//
-// Nibble rows: hex characters "0"-"F"; number characters blank, "1"-"9",
-// "0", "*", "#", "P", then "H" (copy 1) or "-" (copy 2), "M". Each
-// nibble-taking operation uses bits 3-0 of its argument.
-
-uint8_t NibbleToNumberCharB(uint8_t n);
-uint8_t NibbleToNumberCharB2(uint8_t n);
-uint8_t HighNibbleToNumberCharB(uint8_t b);
-uint8_t HighNibbleToNumberCharB2(uint8_t b);
-uint8_t NibbleToHexCharB(uint8_t n);
-uint8_t NibbleToHexCharB2(uint8_t n);
-uint8_t HighNibbleToHexCharB(uint8_t b);
-// The nibble of the first copy-2 row whose number character is c; 0 when none.
-uint8_t NumberCharToNibbleB(uint8_t c);
-uint8_t NumberCharToHighNibbleB(uint8_t c);
-// The nibble of the first row whose hex character is c (upper case); 0 when none.
-uint8_t HexCharToNibbleB(uint8_t c);
-uint8_t HexCharToHighNibbleB(uint8_t c);
-// Code triples {value, letter, character}, searched from the first row.
-// The value of the first triple whose character is c; 0 when none.
-uint8_t CodeCharToValueB(uint8_t c);
-// Bits 3-0 of that value moved into bits 7-4 (so "G" gives 0, "H" 0x10).
-uint8_t CodeCharToHighValueB(uint8_t c);
-// The character of the first triple whose value is v; a blank when none.
-uint8_t ValueToCodeCharB(uint8_t v);
 
 // ---- Command descriptors --------------------------------------------------------
 

@@ -164,6 +164,8 @@ void UnpackSpeedDialNumber(const uint8_t* packed, char* text);
 uint8_t CompareSpeedDialNumbers(const char* a, const char* b);
 
 // ---- Character conversions --------------------------------------------------
+//
+// Over the nibble code and the code triples of engine/code_tables.h.
 
 // Number characters of the SpeedDialNumberCode: nibble 0 is a blank.
 char NibbleToNumberChar(uint8_t b);
