@@ -15,6 +15,7 @@
 #include "link/sockets.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "platform/sjis.h"
 
 // ---- Files of the link -------------------------------------------------------------
 
@@ -104,7 +105,7 @@ void CUnitLink::SetWorkingFolder(const char* folder) {
     for (size_t i = 0; i < m_workingFolder.size(); ++i) {
         last = i;
         unsigned char c = static_cast<unsigned char>(m_workingFolder[i]);
-        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < m_workingFolder.size()) ++i;
+        if (IsShiftJisLeadByte(c) && i + 1 < m_workingFolder.size()) ++i;
     }
     if (last != std::string::npos && last + 1 == m_workingFolder.size() &&
         (m_workingFolder[last] == '\\' || m_workingFolder[last] == '/'))
