@@ -9,6 +9,7 @@
 #include "engine/numbering.h"
 #include "engine/slot_queries.h"
 #include "engine/system_image.h"
+#include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 
 namespace {
@@ -38,9 +39,6 @@ void SetStateMarkers() {
     std::memcpy(ImageStateMarker, kMarker, sizeof kMarker);
     std::memcpy(ImageStateMarkerB, kMarker, sizeof kMarker);
 }
-
-// Every place of the user identity fields holds blanks.
-void BlankUserHeaderFields() { std::memset(UserHeaderFields, ' ', sizeof UserHeaderFields); }
 
 // Each extension-directory slot of a position gets the position itself as
 // its number ("101" ... "378", NUL-ended) in the current and the working

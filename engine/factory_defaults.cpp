@@ -51,6 +51,10 @@ constexpr DefaultRow EveryRecord(uint8_t (&area)[N], size_t recordSize, const ch
     return {area, N, recordSize, 0, N / recordSize - 1, values};
 }
 
+// The TelephoneTable16 bytes of telephones 1-128, written with the factory
+// defaults and again with the default key layout.
+const DefaultRow kTelephoneDefaults = Records(TelephoneTable16, 16, 0, 127, "10:09 13:17 1C");
+
 // Records 104-107 are the ports of positions 157-160; the records of a
 // per-port table belong to port record + 1.
 const DefaultRow kDefaultRows[] = {
@@ -69,7 +73,7 @@ const DefaultRow kDefaultRows[] = {
     EveryRecord(PortTable4B, 4, "2:AA AA"),
     Records(PortTable144, 144, 0, 3, "0:11*144"),
     Records(PortTable144, 144, 4, 103, "0:AA*144"),
-    Records(TelephoneTable16, 16, 0, 127, "10:09 13:17 1C"),
+    kTelephoneDefaults,
     Records(PortFieldTable8, 8, 0, 103, "1:20"),
     EveryRecord(PortFieldTable8, 8, "2:33 33 22 A1 44 A0"),
     Records(PortFieldTable8B, 8, 0, 103, "0:63"),
@@ -515,10 +519,6 @@ void LoadDefaultKeyLayout() {
         rec[420] = 0xA5;
         rec[421] = 0xA9;
         rec[422] = 0xA7;
-
-        uint8_t* tel = RecordAt(TelephoneTable16, t, 16);
-        tel[10] = 9;
-        tel[13] = 0x17;
-        tel[14] = 0x1C;
     }
+    ApplyRow(kTelephoneDefaults);
 }
