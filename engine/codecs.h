@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
+#include "engine/group_members.h"
 #include "engine/numbering.h"
+#include "engine/port_records.h"
 #include "engine/terminal_line.h"
 
 // ---- Position codes ----------------------------------------------------------
@@ -87,25 +89,7 @@ uint8_t VerifyBitmapBit16(unsigned n, uint8_t value, const uint8_t* words);
 void AppendBitmapBit16(TerminalLine& line, unsigned n, const uint8_t* words);
 
 // ---- Bookkeeping -----------------------------------------------------------
-
-// Empties member slot m (1-36) of group g (1-15) in GroupMemberTable and, when
-// the member stands in no other slot of the group, clears bit g of its mask in
-// MemberMaskTable. A group or slot out of range changes nothing; a member
-// number above 96 has no mask record, so only its slot is emptied.
-void RemoveGroupMember(uint8_t g, uint8_t m);
-// 1 when no slot of group g other than slot s (1-36; 0 skips nothing) holds
-// member number b, else 0. A group outside 1-15 holds nothing: 1.
-uint8_t MemberUniqueInGroup(uint8_t g, uint8_t s, uint8_t b);
-// 1 when another port q of 1-104 holds the value pair (bits 4-0 of byte 1 =
-// bits 4-0 of a, bits 4-0 of byte 0 = b) in PortFieldTable8 and is not exempt
-// (PortFieldTable8B byte 0 not 99); else 0.
-uint8_t PortPairUsedElsewhere(PortNumber p, uint8_t a, uint8_t b);
-
-// Record b-1 of MemberMaskTable for member number b (1-96), whose bytes 4-5
-// hold the member's group mask; nullptr for any other number.
-uint8_t* MemberMaskRecord(uint8_t b);
-
-// Called with every clear of the phone-book areas; does nothing. Callers that
-// clear on a change of the speed-dial memory choice pass the old memory-mode
-// byte, which is not used.
-void PhoneBookClearHook(uint8_t memoryMode = 0);
+//
+// The group-member bookkeeping (engine/group_members.h) and the port-pair
+// check (engine/port_records.h) are declared in their own headers, included
+// here for the callers that take them with the codecs.

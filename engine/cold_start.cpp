@@ -59,6 +59,8 @@ void WriteDefaultDirectoryNumbers() {
 
 }  // namespace
 
+void PhoneBookClearHook(uint8_t) {}
+
 uint8_t ToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
 
 void ClearBlocksOfType(uint8_t type) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/decimal_numbers.h"
 #include "engine/field_parsers.h"
 #include "engine/system_image.h"
-#include "engine/toolbox.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/record_text.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/numbering.h"
+#include "engine/port_records.h"
 #include "engine/system_image.h"
-#include "engine/toolbox.h"
 #include "phonebook/key_label_tables.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
