@@ -1,7 +1,8 @@
 #include "engine/factory_defaults.h"
 
-#include <cassert>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
@@ -264,19 +265,41 @@ int HexValue(char c) { return IsHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(
 // The dial-digit nibble of a digit character: "1"-"9" as 1-9, "0" as 0xA.
 uint8_t DialNibble(char c) { return c == '0' ? 0xA : static_cast<uint8_t>(c - '0'); }
 
+// Where the faults of the value texts go: nowhere while the defaults are
+// written (a faulty token is skipped as far as it can be), into a list while
+// the texts are checked, which then writes nothing.
+struct FaultList {
+    std::vector<std::string>* faults = nullptr;
+    std::string place;  // names the row in a fault
+
+    bool Checking() const { return faults != nullptr; }
+    void Add(const std::string& what) const {
+        if (faults) faults->push_back(place + ": " + what);
+    }
+    void Add(const char* what, const char* token, const char* end) const {
+        Add(std::string(what) + " \"" + std::string(token, size_t(end - token)) + "\"");
+    }
+};
+
 // Writes bytes at a cursor inside one area; a byte that would fall outside
-// the area is dropped (and stops a debug build, since the data are wrong).
+// the area is dropped and counts as a fault.
 class AreaCursor {
 public:
-    AreaCursor(uint8_t* area, size_t areaSize, size_t recordStart)
-        : area_(area), areaSize_(areaSize), recordStart_(recordStart) {}
+    AreaCursor(uint8_t* area, size_t areaSize, size_t recordStart, const FaultList& faults = {})
+        : area_(area), areaSize_(areaSize), recordStart_(recordStart), faults_(faults) {}
+
+    const FaultList& Faults() const { return faults_; }
 
     void MoveTo(size_t offset) { offset_ = offset; }
 
     void Put(uint8_t value) {
         const size_t at = recordStart_ + offset_;
-        assert(at < areaSize_ && "default value outside its area");
-        if (at < areaSize_) area_[at] = value;
+        if (at >= areaSize_) {
+            if (!outside_) faults_.Add("value outside its area at byte " + std::to_string(at));
+            outside_ = true;
+        } else if (!faults_.Checking()) {
+            area_[at] = value;
+        }
         ++offset_;
     }
 
@@ -294,7 +317,9 @@ private:
     uint8_t* area_;
     size_t areaSize_;
     size_t recordStart_;
+    FaultList faults_;
     size_t offset_ = 0;
+    bool outside_ = false;
 };
 
 // Reads a decimal number from [s, end); advances s.
@@ -305,6 +330,7 @@ unsigned ReadDecimal(const char*& s, const char* end) {
 }
 
 void WriteToken(AreaCursor& out, const char* s, const char* end) {
+    const char* const token = s;
     // An optional "N:" moves the cursor first.
     const char* p = s;
     while (p < end && IsDigit(*p)) ++p;
@@ -320,36 +346,43 @@ void WriteToken(AreaCursor& out, const char* s, const char* end) {
     if (*s == '=') {
         ++s;
         const unsigned word = ReadDecimal(s, end);
-        assert(s == end && word <= 0xFFFF && "bad default word");
+        if (s != end || word > 0xFFFF) out.Faults().Add("bad word", token, end);
         out.Put(static_cast<uint8_t>(word & 0xFF));
         out.Put(static_cast<uint8_t>(word >> 8));
     } else if (*s == '\'') {
         ++s;
-        for (const char* q = s; q < end; ++q) assert(IsDigit(*q) && "bad default digits");
+        for (const char* q = s; q < end; ++q)
+            if (!IsDigit(*q)) {
+                out.Faults().Add("bad dial digits", token, end);
+                break;
+            }
         out.PutDialDigits(s, size_t(end - s));
     } else if (dotted) {
+        bool badAddress = false;
         for (int octet = 0; octet < 4; ++octet) {
             const unsigned v = ReadDecimal(s, end);
-            assert(v <= 255 && "bad default address");
+            if (v > 255) badAddress = true;
             out.Put(static_cast<uint8_t>(v));
             if (octet < 3) {
-                assert(s < end && *s == '.' && "bad default address");
-                ++s;
+                if (s >= end || *s != '.') badAddress = true;
+                if (s < end) ++s;
             }
         }
-        assert(s == end && "bad default address");
+        if (s != end || badAddress) out.Faults().Add("bad address", token, end);
     } else {
         const int hi = end - s >= 2 ? HexValue(s[0]) : -1;
         const int lo = end - s >= 2 ? HexValue(s[1]) : -1;
-        assert(hi >= 0 && lo >= 0 && "bad default byte");
-        if (hi < 0 || lo < 0) return;
+        if (hi < 0 || lo < 0) {
+            out.Faults().Add("bad byte", token, end);
+            return;
+        }
         s += 2;
         unsigned count = 1;
         if (s < end && *s == '*') {
             ++s;
             count = ReadDecimal(s, end);
         }
-        assert(s == end && "bad default byte");
+        if (s != end) out.Faults().Add("bad byte", token, end);
         for (unsigned i = 0; i < count; ++i) out.Put(static_cast<uint8_t>(hi * 16 + lo));
     }
 }
@@ -368,19 +401,19 @@ void WriteValues(AreaCursor& out, const char* values) {
     }
 }
 
-void ApplyRow(const DefaultRow& row) {
+void ApplyRow(const DefaultRow& row, const FaultList& faults = {}) {
     if (row.recordSize == 0) {
-        AreaCursor out(row.area, row.areaSize, 0);
+        AreaCursor out(row.area, row.areaSize, 0, faults);
         WriteValues(out, row.values);
         return;
     }
     for (size_t r = row.first; r <= row.last; ++r) {
-        AreaCursor out(row.area, row.areaSize, r * row.recordSize);
+        AreaCursor out(row.area, row.areaSize, r * row.recordSize, faults);
         WriteValues(out, row.values);
     }
 }
 
-void ApplyDialList(const DialDigitList& list) {
+void ApplyDialList(const DialDigitList& list, const FaultList& faults = {}) {
     size_t record = 0;
     const char* s = list.entries;
     while (*s) {
@@ -388,19 +421,28 @@ void ApplyDialList(const DialDigitList& list) {
             ++s;
             continue;
         }
+        const char* entry = s;
+        const char* end = s;
+        while (*end && *end != ' ') ++end;
         const char* digits = s;
         while (IsDigit(*s)) ++s;
         const size_t n = size_t(s - digits);
-        AreaCursor out(list.area, list.areaSize, list.start + record * list.recordSize);
+        AreaCursor out(list.area, list.areaSize, list.start + record * list.recordSize, faults);
+        bool bad = n == 0;
         if (*s == '(') {
             ++s;
             const char* v = s;
             while (IsDigit(*s)) ++s;
+            const unsigned value = ReadDecimal(v, s);
+            bad = bad || value > 255 || *s != ')';
             out.MoveTo(0);
-            out.Put(static_cast<uint8_t>(ReadDecimal(v, s)));
-            assert(*s == ')' && "bad default dial entry");
+            out.Put(static_cast<uint8_t>(value));
             if (*s == ')') ++s;
         }
+        // Whatever else the entry holds is skipped, so every entry moves on.
+        if (s != end) bad = true;
+        if (bad) faults.Add("bad dial entry", entry, end);
+        s = end;
         out.MoveTo(list.digitsAt);
         out.PutDialDigits(digits, n);
         ++record;
@@ -452,6 +494,23 @@ void DefaultWhenZero(uint8_t* p, uint8_t value, void (*set)(uint8_t, uint8_t*), 
 }
 
 }  // namespace
+
+std::vector<std::string> DefaultValueTextProblems(const char* values, size_t areaSize) {
+    std::vector<std::string> faults;
+    AreaCursor out(nullptr, areaSize, 0, FaultList{&faults, "text"});
+    WriteValues(out, values);
+    return faults;
+}
+
+std::vector<std::string> FactoryDefaultProblems() {
+    std::vector<std::string> faults;
+    size_t index = 0;
+    for (const auto& row : kDefaultRows) ApplyRow(row, FaultList{&faults, "row " + std::to_string(index++)});
+    index = 0;
+    for (const auto& list : kDialDigitLists)
+        ApplyDialList(list, FaultList{&faults, "dial list " + std::to_string(index++)});
+    return faults;
+}
 
 void NumberDefaultPorts() {
     // Every position of the three ranges numbers its port.

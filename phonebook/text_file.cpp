@@ -163,6 +163,7 @@ bool WriteTextFile(const std::string& path, const std::string& content) {
 bool ReadWholeFile(const std::string& path, std::string& content) {
     BinaryFile file;
     if (!file.OpenForReading(path)) return false;
+    content.clear();
     char buffer[65536];
     size_t n;
     while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
