@@ -1,100 +1,17 @@
-// The number and key-code toolbox: decimal text to number and back, the
-// decimal digit split, the set-B nibble and character code tables used for
-// telephone numbers, the field counts and widths of a command number, and
-// accessors into the port records and the phone-book attribute entries.
+// The operations once gathered here now live in headers of their own topic:
+// decimal numbers, the set-B code tables, the field counts of a command, the
+// numberings, the port records, the unit status fields, the hardware model
+// and the phone-book attribute entries. This header includes them all, so
+// that files which include it keep building; new code includes the header of
+// the topic it needs.
 #pragma once
 
-#include <cstdint>
-
+#include "engine/attribute_entries.h"
+#include "engine/code_tables.h"
 #include "engine/codecs.h"
-
-// ---- Numbers -------------------------------------------------------------------
-
-// The value of the decimal digits at the start of `text`, at most four of
-// them; reading stops at NUL and at any non-digit. FIELD_INVALID16 (0xFFFF)
-// when the text does not start with a digit.
-uint16_t ParseDecimal4(const char* text);
-
-// Fills `width` characters of `buffer` with blanks; for width 1, 2 or 3 then
-// writes the value as exactly that many digits with leading "0"s. A value too
-// large for the width writes all "0"s. No terminator is written. Result 0.
-uint8_t FormatFixedDecimal(uint32_t value, uint8_t width, char* buffer);
-
-// Clears g_digitSplit, stores the decimal digits of `value` there units
-// first and sets g_digitSplitValue; result the index of the highest digit.
-uint8_t SplitDecimalDigits(uint32_t value);
-
-// ---- Set-B code tables ----------------------------------------------------------
-//
-// Nibble rows: hex characters "0"-"F"; number characters blank, "1"-"9",
-// "0", "*", "#", "P", then "H" (copy 1) or "-" (copy 2), "M". Each
-// nibble-taking operation uses bits 3-0 of its argument.
-
-uint8_t NibbleToNumberCharB(uint8_t n);
-uint8_t NibbleToNumberCharB2(uint8_t n);
-uint8_t HighNibbleToNumberCharB(uint8_t b);
-uint8_t HighNibbleToNumberCharB2(uint8_t b);
-uint8_t NibbleToHexCharB(uint8_t n);
-uint8_t NibbleToHexCharB2(uint8_t n);
-uint8_t HighNibbleToHexCharB(uint8_t b);
-// The nibble of the first copy-2 row whose number character is c; 0 when none.
-uint8_t NumberCharToNibbleB(uint8_t c);
-uint8_t NumberCharToHighNibbleB(uint8_t c);
-// The nibble of the first row whose hex character is c (upper case); 0 when none.
-uint8_t HexCharToNibbleB(uint8_t c);
-uint8_t HexCharToHighNibbleB(uint8_t c);
-// Code triples {value, letter, character}, searched from the first row.
-// The value of the first triple whose character is c; 0 when none.
-uint8_t CodeCharToValueB(uint8_t c);
-// Bits 3-0 of that value moved into bits 7-4 (so "G" gives 0, "H" 0x10).
-uint8_t CodeCharToHighValueB(uint8_t c);
-// The character of the first triple whose value is v; a blank when none.
-uint8_t ValueToCodeCharB(uint8_t v);
-
-// ---- Command descriptors --------------------------------------------------------
-
-// The number of address fields of command n (000-999, 9000-9999); 0 for a
-// number the table does not hold and for any other n.
-uint8_t GetAddressFieldCount(int n);
-// k = the number of data fields of command n; writes the maximum digits
-// (0 standing for 16) of the first k fields of its layout into widths[0..k-1]
-// and answers k. The first k fields are taken as they stand, so a command
-// with address fields reports those first.
-uint8_t GetDataFieldWidths(int n, int32_t* widths);
-
-// ---- Port and key records -----------------------------------------------------
-
-// The port of a telephone's terminal index: indexes 1-108 are the same port,
-// 109-186 are ports 129-206; 0 for any other index.
-PortNumber TerminalIndexToPort(int terminal);
-
-// Bits 3-2 of byte 16 of port p's PortTable52 record; FIELD_INVALID8 for a
-// port outside 1-248.
-uint8_t GetPortFieldB(PortNumber p);
-// Bits 5-0 of byte 2 of port p's PortTable52 record, the port's group;
-// FIELD_INVALID8 for a port outside 1-248.
-uint8_t GetPortClass(PortNumber p);
-// Which table holds key k (1-36) of port p's group: 1 GroupMemberTable,
-// 2 GroupMemberTableB, 3 GroupMemberTableC, 4 GroupListTable24,
-// 5 GroupListTable24B; 0 when none does, for k outside 1-36, and for a port
-// without a group of 0-15. The third argument is not used.
-uint8_t ClassifyTerminalKey(PortNumber p, uint8_t k, uint8_t unused);
-// The fields of UnitStatusBuffer: up to 6 bytes from bytes 4-9 (length in
-// byte 3) and up to 2 from bytes 1-2 (length in byte 0); result the count.
-uint8_t CopyStatusField6(uint8_t* destination);
-uint8_t CopyStatusField2(uint8_t* destination);
-// The hardware model of the unit: 2.
-uint8_t GetHardwareModel();
-
-// ---- Phone-book attribute entries and terminals ---------------------------------
-
-// Bits 7-4 of byte 53 of SpeedDialAttributeTable entry a (0-9999), the
-// entry's group; FIELD_INVALID8 for an entry above 9999.
-uint8_t GetEntryGroup(unsigned a);
-// 1 when bytes 0, 32 and 12 of the 56-byte attribute entry are all 0, else 0.
-// The first argument is not used.
-uint8_t IsEntryEmpty(int unused, const uint8_t* entry);
-// The reading text of entry a (its byte 12); nullptr for an entry above 9999.
-uint8_t* GetEntryReading(unsigned a);
-// The terminal index of an extension number (0 for none).
-uint8_t LookupTerminalIndexB(uint16_t extension);
+#include "engine/command_descriptors.h"
+#include "engine/decimal_numbers.h"
+#include "engine/line_buffers.h"
+#include "engine/numbering.h"
+#include "engine/port_records.h"
+#include "engine/slot_queries.h"

@@ -5,16 +5,15 @@
 
 #include "link/unit_link.h"
 #include "phonebook/transfer_files.h"
+#include "platform/sjis.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::string MapAscii(const std::string& text, bool upper) {
     std::string out = text;
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c)) {
+        if (IsShiftJisLeadByte(c)) {
             ++i;  // the trail byte stays as it is
             continue;
         }

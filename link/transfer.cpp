@@ -42,8 +42,8 @@ int CUnitLink::ReadPhoneBook() {
     m_pendingFiles = {EXTENSION_TRANSFER_FILE, SPEED_DIAL_TRANSFER_FILE};
     m_fileCount = int(m_pendingFiles.size());
     const int result = RunTransfer(TRANSFER_DOWNLOAD);
-    DeleteSocket(m_clientSocket);
-    DeleteSocket(m_listenSocket);
+    m_clientSocket.reset();
+    m_listenSocket.reset();
     return result;
 }
 
@@ -52,8 +52,8 @@ int CUnitLink::ReadCallHistory() {
     m_fileCount = int(m_pendingFiles.size());
     g_historyMode = 1;
     const int result = RunTransfer(TRANSFER_DOWNLOAD);
-    DeleteSocket(m_clientSocket);
-    DeleteSocket(m_listenSocket);
+    m_clientSocket.reset();
+    m_listenSocket.reset();
     return result;
 }
 
@@ -68,8 +68,8 @@ int CUnitLink::WritePhoneBook() {
     if (!m_pendingFiles.empty()) m_pendingFiles.push_back(m_pendingFiles.back());
     m_fileCount = int(m_pendingFiles.size());
     const int result = RunTransfer(TRANSFER_UPLOAD);
-    DeleteSocket(m_clientSocket);
-    DeleteSocket(m_listenSocket);
+    m_clientSocket.reset();
+    m_listenSocket.reset();
     return result;
 }
 
@@ -84,7 +84,7 @@ int CUnitLink::RunTransfer(int direction) {
     g_historyMode = 0;
     ClearSecrets();
     DeleteHeader();
-    DeleteSocket(m_unitSocket);
+    m_unitSocket.reset();
     return result;
 }
 
@@ -118,7 +118,7 @@ int CUnitLink::RunTransferSteps(int direction) {
         return -1;
     }
 
-    m_header = new HttpHeaderRecord;
+    m_header = std::make_unique<HttpHeaderRecord>();
     if (!RequestUnitInfo()) {
         CloseSocket(m_clientSocket);
         CloseSocket(m_listenSocket);
@@ -148,7 +148,7 @@ int CUnitLink::RunTransferSteps(int direction) {
     DeleteHeader();
     m_state = LINK_STATE_FILE_LIST;
     m_unitConnected = 0;
-    m_unitSocket = new CLinkSocket;
+    m_unitSocket = std::make_unique<CLinkSocket>();
     int p = 5;
     PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
     m_progressStep = 95 / m_fileCount;
@@ -158,7 +158,7 @@ int CUnitLink::RunTransferSteps(int direction) {
     // Serving: the first request over the connection back is for the file
     // list; in an UPLOAD the unit then fetches every listed file.
     for (;;) {
-        m_header = new HttpHeaderRecord;
+        m_header = std::make_unique<HttpHeaderRecord>();
         if (!ServiceProcess(direction)) return -1;
         if (direction == TRANSFER_DOWNLOAD) break;
 
@@ -186,7 +186,7 @@ int CUnitLink::RunTransferSteps(int direction) {
         p += m_progressStep;
         SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
         PumpMessages();
-        m_header = new HttpHeaderRecord;
+        m_header = std::make_unique<HttpHeaderRecord>();
         if (!FetchUnitFile()) {
             CloseSocket(m_unitSocket);
             return -1;

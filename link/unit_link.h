@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "platform/window_registry.h"
@@ -126,9 +127,10 @@ public:
 
     // ---- Fields ----
     WindowHandle m_creatorWindow;
-    CLinkSocket* m_clientSocket = nullptr;
-    CLinkSocket* m_listenSocket = nullptr;
-    CLinkSocket* m_unitSocket = nullptr;
+    // The link owns its sockets and its header record.
+    std::unique_ptr<CLinkSocket> m_clientSocket;
+    std::unique_ptr<CLinkSocket> m_listenSocket;
+    std::unique_ptr<CLinkSocket> m_unitSocket;
     int m_state = LINK_STATE_IDLE;
     int m_method = METHOD_OTHER;
     int m_statusCode = 0;
@@ -140,7 +142,7 @@ public:
     int m_connectPort = UNIT_LINK_PORT;
     int m_listenPort = UNIT_LINK_PORT;
     std::string m_tempFiles[3];
-    HttpHeaderRecord* m_header = nullptr;
+    std::unique_ptr<HttpHeaderRecord> m_header;
     std::string m_firmwareVersion;
     std::string m_deviceType;
     std::string m_unitPassword;
@@ -186,8 +188,8 @@ private:
     void ClearSecrets();
     // Removes the first pending name equal to `name` in lower case.
     void RemovePendingFile(const std::string& name);
-    void DeleteSocket(CLinkSocket*& socket);
-    static void CloseSocket(CLinkSocket* socket);
+    static void CloseSocket(const std::unique_ptr<CLinkSocket>& socket);
+    // Wipes the unit's password from the header record, then deletes it.
     void DeleteHeader();
     // A file of the working folder ("." when the folder is empty).
     std::string FolderPath(const std::string& name) const;

@@ -29,7 +29,7 @@ int CUnitLink::BuildRequestLine(int kind, std::string& text) {
 
 int CUnitLink::AppendRequestHeaders(int kind, int request, std::string& text) {
     if (!request) {
-        text += ReplyHeaderLines(kind, m_header);
+        text += ReplyHeaderLines(kind, m_header.get());
         return 0;
     }
     if (kind == REQUEST_FILE || kind == REQUEST_FILE_AUTHORIZED) text += "Host: " + m_unitHost + "\r\n";

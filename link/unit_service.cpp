@@ -34,7 +34,7 @@ int CUnitLink::ReadUnitRequest() {
 
 int CUnitLink::RefuseRequest(int code) {
     m_header->m_contentLength = -1;
-    SendStatusReply(code, m_unitSocket);
+    SendStatusReply(code, m_unitSocket.get());
     return 0;
 }
 
@@ -101,7 +101,7 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     // 11.-16. The reply, the file, and the pauses the unit expects.
     Sleep(3000);
     m_header->m_contentLength = n;
-    if (!SendStatusReply(200, m_unitSocket)) return 0;
+    if (!SendStatusReply(200, m_unitSocket.get())) return 0;
     for (int i = 0; i < 30; ++i) {
         PumpMessages();
         Sleep(250);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "engine/numbering.h"
 #include "engine/system_image.h"
 #include "phonebook/csv_readers.h"
 #include "phonebook/extension_directory.h"
@@ -129,14 +130,13 @@ bool WriteExtensionCsv(BinaryFile& file, int& rows) {
     return WriteRecordRows(file, EXTENSION_CSV_HEADER, ExtensionRow, rows);
 }
 
-// The directory positions in file order: 101-160, 201-248, 301-378, 601-616.
+// The directory positions in file order: the positions of the three port
+// ranges, then 601-616.
 int NextDirectoryPosition(int position) {
-    switch (position) {
-        case 160: return 201;
-        case 248: return 301;
-        case 378: return 601;
-        default: return position + 1;
-    }
+    const PositionIndex index = PositionNumberToIndex(position);
+    if (index == 0) return position + 1;
+    const int next = PositionIndexToNumber(PositionIndex(index + 1));
+    return next != 0 ? next : FIRST_EXTRA_DIRECTORY_POSITION;
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ int BuildExtensionRecords(int first) {
     BlankDataRecordList();
     ExtensionDirectoryEntry entry;
     int k = 0;
-    for (int position = first; position <= 616 && k < DATA_RECORD_LIST_LIMIT; position = NextDirectoryPosition(position)) {
+    for (int position = first; position <= LAST_EXTRA_DIRECTORY_POSITION && k < DATA_RECORD_LIST_LIMIT; position = NextDirectoryPosition(position)) {
         if (PositionToDirectorySlot(position) == NO_DIRECTORY_SLOT) continue;
         LoadExtensionDirectoryEntry(0, uint16_t(position), entry);
         uint8_t* record = DataRecordAt(k++);

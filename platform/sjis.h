@@ -7,8 +7,23 @@
 // hold becomes "?", as the system's own conversions do.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// ---- Byte classes ----------------------------------------------------------
+
+// A lead byte of a double-byte Shift_JIS character: 0x81-0x9F, 0xE0-0xFC.
+constexpr bool IsShiftJisLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The wider lead-byte range that the name cleaning of the phone-book records
+// takes: 0x80-0x9F, 0xE0-0xFE.
+constexpr bool IsShiftJisLeadByteWide(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE); }
+
+// A trail byte of a double-byte character: 0x40-0x7E, 0x80-0xFC.
+constexpr bool IsShiftJisTrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// ---- Conversions -----------------------------------------------------------
 
 std::string Cp932ToUtf8(std::string_view text);
 std::string Utf8ToCp932(std::string_view text);

@@ -46,6 +46,29 @@ TEST(PlatformSjisTest, InvalidInputIsReplacedNeverFatal) {
     EXPECT_EQ(Cp932ToUtf8(big).size(), 30000u);
 }
 
+// The byte classes at the edges of their ranges: the wide lead-byte range
+// adds 0x80, 0xFD and 0xFE to the Shift_JIS one.
+TEST(PlatformSjisTest, ByteClassesAtTheirEdges) {
+    struct Case {
+        int byte;
+        bool lead;
+        bool wideLead;
+        bool trail;
+    };
+    const Case cases[] = {
+        {0x3F, false, false, false}, {0x40, false, false, true},  {0x7E, false, false, true},
+        {0x7F, false, false, false}, {0x80, false, true, true},   {0x81, true, true, true},
+        {0x9F, true, true, true},    {0xA0, false, false, true},  {0xDF, false, false, true},
+        {0xE0, true, true, true},    {0xFC, true, true, true},    {0xFD, false, true, false},
+        {0xFE, false, true, false},  {0xFF, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsShiftJisLeadByte(uint8_t(c.byte)), c.lead) << std::hex << c.byte;
+        EXPECT_EQ(IsShiftJisLeadByteWide(uint8_t(c.byte)), c.wideLead) << std::hex << c.byte;
+        EXPECT_EQ(IsShiftJisTrailByte(uint8_t(c.byte)), c.trail) << std::hex << c.byte;
+    }
+}
+
 TEST(PlatformArpTest, DeleteRequestNamesTheHostsIpv4Address) {
     const struct {
         const char* host;

@@ -93,11 +93,11 @@ TEST(UnitService, RefusalsOfTheUnitsRequests) {
         CTcpSocket handshakePeer;
         ASSERT_EQ(handshakePeer.Create(SOCKET_STREAM), 1);
         ASSERT_EQ(handshakePeer.Listen(ListenParams{0, 1}), 1);
-        link.m_clientSocket = new CLinkSocket;
+        link.m_clientSocket = std::make_unique<CLinkSocket>();
         ASSERT_EQ(link.m_clientSocket->Create(SOCKET_STREAM), 1);
         ASSERT_EQ(link.m_clientSocket->Connect("127.0.0.1", handshakePeer.GetLocalPort()), 1);
-        link.m_unitSocket = new CLinkSocket;
-        link.m_header = new HttpHeaderRecord;
+        link.m_unitSocket = std::make_unique<CLinkSocket>();
+        link.m_header = std::make_unique<HttpHeaderRecord>();
         link.m_state = c.state;
         link.m_unitPassword = "1234";
 
