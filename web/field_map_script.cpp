@@ -28,13 +28,14 @@ void WriteFieldMapScript(std::ostream& out) {
     for (int page = 1; page <= PAGE_COUNT; ++page) {
         const FieldMapPage& p = map.pages[page - 1];
         out << "\"" << page << "\": [\n";
-        for (const FieldList& list : p.lists) {
+        for (size_t l = 0; l < p.lists.size(); ++l) {
+            const FieldList& list = p.lists[l];
             out << " {\"shown\": " << (IsListShownByPages(list) ? "true" : "false") << ", \"templates\": [";
             for (size_t i = 0; i < list.templates.size(); ++i) {
                 out << (i ? ",\n" : "\n");
                 WriteTemplate(out, list.templates[i]);
             }
-            out << "]},\n";
+            out << "]}" << (l + 1 < p.lists.size() ? "," : "") << "\n";
         }
         out << "]" << (page < PAGE_COUNT ? "," : "") << "\n";
     }
