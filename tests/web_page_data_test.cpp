@@ -196,6 +196,10 @@ TEST_F(PageData, ValuesAreEscapedAsJavaScriptStrings) {
     std::string out;
     AppendJsStringText(out, "\x83\x22\x81", 3);  // lead bytes without a valid trail byte
     EXPECT_EQ(out, "\\x83\\\"\\x81");
+    out.clear();
+    // 0x80 and 0xFD are single bytes to the browser: the backslash after them is escaped.
+    AppendJsStringText(out, "\x80\x5C\xFD\x5C\xB1\x81\x40", 7);
+    EXPECT_EQ(out, "\\x80\\\\\\xFD\\\\\xB1\x81\x40");
 }
 
 TEST_F(PageData, CallHistoryRecordWithAndWithoutDate) {
@@ -347,8 +351,11 @@ TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
     for (const Case& c : cases) {
         PageRowCache cache;
         EXPECT_EQ(SplitReplyToRow(c.reply, cache), c.count) << c.reply;
-        if (c.count >= 0 && !c.values.empty()) EXPECT_EQ(cache.rows.back().values, c.values) << c.reply;
-        if (c.count < 0) EXPECT_TRUE(cache.rows.empty()) << c.reply;
+        if (c.count < 0) {
+            EXPECT_TRUE(cache.rows.empty()) << c.reply;
+        } else if (!c.values.empty()) {
+            EXPECT_EQ(cache.rows.back().values, c.values) << c.reply;
+        }
     }
 }
 

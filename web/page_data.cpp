@@ -12,7 +12,6 @@
 #include "phonebook/call_history.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/key_data.h"
-#include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "platform/app_globals.h"
 #include "web/web_items.h"
@@ -225,20 +224,26 @@ PageShowFunction SetPageShowFunction(PageShowFunction show) {
 
 void AppendJsStringText(std::string& out, const char* text, size_t n) {
     static const char kHex[] = "0123456789ABCDEF";
+    // Lead and trail bytes as the browser's Shift_JIS decoder takes them; a
+    // byte 0x80, 0xFD or 0xFE, which the phone-book stores also keep before a
+    // trail byte, is a single byte to the browser and is escaped, so that a
+    // trail byte 0x5C after it cannot start an escape.
+    auto isLead = [](uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+    auto isTrail = [](uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); };
     const auto* p = reinterpret_cast<const uint8_t*>(text);
     for (size_t i = 0; i < n;) {
         const uint8_t c = p[i];
-        if (c >= 0x80 && IsDoubleByteAt(p, i, n)) {
+        if (isLead(c) && i + 1 < n && isTrail(p[i + 1])) {
             out += static_cast<char>(c);
             out += static_cast<char>(p[i + 1]);
             i += 2;
             continue;
         }
-        const bool loneLead = (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
+        const bool singleHighByte = c >= 0xA1 && c <= 0xDF;  // half-width katakana
         if (c == '\\' || c == '"') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c == '<' || c < 0x20 || c == 0x7F || loneLead) {
+        } else if (c == '<' || c < 0x20 || c == 0x7F || (c >= 0x80 && !singleHighByte)) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 15];

@@ -101,8 +101,10 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache);
 std::string FormatFieldName(const std::string& format, const FieldParams* params);
 
 // Appends `n` bytes of Shift_JIS text as the inside of a JavaScript string:
-// backslash, double quote, "<", control bytes and lead bytes without a valid
-// trail byte escaped; a double-byte character is kept whole.
+// backslash, double quote, "<" and control bytes escaped, and so is every byte
+// above 0x7F that is neither half-width katakana nor part of a double-byte
+// character (a lead byte 0x81-0x9F or 0xE0-0xFC before a valid trail byte);
+// a double-byte character is kept whole, its trail byte 0x5C included.
 void AppendJsStringText(std::string& out, const char* text, size_t n);
 
 // Test seam: how the page data runs a command text on a terminal
