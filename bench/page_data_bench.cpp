@@ -94,8 +94,11 @@ std::string LargestSettingsList(std::string& query) {
             }
             if (names > most) {
                 most = names;
-                best = std::to_string(page) + "_" + std::to_string(l) + ".js";
-                query = PageList(page, l)->templates.front().IsPaged() ? "1" : "";
+                best = std::to_string(page);
+                best += '_';
+                best += std::to_string(l);
+                best += ".js";
+                query.assign(PageList(page, l)->templates.front().IsPaged() ? 1 : 0, '1');
             }
         }
     }

@@ -52,7 +52,9 @@ TEST(PageFieldMap, TemplatesAreWellFormed) {
                     EXPECT_EQ(list.templates.size(), 1u);
                     EXPECT_EQ(t.format.back(), 'd');
                 }
-                if (page == 27) EXPECT_EQ(t.repeat, 0);
+                if (page == 27) {
+                    EXPECT_EQ(t.repeat, 0);
+                }
             }
         }
     }

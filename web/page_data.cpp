@@ -281,7 +281,7 @@ std::string FormatFieldName(const std::string& format, const FieldParams* params
 }
 
 int FieldNameToCommand(std::string& command, const std::string& name) {
-    command = "*";
+    command.assign(1, '*');
     for (size_t i = 1;;) {
         while (i < name.size() && std::strchr("_sn\" ", name[i]) == nullptr) command += name[i++];
         const char stop = i < name.size() ? name[i] : '\0';
