@@ -94,6 +94,17 @@ TEST_F(PageData, SpeedDialBlockWithFormatArrays) {
     EXPECT_EQ(v[6], "");  // entry 101 is empty
 }
 
+// A paged template of two sets a block: the block's ranges start at block x
+// sets x parameters.
+TEST_F(PageData, PagedListOfTwoSetsABlock) {
+    Script s = Build("6_14", "2");
+    const std::string head =
+        "<!--\r\nvar arFormat=[\"h652_00\",\"_00\"];\r\nvar arSeq=[1,0,0];\r\n"
+        "var arParam=[1,15,13,18,1,15,19,24];\r\n\r\narVals=[ \"";
+    EXPECT_EQ(s.text.compare(0, head.size(), head), 0) << s.text.substr(0, 200);
+    EXPECT_EQ(ArVals(s.text).size(), 180u);
+}
+
 TEST_F(PageData, SpeedDialBlockWithoutOrOutsideTheQuery) {
     StoreCurrent(0, "12");
     StoreCurrent(50, "34");

@@ -1,6 +1,5 @@
 #include "web/field_map_search.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -32,11 +31,18 @@ struct Parameter {
     FieldRange fixed{0, 0};            // data fields and the query
 };
 
+uint32_t PowerOfTen(int n) {
+    uint32_t value = 1;
+    for (int i = 0; i < n; ++i) value *= 10;
+    return value;
+}
+
+// The values of `from` to `to` decimal digits (one digit: 0-9).
 std::vector<uint16_t> ValuesOfDigits(int from, int to) {
     std::vector<uint16_t> values;
     for (int d = from; d <= to; ++d) {
-        const uint32_t lo = d == 1 ? 0 : uint32_t(std::pow(10, d - 1));
-        const uint32_t hi = uint32_t(std::pow(10, d)) - 1;
+        const uint32_t lo = d == 1 ? 0 : PowerOfTen(d - 1);
+        const uint32_t hi = PowerOfTen(d) - 1;
         for (uint32_t v = lo; v <= hi && v <= 0xFFFF; ++v) values.push_back(static_cast<uint16_t>(v));
     }
     return values;
@@ -45,7 +51,7 @@ std::vector<uint16_t> ValuesOfDigits(int from, int to) {
 // The values a zero-padded conversion of `width` digits can take.
 std::vector<uint16_t> PaddedValues(int width) {
     std::vector<uint16_t> values;
-    const uint32_t hi = width >= 5 ? 0xFFFF : uint32_t(std::pow(10, width)) - 1;
+    const uint32_t hi = width >= 5 ? 0xFFFF : PowerOfTen(width) - 1;
     for (uint32_t v = 0; v <= hi; ++v) values.push_back(static_cast<uint16_t>(v));
     return values;
 }
