@@ -90,6 +90,12 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"hello", "error: unknown request \"hello\""},
         {"", "error: unknown request \"\""},
         {"1\t*0051\r", Padded("005=1")},     // CR LF line ends
+        {"page\t22_1\t", "<!--\\x0D\\x0AarVals=[];\\x0D\\x0A//-->"},
+        {"page\t20_1.js\t", "<!--\\x0D\\x0AarVals=[ \"\",\"\",\"\",\"\",\"\",\"\"];\\x0D\\x0A//-->"},
+        {"page\t23_2\t", "<!--\\x0D\\x0AarVals=[ \"151\",\"\",\"\",\"152\",\"\",\"\",\"153\",\"\",\"\",\"154\",\"\",\"\",\"155\",\"\",\"\",\"156\",\"\",\"\",\"157\",\"\",\"\",\"158\",\"\",\"\",\"159\",\"\",\"\",\"160\",\"\",\"\"];\\x0D\\x0A//-->"},
+        {"page\t1_2\t5", "-1"},
+        {"page\t28_1\t", "-1"},
+        {"page\t22_1", "error: page needs KEY and QUERY"},
     };
     std::string input;
     for (const auto& [request, answer] : requests) input += request + "\n";

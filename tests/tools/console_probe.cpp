@@ -16,6 +16,9 @@
 //                                     name, reading
 //   keytext<TAB>EXTENSION<TAB>KEY     KeyAssignmentToText for a telephone key:
 //                                     code text, label
+//   page<TAB>KEY<TAB>QUERY            BuildPageValues(KEY, ..., 12000, QUERY): the
+//                                     page data script, or -1; an empty QUERY
+//                                     is none
 //   link-read, link-history, link-write  a whole transfer with a main unit
 //                                     (see tests/support/probe_link_verbs.h)
 //
@@ -39,6 +42,7 @@
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/start_state.h"
+#include "web/page_data.h"
 
 namespace {
 
@@ -190,6 +194,15 @@ std::string Answer(const std::string& line) {
         char code[KEY_CODE_TEXT_SIZE] = {};
         KeyAssignmentToText(name, label, code);
         return Field(code, sizeof code) + "\t" + Field(label, sizeof label);
+    }
+    if (verb == "page") {
+        if (parts.size() != 3) return "error: page needs KEY and QUERY";
+        // The buffer and the limit with which the web editor's worker asks.
+        std::vector<char> script(1024000);
+        const int result = BuildPageValues(parts[1].c_str(), script.data(), 12000,
+                                           parts[2].empty() ? nullptr : parts[2].c_str());
+        if (result < 0) return "-1";
+        return Escape(script.data(), strlen(script.data()));
     }
     if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
     if (auto terminal = ParseNumber(verb)) {
