@@ -29,15 +29,6 @@ int ExtensionUsageRowOf(int value) {
     return -1;
 }
 
-void ResetSpeedDialState() {
-    ResetExtensionUsageIndex();
-    std::memset(g_usageCheckRecords, 0, sizeof(g_usageCheckRecords));
-    g_usageError = 0;
-    g_usageErrorNumber = 0;
-    g_duplicateCount = 0;
-    std::memset(g_duplicatePairs, 0, sizeof(g_duplicatePairs));
-}
-
 namespace {
 
 // ---- Usage values and the per-extension index -------------------------------

@@ -15,7 +15,6 @@ class KeyDataTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        ResetKeyLockFlags();
     }
 };
 

@@ -15,7 +15,6 @@ class PhoneBookImageTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        ResetSpeedDialState();
     }
 };
 

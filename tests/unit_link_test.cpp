@@ -42,8 +42,6 @@ protected:
     void SetUp() override {
         ImageTest::SetUp();
         SetLocalClock({2024, 1, 2, 13, 4, 55});
-        for (int& f : g_writeBlockFlags) f = 0;
-        g_historyMode = 0;
         config.connectBackPort = [this] { return link.ListenPortInUse(); };
         config.clock = [this] { return seam.Now(); };
         config.documents["naisen.txt"] = Document("naisen", "101,101,\x93\xe0\x90\xfc,ﾅｲｾﾝ,\n\n102,102,,,\n\n");
