@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/temp_folder.h"
 
@@ -338,13 +339,10 @@ TEST_F(UnitLinkTransfer, FirmwareIsCheckedOnlyForAHistoryRead) {
 }
 
 TEST_F(UnitLinkTransfer, ClosedPortFailsToConnectAndLeavesNoSocket) {
-    // A port that was just free: bind, read the port, close.
-    {
-        CTcpSocket probe;
-        ASSERT_EQ(probe.Create(SOCKET_STREAM), 1);
-        ASSERT_EQ(probe.Listen(ListenParams{0, 1}), 1);
-        link.SetHost("127.0.0.1", probe.GetLocalPort());
-    }
+    // A port that nothing listens on.
+    ReservedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    link.SetHost("127.0.0.1", closed.Port());
     link.SetWorkingFolder(folder.Path().c_str());
     link.SetPassword("1234");
     EXPECT_EQ(link.ReadPhoneBook(), -1);
