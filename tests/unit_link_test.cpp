@@ -277,6 +277,9 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         std::function<void(SimulatedUnitConfig&, std::string&)> set;
         bool history;
         std::vector<std::string> messages;
+        // The tool waits its accept time-out out; the case runs with the
+        // waits scaled down to 1 s.
+        bool waitsOut = false;
     } cases[] = {
         {"busy", [](auto& c, auto&) { c.handshakeStatus = 404; }, false, {"主装置使用中です。"}},
         {"server error", [](auto& c, auto&) { c.handshakeStatus = 500; }, false, {"データ受信に失敗しました。"}},
@@ -297,7 +300,7 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         {"short file body", [](auto& c, auto&) { c.shortFileBody = true; }, false, {}},
         {"short handshake body", [](auto& c, auto&) { c.shortHandshakeBody = true; }, false, {}},
         {"no connect-back", [](auto& c, auto&) { c.noConnectBack = true; }, false,
-         {"主装置との接続に失敗しました。"}},
+         {"主装置との接続に失敗しました。"}, true},
     };
     // What a failed transfer must never do: leave a truncated file in place
     // of a good one.
@@ -313,7 +316,9 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         password = "1234";
         c.set(config, password);
         StartUnit();
-        link.SetTimeScale(0.01);  // the accept wait of "no connect-back" becomes 1 s
+        // The other cases keep the full waits, so that a slow machine
+        // cannot turn their failure into a time-out.
+        link.SetTimeScale(c.waitsOut ? 0.01 : 1.0);
         EXPECT_EQ(c.history ? link.ReadCallHistory() : link.ReadPhoneBook(), -1);
         EXPECT_TRUE(unit->Wait());
         EXPECT_EQ(Messages(), c.messages);
