@@ -24,6 +24,8 @@ if ! [[ $load_percent =~ ^[0-9]+$ ]] || ((load_percent > 100)); then
     exit 2
 fi
 
+bash scripts/install-deps.sh
+
 cpus=$(nproc 2>/dev/null || echo 2)
 build_jobs=$(((cpus + 1) / 2))
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPBX_SANITIZE=ON >/dev/null
