@@ -7,6 +7,7 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
+#include "link/process_state.h"
 #include "phonebook/call_history.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
@@ -22,7 +23,7 @@ constexpr size_t LIMIT = 12000;
 void FactoryImage() {
     ZeroSystemDataImage();
     ColdStartImage();
-    ResetSpeedDialState();
+    ResetProcessState();
     ClearCallHistory();
 }
 

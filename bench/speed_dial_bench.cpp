@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/system_image.h"
+#include "link/process_state.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/sjis.h"
@@ -28,7 +29,7 @@ SpeedDialRecord PostedRow(int n) {
 void ResetPhoneBook() {
     ZeroSystemDataImage();
     g_speedDialMemoryMode[0] = 1;
-    ResetSpeedDialState();
+    ResetProcessState();
 }
 
 // A whole posted list: all 200 blocks of 50 staged, each completed block

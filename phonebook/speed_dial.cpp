@@ -30,15 +30,6 @@ int ExtensionUsageRowOf(int value) {
     return index >= 1 && index <= GetPortCount() ? index - 1 : -1;
 }
 
-void ResetSpeedDialState() {
-    ResetExtensionUsageIndex();
-    std::memset(g_usageCheckRecords, 0, sizeof(g_usageCheckRecords));
-    g_usageError = 0;
-    g_usageErrorNumber = 0;
-    g_duplicateCount = 0;
-    std::memset(g_duplicatePairs, 0, sizeof(g_duplicatePairs));
-}
-
 namespace {
 
 // ---- Usage values and the per-extension index -------------------------------

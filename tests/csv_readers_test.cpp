@@ -19,10 +19,6 @@ namespace {
 
 class CsvReadersTest : public ImageTest {
 protected:
-    void SetUp() override {
-        ImageTest::SetUp();
-        g_speedDialCsvHasLineGroup = 0;
-    }
     void TearDown() override { g_speedDialCsvHasLineGroup = 0; }
 
     // Lays the bytes into the record list as an import does; answers the

@@ -22,10 +22,12 @@ protected:
     void SetUp() override {
         ImageTest::SetUp();
         SetLocalClock({2024, 3, 9, 7, 5, 42});
-        g_speedDialCsvHasLineGroup = 0;
-        SetDataFileLocation(folder.Path() + "/", "sys-tan.txt");
+        UseFile("sys-tan.txt");
     }
     void TearDown() override { ResetLocalClock(); }
+
+    // The data-file location: `name` in the test's folder.
+    void UseFile(const std::string& name) { SetDataFileLocation(folder.Path() + "/", name); }
 
     std::string FileText() const {
         auto bytes = TempFolder::ReadBytes(folder.File(g_dataFileName));
@@ -63,7 +65,7 @@ TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
     EXPECT_EQ(text.substr(242, 32), "0000,,,,0,01,0\r\n0001,,,,0,01,0\r\n");
     EXPECT_EQ(text.substr(text.size() - 16), "9999,,,,0,01,0\r\n");
 
-    g_dataFileName = "naisen.txt";
+    UseFile("naisen.txt");
     ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
     text = FileText();
     EXPECT_EQ(text.size(), 1845u);
@@ -76,6 +78,7 @@ TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
 
     // Right after the cold start the directory holds the default numbers.
     ResetImageForTest();
+    UseFile("naisen.txt");
     ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
     text = FileText();
     EXPECT_EQ(text.size(), 2403u);
@@ -84,7 +87,7 @@ TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
 
     // The 990-memory setting still writes 10,000 rows.
     g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
-    g_dataFileName = "sys-tan.txt";
+    UseFile("sys-tan.txt");
     ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
     EXPECT_EQ(FileText().size(), 160242u);
 }
@@ -143,16 +146,16 @@ TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
     // A 24-character number fills its columns and its row.
     EXPECT_NE(FileText().find("0500,123456789012345678901234,"), std::string::npos);
-    g_dataFileName = "naisen.txt";
+    UseFile("naisen.txt");
     ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
     EXPECT_NE(FileText().find("205,2001,営業部ソ,ｴｲｷﾞｮｳ\r\n"_sjis), std::string::npos);
 
     ClearPhoneBookImage();
     int rows = -1;
-    g_dataFileName = "sys-tan.txt";
+    UseFile("sys-tan.txt");
     ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
     EXPECT_EQ(rows, 10000);
-    g_dataFileName = "naisen.txt";
+    UseFile("naisen.txt");
     ASSERT_EQ(ImportDataFile(DATA_FILE_EXTENSIONS, &rows), 0);
     EXPECT_EQ(rows, 202);
     EXPECT_EQ(PhoneBookBytes(), before);
@@ -174,14 +177,14 @@ TEST_F(DataFilesTest, MissingFilesAndUnwritableLocations) {
     std::memset(UserHeaderFields, 'u', sizeof UserHeaderFields);
     const std::vector<uint8_t> before = PhoneBookBytes();
     int rows = -1;
-    g_dataFileName = "missing.csv";
+    UseFile("missing.csv");
     EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), DATA_FILE_MISSING);
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(PhoneBookBytes(), before);
     EXPECT_EQ(UserHeaderFields[0], 'u');
     EXPECT_EQ(UserHeaderFields[167], 'u');
     // A location that names a folder has no file either.
-    g_dataFileName = "";
+    UseFile("");
     EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), DATA_FILE_MISSING);
     EXPECT_EQ(UserHeaderFields[0], 'u');
 

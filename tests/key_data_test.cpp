@@ -16,7 +16,6 @@ class KeyDataTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        ResetKeyLockFlags();
     }
 };
 

@@ -16,7 +16,6 @@ class PhoneBookImageTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        ResetSpeedDialState();
     }
 };
 

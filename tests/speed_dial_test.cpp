@@ -14,7 +14,6 @@ class SpeedDialTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        ResetSpeedDialState();
         g_speedDialMemoryMode[0] = 1;
     }
 };

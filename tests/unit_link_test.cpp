@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/sjis_literal.h"
@@ -43,8 +44,6 @@ protected:
     void SetUp() override {
         ImageTest::SetUp();
         SetLocalClock({2024, 1, 2, 13, 4, 55});
-        for (int& f : g_writeBlockFlags) f = 0;
-        g_historyMode = 0;
         config.connectBackPort = [this] { return link.ListenPortInUse(); };
         config.clock = [this] { return seam.Now(); };
         config.documents["naisen.txt"] = Document("naisen", "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\n\n102,102,,,\n\n"_sjis);
@@ -279,6 +278,9 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         std::function<void(SimulatedUnitConfig&, std::string&)> set;
         bool history;
         std::vector<std::string> messages;
+        // The tool waits its accept time-out out; the case runs with the
+        // waits scaled down to 1 s.
+        bool waitsOut = false;
     } cases[] = {
         {"busy", [](auto& c, auto&) { c.handshakeStatus = 404; }, false, {"主装置使用中です。"_sjis}},
         {"server error", [](auto& c, auto&) { c.handshakeStatus = 500; }, false, {"データ受信に失敗しました。"_sjis}},
@@ -299,7 +301,7 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         {"short file body", [](auto& c, auto&) { c.shortFileBody = true; }, false, {}},
         {"short handshake body", [](auto& c, auto&) { c.shortHandshakeBody = true; }, false, {}},
         {"no connect-back", [](auto& c, auto&) { c.noConnectBack = true; }, false,
-         {"主装置との接続に失敗しました。"_sjis}},
+         {"主装置との接続に失敗しました。"_sjis}, true},
     };
     // What a failed transfer must never do: leave a truncated file in place
     // of a good one.
@@ -315,7 +317,9 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         password = "1234";
         c.set(config, password);
         StartUnit();
-        link.SetTimeScale(0.01);  // the accept wait of "no connect-back" becomes 1 s
+        // The other cases keep the full waits, so that a slow machine
+        // cannot turn their failure into a time-out.
+        link.SetTimeScale(c.waitsOut ? 0.01 : 1.0);
         EXPECT_EQ(c.history ? link.ReadCallHistory() : link.ReadPhoneBook(), -1);
         EXPECT_TRUE(unit->Wait());
         EXPECT_EQ(Messages(), c.messages);
@@ -341,13 +345,10 @@ TEST_F(UnitLinkTransfer, FirmwareIsCheckedOnlyForAHistoryRead) {
 }
 
 TEST_F(UnitLinkTransfer, ClosedPortFailsToConnectAndLeavesNoSocket) {
-    // A port that was just free: bind, read the port, close.
-    {
-        CTcpSocket probe;
-        ASSERT_EQ(probe.Create(SOCKET_STREAM), 1);
-        ASSERT_EQ(probe.Listen(ListenParams{0, 1}), 1);
-        link.SetHost("127.0.0.1", probe.GetLocalPort());
-    }
+    // A port that nothing listens on.
+    ReservedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    link.SetHost("127.0.0.1", closed.Port());
     link.SetWorkingFolder(folder.Path().c_str());
     link.SetPassword("1234");
     EXPECT_EQ(link.ReadPhoneBook(), -1);
