@@ -69,9 +69,40 @@ struct OptionFieldCommand {
     OptionValue values[OPTION_VALUES_MAX] = {};
 };
 
+// Short forms for the rows of the handler files.
+namespace option_rows {
+
+constexpr TypedField At(uint8_t at, uint8_t digits, uint8_t lo, uint8_t hi) { return {at, digits, lo, hi}; }
+
+// A bit field of the value's bytes, and a flag of mask bits.
+constexpr OptionValue Field(TypedField typed, ByteRun bytes, BitField field, uint8_t width = 1,
+                            bool (*refused)(uint8_t, uint8_t) = nullptr) {
+    return {typed, bytes, ValueKind::FIELD, field, width, 0, refused};
+}
+
+constexpr OptionValue Flag(TypedField typed, ByteRun bytes, uint8_t mask) {
+    return {typed, bytes, ValueKind::FLAG, WHOLE_BYTE, 1, mask};
+}
+
+}  // namespace option_rows
+
 // The row of the running command's subKind, or nullptr.
 const OptionFieldCommand* FindOptionFieldCommand(std::span<const OptionFieldCommand> rows);
 
 // The set and the show of a row.
 uint8_t SetOptionFields(TerminalLine& line, const OptionFieldCommand& row);
 uint8_t ShowOptionFields(TerminalLine& line, const OptionFieldCommand& row);
+
+// A set and a show half over a table of rows, chosen by the running
+// command's subKind (HANDLER_BAD_INPUT for a subKind without a row).
+template <const auto& rows>
+uint8_t SetOptionFieldRow(TerminalLine& line) {
+    const OptionFieldCommand* row = FindOptionFieldCommand(rows);
+    return row != nullptr ? SetOptionFields(line, *row) : HANDLER_BAD_INPUT;
+}
+
+template <const auto& rows>
+uint8_t ShowOptionFieldRow(TerminalLine& line) {
+    const OptionFieldCommand* row = FindOptionFieldCommand(rows);
+    return row != nullptr ? ShowOptionFields(line, *row) : HANDLER_BAD_INPUT;
+}

@@ -8,17 +8,7 @@
 
 namespace {
 
-constexpr TypedField At(uint8_t at, uint8_t digits, uint8_t lo, uint8_t hi) { return {at, digits, lo, hi}; }
-
-// A value field of one byte per index, `stride` bytes apart.
-constexpr OptionValue Field(TypedField typed, ByteRun bytes, BitField field, uint8_t width = 1,
-                            bool (*refused)(uint8_t, uint8_t) = nullptr) {
-    return {typed, bytes, ValueKind::FIELD, field, width, 0, refused};
-}
-
-constexpr OptionValue Flag(TypedField typed, ByteRun bytes, uint8_t mask) {
-    return {typed, bytes, ValueKind::FLAG, WHOLE_BYTE, 1, mask};
-}
+using namespace option_rows;
 
 // ---- Slot 110: two-parameter options -----------------------------------------------
 
@@ -170,14 +160,12 @@ uint8_t ShowRecordDialEntry(TerminalLine& line, const RecordDialList& row) {
 
 uint8_t SetTwoParamOption(TerminalLine& line) {
     if (const RecordDialList* lists = FindRecordDialList()) return SetRecordDialEntry(line, *lists);
-    const OptionFieldCommand* row = FindOptionFieldCommand(kTwoParamOptions);
-    return row != nullptr ? SetOptionFields(line, *row) : HANDLER_BAD_INPUT;
+    return SetOptionFieldRow<kTwoParamOptions>(line);
 }
 
 uint8_t ShowTwoParamOption(TerminalLine& line) {
     if (const RecordDialList* lists = FindRecordDialList()) return ShowRecordDialEntry(line, *lists);
-    const OptionFieldCommand* row = FindOptionFieldCommand(kTwoParamOptions);
-    return row != nullptr ? ShowOptionFields(line, *row) : HANDLER_BAD_INPUT;
+    return ShowOptionFieldRow<kTwoParamOptions>(line);
 }
 
 // ---- Slots 114, 116, 117: a value per index 1-3 (NNN=a-b) ------------------------
@@ -214,27 +202,14 @@ constinit const OptionFieldCommand kSingleDigitOptions[] = {
     {3, {}, nullptr, 1, {Field(At(4, 1, 0, 6), IndexedBytes(OptionBlock040, 55), LOW_NIBBLE, 1, Refuses9262)}},
 };
 
-// One set and show pair for each table of rows.
-template <const auto& rows>
-uint8_t SetRow(TerminalLine& line) {
-    const OptionFieldCommand* row = FindOptionFieldCommand(rows);
-    return row != nullptr ? SetOptionFields(line, *row) : HANDLER_BAD_INPUT;
-}
-
-template <const auto& rows>
-uint8_t ShowRow(TerminalLine& line) {
-    const OptionFieldCommand* row = FindOptionFieldCommand(rows);
-    return row != nullptr ? ShowOptionFields(line, *row) : HANDLER_BAD_INPUT;
-}
-
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
     {110, SetTwoParamOption, ShowTwoParamOption},
-    {114, SetRow<kIndexedFields3>, ShowRow<kIndexedFields3>},
-    {116, SetRow<kIndexedFields2>, ShowRow<kIndexedFields2>},
-    {117, SetRow<kIndexedSettings>, ShowRow<kIndexedSettings>},
-    {119, SetRow<kSingleDigitOptions>, ShowRow<kSingleDigitOptions>},
+    {114, SetOptionFieldRow<kIndexedFields3>, ShowOptionFieldRow<kIndexedFields3>},
+    {116, SetOptionFieldRow<kIndexedFields2>, ShowOptionFieldRow<kIndexedFields2>},
+    {117, SetOptionFieldRow<kIndexedSettings>, ShowOptionFieldRow<kIndexedSettings>},
+    {119, SetOptionFieldRow<kSingleDigitOptions>, ShowOptionFieldRow<kSingleDigitOptions>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask
