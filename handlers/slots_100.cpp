@@ -2,6 +2,8 @@
 // dial-digit entries (slot 102), the week time table (slot 103), one-digit
 // nibble options (slot 106), the short numbers (slot 108) and five flags
 // (slot 109). No command selects slots 101 and 105.
+#include <optional>
+
 #include "engine/handler_registry.h"
 #include "engine/line_buffers.h"
 #include "engine/line_writer.h"
@@ -225,9 +227,7 @@ uint8_t SetPortDialEntry(FieldReader& fields, const DialEntryCommand& row, uint8
     const PositionIndex position = fields.Position(ParsePositionCodeChecked, PORT_089_AT);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     if ((position == 0) != fields.IsBlank(row.dataAt)) return HANDLER_BAD_INPUT;
-    const DialListStep step = row.list.Decide(fields, e, row.dataAt);
-    if (step == DialListStep::REFUSE) return HANDLER_BAD_INPUT;
-    if (step != DialListStep::STORE) return row.list.Clear(step == DialListStep::CLEAR_ALL ? 0 : e);
+    if (const std::optional<uint8_t> answer = row.list.AnswerUnlessStore(fields, e, row.dataAt)) return *answer;
 
     uint8_t* port = row.list.Entry(e) + PORT_089_BYTE;
     *port = PositionIndexToPort(position);

@@ -1,5 +1,6 @@
 // Handler slots 50-59.
-#include <iterator>
+#include <cstddef>
+#include <optional>
 
 #include "engine/handler_registry.h"
 #include "handlers/dial_digit_lists.h"
@@ -102,14 +103,16 @@ constinit const DialDigitList kDialTables[] = {
                                  .leadingZeroRefused = true, .clearReadBack = false}),  // 162
 };
 
-// The table of the running command (subKind 1-3), or nullptr.
-const DialDigitList* RunningDialTable() {
+// List n - 1 of a table of lists for the running command's subKind n, or
+// nullptr past the table.
+template <size_t N>
+const DialDigitList* ListOfRunningKind(const DialDigitList (&lists)[N]) {
     const uint8_t kind = RunningCommand().subKind;
-    return kind >= 1 && kind <= std::size(kDialTables) ? &kDialTables[kind - 1] : nullptr;
+    return kind >= 1 && kind <= N ? &lists[kind - 1] : nullptr;
 }
 
 uint8_t SetDialTableEntry(TerminalLine& line) {
-    const DialDigitList* list = RunningDialTable();
+    const DialDigitList* list = ListOfRunningKind(kDialTables);
     if (list == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint8_t e = fields.Digits(4, 2, 0, list->layout.entries);
@@ -117,7 +120,7 @@ uint8_t SetDialTableEntry(TerminalLine& line) {
 }
 
 uint8_t ShowDialTableEntry(TerminalLine& line) {
-    const DialDigitList* list = RunningDialTable();
+    const DialDigitList* list = ListOfRunningKind(kDialTables);
     if (list == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint8_t e = fields.Digits(4, 2, 1, list->layout.entries);
@@ -146,13 +149,8 @@ constinit const DialDigitList kCodedTables[] = {
 constexpr unsigned CODED_DIGITS_AT = 11;
 constexpr size_t CODED_VALUE_BYTE = 3;
 
-const DialDigitList* RunningCodedTable() {
-    const uint8_t kind = RunningCommand().subKind;
-    return kind >= 1 && kind <= std::size(kCodedTables) ? &kCodedTables[kind - 1] : nullptr;
-}
-
 uint8_t SetCodedDialEntry(TerminalLine& line) {
-    const DialDigitList* list = RunningCodedTable();
+    const DialDigitList* list = ListOfRunningKind(kCodedTables);
     if (list == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint16_t e = fields.Digits16(4, 3, 0, CODED_ENTRIES);
@@ -161,12 +159,7 @@ uint8_t SetCodedDialEntry(TerminalLine& line) {
     // Value 00 goes with no digits (a clear), any other value with digits.
     if ((value == 0) != fields.IsBlank(CODED_DIGITS_AT)) return HANDLER_BAD_INPUT;
     const uint8_t entry = static_cast<uint8_t>(e);
-    switch (list->Decide(fields, entry, CODED_DIGITS_AT)) {
-        case DialListStep::REFUSE: return HANDLER_BAD_INPUT;
-        case DialListStep::CLEAR_ALL: return list->Clear(0);
-        case DialListStep::CLEAR_ONE: return list->Clear(entry);
-        case DialListStep::STORE: break;
-    }
+    if (const std::optional<uint8_t> answer = list->AnswerUnlessStore(fields, entry, CODED_DIGITS_AT)) return *answer;
     uint8_t* valueByte = list->Entry(entry) + CODED_VALUE_BYTE;
     *valueByte = value;
     ReadBack check;
@@ -176,7 +169,7 @@ uint8_t SetCodedDialEntry(TerminalLine& line) {
 }
 
 uint8_t ShowCodedDialEntry(TerminalLine& line) {
-    const DialDigitList* list = RunningCodedTable();
+    const DialDigitList* list = ListOfRunningKind(kCodedTables);
     if (list == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint16_t e = fields.Digits16(4, 3, 1, CODED_ENTRIES);
@@ -210,12 +203,7 @@ uint8_t SetDialPair(TerminalLine& line) {
     const uint8_t s = fields.Digits(7, 1, 1, 2);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     const DialDigitList& list = kDialPairs[s - 1];
-    switch (list.Decide(fields, a, PAIR_DIGITS_AT)) {
-        case DialListStep::REFUSE: return HANDLER_BAD_INPUT;
-        case DialListStep::CLEAR_ALL: return list.Clear(0);
-        case DialListStep::CLEAR_ONE: return list.Clear(a);
-        case DialListStep::STORE: break;
-    }
+    if (const std::optional<uint8_t> answer = list.AnswerUnlessStore(fields, a, PAIR_DIGITS_AT)) return *answer;
     if (s == 2 && kDialPairs[0].Entry(a)[0] == 0) return HANDLER_BAD_INPUT;
     ReadBack check;
     list.DigitsOf(a).Store(fields, PAIR_DIGITS_AT, check);

@@ -1,21 +1,12 @@
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "engine/system_image.h"
 #include "handlers/dial_digit_lists.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/line_text.h"
 
 namespace {
-
-TerminalLine LineOf(const char* text) {
-    TerminalLine line{};
-    std::memset(line.text, ' ', sizeof line.text);
-    const size_t n = std::min(std::strlen(text), sizeof line.text);
-    std::memcpy(line.text, text, n);
-    line.length = static_cast<uint8_t>(n);
-    return line;
-}
 
 // Three entries of 8 bytes, 16 digits; five zeros clear one entry, a single
 // "0" the whole list; a number may not start with "0".

@@ -2,9 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/command_descriptors.h"
-#include "engine/handler_registry.h"
 #include "engine/system_image.h"
+#include "tests/support/command_slots.h"
 #include "tests/support/command_steps.h"
 #include "tests/support/image_fixture.h"
 
@@ -25,25 +24,13 @@ std::vector<Change> Cleared(uint8_t* first, size_t records, size_t stride, size_
 using HandlerSlots100Test = ImageTest;
 
 TEST_F(HandlerSlots100Test, EveryCommandHasItsSlot) {
-    EXPECT_TRUE(HandlerRegistrationProblems().empty());
-    const struct {
-        unsigned slot;
-        unsigned commands[8];
-    } slots[] = {
-        {100, {3, 4, 20}},
-        {102, {35, 89, 142, 168, 371, 423, 9308}},
-        {103, {698}},
-        {106, {47, 74, 75, 76, 350, 9214, 9215, 9440}},
-        {107, {6, 21, 697, 9410}},
-        {108, {9306}},
-        {109, {9334}},
-    };
-    for (const auto& s : slots)
-        for (unsigned number : s.commands) {
-            if (number != 0) {
-                EXPECT_EQ(CommandDescriptorTable[LookupCommandNumber(number)].handlerSlot, s.slot) << number;
-            }
-        }
+    ExpectCommandsInSlot(100, {3, 4, 20});
+    ExpectCommandsInSlot(102, {35, 89, 142, 168, 371, 423, 9308});
+    ExpectCommandsInSlot(103, {698});
+    ExpectCommandsInSlot(106, {47, 74, 75, 76, 350, 9214, 9215, 9440});
+    ExpectCommandsInSlot(107, {6, 21, 697, 9410});
+    ExpectCommandsInSlot(108, {9306});
+    ExpectCommandsInSlot(109, {9334});
 }
 
 TEST_F(HandlerSlots100Test, VersionWordsAndTexts) {

@@ -1,9 +1,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/command_descriptors.h"
-#include "engine/handler_registry.h"
 #include "engine/system_image.h"
+#include "tests/support/command_slots.h"
 #include "tests/support/command_steps.h"
 #include "tests/support/image_fixture.h"
 
@@ -14,22 +13,12 @@ uint8_t* Byte(uint8_t* area, size_t offset) { return area + offset; }
 using HandlerSlots110Test = ImageTest;
 
 TEST_F(HandlerSlots110Test, EveryCommandHasItsSlot) {
-    EXPECT_TRUE(HandlerRegistrationProblems().empty());
-    const struct {
-        unsigned slot;
-        unsigned commands[20];
-    } slots[] = {
-        {110, {122, 314, 615, 683, 684, 685, 690, 691, 692, 694, 695, 820, 821, 853, 9227, 9229, 9272, 9307, 9356, 9441}},
-        {114, {50, 51, 52, 9212, 9213}},
-        {116, {9202}},
-        {117, {9204, 9208, 9209}},
-        {119, {144, 9262}},
-    };
-    for (const auto& s : slots)
-        for (unsigned number : s.commands)
-            if (number != 0) {
-                EXPECT_EQ(CommandDescriptorTable[LookupCommandNumber(number)].handlerSlot, s.slot) << number;
-            }
+    ExpectCommandsInSlot(110, {122, 314, 615, 683, 684, 685, 690, 691, 692, 694, 695, 820, 821, 853, 9227, 9229,
+                               9272, 9307, 9356, 9441});
+    ExpectCommandsInSlot(114, {50, 51, 52, 9212, 9213});
+    ExpectCommandsInSlot(116, {9202});
+    ExpectCommandsInSlot(117, {9204, 9208, 9209});
+    ExpectCommandsInSlot(119, {144, 9262});
 }
 
 // The bit fields of the records keep their other bits: the bytes are filled

@@ -1,9 +1,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/command_descriptors.h"
-#include "engine/handler_registry.h"
 #include "engine/system_image.h"
+#include "tests/support/command_slots.h"
 #include "tests/support/command_steps.h"
 #include "tests/support/image_fixture.h"
 
@@ -15,15 +14,11 @@ uint8_t* Byte(uint8_t* area, size_t offset) { return area + offset; }
 using ValuePairsAndDialTablesTest = ImageTest;
 
 TEST_F(ValuePairsAndDialTablesTest, EveryCommandHasItsSlot) {
-    EXPECT_TRUE(HandlerRegistrationProblems().empty());
-    const struct {
-        unsigned command, slot;
-    } commands[] = {
-        {9320, 50}, {9322, 50}, {9324, 50}, {9326, 50}, {9311, 52}, {103, 53}, {141, 53},
-        {162, 53},  {9321, 57}, {9323, 57}, {9325, 57}, {9327, 57}, {361, 58},
-    };
-    for (const auto& c : commands)
-        EXPECT_EQ(CommandDescriptorTable[LookupCommandNumber(c.command)].handlerSlot, c.slot) << c.command;
+    ExpectCommandsInSlot(50, {9320, 9322, 9324, 9326});
+    ExpectCommandsInSlot(52, {9311});
+    ExpectCommandsInSlot(53, {103, 141, 162});
+    ExpectCommandsInSlot(57, {9321, 9323, 9325, 9327});
+    ExpectCommandsInSlot(58, {361});
 }
 
 TEST_F(ValuePairsAndDialTablesTest, ValuePairsAndDayTime) {
