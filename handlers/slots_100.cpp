@@ -190,27 +190,41 @@ constexpr uint8_t KIND_089 = 6;
 
 struct DialEntryCommand {
     uint8_t subKind;
-    DialDigitList list;
     uint8_t entryDigits;  // the entry number at position 4
     uint8_t dataAt;       // where the dial number starts
+    DialDigitList list;
 };
 
 constinit const DialEntryCommand kDialEntries[] = {
-    {1, DialListIn(DialEntryTable64, 0, {.entries = 64, .entryBytes = 8, .digits = 10, .clearBytes = 8,
-                                         .clearOne = 5, .clearAll = CLEAR_SINGLE_ZERO}), 2, 7},      // 142
-    {3, DialListIn(DialEntryTable32A, 4, {.entries = 32, .entryBytes = 6, .digits = 12, .clearBytes = 6,
-                                          .clearOne = 5, .clearAll = 5}), 2, 7},                     // 168
-    {4, DialListIn(DialEntryTable3, 4, {.entries = 3, .entryBytes = 8, .digits = 16, .clearBytes = 8,
-                                        .clearAll = NO_CLEAR_FORM}), 1, 6},                          // 035
-    {5, DialListIn(DialEntryTable16, 0, {.entries = 16, .entryBytes = 8, .digits = 16, .clearBytes = 8,
-                                         .clearOne = 6, .clearAll = 6}), 2, 7},                      // 9308
+    // 142: five zeros clear an entry, "0" the whole table.
+    {1, 2, 7,
+     DialListIn(DialEntryTable64, 0,
+                {.entries = 64, .entryBytes = 8, .digits = 10, .clearBytes = 8, .clearOne = 5, .clearAll = 1})},
+    // 168: five zeros clear an entry and the whole table.
+    {3, 2, 7,
+     DialListIn(DialEntryTable32A, 4,
+                {.entries = 32, .entryBytes = 6, .digits = 12, .clearBytes = 6, .clearOne = 5, .clearAll = 5})},
+    // 035: "0" clears an entry; there is no entry 0.
+    {4, 1, 6,
+     DialListIn(DialEntryTable3, 4,
+                {.entries = 3, .entryBytes = 8, .digits = 16, .clearBytes = 8, .clearAll = NO_CLEAR_FORM})},
+    // 9308: six zeros clear an entry and the whole table.
+    {5, 2, 7,
+     DialListIn(DialEntryTable16, 0,
+                {.entries = 16, .entryBytes = 8, .digits = 16, .clearBytes = 8, .clearOne = 6, .clearAll = 6})},
     // 089: a port in byte 8 and a dial number in bytes 0-7 of the 12-byte
     // records from byte 128; both cleared together when neither is typed.
-    {KIND_089, DialListIn(AddressSettingsB, 128, {.entries = 60, .entryBytes = 12, .digits = 16, .clearBytes = 9,
-                                                  .clearOne = CLEAR_WHEN_EMPTY, .clearAll = CLEAR_WHEN_EMPTY}),
-     2, 11},
-    {7, DialListIn(DialEntryTable80, 0, {.entries = 80, .entryBytes = 8, .digits = 16, .clearBytes = 8}), 2, 7},  // 423
-    {8, DialListIn(DialEntryTable32B, 0, {.entries = 32, .entryBytes = 6, .digits = 12, .clearBytes = 6}), 2, 7}, // 371
+    {KIND_089, 2, 11,
+     DialListIn(AddressSettingsB, 128,
+                {.entries = 60,
+                 .entryBytes = 12,
+                 .digits = 16,
+                 .clearBytes = 9,
+                 .clearOne = CLEAR_WHEN_EMPTY,
+                 .clearAll = CLEAR_WHEN_EMPTY})},
+    // 423 and 371: "0" clears an entry and the whole table.
+    {7, 2, 7, DialListIn(DialEntryTable80, 0, {.entries = 80, .entryBytes = 8, .digits = 16, .clearBytes = 8})},
+    {8, 2, 7, DialListIn(DialEntryTable32B, 0, {.entries = 32, .entryBytes = 6, .digits = 12, .clearBytes = 6})},
 };
 
 constexpr unsigned PORT_089_AT = 7;
@@ -334,8 +348,7 @@ uint8_t SetWeekTime(TerminalLine& line) {
 
     const uint8_t bytes[4] = {static_cast<uint8_t>(start.m1 << 4 | start.m2),
                               static_cast<uint8_t>(start.h1 << 4 | start.h2),
-                              static_cast<uint8_t>(end.m1 << 4 | end.m2),
-                              static_cast<uint8_t>(end.h1 << 4 | end.h2)};
+                              static_cast<uint8_t>(end.m1 << 4 | end.m2), static_cast<uint8_t>(end.h1 << 4 | end.h2)};
     for (unsigned r = at.firstRecord; r <= at.lastRecord; ++r)
         for (unsigned d = at.firstDay; d <= at.lastDay; ++d) {
             uint8_t* entry = WeekEntry(r, d, e);
@@ -370,14 +383,14 @@ constexpr TypedField DIGIT_0_8 = At(4, 1, 0, 8);
 constexpr TypedField DIGIT_0_7 = At(4, 1, 0, 7);
 
 constinit const OptionFieldCommand kNibbleDigits[] = {
-    {0, {}, nullptr, 1, {Field(DIGIT_0_8, IndexedBytes(OptionBlock055, 15), LOW_NIBBLE)}},         // 047
-    {1, {}, nullptr, 1, {Field(DIGIT_0_8, IndexedBytes(OptionBlock055, 15), HIGH_NIBBLE)}},        // 074
-    {2, {}, nullptr, 1, {Field(DIGIT_0_8, IndexedBytes(OptionBlock055, 17), HIGH_NIBBLE)}},        // 075
-    {3, {}, nullptr, 1, {Field(DIGIT_0_7, IndexedBytes(OptionBlock130, 0), HIGH_NIBBLE)}},         // 076
-    {4, {}, nullptr, 1, {Field(DIGIT_0_7, IndexedBytes(OptionArea9214, 0), LOW_NIBBLE)}},          // 9214
-    {5, {}, nullptr, 1, {Field(DIGIT_0_7, IndexedBytes(OptionArea9214, 0), HIGH_NIBBLE)}},         // 9215
-    {6, {}, nullptr, 1, {Field(DIGIT_0_8, IndexedBytes(LooseOptionBytesF, 40), LOW_NIBBLE)}},      // 350
-    {7, {}, nullptr, 1, {Field(At(4, 1, 1, 8), IndexedBytes(AddressSettingsB, 115), HIGH_NIBBLE)}}, // 9440
+    {0, {}, nullptr, 1, {Field(DIGIT_0_8, IndexedBytes(OptionBlock055, 15), LOW_NIBBLE)}},           // 047
+    {1, {}, nullptr, 1, {Field(DIGIT_0_8, IndexedBytes(OptionBlock055, 15), HIGH_NIBBLE)}},          // 074
+    {2, {}, nullptr, 1, {Field(DIGIT_0_8, IndexedBytes(OptionBlock055, 17), HIGH_NIBBLE)}},          // 075
+    {3, {}, nullptr, 1, {Field(DIGIT_0_7, IndexedBytes(OptionBlock130, 0), HIGH_NIBBLE)}},           // 076
+    {4, {}, nullptr, 1, {Field(DIGIT_0_7, IndexedBytes(OptionArea9214, 0), LOW_NIBBLE)}},            // 9214
+    {5, {}, nullptr, 1, {Field(DIGIT_0_7, IndexedBytes(OptionArea9214, 0), HIGH_NIBBLE)}},           // 9215
+    {6, {}, nullptr, 1, {Field(DIGIT_0_8, IndexedBytes(LooseOptionBytesF, 40), LOW_NIBBLE)}},        // 350
+    {7, {}, nullptr, 1, {Field(At(4, 1, 1, 8), IndexedBytes(AddressSettingsB, 115), HIGH_NIBBLE)}},  // 9440
 };
 
 // ---- Slot 107: unit status shows (006, 021, 9410, 697) ---------------------------
@@ -398,9 +411,14 @@ uint8_t ShowUnitStatus(TerminalLine& line) {
 // 9306=a-dddd: four dial digits in entry a (1-8) of OptionBlock040 bytes
 // 38-53; five zeros clear the entry, any other five digits are refused.
 
-constinit const DialDigitList kShortNumbers =
-    DialListIn(OptionBlock040, 38, {.entries = 8, .entryBytes = 2, .digits = 4, .clearBytes = 2, .clearOne = 5,
-                                    .clearAll = NO_CLEAR_FORM, .clearReadBack = false});
+constinit const DialDigitList kShortNumbers = DialListIn(OptionBlock040, 38,
+                                                         {.entries = 8,
+                                                          .entryBytes = 2,
+                                                          .digits = 4,
+                                                          .clearBytes = 2,
+                                                          .clearOne = 5,
+                                                          .clearAll = NO_CLEAR_FORM,
+                                                          .clearReadBack = false});
 constexpr unsigned SHORT_NUMBER_AT = 6;
 
 uint8_t SetShortNumber(TerminalLine& line) {
@@ -426,12 +444,13 @@ uint8_t ShowShortNumber(TerminalLine& line) {
 // byte 28.
 
 constinit const OptionFieldCommand kFiveFlags[] = {
-    {0, {}, nullptr, 5,
-     {Flag(At(4, 1, 0, 1), IndexedBytes(OptionBlock020, 12), 0x10),
-      Flag(At(6, 1, 0, 1), IndexedBytes(OptionBlock020, 12), 0x20),
-      Flag(At(8, 1, 0, 1), IndexedBytes(OptionBlock020, 12), 0x40),
-      Flag(At(10, 1, 0, 1), IndexedBytes(OptionBlock020, 28), 0x40),
-      Flag(At(12, 1, 0, 1), IndexedBytes(OptionBlock020, 28), 0x80)}},
+    {.subKind = 0,
+     .valueCount = 5,
+     .values = {Flag(At(4, 1, 0, 1), IndexedBytes(OptionBlock020, 12), 0x10),
+                Flag(At(6, 1, 0, 1), IndexedBytes(OptionBlock020, 12), 0x20),
+                Flag(At(8, 1, 0, 1), IndexedBytes(OptionBlock020, 12), 0x40),
+                Flag(At(10, 1, 0, 1), IndexedBytes(OptionBlock020, 28), 0x40),
+                Flag(At(12, 1, 0, 1), IndexedBytes(OptionBlock020, 28), 0x80)}},
 };
 
 // ---- Registration -----------------------------------------------------------------
@@ -448,14 +467,12 @@ constexpr HandlerSlotEntry kSlots[] = {
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {4, 100, KIND_004, 0, 0}, {20, 100, KIND_020, 0, 0}, {3, 100, KIND_003, 0, 0},
-    {142, 102, 1, 0, 0}, {168, 102, 3, 0, 0}, {35, 102, 4, 0, 0}, {9308, 102, 5, 0, 0},
-    {89, 102, KIND_089, 0, 0}, {423, 102, 7, 0, 0}, {371, 102, 8, 0, 0},
-    {698, 103, 0, 0, 0},
-    {47, 106, 0, 0, 0}, {74, 106, 1, 0, 0}, {75, 106, 2, 0, 0}, {76, 106, 3, 0, 0},
-    {9214, 106, 4, 0, 0}, {9215, 106, 5, 0, 0}, {350, 106, 6, 0, 0}, {9440, 106, 7, 0, 0},
-    {6, 107, 1, 0, 0}, {21, 107, 2, 0, 0}, {9410, 107, 5, 0, 0}, {697, 107, 6, 0, 0},
-    {9306, 108, 0, 0, 0},
+    {4, 100, KIND_004, 0, 0}, {20, 100, KIND_020, 0, 0}, {3, 100, KIND_003, 0, 0}, {142, 102, 1, 0, 0},
+    {168, 102, 3, 0, 0},      {35, 102, 4, 0, 0},        {9308, 102, 5, 0, 0},     {89, 102, KIND_089, 0, 0},
+    {423, 102, 7, 0, 0},      {371, 102, 8, 0, 0},       {698, 103, 0, 0, 0},      {47, 106, 0, 0, 0},
+    {74, 106, 1, 0, 0},       {75, 106, 2, 0, 0},        {76, 106, 3, 0, 0},       {9214, 106, 4, 0, 0},
+    {9215, 106, 5, 0, 0},     {350, 106, 6, 0, 0},       {9440, 106, 7, 0, 0},     {6, 107, 1, 0, 0},
+    {21, 107, 2, 0, 0},       {9410, 107, 5, 0, 0},      {697, 107, 6, 0, 0},      {9306, 108, 0, 0, 0},
     {9334, 109, 0, 0, 0},
 };
 

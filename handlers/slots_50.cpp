@@ -95,12 +95,23 @@ uint8_t ShowDayTime(TerminalLine& line) {
 // clears one entry, or with entry 00 the whole table, without a read-back.
 
 constinit const DialDigitList kDialTables[] = {
-    DialListIn(DataBlock012, 0, {.entries = 32, .entryBytes = 8, .digits = 10, .clearBytes = 5,
-                                 .leadingZeroRefused = true, .clearReadBack = false}),  // 141
-    DialListIn(DataBlock093, 0, {.entries = 20, .entryBytes = 8, .digits = 16, .clearBytes = 8,
-                                 .clearReadBack = false}),  // 103
-    DialListIn(DataBlock086, 0, {.entries = 32, .entryBytes = 4, .digits = 5, .clearBytes = 3,
-                                 .leadingZeroRefused = true, .clearReadBack = false}),  // 162
+    // 141, 103, 162: subKinds 1, 2, 3.
+    DialListIn(DataBlock012, 0,
+               {.entries = 32,
+                .entryBytes = 8,
+                .digits = 10,
+                .clearBytes = 5,
+                .leadingZeroRefused = true,
+                .clearReadBack = false}),
+    DialListIn(DataBlock093, 0,
+               {.entries = 20, .entryBytes = 8, .digits = 16, .clearBytes = 8, .clearReadBack = false}),
+    DialListIn(DataBlock086, 0,
+               {.entries = 32,
+                .entryBytes = 4,
+                .digits = 5,
+                .clearBytes = 3,
+                .leadingZeroRefused = true,
+                .clearReadBack = false}),
 };
 
 // List n - 1 of a table of lists for the running command's subKind n, or
@@ -138,8 +149,12 @@ uint8_t ShowDialTableEntry(TerminalLine& line) {
 // entry 000 the whole table.
 
 constexpr uint8_t CODED_ENTRIES = 200;
-constexpr DialListLayout kCodedLayout{.entries = CODED_ENTRIES, .entryBytes = 4, .digits = 6, .clearBytes = 4,
-                                      .clearOne = CLEAR_WHEN_EMPTY, .clearAll = CLEAR_WHEN_EMPTY};
+constexpr DialListLayout kCodedLayout{.entries = CODED_ENTRIES,
+                                      .entryBytes = 4,
+                                      .digits = 6,
+                                      .clearBytes = 4,
+                                      .clearOne = CLEAR_WHEN_EMPTY,
+                                      .clearAll = CLEAR_WHEN_EMPTY};
 constinit const DialDigitList kCodedTables[] = {
     DialListIn(DataBlock027, 0, kCodedLayout),
     DialListIn(DataBlock027, 800, kCodedLayout),
@@ -190,10 +205,22 @@ uint8_t ShowCodedDialEntry(TerminalLine& line) {
 // back.
 
 constinit const DialDigitList kDialPairs[] = {
-    DialListIn(DialPairTable96, 0, {.entries = 96, .entryBytes = 12, .digits = 11, .clearBytes = 12,
-                                    .clearOne = 5, .clearAll = 5, .clearReadBack = false}),
-    DialListIn(DialPairTable96, 6, {.entries = 96, .entryBytes = 12, .digits = 11, .clearBytes = 6,
-                                    .clearOne = 5, .clearAll = NO_CLEAR_FORM, .clearReadBack = false}),
+    DialListIn(DialPairTable96, 0,
+               {.entries = 96,
+                .entryBytes = 12,
+                .digits = 11,
+                .clearBytes = 12,
+                .clearOne = 5,
+                .clearAll = 5,
+                .clearReadBack = false}),
+    DialListIn(DialPairTable96, 6,
+               {.entries = 96,
+                .entryBytes = 12,
+                .digits = 11,
+                .clearBytes = 6,
+                .clearOne = 5,
+                .clearAll = NO_CLEAR_FORM,
+                .clearReadBack = false}),
 };
 constexpr unsigned PAIR_DIGITS_AT = 9;
 
@@ -234,11 +261,9 @@ constexpr HandlerSlotEntry kSlots[] = {
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
     // Slots 50, 52, 53, 57, 58.
-    {9320, 50, 1, 0, 0}, {9322, 50, 2, 0, 0}, {9324, 50, 3, 0, 0}, {9326, 50, 4, 0, 0},
-    {9311, 52, 0, 0, 0},
-    {141, 53, 1, 0, 0}, {103, 53, 2, 0, 0}, {162, 53, 3, 0, 0},
-    {9321, 57, 1, 0, 0}, {9323, 57, 2, 0, 0}, {9325, 57, 3, 0, 0}, {9327, 57, 4, 0, 0},
-    {361, 58, 0, 0, 0},
+    {9320, 50, 1, 0, 0}, {9322, 50, 2, 0, 0}, {9324, 50, 3, 0, 0}, {9326, 50, 4, 0, 0}, {9311, 52, 0, 0, 0},
+    {141, 53, 1, 0, 0},  {103, 53, 2, 0, 0},  {162, 53, 3, 0, 0},  {9321, 57, 1, 0, 0}, {9323, 57, 2, 0, 0},
+    {9325, 57, 3, 0, 0}, {9327, 57, 4, 0, 0}, {361, 58, 0, 0, 0},
 };
 
 }  // namespace

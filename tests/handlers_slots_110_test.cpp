@@ -13,8 +13,8 @@ uint8_t* Byte(uint8_t* area, size_t offset) { return area + offset; }
 using HandlerSlots110Test = ImageTest;
 
 TEST_F(HandlerSlots110Test, EveryCommandHasItsSlot) {
-    ExpectCommandsInSlot(110, {122, 314, 615, 683, 684, 685, 690, 691, 692, 694, 695, 820, 821, 853, 9227, 9229,
-                               9272, 9307, 9356, 9441});
+    ExpectCommandsInSlot(110, {122, 314, 615, 683, 684,  685,  690,  691,  692,  694,
+                               695, 820, 821, 853, 9227, 9229, 9272, 9307, 9356, 9441});
     ExpectCommandsInSlot(114, {50, 51, 52, 9212, 9213});
     ExpectCommandsInSlot(116, {9202});
     ExpectCommandsInSlot(117, {9204, 9208, 9209});
@@ -138,9 +138,17 @@ TEST_F(HandlerSlots110Test, DialListsInRecords) {
         {1, "*61516010#", nullptr, {}},
         {249, "*6150200#", nullptr, {}},
         // 690: entries 1-7 of the 56-byte records from byte 103.
-        {1, "*6901571234567890123456#", "690=15,7-1234567890123456P",
-         {{rec15 + 48, 0x12}, {rec15 + 49, 0x34}, {rec15 + 50, 0x56}, {rec15 + 51, 0x78},
-          {rec15 + 52, 0x9A}, {rec15 + 53, 0x12}, {rec15 + 54, 0x34}, {rec15 + 55, 0x56}}},
+        {1,
+         "*6901571234567890123456#",
+         "690=15,7-1234567890123456P",
+         {{rec15 + 48, 0x12},
+          {rec15 + 49, 0x34},
+          {rec15 + 50, 0x56},
+          {rec15 + 51, 0x78},
+          {rec15 + 52, 0x9A},
+          {rec15 + 53, 0x12},
+          {rec15 + 54, 0x34},
+          {rec15 + 55, 0x56}}},
         {249, "*690157#", "690=15,7-1234567890123456c", {}},
         {1, "*690150120#", nullptr, {}},  // entry 0 takes only "0"
         {1, "*6901500#", "690=15,0-0P", {{rec15 + 48, 0, 8, 1}}},
