@@ -115,9 +115,12 @@ TEST_F(HandlerSlots110Test, TwoParamValuesAndCodes) {
         {1, "*684050#", "684=05-0P", {{Byte(FlagMaskTable, 16), 0x80}}},
         {1, "*684161#", nullptr, {}},
     });
-    // 122 with no character shows only "," and b.
+    // 122 with no character shows only "," and b; a store keeps bits 3-2.
     AreaByte(LooseOptionBytesA, 27) = 0x0D;
-    RunSteps({{249, "*122#", "122=,1c", {}}});
+    RunSteps({
+        {249, "*122#", "122=,1c", {}},
+        {1, "*12202#", "122=0,2P", {{Byte(LooseOptionBytesA, 27), 0xAE}}},
+    });
 }
 
 TEST_F(HandlerSlots110Test, DialListsInRecords) {
