@@ -31,14 +31,19 @@ uint8_t DialDigitList::Clear(uint8_t e) const {
     return layout.clearReadBack ? check.Result() : HANDLER_OK;
 }
 
-uint8_t DialDigitList::Set(const FieldReader& fields, uint8_t e, unsigned p) const {
-    if (fields.Refused()) return HANDLER_BAD_INPUT;
+std::optional<uint8_t> DialDigitList::AnswerUnlessStore(const FieldReader& fields, uint8_t e, unsigned p) const {
     switch (Decide(fields, e, p)) {
         case DialListStep::REFUSE: return HANDLER_BAD_INPUT;
         case DialListStep::CLEAR_ALL: return Clear(0);
         case DialListStep::CLEAR_ONE: return Clear(e);
         case DialListStep::STORE: break;
     }
+    return std::nullopt;
+}
+
+uint8_t DialDigitList::Set(const FieldReader& fields, uint8_t e, unsigned p) const {
+    if (fields.Refused()) return HANDLER_BAD_INPUT;
+    if (const std::optional<uint8_t> answer = AnswerUnlessStore(fields, e, p)) return *answer;
     ReadBack check;
     DigitsOf(e).Store(fields, p, check);
     return check.Result();

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "handlers/handler_frame.h"
 
@@ -55,6 +56,11 @@ struct DialDigitList {
     // Clears entry e, or every entry for e = 0; the result is HANDLER_OK, or
     // HANDLER_MISMATCH when a read-back clear leaves a byte set.
     uint8_t Clear(uint8_t e) const;
+
+    // The answer to the data at p when it asks for no store: HANDLER_BAD_INPUT
+    // for a refusal, the result of the clear for a clear form; nothing for a
+    // store, which the caller then makes.
+    std::optional<uint8_t> AnswerUnlessStore(const FieldReader& fields, uint8_t e, unsigned p) const;
 
     // The whole set of a plain list: the step of the data at p, then the
     // clear or the store of the digits from p with their read-back.

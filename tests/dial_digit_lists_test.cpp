@@ -1,34 +1,34 @@
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "engine/system_image.h"
 #include "handlers/dial_digit_lists.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/line_text.h"
 
 namespace {
 
-TerminalLine LineOf(const char* text) {
-    TerminalLine line{};
-    std::memset(line.text, ' ', sizeof line.text);
-    const size_t n = std::min(std::strlen(text), sizeof line.text);
-    std::memcpy(line.text, text, n);
-    line.length = static_cast<uint8_t>(n);
-    return line;
-}
-
 // Three entries of 8 bytes, 16 digits; five zeros clear one entry, a single
 // "0" the whole list; a number may not start with "0".
-const DialDigitList kList = DialListIn(DialEntryTable16, 8, {.entries = 3, .entryBytes = 8, .digits = 16,
-                                                              .clearBytes = 8, .clearOne = 5, .clearAll = 1,
-                                                              .leadingZeroRefused = true});
+const DialDigitList kList = DialListIn(DialEntryTable16, 8,
+                                       {.entries = 3,
+                                        .entryBytes = 8,
+                                        .digits = 16,
+                                        .clearBytes = 8,
+                                        .clearOne = 5,
+                                        .clearAll = 1,
+                                        .leadingZeroRefused = true});
 
 using DialDigitListTest = ImageTest;
 
 TEST_F(DialDigitListTest, DataDecidesTheStep) {
-    const DialDigitList empty = DialListIn(DialEntryTable16, 0, {.entries = 2, .entryBytes = 8, .digits = 16,
-                                                                 .clearBytes = 8, .clearOne = CLEAR_WHEN_EMPTY,
-                                                                 .clearAll = NO_CLEAR_FORM});
+    const DialDigitList empty = DialListIn(DialEntryTable16, 0,
+                                           {.entries = 2,
+                                            .entryBytes = 8,
+                                            .digits = 16,
+                                            .clearBytes = 8,
+                                            .clearOne = CLEAR_WHEN_EMPTY,
+                                            .clearAll = NO_CLEAR_FORM});
     const struct {
         const DialDigitList* list;
         const char* text;

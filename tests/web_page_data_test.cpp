@@ -341,7 +341,10 @@ TEST_F(RowCache, AFailedShowKeepsEveryLaterValueInPlace) {
     std::vector<std::string> v = ArVals(Build("1_1").text);
     ASSERT_GE(v.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 4), (std::vector<std::string>{"5", "", "7", "9"}));
-    EXPECT_EQ(v[4], "1011");
+    // The list ends with the 416 values of h009_%dsn%d, whatever the ranges
+    // found for the templates between.
+    ASSERT_GE(v.size(), 4u + 416u);
+    EXPECT_EQ(v[v.size() - 416], "1011");
 }
 
 TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
