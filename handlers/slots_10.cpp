@@ -1,6 +1,7 @@
 // Handler slots 10-19: option levels, indexed option flags and small
 // indexed tables.
 #include "engine/handler_registry.h"
+#include "handlers/co_line_fields.h"
 #include "handlers/handler_frame.h"
 
 namespace {
@@ -110,12 +111,28 @@ uint8_t ShowTwoFlags(TerminalLine& line) {
     return HANDLER_OK;
 }
 
+// ---- Slot 13: two values 0-3 of a CO line (commands 101, 640) ----------------------
+//
+// Bits 1-0 of CoLineTable20 bytes 4 and 12 (101) or 6 and 14 (640).
+
+constexpr CoLinePair kField2Pairs[] = {
+    {1, 4, BITS_10, false, 0, 3},
+    {2, 6, BITS_10, false, 0, 3},
+};
+
+uint8_t SetCoLineField2Pair(TerminalLine& line) { return SetCoLinePair(line, kField2Pairs, std::size(kField2Pairs)); }
+uint8_t ShowCoLineField2Pair(TerminalLine& line) {
+    return ShowCoLinePair(line, kField2Pairs, std::size(kField2Pairs));
+}
+
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
     {10, SetOptionLevel, ShowOptionLevel},
     {11, SetIndexedOptionFlag, ShowIndexedOptionFlag},
     {12, SetTwoFlags, ShowTwoFlags},
+    // CO-line value pairs
+    {13, SetCoLineField2Pair, ShowCoLineField2Pair},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask
@@ -124,6 +141,8 @@ constexpr CommandHandlerBytes kCommands[] = {
     {25, 10, 5, 0, 0},   {673, 10, 6, 0, 0}, {706, 10, 7, 0, 0}, {413, 10, LEVEL_KIND_HIGH_ONLY, 0, 0},
     {9223, 11, 0, 0, 0x01},
     {360, 12, 0, 0, 0},
+    // CO-line value pairs
+    {101, 13, 1, 0, 0}, {640, 13, 2, 0, 0},
 };
 
 }  // namespace

@@ -17,11 +17,6 @@ constexpr RangeWalk kLowWalk{ItemMap::LOW};
 
 uint8_t* Port52(PortNumber p, size_t byte) { return PortRecordByte(PortTable52, 52, p, byte); }
 
-// The second of two values: left out, it takes the first.
-uint8_t SecondValue(FieldReader& fields, unsigned p, uint8_t first, uint8_t lo, uint8_t hi) {
-    return fields.IsBlank(p) ? first : fields.Digits(p, 1, lo, hi);
-}
-
 // ---- Slot 70: two values 0-6 per port (command 140) --------------------------------
 //
 // 140=PPP,QQQ-a,b: bits 2-0 of PortTable52 bytes 18 and 26.
@@ -31,8 +26,7 @@ constexpr RangeForm kPairForm = TwoCodes(ParsePositionCodeExcept8);
 uint8_t SetPortField3Pair(TerminalLine& line) {
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kPairForm);
-    const uint8_t a = fields.Digits(range.dataAt, 1, 0, 6);
-    const uint8_t b = SecondValue(fields, range.dataAt + 2, a, 0, 6);
+    const auto [a, b] = ReadValuePair(fields, range.dataAt, 0, 6);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     return WalkRange(range, kFullWalk, [&](PortNumber p) {
         uint8_t* rec = Port52(p, 0);
