@@ -24,17 +24,10 @@ bool ShowsResetPrompt(const FieldReader& fields) {
     return true;
 }
 
-// One of the two terminals that command 001 names; an entry of 0 names none.
-bool IsClearTerminal(uint8_t terminal) {
-    const uint8_t a = AreaByte(OptionBlock003, 42);
-    const uint8_t b = AreaByte(OptionBlock003, 43);
-    return terminal != 0 && (terminal == a || terminal == b);
-}
-
 uint8_t ConfirmSystemClear(TerminalLine& line) {
     const FieldReader fields(line);
     const uint8_t terminal = GetCommandTerminal();
-    if (IsClearTerminal(terminal)) {
+    if (IsMaintenanceTerminal(terminal)) {
         if (ShowsResetPrompt(fields) || fields.CharAt(CLEAR_ANSWER_AT) != '1') return HANDLER_OK;
         for (size_t i = 0; i < std::size(kClearedMarker); ++i) AreaByte(ImageStateMarker, i) = kClearedMarker[i];
         ClearExtensionIndexLists();

@@ -90,6 +90,15 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"hello", "error: unknown request \"hello\""},
         {"", "error: unknown request \"\""},
         {"1\t*0051\r", Padded("005=1")},     // CR LF line ends
+        // Single keys: the step keys of the memory view.
+        {"1\t*02300100000", Padded("023=00100000 00")},
+        {"key\t1\tB03C", Padded("023=00100001 00")},
+        {"key\t1\tb03a", Padded("023=00100000 00")},
+        {"key\t1\tB03A", "(null)"},
+        {"key\t1\t2A", Padded("   =")},
+        {"key\t250\t2A", "error: T is a terminal 1-249"},
+        {"key\t1\tB03C0", "error: CODE is one to four hex digits"},
+        {"key\t1", "error: key needs T and CODE"},
     };
     std::string input;
     for (const auto& [request, answer] : requests) input += request + "\n";

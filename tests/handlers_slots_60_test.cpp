@@ -94,6 +94,27 @@ TEST_F(HandlerSlots60Test, NumbersAndDialCodes) {
     });
 }
 
+// 007 clears on the terminals that command 001 names (terminal 1 by
+// default), and only with the answer 1 to the clear prompt.
+TEST_F(HandlerSlots60Test, ConfirmedSystemClear) {
+    RunSteps({
+        {249, "*00700#1#", nullptr, {}},
+        {2, "*00700#1#", nullptr, {}},
+        {2, "*00799#1#", nullptr, {}},
+        {1, "*00700#0#", "007=\xB8\xD8\xB1 Y:1/N:0 0P", {}},
+        {1, "*00799#1#", "007=\xD8\xBE\xAF\xC4 Y:1/N:0 1P", {}},
+        {249, "*00799#1#", "007=\xD8\xBE\xAF\xC4 Y:1/N:0 1P", {}},
+        {1, "*00700#1#", "007=\xB8\xD8\xB1 Y:1/N:0 1P", {{&AreaByte(ImageStateMarker, 0), 0xFF, 3, 1},
+                                                         {&AreaByte(ImageStateMarker, 3), 0x00}}},
+    });
+    // The extension index lists are emptied with it.
+    ExtensionIndexHeads[0] = 5;
+    RunSteps({{1, "*00700#1#", "007=\xB8\xD8\xB1 Y:1/N:0 1P", {{&ExtensionIndexHeads[0], 0}}}});
+    // An entry of 0 in 001's list names no terminal.
+    AreaByte(OptionBlock003, 42) = 0;
+    RunSteps({{1, "*00700#1#", nullptr, {}}});
+}
+
 TEST_F(HandlerSlots60Test, StateOfATerminal) {
     TerminalLineOf(2)->attributes[0] = 0;
     TerminalLineOf(3)->attributes[0] = 0;

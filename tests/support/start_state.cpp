@@ -1,6 +1,7 @@
 #include "tests/support/start_state.h"
 
 #include "engine/cold_start.h"
+#include "engine/console.h"
 #include "engine/system_image.h"
 #include "phonebook/call_history.h"
 #include "phonebook/key_data.h"
@@ -9,6 +10,7 @@
 void ResetToStartState() {
     ZeroSystemDataImage();
     ColdStartImage();
+    ClearUnitWindow();
     ResetSpeedDialState();
     ClearCallHistory();
     ResetKeyLockFlags();
