@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 
 #include "handlers/handler_frame.h"
@@ -37,3 +38,13 @@ struct CoLinePair {
 // The set and show halves over a table of rows chosen by subKind.
 uint8_t SetCoLinePair(TerminalLine& line, const CoLinePair* rows, size_t n);
 uint8_t ShowCoLinePair(TerminalLine& line, const CoLinePair* rows, size_t n);
+
+// The halves of one slot's table, as a slot entry names them.
+template <const auto& Rows>
+uint8_t SetCoLinePairOf(TerminalLine& line) {
+    return SetCoLinePair(line, Rows, std::size(Rows));
+}
+template <const auto& Rows>
+uint8_t ShowCoLinePairOf(TerminalLine& line) {
+    return ShowCoLinePair(line, Rows, std::size(Rows));
+}

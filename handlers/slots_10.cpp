@@ -120,11 +120,6 @@ constexpr CoLinePair kField2Pairs[] = {
     {2, 6, BITS_10, false, 0, 3},
 };
 
-uint8_t SetCoLineField2Pair(TerminalLine& line) { return SetCoLinePair(line, kField2Pairs, std::size(kField2Pairs)); }
-uint8_t ShowCoLineField2Pair(TerminalLine& line) {
-    return ShowCoLinePair(line, kField2Pairs, std::size(kField2Pairs));
-}
-
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
@@ -132,7 +127,7 @@ constexpr HandlerSlotEntry kSlots[] = {
     {11, SetIndexedOptionFlag, ShowIndexedOptionFlag},
     {12, SetTwoFlags, ShowTwoFlags},
     // CO-line value pairs
-    {13, SetCoLineField2Pair, ShowCoLineField2Pair},
+    {13, SetCoLinePairOf<kField2Pairs>, ShowCoLinePairOf<kField2Pairs>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask

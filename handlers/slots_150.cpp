@@ -15,13 +15,10 @@ constexpr CoLinePair kBitPairs[] = {
     {2, 5, {}, true, 0, 1},
 };
 
-uint8_t SetCoLineBitPair(TerminalLine& line) { return SetCoLinePair(line, kBitPairs, std::size(kBitPairs)); }
-uint8_t ShowCoLineBitPair(TerminalLine& line) { return ShowCoLinePair(line, kBitPairs, std::size(kBitPairs)); }
-
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
-    {152, SetCoLineBitPair, ShowCoLineBitPair},
+    {152, SetCoLinePairOf<kBitPairs>, ShowCoLinePairOf<kBitPairs>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask

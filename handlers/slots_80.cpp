@@ -123,17 +123,12 @@ constexpr CoLinePair kField3Pairs[] = {
     {0, 5, BITS_20, false, 0, 5, 4},
 };
 
-uint8_t SetCoLineField3Pair(TerminalLine& line) { return SetCoLinePair(line, kField3Pairs, std::size(kField3Pairs)); }
-uint8_t ShowCoLineField3Pair(TerminalLine& line) {
-    return ShowCoLinePair(line, kField3Pairs, std::size(kField3Pairs));
-}
-
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
     {83, SetRangeOptionBit, ShowRangeOptionBit},
     {86, SetCoLineField2, ShowCoLineField2},
-    {89, SetCoLineField3Pair, ShowCoLineField3Pair},
+    {89, SetCoLinePairOf<kField3Pairs>, ShowCoLinePairOf<kField3Pairs>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask

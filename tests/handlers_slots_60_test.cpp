@@ -15,8 +15,11 @@ using HandlerSlots60Test = ImageTest;
 
 TEST_F(HandlerSlots60Test, EveryCommandHasItsSlot) {
     EXPECT_TRUE(HandlerRegistrationProblems().empty());
-    for (unsigned n : {7u, 9337u, 0u, 83u, 163u, 164u, 9300u, 9336u, 12u, 633u, 114u, 326u, 501u, 632u, 9145u,
-                       9152u, 414u, 840u, 9332u})
+    for (unsigned n : {7u, 9337u, 0u, 83u, 163u, 164u, 9300u, 9336u, 12u,
+                       // slot 68
+                       633u, 636u, 672u, 800u, 9207u, 840u, 9332u, 631u, 632u, 635u, 702u, 634u, 114u, 326u,
+                       709u, 116u, 135u, 704u, 620u, 500u, 523u, 506u, 807u, 9143u, 802u, 819u, 526u, 715u,
+                       826u, 815u, 501u, 139u, 127u, 520u, 128u, 9145u, 9147u, 9148u, 9151u, 9152u, 414u})
         EXPECT_NE(CommandDescriptorTable[LookupCommandNumber(n)].handlerSlot, UNSUPPORTED_SLOT) << n;
 }
 
