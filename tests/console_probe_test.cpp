@@ -90,6 +90,9 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"hello", "error: unknown request \"hello\""},
         {"", "error: unknown request \"\""},
         {"1\t*0051\r", Padded("005=1")},     // CR LF line ends
+        // The prompts of 007 stand on the line as their bytes.
+        {"1\t*00700#", "007=\\xB8\\xD8\\xB1 Y:1/N:0            "},
+        {"1\t*00799#1#", "007=\\xD8\\xBE\\xAF\\xC4 Y:1/N:0 1P        "},
         // Single keys: the step keys of the memory view.
         {"1\t*02300100000", Padded("023=00100000 00")},
         {"key\t1\tB03C", Padded("023=00100001 00")},
