@@ -2,13 +2,6 @@
 
 namespace {
 
-const CoLinePair* FindPair(const CoLinePair* rows, size_t n) {
-    const uint8_t kind = RunningCommand().subKind;
-    for (size_t i = 0; i < n; ++i)
-        if (rows[i].subKind == kind) return &rows[i];
-    return nullptr;
-}
-
 uint8_t* PairByte(const CoLinePair& row, unsigned line, unsigned half) {
     return CoLineByte(CoLineTable20, 20, line, row.byte + 8u * half);
 }
@@ -20,7 +13,7 @@ bool StoreHalf(const CoLinePair& row, uint8_t* byte, uint8_t value) {
 }  // namespace
 
 uint8_t SetCoLinePair(TerminalLine& line, const CoLinePair* rows, size_t n) {
-    const CoLinePair* row = FindPair(rows, n);
+    const CoLinePair* row = RowOfRunningCommand(rows, n);
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, CO_LINE_FORM);
@@ -34,7 +27,7 @@ uint8_t SetCoLinePair(TerminalLine& line, const CoLinePair* rows, size_t n) {
 }
 
 uint8_t ShowCoLinePair(TerminalLine& line, const CoLinePair* rows, size_t n) {
-    const CoLinePair* row = FindPair(rows, n);
+    const CoLinePair* row = RowOfRunningCommand(rows, n);
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     uint8_t co = 0;

@@ -1,6 +1,7 @@
 // Handler slots 50-59.
 #include "engine/handler_registry.h"
 #include "handlers/handler_frame.h"
+#include "handlers/range_forms.h"
 
 namespace {
 
@@ -24,14 +25,8 @@ constinit const PortListKind kPortLists[] = {
     {2, 1, ParsePositionCode12Short, LowPositionIndexToPort, AreaAddress(OptionBlock080, 0)},
 };
 
-const PortListKind* PortListOf(const CommandDescriptor& d) {
-    for (const PortListKind& k : kPortLists)
-        if (k.subKind == d.subKind) return &k;
-    return nullptr;
-}
-
 uint8_t SetPortList(TerminalLine& line) {
-    const PortListKind* list = PortListOf(RunningCommand());
+    const PortListKind* list = RowOfRunningCommand(kPortLists);
     if (list == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint8_t entry = fields.Digits(4, 1, list->lowestEntry, PORT_LIST_ENTRIES);
@@ -53,7 +48,7 @@ uint8_t SetPortList(TerminalLine& line) {
 }
 
 uint8_t ShowPortList(TerminalLine& line) {
-    const PortListKind* list = PortListOf(RunningCommand());
+    const PortListKind* list = RowOfRunningCommand(kPortLists);
     if (list == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint8_t entry = fields.Digits(4, 1, 1, PORT_LIST_ENTRIES);

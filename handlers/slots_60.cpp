@@ -254,15 +254,9 @@ constexpr PortFlagKind kPortFlagKinds[] = {
     {43, &GROUP_A, P12B<2>}, {55, &GROUP_C, P12B<6>}, {25, &GROUP_A, P4At1},
 };
 
-const PortFlagKind* PortFlagKindOf(const CommandDescriptor& d) {
-    for (const PortFlagKind& k : kPortFlagKinds)
-        if (k.subKind == d.subKind) return &k;
-    return nullptr;
-}
-
 uint8_t SetPortRangeOption(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const PortFlagKind* kind = PortFlagKindOf(d);
+    const PortFlagKind* kind = RowOfRunningCommand(kPortFlagKinds);
     if (kind == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kind->group->form);
@@ -276,7 +270,7 @@ uint8_t SetPortRangeOption(TerminalLine& line) {
 
 uint8_t ShowPortRangeOption(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const PortFlagKind* kind = PortFlagKindOf(d);
+    const PortFlagKind* kind = RowOfRunningCommand(kPortFlagKinds);
     if (kind == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     PortNumber p = 0;

@@ -226,12 +226,6 @@ constexpr PortBitArray kBitmap180{3, CodesAndBit(ParsePositionCodeExcept8, 2), k
 // 113=PPP,QQQ,b-d: bits 1-8 from PortTable52 byte 4. 9535=PPP,QQQ,bb-d: bits
 // 1-12 from PortTable20 byte 18, for the ports of the third range only.
 
-const PortBitArray* FlagBitsOf(const CommandDescriptor& d) {
-    for (const PortBitArray& a : kFlagBits)
-        if (a.subKind == d.subKind) return &a;
-    return nullptr;
-}
-
 // 9535 names codes of the third range only.
 bool ThirdRangeEnds(const PortBitArray& a, const TerminalLine& line) {
     if (a.subKind != FLAG_BIT_9535) return true;
@@ -241,13 +235,13 @@ bool ThirdRangeEnds(const PortBitArray& a, const TerminalLine& line) {
 }
 
 uint8_t SetPortFlagBit(TerminalLine& line) {
-    const PortBitArray* a = FlagBitsOf(RunningCommand());
+    const PortBitArray* a = RowOfRunningCommand(kFlagBits);
     if (a == nullptr || !ThirdRangeEnds(*a, line)) return HANDLER_BAD_INPUT;
     return SetPortBits(line, *a);
 }
 
 uint8_t ShowPortFlagBit(TerminalLine& line) {
-    const PortBitArray* a = FlagBitsOf(RunningCommand());
+    const PortBitArray* a = RowOfRunningCommand(kFlagBits);
     if (a == nullptr) return HANDLER_BAD_INPUT;
     return ShowPortBit(line, *a);
 }
@@ -324,12 +318,6 @@ constexpr PortNibble kNibbles[] = {
     {NIBBLE_718, TwoCodes(ParsePositionCodeChecked), 0, Nibble718},
 };
 
-const PortNibble* NibbleOf(const CommandDescriptor& d) {
-    for (const PortNibble& n : kNibbles)
-        if (n.subKind == d.subKind) return &n;
-    return nullptr;
-}
-
 constexpr unsigned MEMBER_GROUPS = 16;        // GroupRecordTable24 records 0-15
 constexpr unsigned MEMBER_BYTES = 16;         // bytes 0-15 of each
 constexpr unsigned MEMBER_WORD_GROUPS = 15;   // GroupMemberWordTable
@@ -360,7 +348,7 @@ bool RemoveFromMemberLists(PortNumber p) {
 }
 
 uint8_t SetPortNibble(TerminalLine& line) {
-    const PortNibble* n = NibbleOf(RunningCommand());
+    const PortNibble* n = RowOfRunningCommand(kNibbles);
     if (n == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, n->form);
@@ -375,7 +363,7 @@ uint8_t SetPortNibble(TerminalLine& line) {
 }
 
 uint8_t ShowPortNibble(TerminalLine& line) {
-    const PortNibble* n = NibbleOf(RunningCommand());
+    const PortNibble* n = RowOfRunningCommand(kNibbles);
     if (n == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     PortNumber p = 0;
@@ -430,14 +418,8 @@ constexpr PortField kPortFields[] = {
     {8, TwoCodes(ParsePositionCodeChecked), kFullWalk, 0, 2, Field9253, BITS_54},
 };
 
-const PortField* PortFieldOf(const CommandDescriptor& d) {
-    for (const PortField& f : kPortFields)
-        if (f.subKind == d.subKind) return &f;
-    return nullptr;
-}
-
 uint8_t SetPortField(TerminalLine& line) {
-    const PortField* f = PortFieldOf(RunningCommand());
+    const PortField* f = RowOfRunningCommand(kPortFields);
     if (f == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, f->form);
@@ -454,7 +436,7 @@ uint8_t SetPortField(TerminalLine& line) {
 }
 
 uint8_t ShowPortField(TerminalLine& line) {
-    const PortField* f = PortFieldOf(RunningCommand());
+    const PortField* f = RowOfRunningCommand(kPortFields);
     if (f == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     PortNumber p = 0;

@@ -3,6 +3,7 @@
 #include "engine/handler_registry.h"
 #include "handlers/co_line_fields.h"
 #include "handlers/handler_frame.h"
+#include "handlers/range_forms.h"
 
 namespace {
 
@@ -38,15 +39,9 @@ constexpr CoLineBit kCoLineBits[] = {
     {13, Bit001, false},
 };
 
-const CoLineBit* CoLineBitOf(const CommandDescriptor& d) {
-    for (const CoLineBit& b : kCoLineBits)
-        if (b.subKind == d.subKind) return &b;
-    return nullptr;
-}
-
 uint8_t SetRangeOptionBit(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const CoLineBit* bit = CoLineBitOf(d);
+    const CoLineBit* bit = RowOfRunningCommand(kCoLineBits);
     if (bit == nullptr) return HANDLER_BAD_INPUT;
     const RangeWalk& walk = bit->pairsOnly ? CO_LINE_PAIRS_WALK : CO_LINE_WALK;
     FieldReader fields(line);
@@ -63,7 +58,7 @@ uint8_t SetRangeOptionBit(TerminalLine& line) {
 
 uint8_t ShowRangeOptionBit(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const CoLineBit* bit = CoLineBitOf(d);
+    const CoLineBit* bit = RowOfRunningCommand(kCoLineBits);
     if (bit == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     uint8_t n = 0;

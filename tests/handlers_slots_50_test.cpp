@@ -9,7 +9,7 @@ namespace {
 using HandlerSlots50Test = ImageTest;
 
 TEST_F(HandlerSlots50Test, PortListsAndASinglePort) {
-    EXPECT_TRUE(HandlerRegistrationProblems().empty());
+    ExpectCommandsHaveSlots({335, 98, 850});
     uint8_t* list335 = &AreaByte(OptionBlock003, 34);
     uint8_t* list098 = &AreaByte(OptionBlock080, 0);
     RunSteps({

@@ -14,13 +14,11 @@ uint8_t* P12B(unsigned port, size_t byte) { return RecordAt(PortTable12B, port -
 using HandlerSlots60Test = ImageTest;
 
 TEST_F(HandlerSlots60Test, EveryCommandHasItsSlot) {
-    EXPECT_TRUE(HandlerRegistrationProblems().empty());
-    for (unsigned n : {7u, 9337u, 0u, 83u, 163u, 164u, 9300u, 9336u, 12u,
-                       // slot 68
-                       633u, 636u, 672u, 800u, 9207u, 840u, 9332u, 631u, 632u, 635u, 702u, 634u, 114u, 326u,
-                       709u, 116u, 135u, 704u, 620u, 500u, 523u, 506u, 807u, 9143u, 802u, 819u, 526u, 715u,
-                       826u, 815u, 501u, 139u, 127u, 520u, 128u, 9145u, 9147u, 9148u, 9151u, 9152u, 414u})
-        EXPECT_NE(CommandDescriptorTable[LookupCommandNumber(n)].handlerSlot, UNSUPPORTED_SLOT) << n;
+    ExpectCommandsHaveSlots({7u, 9337u, 0u, 83u, 163u, 164u, 9300u, 9336u, 12u,
+                             // slot 68
+                             633u, 636u, 672u, 800u, 9207u, 840u, 9332u, 631u, 632u, 635u, 702u, 634u, 114u, 326u, 709u,
+                             116u, 135u, 704u, 620u, 500u, 523u, 506u, 807u, 9143u, 802u, 819u, 526u, 715u, 826u, 815u,
+                             501u, 139u, 127u, 520u, 128u, 9145u, 9147u, 9148u, 9151u, 9152u, 414u});
 }
 
 TEST_F(HandlerSlots60Test, PortRangeFlags) {
@@ -33,7 +31,9 @@ TEST_F(HandlerSlots60Test, PortRangeFlags) {
         // 326 (group B) refuses 157 as an end; 632 (group C) takes 157-160.
         {1, "*326157#1#", nullptr, {}},
         {1, "*6321562010#", "632=156,201-0P", {{P52(56, 1), 0x1C}, {P52(105, 1), 0xBC, 4, 52}, {P52(57, 1), 0x1C}}},
-        {1, "*5011562010#", "501=156,201-0P",
+        {1,
+         "*5011562010#",
+         "501=156,201-0P",
          {{RecordAt(PortTable12, 55, 12), 0x00}, {RecordAt(PortTable12, 56, 12), 0x00}}},
         {249, "*501157##", nullptr, {}},
         // Refused: backwards, "000", a data digit 2, a short last field.
@@ -78,8 +78,12 @@ TEST_F(HandlerSlots60Test, NumbersAndDialCodes) {
         {1, "*16498#", "164=98P", {{&AreaByte(OptionBlock099, 0), 0x98}}},
         {249, "*164#", "164=98c", {}},
         // 163: "0" alone clears, a longer field starting with "0" is refused.
-        {1, "*16312345#", "163=12345P",
-         {{&AreaByte(OptionBlock080, 31), 0x12}, {&AreaByte(OptionBlock080, 32), 0x34}, {&AreaByte(OptionBlock080, 33), 0x50}}},
+        {1,
+         "*16312345#",
+         "163=12345P",
+         {{&AreaByte(OptionBlock080, 31), 0x12},
+          {&AreaByte(OptionBlock080, 32), 0x34},
+          {&AreaByte(OptionBlock080, 33), 0x50}}},
         {1, "*16301#", nullptr, {}},
         {1, "*1630#", "163=0P", {{&AreaByte(OptionBlock080, 31), 0, 3, 1}}},
         // 9300: refused prefixes; a good number marks OptionBlock125.
@@ -87,8 +91,14 @@ TEST_F(HandlerSlots60Test, NumbersAndDialCodes) {
         {1, "*930000123456789#", nullptr, {}},
         {1, "*93000701234567#", nullptr, {}},
         {1, "*93001312345678#", nullptr, {}},
-        {1, "*93000312345678#", "9300=0312345678P",
-         {{b020 + 13, 0xA3}, {b020 + 14, 0x12}, {b020 + 15, 0x34}, {b020 + 16, 0x56}, {b020 + 17, 0x78},
+        {1,
+         "*93000312345678#",
+         "9300=0312345678P",
+         {{b020 + 13, 0xA3},
+          {b020 + 14, 0x12},
+          {b020 + 15, 0x34},
+          {b020 + 16, 0x56},
+          {b020 + 17, 0x78},
           {&AreaByte(OptionBlock125, 5), 0x01}}},
         {249, "*9300#", "9300=0312345678c", {}},
         // 9336: six digits as one number.
@@ -107,8 +117,10 @@ TEST_F(HandlerSlots60Test, ConfirmedSystemClear) {
         {1, "*00700#0#", "007=\xB8\xD8\xB1 Y:1/N:0 0P", {}},
         {1, "*00799#1#", "007=\xD8\xBE\xAF\xC4 Y:1/N:0 1P", {}},
         {249, "*00799#1#", "007=\xD8\xBE\xAF\xC4 Y:1/N:0 1P", {}},
-        {1, "*00700#1#", "007=\xB8\xD8\xB1 Y:1/N:0 1P", {{&AreaByte(ImageStateMarker, 0), 0xFF, 3, 1},
-                                                         {&AreaByte(ImageStateMarker, 3), 0x00}}},
+        {1,
+         "*00700#1#",
+         "007=\xB8\xD8\xB1 Y:1/N:0 1P",
+         {{&AreaByte(ImageStateMarker, 0), 0xFF, 3, 1}, {&AreaByte(ImageStateMarker, 3), 0x00}}},
     });
     // The extension index lists are emptied with it.
     ExtensionIndexHeads[0] = 5;

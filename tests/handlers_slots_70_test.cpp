@@ -15,10 +15,8 @@ uint8_t* P12B(unsigned port, size_t byte) { return RecordAt(PortTable12B, port -
 using HandlerSlots70Test = ImageTest;
 
 TEST_F(HandlerSlots70Test, EveryCommandHasItsSlot) {
-    EXPECT_TRUE(HandlerRegistrationProblems().empty());
-    for (unsigned n : {140u, 351u, 113u, 9535u, 9u, 325u, 710u, 718u, 642u, 73u, 111u, 701u, 719u, 801u, 9140u,
-                       9253u, 366u, 707u, 180u, 711u})
-        EXPECT_NE(CommandDescriptorTable[LookupCommandNumber(n)].handlerSlot, UNSUPPORTED_SLOT) << n;
+    ExpectCommandsHaveSlots({140u, 351u, 113u, 9535u, 9u,    325u,  710u, 718u, 642u, 73u,
+                             111u, 701u, 719u, 801u,  9140u, 9253u, 366u, 707u, 180u, 711u});
 }
 
 TEST_F(HandlerSlots70Test, RangesOfTwoValues) {
@@ -39,8 +37,7 @@ TEST_F(HandlerSlots70Test, RangesOfTwoValues) {
 // command skips them.
 TEST_F(HandlerSlots70Test, PositionsBetweenTheFirstAndSecondRange) {
     RunSteps({
-        {1, "*7191562012#", "719=156,201-2P",
-         {{P12B(56, 5), 0x12}, {P12B(105, 5), 0x02, 4, 12}, {P12B(57, 5), 0x12}}},
+        {1, "*7191562012#", "719=156,201-2P", {{P12B(56, 5), 0x12}, {P12B(105, 5), 0x02, 4, 12}, {P12B(57, 5), 0x12}}},
         {1, "*8011562013#", "801=156,201-3P", {{P52(56, 48), 3}, {P52(57, 48), 3}}},
         {1, "*801157#3#", nullptr, {}},
         {249, "*719157##", "719=157,-2c", {}},
@@ -58,11 +55,15 @@ TEST_F(HandlerSlots70Test, FlagBits) {
         {1, "*113101#91#", nullptr, {}},
         // 9535: codes of the third range only; bits 9-12 in byte 19.
         {1, "*9535101#011#", nullptr, {}},
-        {1, "*9535301302#101#", "9535=301,302,10-1P",
+        {1,
+         "*9535301302#101#",
+         "9535=301,302,10-1P",
          {{RecordAt(PortTable20, 0, 20) + 19, 0x02}, {RecordAt(PortTable20, 1, 20) + 19, 0x02}}},
         {249, "*9535302#10#", "9535=302,,10-1c", {}},
         {1, "*9535301#131#", nullptr, {}},
-        {1, "*9535301#001#", "9535=301,,00-1P",
+        {1,
+         "*9535301#001#",
+         "9535=301,,00-1P",
          {{RecordAt(PortTable20, 0, 20) + 18, 0xFF}, {RecordAt(PortTable20, 0, 20) + 19, 0x0F}}},
     });
 }
@@ -104,7 +105,10 @@ TEST_F(HandlerSlots70Test, NibblesAndGroupMembers) {
         {1, "*710102#00#", nullptr, {}},  // 710 takes 1-15
         // The value 710 holds already leaves the member lists alone.
         {1, "*710102#01#", "710=102,-01P", {}},
-        {1, "*710102#05#", "710=102,-05P", {{P52(2, 2), 0x85}, {RecordAt(GroupRecordTable24, 1, 24) + 1, 0}, {member, 0}, {word, 0}}},
+        {1,
+         "*710102#05#",
+         "710=102,-05P",
+         {{P52(2, 2), 0x85}, {RecordAt(GroupRecordTable24, 1, 24) + 1, 0}, {member, 0}, {word, 0}}},
         {1, "*71830130209#", "718=301,302-09P", {{RecordAt(PortTable4, 128, 4), 0x09, 2, 4}}},
         {249, "*718302##", "718=302,-09c", {}},
     });
@@ -114,9 +118,12 @@ TEST_F(HandlerSlots70Test, PortFields) {
     RunSteps({
         // 073: the first two ports of each eight.
         {1, "*073103#2#", nullptr, {}},
-        {1, "*0731011182#", "073=101,118-2P", {{RecordAt(PortTable12, 0, 12) + 10, 0x02, 2, 12},
-                                                {RecordAt(PortTable12, 8, 12) + 10, 0x02, 2, 12},
-                                                {RecordAt(PortTable12, 16, 12) + 10, 0x02, 2, 12}}},
+        {1,
+         "*0731011182#",
+         "073=101,118-2P",
+         {{RecordAt(PortTable12, 0, 12) + 10, 0x02, 2, 12},
+          {RecordAt(PortTable12, 8, 12) + 10, 0x02, 2, 12},
+          {RecordAt(PortTable12, 16, 12) + 10, 0x02, 2, 12}}},
         {1, "*0731011162#", nullptr, {}},  // the last maps outside the list
         {249, "*073103##", nullptr, {}},
         {249, "*073110##", "073=110,-2c", {}},
@@ -143,8 +150,8 @@ TEST_F(HandlerSlots70Test, PortOctetsAreOnlyCleared) {
     uint8_t* first = RecordAt(PortOctetTable, 0, 4);
     first[0] = 7;
     first[3] = 200;
-    RecordAt(PortOctetTable, 55, 4)[1] = 1;   // position 156
-    RecordAt(PortOctetTable, 56, 4)[2] = 9;   // position 201
+    RecordAt(PortOctetTable, 55, 4)[1] = 1;  // position 156
+    RecordAt(PortOctetTable, 56, 4)[2] = 9;  // position 201
     RunSteps({
         {249, "*009101##", "009=101,-007,000,000,200c", {}},
         {1, "*009101#01#", nullptr, {}},
@@ -154,7 +161,9 @@ TEST_F(HandlerSlots70Test, PortOctetsAreOnlyCleared) {
     EXPECT_EQ(GetKeyStatus(), 5);
     EXPECT_EQ(GetAssignTerminal(), 1);
     RunSteps({
-        {1, "*00915620100#", "009=156,201-00P",
+        {1,
+         "*00915620100#",
+         "009=156,201-00P",
          {{RecordAt(PortOctetTable, 55, 4) + 1, 0}, {RecordAt(PortOctetTable, 56, 4) + 2, 0}}},
         {1, "*00920115600#", nullptr, {}},
     });
@@ -167,15 +176,16 @@ TEST_F(HandlerSlots70Test, NumberEntries) {
     uint8_t* d1 = RecordAt(NumberDigitTable, 0, 4);
     uint8_t* d2 = RecordAt(NumberDigitTable, 1, 4);
     RunSteps({
-        {1, "*351011011123#", nullptr, {}},      // three digits
-        {1, "*35101101112345#", nullptr, {}},    // five
-        {1, "*351001011123#", nullptr, {}},      // entry 0 only clears
-        {1, "*351011011#", nullptr, {}},         // no digits
-        {1, "*3510110111234#", "351=01-101,1,1234P",
-         {{e1 + 2, 1}, {e1 + 3, 1}, {d1, 0x12}, {d1 + 1, 0x34}}},
+        {1, "*351011011123#", nullptr, {}},    // three digits
+        {1, "*35101101112345#", nullptr, {}},  // five
+        {1, "*351001011123#", nullptr, {}},    // entry 0 only clears
+        {1, "*351011011#", nullptr, {}},       // no digits
+        {1, "*3510110111234#", "351=01-101,1,1234P", {{e1 + 2, 1}, {e1 + 3, 1}, {d1, 0x12}, {d1 + 1, 0x34}}},
         {249, "*35101#", "351=01-101,1,1234c", {}},
         // The same digits move to entry 2; its flag takes the port's flag over.
-        {1, "*3510210111234#", "351=02-101,1,1234P",
+        {1,
+         "*3510210111234#",
+         "351=02-101,1,1234P",
          {{e1 + 2, 0}, {e1 + 3, 0}, {d1, 0}, {d1 + 1, 0}, {e2 + 2, 1}, {e2 + 3, 1}, {d2, 0x12}, {d2 + 1, 0x34}}},
         {1, "*3510230105678#", "351=02-301,0,5678P", {{e2 + 2, 129}, {e2 + 3, 0}, {d2, 0x56}, {d2 + 1, 0x78}}},
         {1, "*35102000#", "351=02-000,P", {{e2 + 2, 0}, {d2, 0}, {d2 + 1, 0}}},

@@ -16,10 +16,8 @@ uint8_t* Co16(unsigned line, size_t byte) { return RecordAt(CoLineTable16, line 
 using HandlerSlots80Test = ImageTest;
 
 TEST_F(HandlerSlots80Test, EveryCommandHasItsSlot) {
-    EXPECT_TRUE(HandlerRegistrationProblems().empty());
-    for (unsigned n : {13u, 41u, 68u, 69u, 72u, 102u, 145u, 191u, 320u, 327u, 410u, 9142u, 9261u, 9295u, 9302u,
-                       9362u, 40u, 100u, 101u, 640u, 300u, 331u, 600u})
-        EXPECT_NE(CommandDescriptorTable[LookupCommandNumber(n)].handlerSlot, UNSUPPORTED_SLOT) << n;
+    ExpectCommandsHaveSlots({13u,   41u,   68u,   69u,   72u, 102u, 145u, 191u, 320u, 327u, 410u, 9142u,
+                             9261u, 9295u, 9302u, 9362u, 40u, 100u, 101u, 640u, 300u, 331u, 600u});
 }
 
 TEST_F(HandlerSlots80Test, OneLineOrARange) {

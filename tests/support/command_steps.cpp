@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/command_descriptors.h"
 #include "engine/executor.h"
+#include "engine/handler_registry.h"
 #include "engine/system_image.h"
 
 namespace {
@@ -71,4 +73,10 @@ void RunSteps(const std::vector<Step>& steps) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(actual, expected);
     }
+}
+
+void ExpectCommandsHaveSlots(std::initializer_list<unsigned> commands) {
+    EXPECT_TRUE(HandlerRegistrationProblems().empty());
+    for (unsigned n : commands)
+        EXPECT_NE(CommandDescriptorTable[LookupCommandNumber(n)].handlerSlot, UNSUPPORTED_SLOT) << n;
 }

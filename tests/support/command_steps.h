@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // One byte a command is meant to change, with its value afterwards; `count`
@@ -24,3 +25,8 @@ struct Step {
 // Runs the steps in order on the fixture's fresh image; each step must give
 // its reply and change exactly its bytes.
 void RunSteps(const std::vector<Step>& steps);
+
+// The handler files register without problems and each of the commands
+// (decimal numbers: 22 for 022) selects a slot of its own, not
+// UNSUPPORTED_SLOT.
+void ExpectCommandsHaveSlots(std::initializer_list<unsigned> commands);
