@@ -96,6 +96,11 @@ bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk&
     return true;
 }
 
+ValuePair ReadValuePair(FieldReader& fields, unsigned p, uint8_t lo, uint8_t hi) {
+    const uint8_t first = fields.Digits(p, 1, lo, hi);
+    return {first, fields.IsBlank(p + 2) ? first : fields.Digits(p + 2, 1, lo, hi)};
+}
+
 namespace {
 
 constexpr std::array<PortNumber, FIRST_PAIR_PORT_COUNT> MakeFirstPairPortList() {

@@ -100,14 +100,46 @@ extern const std::array<PortNumber, FIRST_PAIR_PORT_COUNT> FirstPairPortList;
 // p when p is in FirstPairPortList, else FIELD_INVALID8.
 PortNumber PortInFirstPairList(PortNumber p);
 
-// ---- Per-port records ----------------------------------------------------------
+// ---- Rows chosen by subKind ------------------------------------------------------
 
-// Byte `byte` of the record of port p in a table whose record 0 belongs to
-// port firstPort; nullptr for a port without a record there.
+// The row of `rows` whose subKind is the running command's; nullptr when no
+// row is.
+template <class Row>
+const Row* RowOfRunningCommand(const Row* rows, size_t n) {
+    const uint8_t kind = RunningCommand().subKind;
+    for (size_t i = 0; i < n; ++i)
+        if (rows[i].subKind == kind) return &rows[i];
+    return nullptr;
+}
+template <class Row, size_t N>
+const Row* RowOfRunningCommand(const Row (&rows)[N]) {
+    return RowOfRunningCommand(rows, N);
+}
+
+// ---- Numbered records ----------------------------------------------------------
+
+// Byte `byte` of the record of item n in a table whose record 0 belongs to
+// item `first`; nullptr for an item without a record there.
 template <size_t N>
-uint8_t* PortRecordByte(uint8_t (&area)[N], size_t recordSize, PortNumber p, size_t byte, PortNumber firstPort = 1) {
-    if (!StoredPort(p) || p < firstPort || byte >= recordSize) return nullptr;
-    const size_t index = p - firstPort;
+uint8_t* NumberedRecordByte(uint8_t (&area)[N], size_t recordSize, unsigned n, size_t byte, unsigned first = 1) {
+    if (n < first || byte >= recordSize) return nullptr;
+    const size_t index = n - first;
     if (index >= N / recordSize) return nullptr;
     return RecordAt(area, index, recordSize) + byte;
 }
+
+// The same for a port: only the ports 1-248 own a record.
+template <size_t N>
+uint8_t* PortRecordByte(uint8_t (&area)[N], size_t recordSize, PortNumber p, size_t byte, PortNumber firstPort = 1) {
+    return StoredPort(p) ? NumberedRecordByte(area, recordSize, p, byte, firstPort) : nullptr;
+}
+
+// ---- Value pairs -----------------------------------------------------------------
+
+struct ValuePair {
+    uint8_t first, second;
+};
+
+// One digit in lo..hi at p and a second at p + 2; a second left out (a blank
+// there) takes the first.
+ValuePair ReadValuePair(FieldReader& fields, unsigned p, uint8_t lo, uint8_t hi);

@@ -200,8 +200,7 @@ uint8_t SetNumberedFlagPair(TerminalLine& line) {
     const uint8_t mask = RunningCommand().bitMask;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kNumberedFlagForm);
-    const uint8_t a = fields.Digits(range.dataAt, 1, 0, 1);
-    const uint8_t b = fields.IsBlank(range.dataAt + 2) ? a : fields.Digits(range.dataAt + 2, 1, 0, 1);
+    const auto [a, b] = ReadValuePair(fields, range.dataAt, 0, 1);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
 
     return WalkRange(range, kNumberedFlagWalk, [&](uint8_t n) {

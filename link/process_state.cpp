@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/console.h"
 #include "link/sockets.h"
 #include "link/transfer.h"
 #include "phonebook/call_history.h"
@@ -12,6 +13,9 @@
 #include "platform/local_clock.h"
 
 void ResetProcessState() {
+    // Programming console: the unit window of the hex memory view reads 0.
+    ClearUnitWindow();
+
     // Speed dial.
     ResetExtensionUsageIndex();  // g_extensionUsageIndex: every entry -1, every count 0
     std::memset(g_usageCheckRecords, 0, sizeof g_usageCheckRecords);

@@ -43,32 +43,33 @@ using RangeFormsTest = ImageTest;
 
 TEST_F(RangeFormsTest, NumbersOfTwoDigits) {
     CheckForm({2, 0, nullptr, 1, 48}, {
-        {"101=05,-1", false, 5, 5, 8, 8},
-        {"101=05,12-1", false, 5, 12, 10, 10},
-        {"101=12,05-1", true, 0, 0, 0, 0},  // backwards
-        {"101=05,1-1", true, 0, 0, 0, 0},   // a last field of one digit
-        {"101=00,-1", true, 0, 0, 0, 0},
-        {"101=49,-1", true, 0, 0, 0, 0},
-        {"101=05,49-1", true, 0, 0, 0, 0},
-    });
+                                          {"101=05,-1", false, 5, 5, 8, 8},
+                                          {"101=05,12-1", false, 5, 12, 10, 10},
+                                          {"101=12,05-1", true, 0, 0, 0, 0},  // backwards
+                                          {"101=05,1-1", true, 0, 0, 0, 0},   // a last field of one digit
+                                          {"101=00,-1", true, 0, 0, 0, 0},
+                                          {"101=49,-1", true, 0, 0, 0, 0},
+                                          {"101=05,49-1", true, 0, 0, 0, 0},
+                                      });
 }
 
 TEST_F(RangeFormsTest, PositionCodesWithAThirdField) {
     // As 9535 and 366 write them: PPP,QQQ,bb-d.
-    CheckForm({3, 2, ParsePositionCodeChecked}, {
-        {"366=101,,05-1", false, 1, 1, 9, 12},
-        {"366=101,105,05-1", false, 1, 5, 12, 15},
-        {"366=000,,05-1", true, 0, 0, 0, 0},        // "000" names no item
-        {"366=105,101,05-1", true, 0, 0, 0, 0},
-        {"366=101,10,05-1", true, 0, 0, 0, 0},      // a last field of two digits
-        {"366=101,1,05-1", true, 0, 0, 0, 0},       // ... and of one
-        {"366=101,105,5-1", true, 0, 0, 0, 0},
-    });
+    CheckForm({3, 2, ParsePositionCodeChecked},
+              {
+                  {"366=101,,05-1", false, 1, 1, 9, 12},
+                  {"366=101,105,05-1", false, 1, 5, 12, 15},
+                  {"366=000,,05-1", true, 0, 0, 0, 0},  // "000" names no item
+                  {"366=105,101,05-1", true, 0, 0, 0, 0},
+                  {"366=101,10,05-1", true, 0, 0, 0, 0},  // a last field of two digits
+                  {"366=101,1,05-1", true, 0, 0, 0, 0},   // ... and of one
+                  {"366=101,105,5-1", true, 0, 0, 0, 0},
+              });
     CheckForm({3, 0, ParsePositionCode12Short}, {
-        {"633=156,201-1", false, 56, 61, 12, 12},
-        {"633=157,-1", true, 0, 0, 0, 0},  // the parser's own refusal
-        {"633=101,10-1", true, 0, 0, 0, 0},
-    });
+                                                    {"633=156,201-1", false, 56, 61, 12, 12},
+                                                    {"633=157,-1", true, 0, 0, 0, 0},  // the parser's own refusal
+                                                    {"633=101,10-1", true, 0, 0, 0, 0},
+                                                });
 }
 
 TEST_F(RangeFormsTest, ShowsTakeTheSingleFormOnly) {
@@ -135,8 +136,7 @@ TEST_F(RangeFormsTest, AMismatchStopsTheWalkOrIsReportedAtTheEnd) {
 TEST(FirstPairPortListTest, HoldsTheFirstTwoPortsOfEachEight) {
     EXPECT_EQ(FirstPairPortList.front(), 1);
     EXPECT_EQ(FirstPairPortList.back(), 98);
-    for (PortNumber p = 1; p <= 104; ++p)
-        EXPECT_EQ(PortInFirstPairList(p) == p, p <= 98 && (p - 1) % 8 < 2) << int(p);
+    for (PortNumber p = 1; p <= 104; ++p) EXPECT_EQ(PortInFirstPairList(p) == p, p <= 98 && (p - 1) % 8 < 2) << int(p);
 }
 
 }  // namespace

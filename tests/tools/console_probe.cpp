@@ -3,6 +3,9 @@
 //
 //   T<TAB>TEXT                        ExecuteCommandText(T, TEXT): the 27
 //                                     characters of the reply, or "(null)"
+//   key<TAB>T<TAB>CODE                one key code in hex (B03C, 2A) through
+//                                     DispatchConsoleKey on terminal T,
+//                                     answered as T<TAB>TEXT is
 //   prep<TAB>TEXT                     PrepareCommandText(TEXT): the rewritten text
 //   peek<TAB>ENTRY<TAB>OFFSET<TAB>COUNT  COUNT bytes of block directory entry
 //                                     ENTRY from OFFSET, as hex pairs separated
@@ -33,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/console.h"
 #include "engine/executor.h"
 #include "engine/system_image.h"
 #include "phonebook/data_files.h"
@@ -109,6 +113,33 @@ std::optional<unsigned long> ParseNumber(const std::string& text) {
         value = value * 10 + static_cast<unsigned long>(c - '0');
     }
     return value;
+}
+
+// A hex number of one to four digits.
+std::optional<uint16_t> ParseHexCode(const std::string& text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text) {
+        const int digit = HexValue(c);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<uint16_t>(value);
+}
+
+// One key on a terminal, as the command executor feeds the keys of a text.
+std::string PressKey(uint8_t terminal, uint16_t code) {
+    TerminalLine* line = TerminalLineOf(terminal);
+    const uint8_t active = GetActiveTerminal();
+    const uint8_t command = GetCommandTerminal();
+    SetActiveTerminal(terminal);
+    SetCommandTerminal(terminal);
+    SetKeyCode(code);
+    DispatchConsoleKey();
+    SetActiveTerminal(active);
+    SetCommandTerminal(command);
+    const std::string text(reinterpret_cast<const char*>(line->text), TERMINAL_TEXT_SIZE);
+    return text.find(REFUSED_REPLY) != std::string::npos ? "(null)" : Escape(text.data(), text.size());
 }
 
 std::string Answer(const std::string& line) {
@@ -203,6 +234,15 @@ std::string Answer(const std::string& line) {
                                            parts[2].empty() ? nullptr : parts[2].c_str());
         if (result < 0) return "-1";
         return Escape(script.data(), strlen(script.data()));
+    }
+    if (verb == "key") {
+        if (parts.size() != 3) return "error: key needs T and CODE";
+        auto terminal = ParseNumber(parts[1]);
+        auto code = ParseHexCode(parts[2]);
+        if (!terminal || TerminalLineOf(static_cast<int>(*terminal)) == nullptr)
+            return "error: T is a terminal 1-249";
+        if (!code) return "error: CODE is one to four hex digits";
+        return PressKey(static_cast<uint8_t>(*terminal), *code);
     }
     if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
     if (auto terminal = ParseNumber(verb)) {
