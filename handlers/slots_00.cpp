@@ -200,7 +200,8 @@ uint8_t SetNumberedFlagPair(TerminalLine& line) {
     const uint8_t mask = RunningCommand().bitMask;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kNumberedFlagForm);
-    const auto [a, b] = ReadValuePair(fields, range.dataAt, 0, 1);
+    const ValuePair values = ReadValuePair(fields, range.dataAt, 0, 1);
+    const uint8_t a = values.first, b = values.second;
     if (fields.Refused()) return HANDLER_BAD_INPUT;
 
     return WalkRange(range, kNumberedFlagWalk, [&](uint8_t n) {

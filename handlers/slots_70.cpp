@@ -26,7 +26,8 @@ constexpr RangeForm kPairForm = TwoCodes(ParsePositionCodeExcept8);
 uint8_t SetPortField3Pair(TerminalLine& line) {
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kPairForm);
-    const auto [a, b] = ReadValuePair(fields, range.dataAt, 0, 6);
+    const ValuePair values = ReadValuePair(fields, range.dataAt, 0, 6);
+    const uint8_t a = values.first, b = values.second;
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     return WalkRange(range, kFullWalk, [&](PortNumber p) {
         uint8_t* rec = Port52(p, 0);
