@@ -28,11 +28,15 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
 namespace {
 
 // Speed dial and history: in the unit's documents each row closes with a
-// comma and an empty line, and both go.
+// comma and an empty line, and both go. The reader trims the element text,
+// so the last row's comma comes without its empty line: it gets it back, and
+// the last row loses its comma as the others do.
 std::string RowsClosedByComma(const std::vector<std::string>& elements, int mode) {
     if (elements.empty()) return {};
     const std::string& text = elements[0];
-    return mode == XML_SOURCE_FILE ? ReplaceAll(text, "\n", "\r\n") : ReplaceAll(text, ",\n\n", "\r\n");
+    if (mode == XML_SOURCE_FILE) return ReplaceAll(text, "\n", "\r\n");
+    if (!text.empty() && text.back() == ',') return ReplaceAll(text + "\n\n", ",\n\n", "\r\n");
+    return ReplaceAll(text, ",\n\n", "\r\n");
 }
 
 // The text after the line that equals `startLine`; false when there is none.
