@@ -119,6 +119,20 @@ TEST_F(UnitLinkTransfer, PhoneBookReadWritesBothFilesByteForByte) {
               "<SYS-TAN>127.0.0.1/sys-tan.txt</SYS-TAN>\r\n</root>\r\n");
 }
 
+TEST_F(UnitLinkTransfer, FetchedFilesGetTheModeOfANewFile) {
+    const mode_t mask = ::umask(027);
+    StartUnit();
+    const int result = link.ReadPhoneBook();
+    ::umask(mask);
+    ASSERT_EQ(result, 0);
+    ASSERT_TRUE(unit->Wait());
+    for (const char* name : {"sys-tan.txt", "naisen.txt"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.File(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+    }
+}
+
 TEST_F(UnitLinkTransfer, HandshakeGoesInClearAndEveryFetchIsAskedTwiceThreeSecondsApart) {
     StartUnit();
     ASSERT_EQ(link.ReadPhoneBook(), 0);
