@@ -1,6 +1,11 @@
 #include "engine/system_image.h"
 
 #include <cstring>
+#include <vector>
+
+#if PBX_IMAGE_GUARDS
+#include <sanitizer/asan_interface.h>
+#endif
 
 SystemDataImage g_image;
 
@@ -42,7 +47,67 @@ uint8_t* BlockArea(int entry) {
     return reinterpret_cast<uint8_t*>(&g_image) + BlockDirectory[entry].offset;
 }
 
-void ZeroSystemDataImage() { std::memset(static_cast<void*>(&g_image), 0, sizeof g_image); }
+const std::vector<ImageAreaSpan>& ImageAreaSpans() {
+    static const std::vector<ImageAreaSpan> spans = [] {
+        std::vector<ImageAreaSpan> v;
+#define IMAGE_AREA(name) v.push_back({#name, offsetof(SystemDataImage, name), sizeof g_image.name});
+#define IMAGE_BLOCK(entry, name, records, recordSize) IMAGE_AREA(name)
+#define IMAGE_BLOCK2(entry, nameA, bytesA, nameB, bytesB) \
+    v.push_back({#nameA, offsetof(SystemDataImage, nameA), sizeof g_image.nameA + sizeof g_image.nameB});
+#define IMAGE_TWIN(entry, name)
+#define IMAGE_LOOSE(name, records, recordSize, extra) IMAGE_AREA(name)
+#define IMAGE_LOOSE_TYPED(type, name, count) IMAGE_AREA(name)
+#define IMAGE_SCALAR(type, name) IMAGE_AREA(name)
+#include "engine/image_areas.def"
+#undef IMAGE_AREA
+#undef IMAGE_BLOCK
+#undef IMAGE_BLOCK2
+#undef IMAGE_TWIN
+#undef IMAGE_LOOSE
+#undef IMAGE_LOOSE_TYPED
+#undef IMAGE_SCALAR
+        return v;
+    }();
+    return spans;
+}
+
+namespace {
+
+#if PBX_IMAGE_GUARDS
+// Poisons or unpoisons the guard that follows every area.
+void SetImageGuards(bool poisoned) {
+    uint8_t* const base = reinterpret_cast<uint8_t*>(&g_image);
+    for (const ImageAreaSpan& area : ImageAreaSpans()) {
+        uint8_t* guard = base + area.offset + area.size;
+        if (poisoned)
+            ASAN_POISON_MEMORY_REGION(guard, IMAGE_GUARD_SIZE);
+        else
+            ASAN_UNPOISON_MEMORY_REGION(guard, IMAGE_GUARD_SIZE);
+    }
+}
+
+int g_guardsLifted = 0;
+const bool g_guardsPoisoned = (SetImageGuards(true), true);
+#endif
+
+}  // namespace
+
+ImageGuardsLifted::ImageGuardsLifted() {
+#if PBX_IMAGE_GUARDS
+    if (g_guardsLifted++ == 0) SetImageGuards(false);
+#endif
+}
+
+ImageGuardsLifted::~ImageGuardsLifted() {
+#if PBX_IMAGE_GUARDS
+    if (--g_guardsLifted == 0) SetImageGuards(true);
+#endif
+}
+
+void ZeroSystemDataImage() {
+    ImageGuardsLifted lifted;
+    std::memset(static_cast<void*>(&g_image), 0, sizeof g_image);
+}
 
 TerminalLine* TerminalLineOf(int terminal) {
     if (terminal < 1 || terminal > TERMINAL_COUNT) return nullptr;

@@ -9,18 +9,50 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/terminal_line.h"
 
+// The AddressSanitizer build puts a poisoned guard after every area, so that
+// an access that runs from one area into the next is reported. The two areas
+// of one directory entry (IMAGE_BLOCK2) stay together, since the entry covers
+// both. Every other build keeps the areas packed, without guards.
+#if defined(__SANITIZE_ADDRESS__)
+#define PBX_IMAGE_GUARDS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PBX_IMAGE_GUARDS 1
+#endif
+#endif
+#ifndef PBX_IMAGE_GUARDS
+#define PBX_IMAGE_GUARDS 0
+#endif
+
+constexpr size_t IMAGE_GUARD_SIZE = 16;
+#if PBX_IMAGE_GUARDS
+#define IMAGE_GUARD_AFTER(name) uint8_t name##Guard[IMAGE_GUARD_SIZE];
+#else
+#define IMAGE_GUARD_AFTER(name)
+#endif
+
 struct SystemDataImage {
-#define IMAGE_BLOCK(entry, name, records, recordSize) uint8_t name[(records) * (recordSize)];
+#define IMAGE_BLOCK(entry, name, records, recordSize) \
+    uint8_t name[(records) * (recordSize)];           \
+    IMAGE_GUARD_AFTER(name)
 #define IMAGE_BLOCK2(entry, nameA, bytesA, nameB, bytesB) \
     uint8_t nameA[bytesA];                                \
-    uint8_t nameB[bytesB];
+    uint8_t nameB[bytesB];                                \
+    IMAGE_GUARD_AFTER(nameB)
 #define IMAGE_TWIN(entry, name)
-#define IMAGE_LOOSE(name, records, recordSize, extra) uint8_t name[(records) * (recordSize) + (extra)];
-#define IMAGE_LOOSE_TYPED(type, name, count) type name[count];
-#define IMAGE_SCALAR(type, name) type name;
+#define IMAGE_LOOSE(name, records, recordSize, extra) \
+    uint8_t name[(records) * (recordSize) + (extra)]; \
+    IMAGE_GUARD_AFTER(name)
+#define IMAGE_LOOSE_TYPED(type, name, count) \
+    type name[count];                        \
+    IMAGE_GUARD_AFTER(name)
+#define IMAGE_SCALAR(type, name) \
+    type name;                   \
+    IMAGE_GUARD_AFTER(name)
 #include "engine/image_areas.def"
 #undef IMAGE_BLOCK
 #undef IMAGE_BLOCK2
@@ -87,6 +119,27 @@ uint8_t* BlockArea(int entry);
 
 // Brings every byte of the image, every loose area included, back to 0.
 void ZeroSystemDataImage();
+
+// Every area of the image in layout order, the two areas of one directory
+// entry (IMAGE_BLOCK2) as one; with guards, each is followed by its guard.
+struct ImageAreaSpan {
+    const char* name;
+    size_t offset;  // inside g_image
+    size_t size;
+};
+const std::vector<ImageAreaSpan>& ImageAreaSpans();
+
+// While an object of this class lives, the guards between the areas may be
+// read and written: for code that treats the image as one block of bytes
+// (zeroing it whole; tests that copy, compare or dirty it whole). Nothing
+// else may run meanwhile. Without guards it does nothing.
+class ImageGuardsLifted {
+public:
+    ImageGuardsLifted();
+    ~ImageGuardsLifted();
+    ImageGuardsLifted(const ImageGuardsLifted&) = delete;
+    ImageGuardsLifted& operator=(const ImageGuardsLifted&) = delete;
+};
 
 // ---- Bounded record access ---------------------------------------------------
 

@@ -1,7 +1,9 @@
 // The PC as client of the main unit: the handshake and the file fetches.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "link/link_text.h"
@@ -30,6 +32,19 @@ bool FirstElementText(const CXmlDocumentReader& reader, const char* tag, std::st
     if (elements.empty()) return false;
     text = elements.front();
     return true;
+}
+
+// The mode that a newly created file gets: 0666 less the process's umask.
+// The kernel tells the umask without changing it; only where it does not is
+// the umask read by setting it and putting it back.
+mode_t NewFileMode() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 6, "Umask:") == 0) return 0666 & ~mode_t(std::stoul(line.substr(6), nullptr, 8));
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -207,6 +222,9 @@ int CUnitLink::FetchUnitFile() {
         written = WriteCallHistoryCsvFromXml(reader->FindElements("naityaklog"), target, XML_SOURCE_UNIT) && written;
     written = target.Close() && written;
     reader.reset();
+    // The temporary file is its owner's alone; the file in place is made
+    // like every other file that the tool writes.
+    written = ::chmod(staging.c_str(), NewFileMode()) == 0 && written;
     if (!written || ::rename(staging.c_str(), FolderPath(m_currentFile).c_str()) != 0) {
         ::unlink(staging.c_str());
         return 0;

@@ -171,10 +171,12 @@ void CUnitLink::SetProgressSegment(int start, int end, int range) {
 }
 
 std::string CUnitLink::MakeTempFileName() {
-    std::string folder = FolderPath("qVU_K");
-    if (folder.size() > LINK_PATH_MAX) folder.resize(LINK_PATH_MAX);
-    ::mkdir(folder.c_str(), 0700);  // an existing folder is fine
+    // A path that does not fit the path buffers gives no name: a shortened
+    // folder would be another folder, which the cleanup never looks at.
+    const std::string folder = FolderPath("qVU_K");
     std::string path = folder + "/XXXXXX.tmp";
+    if (path.size() > LINK_PATH_MAX) return {};
+    ::mkdir(folder.c_str(), 0700);  // an existing folder is fine
     int fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
     if (fd < 0) return {};
     ::close(fd);

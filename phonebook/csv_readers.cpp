@@ -208,6 +208,12 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
             ++count;
             continue;
         }
+        // A telephone number that the entry cannot hold whole is not cut
+        // into another number that could still be dialled: the row is refused.
+        if (number.size() > SD_NUMBER_SIZE - 1) {
+            count = uint32_t(n) + 1;
+            continue;
+        }
         group = GroupText(group);
         char lineGroup = LineGroupChar(line, columns, seventh);
         if (!number.empty()) usage = UsageText(usage);

@@ -396,8 +396,8 @@ int FindKeyHolder(int terminal, int key, int, uint8_t* type, uint8_t* code) {
     // The class key tables: DIL numbers, incoming I and D numbers per key,
     // and the park list of key numbers.
     const uint8_t* dil = RecordAt(GroupMemberTable, e, 36);
-    const uint8_t* incomingI = RecordAt(GroupMemberTableC, e, 36);
-    const uint8_t* incomingD = RecordAt(GroupMemberTableB, e, 36);
+    const uint8_t* incomingI = RecordAt(GroupMemberTableB, e, 36);
+    const uint8_t* incomingD = RecordAt(GroupMemberTableC, e, 36);
     const uint8_t* parkList = RecordAt(GroupListTable24, e, 24);
     auto answer = [&](uint8_t t, uint8_t c) {
         if (type) *type = t;

@@ -24,11 +24,16 @@ namespace {
 // The rows of the first element with CR LF line ends. In a file each row
 // ends in LF; in the unit's documents each row ends in `unitRowEnd` (for
 // speed dial and history the comma that closes the row and an empty line,
-// and both go).
+// and both go). The reader trims the element text, so a last row closed by a
+// comma comes without its empty line: it gets it back, and the last row loses
+// its comma as the others do.
 std::string RowsWithCrLf(const std::vector<std::string>& elements, int mode, const char* unitRowEnd) {
     if (elements.empty()) return {};
     const std::string& text = elements[0];
-    return mode == XML_SOURCE_FILE ? ReplaceAll(text, "\n", "\r\n") : ReplaceAll(text, unitRowEnd, "\r\n");
+    if (mode == XML_SOURCE_FILE) return ReplaceAll(text, "\n", "\r\n");
+    if (unitRowEnd[0] == ',' && !text.empty() && text.back() == ',')
+        return ReplaceAll(text + (unitRowEnd + 1), unitRowEnd, "\r\n");
+    return ReplaceAll(text, unitRowEnd, "\r\n");
 }
 
 // The text after the line that equals `startLine`; false when there is none.

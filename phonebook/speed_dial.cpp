@@ -292,6 +292,9 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
                 r.LineGroup() = 0;
             }
         }
+    } else if (!IsSpeedDial990Layout()) {
+        // The entry was cleared and takes no usage: it names no extension.
+        RemoveFromRows(n, -1);
     }
 
     StoreGroup(r, e);

@@ -90,6 +90,13 @@ int CXmlDocumentReader::Load(const char* path) {
         m_errorMessage = "not well-formed";
         return 0;
     }
+    // No document of the unit or of the phone-book files has a document type
+    // declaration. Its entities would be expanded in every element text that
+    // refers to them, so that a small document could ask for gigabytes.
+    if (document->intSubset || document->extSubset) {
+        xmlFreeDoc(document);
+        return 0;
+    }
     m_document = document;
     return 1;
 }

@@ -7,9 +7,9 @@
 // page 932, with the XML end-of-line handling applied (CR LF and a lone CR
 // become LF) and trimmed of blanks, tabs, CR and LF at both ends.
 //
-// No DTD is loaded, no entity is substituted and no network is used: an
-// external entity stays unresolved and gives no text. Nothing is reported or
-// logged; callers test Load's result.
+// A document with a document type declaration is refused, so that no DTD is
+// loaded and no entity of one is expanded; no network is used. Nothing is
+// reported or logged; callers test Load's result.
 #pragma once
 
 #include <string>

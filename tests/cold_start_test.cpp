@@ -13,7 +13,10 @@ namespace {
 
 constexpr uint8_t DIRT = 0x5C;
 
-void DirtyWholeImage() { std::memset(static_cast<void*>(&g_image), DIRT, sizeof g_image); }
+void DirtyWholeImage() {
+    ImageGuardsLifted lifted;
+    std::memset(static_cast<void*>(&g_image), DIRT, sizeof g_image);
+}
 
 bool AllBytesAre(const uint8_t* p, size_t n, uint8_t value) {
     for (size_t i = 0; i < n; ++i)

@@ -98,8 +98,6 @@ TEST_F(CsvReadersTest, SpeedDialRows) {
          '0'},
         {"reading of 25 characters", 0, "0000,0311,n,ABCDEFGHIJKLMNOPQRSTUVWXY,1,01,0", "0311", "n",
          "ABCDEFGHIJKLMNOPQRST", "1", "01", '0'},
-        {"number over 24 characters", 0, "0000,1234567890123456789012345678,n,r,1,01,0",
-         "123456789012345678901234", "n", "r", "1", "01", '0'},
         {"usage 9 of a row without number, name and reading", 0, "0000,,,,9,05,3", "", "", "", "0", "01",
          '0'},
     };
@@ -153,6 +151,20 @@ TEST_F(CsvReadersTest, SpeedDialStreams) {
             EXPECT_EQ(!LoadEntry(n).number.empty(), expected) << c.what << " " << n;
         }
     }
+}
+
+TEST_F(CsvReadersTest, TelephoneNumberOverTwentyFourCharactersRefusesTheRow) {
+    const std::string n24 = "123456789012345678901234";
+    EXPECT_EQ(ReadSpeedDial(HEADER + "0000,0311,a,,1,01,0\r\n0005,0322,old,,2,03,1\r\n0005," + n24 +
+                            "5,new,,1,01,0\r\n0006," + n24 + ",n,,1,01,0\r\n0007,0333,c,,1,01,0\r\n"),
+              4);
+    const Loaded kept = LoadEntry(5);
+    EXPECT_EQ(kept.number, "0322");
+    EXPECT_EQ(kept.name, "old");
+    EXPECT_EQ(kept.usage, "2");
+    EXPECT_EQ(kept.group, "03");
+    EXPECT_EQ(LoadEntry(6).number, n24);
+    EXPECT_EQ(LoadEntry(7).number, "0333");
 }
 
 TEST_F(CsvReadersTest, SpeedDialLimitOf990Memories) {

@@ -395,17 +395,21 @@ TEST_F(KeyTextTest, ClassFunctionsHoldTelephoneKeys) {
     RecordAt(PortTable52, 0, 52)[2] = 0xC3;  // bits 7-6 are not the class
     RecordAt(PortTable52, 128, 52)[2] = 3;
     uint8_t* dil = RecordAt(GroupMemberTable, 3, 36);
-    uint8_t* incomingI = RecordAt(GroupMemberTableC, 3, 36);
-    uint8_t* incomingD = RecordAt(GroupMemberTableB, 3, 36);
+    // The incoming tables are those of the console's second and third
+    // classification: I in GroupMemberTableB, D in GroupMemberTableC.
+    uint8_t* incomingI = RecordAt(GroupMemberTableB, 3, 36);
+    uint8_t* incomingD = RecordAt(GroupMemberTableC, 3, 36);
     uint8_t* park = RecordAt(GroupListTable24, 3, 24);
     dil[4] = 17;        // key 5: DIL 17
     dil[30] = 9;        // key 31: beyond the DIL keys
     incomingI[32] = 42;  // key 33
     incomingD[1] = 8;   // key 2
+    incomingI[2] = 4;   // key 3 in both incoming tables: I answers
+    incomingD[2] = 6;
     park[23] = 36;      // key 36 in the last park entry
 
     struct Case { int terminal, key, found; uint8_t type, code; };
-    for (Case c : std::vector<Case>{{1, 5, 1, 30, 17}, {1, 31, 0, 0, 0}, {1, 33, 1, 62, 42}, {1, 2, 1, 78, 8},
+    for (Case c : std::vector<Case>{{1, 5, 1, 30, 17}, {1, 31, 0, 0, 0}, {1, 33, 1, 62, 42}, {1, 2, 1, 78, 8}, {1, 3, 1, 62, 4},
                                     {1, 36, 1, 46, 36}, {1, 1, 0, 0, 0}, {109, 5, 1, 30, 17},
                                     {2, 5, 0, 0, 0}, {1, 37, 0, 0, 0}, {129, 5, 0, 0, 0}}) {
         uint8_t type = 0, code = 0;

@@ -255,6 +255,29 @@ TEST_F(SpeedDialTest, ThirtyFirstEntryOfAnExtensionIsRefused) {
     EXPECT_EQ(RowCount(101), 30);
 }
 
+TEST_F(SpeedDialTest, DirectStoreWithoutUsageLeavesEveryRow) {
+    // Four-digit layout: the entry loses its usage and its place in row 101,
+    // so thirty other entries of usage 101 all fit.
+    for (const char* usage : {"250", "abc"}) {
+        ASSERT_EQ(Store(5, Rec("123", "", "", "101")), 1);
+        ASSERT_TRUE(InRow(101, 5));
+        ASSERT_EQ(Store(5, Rec("", "", "NAME", usage)), 1);
+        EXPECT_EQ(Load(5).usage, "0") << usage;
+        EXPECT_FALSE(InRow(101, 5)) << usage;
+        EXPECT_EQ(RowCount(101), 0) << usage;
+    }
+    for (int n = 100; n < 130; ++n) ASSERT_EQ(Store(n, Rec("11", "", "", "101")), 1);
+    EXPECT_EQ(RowCount(101), 30);
+    for (int n = 100; n < 130; ++n) EXPECT_TRUE(InRow(101, n)) << n;
+
+    // The 990 layout keeps the old usage, and the entry keeps its row.
+    g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    ASSERT_EQ(Store(6, Rec("123", "", "", "102")), 1);
+    ASSERT_EQ(Store(6, Rec("", "", "NAME", "250")), 1);
+    EXPECT_EQ(Load(6).usage, "102");
+    EXPECT_TRUE(InRow(102, 6));
+}
+
 TEST_F(SpeedDialTest, OutsideLineGroupSevenStagedVersusDirect) {
     ASSERT_EQ(Store(1, Rec("1", "", "", "1", "01", 7)), 1);
     EXPECT_EQ(g_phoneBook[79 * 1 + 78], 0);

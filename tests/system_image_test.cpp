@@ -7,6 +7,10 @@
 #include "engine/system_image.h"
 #include "tests/support/image_fixture.h"
 
+#if PBX_IMAGE_GUARDS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 const uint8_t* ImageBytes() { return reinterpret_cast<const uint8_t*>(&g_image); }
@@ -115,12 +119,16 @@ TEST(SystemImageTest, TerminalNumbers) {
 // directory must clear exactly those bytes: this catches overlaps and wrong
 // lengths at once.
 TEST_F(ImageTest, ClearingTypesZeroToTwoTouchesOnlyTheirBytes) {
-    std::memset(static_cast<void*>(&g_image), 0xFF, sizeof g_image);
+    {
+        ImageGuardsLifted lifted;
+        std::memset(static_cast<void*>(&g_image), 0xFF, sizeof g_image);
+    }
     std::vector<bool> cleared(sizeof g_image, false);
     for (int e = 0; e < BlockTypeRanges[3].first; ++e) {
         std::memset(BlockArea(e), 0, BlockDirectory[e].length);
         for (size_t i = 0; i < BlockDirectory[e].length; ++i) cleared[BlockDirectory[e].offset + i] = true;
     }
+    ImageGuardsLifted lifted;
     const uint8_t* bytes = ImageBytes();
     size_t clearedCount = 0;
     for (size_t i = 0; i < sizeof g_image; ++i) {
@@ -135,6 +143,7 @@ TEST_F(ImageTest, ClearingTypesZeroToTwoTouchesOnlyTheirBytes) {
 }
 
 TEST_F(ImageTest, ZeroingClearsEveryByte) {
+    ImageGuardsLifted lifted;
     std::memset(static_cast<void*>(&g_image), 0x5A, sizeof g_image);
     ZeroSystemDataImage();
     const uint8_t* bytes = ImageBytes();
@@ -143,10 +152,47 @@ TEST_F(ImageTest, ZeroingClearsEveryByte) {
 
 // The fixture's reset brings a dirtied image back to the same start state.
 TEST_F(ImageTest, ResetRestoresTheStartState) {
-    std::vector<uint8_t> start(ImageBytes(), ImageBytes() + sizeof g_image);
-    std::memset(static_cast<void*>(&g_image), 0x5A, sizeof g_image);
+    std::vector<uint8_t> start;
+    {
+        ImageGuardsLifted lifted;
+        start.assign(ImageBytes(), ImageBytes() + sizeof g_image);
+        std::memset(static_cast<void*>(&g_image), 0x5A, sizeof g_image);
+    }
     ResetImageForTest();
+    ImageGuardsLifted lifted;
     EXPECT_TRUE(std::equal(start.begin(), start.end(), ImageBytes()));
+}
+
+// In the sanitizer build every area is followed by poisoned bytes, so that an
+// access running out of one area into the next is reported; the areas
+// themselves stay open, and the two tables of entry 16 stay together.
+TEST(SystemImageTest, EveryAreaEndsInAGuard) {
+#if !PBX_IMAGE_GUARDS
+    GTEST_SKIP() << "guards exist only with AddressSanitizer";
+#else
+    ASSERT_GT(ImageAreaSpans().size(), 250u);
+    for (const ImageAreaSpan& a : ImageAreaSpans()) {
+        uint8_t* start = reinterpret_cast<uint8_t*>(&g_image) + a.offset;
+        EXPECT_EQ(__asan_region_is_poisoned(start, a.size), nullptr) << a.name;
+        EXPECT_TRUE(__asan_address_is_poisoned(start + a.size)) << a.name;
+    }
+    const uint8_t* end = PortTable52 + sizeof PortTable52;
+    {
+        ImageGuardsLifted lifted;
+        ImageGuardsLifted nested;
+        EXPECT_FALSE(__asan_address_is_poisoned(end));
+    }
+    EXPECT_TRUE(__asan_address_is_poisoned(end));
+#endif
+}
+
+TEST(SystemImageDeathTest, AnOverrunIntoTheNextAreaIsReported) {
+#if !PBX_IMAGE_GUARDS
+    GTEST_SKIP() << "guards exist only with AddressSanitizer";
+#else
+    volatile uint8_t* ports = PortTable52;
+    EXPECT_DEATH(ports[sizeof PortTable52] = 1, "use-after-poison");
+#endif
 }
 
 }  // namespace

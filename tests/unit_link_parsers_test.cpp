@@ -137,6 +137,7 @@ TEST(UnitLinkParsers, CaseMappingLeavesShiftJisTrailBytes) {
 // ---- The same rules through the link object ----
 
 #include "link/sockets.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -213,6 +214,29 @@ TEST_F(UnitLinkObject, WorkingFolderLosesOneFinalSeparatorCharacter) {
     }
     link.SetWorkingFolder(nullptr);
     EXPECT_EQ(link.GetWorkingFolder(), "");
+}
+
+TEST_F(UnitLinkObject, TemporaryFilesOnlyWhereTheirPathFits) {
+    TempFolder top;
+    link.SetWorkingFolder(top.Path().c_str());
+    const std::string path = link.MakeTempFileName();
+    EXPECT_EQ(path.rfind(top.Path() + "/qVU_K/", 0), 0u) << path;
+    EXPECT_EQ(path.size(), top.Path().size() + 17);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+
+    // Folders nested beyond the path buffers: no name, and no file made in a
+    // folder of a shortened name beside them.
+    std::string deep = top.Path();
+    for (int i = 0; i < 6; ++i) {
+        deep += "/" + std::string(50, char('a' + i));
+        ASSERT_TRUE(std::filesystem::create_directory(deep));
+    }
+    link.SetWorkingFolder(deep.c_str());
+    EXPECT_EQ(link.MakeTempFileName(), "");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top.Path()))
+        entries += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 1u);  // the first file only
 }
 
 TEST_F(UnitLinkObject, HandshakeRequestIsTheKeyInUpperCaseHexAndSwitchesToClearSending) {

@@ -111,12 +111,26 @@ TEST_F(UnitLinkTransfer, PhoneBookReadWritesBothFilesByteForByte) {
                             "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\r\n102,102,,,\r\n"_sjis);
     EXPECT_EQ(ReadAll(folder.File("sys-tan.txt")),
               StampLine() + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis +
-                            "0000,0312345678,ﾀﾅｶ,"_sjis + "\x93\x63\x92\x86,0,01,0\r\n0001,0612345678,,,0,01,0,\r\n");
+                            "0000,0312345678,ﾀﾅｶ,"_sjis + "\x93\x63\x92\x86,0,01,0\r\n0001,0612345678,,,0,01,0\r\n\r\n");
 
     // The file list, as the unit fetched it.
     EXPECT_EQ(unit->FileList(),
               "<root>\r\n<UD-TYPE>DOWNLOAD</UD-TYPE>\r\n<NAISEN>127.0.0.1/naisen.txt</NAISEN>\r\n"
               "<SYS-TAN>127.0.0.1/sys-tan.txt</SYS-TAN>\r\n</root>\r\n");
+}
+
+TEST_F(UnitLinkTransfer, FetchedFilesGetTheModeOfANewFile) {
+    const mode_t mask = ::umask(027);
+    StartUnit();
+    const int result = link.ReadPhoneBook();
+    ::umask(mask);
+    ASSERT_EQ(result, 0);
+    ASSERT_TRUE(unit->Wait());
+    for (const char* name : {"sys-tan.txt", "naisen.txt"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.File(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+    }
 }
 
 TEST_F(UnitLinkTransfer, HandshakeGoesInClearAndEveryFetchIsAskedTwiceThreeSecondsApart) {
@@ -219,13 +233,13 @@ TEST_F(UnitLinkTransfer, CallHistoryReadWritesTheHistoryFile) {
     EXPECT_EQ(unit->Problem(), "");
     EXPECT_TRUE(Messages().empty());
     ExpectNoSocketLeft();
-    // The element text comes trimmed, so its last row keeps its comma.
+    // The last row loses its closing comma as every other row does.
     EXPECT_EQ(ReadAll(folder.File("naityaklog.txt")),
               StampLine() +
                   "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称/内線番号,"_sjis
                   "応答種別,折り返し発信者名称/内線番号,応答者名称/内線番号,応答者種別,終話時刻,通話時間,"_sjis
                   "電話機グループ番号,理由コード\r\n"_sjis
-                  "1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,\r\n");
+                  "1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0\r\n\r\n");
 }
 
 TEST_F(UnitLinkTransfer, WriteOffersTheTickedBlocksAndTheUnitGetsThemByteForByte) {

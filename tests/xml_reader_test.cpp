@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,27 +80,30 @@ TEST_F(XmlReaderTest, FailuresGiveZeroAndEmptyLists) {
     EXPECT_EQ(reader.Load(longPath.c_str()), 0);
 }
 
-TEST_F(XmlReaderTest, ExternalEntitiesAndDtdsAreNotLoaded) {
+TEST_F(XmlReaderTest, DocumentTypeDeclarationsAreRefused) {
     std::string secret = Write("secret.txt", "TOPSECRET");
     Write("evil.dtd", "<!ENTITY fromdtd \"DTDTEXT\">");
-    std::string document = std::string(DECLARATION) +
-                           "<!DOCTYPE root SYSTEM \"evil.dtd\" [\n<!ENTITY x SYSTEM \"file://" + secret + "\">\n]>\n"
-                           "<root><systan>a&x;b</systan></root>";
+    const std::string body = "<root><systan>a</systan></root>";
+    const std::string big(2000, 'x');
+    std::string references;
+    for (int i = 0; i < 2000; ++i) references += "&e;";
+    const std::string cases[] = {
+        // An internal entity referred to many times: its text would grow
+        // with the square of the document.
+        "<!DOCTYPE root [\n<!ENTITY e \"" + big + "\">\n]>\n<root><systan>" + references + "</systan></root>",
+        "<!DOCTYPE root [\n<!ENTITY x SYSTEM \"file://" + secret + "\">\n]>\n<root><systan>&x;</systan></root>",
+        "<!DOCTYPE root SYSTEM \"" + m_folder + "/evil.dtd\">\n<root><systan>&fromdtd;</systan></root>",
+        "<!DOCTYPE root>\n" + body,
+    };
+    for (const std::string& c : cases) {
+        CXmlDocumentReader reader;
+        EXPECT_EQ(reader.Load(Write("d.xml", std::string(DECLARATION) + c).c_str()), 0) << c.substr(0, 60);
+        EXPECT_TRUE(reader.FindElements("systan").empty());
+    }
+    // The same document without one loads.
     CXmlDocumentReader reader;
-    std::string path = Write("entity.xml", document);
-    ASSERT_EQ(reader.Load(path.c_str()), 1);
-    auto texts = reader.FindElements("systan");
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "ab");
-    // A reference to an entity of the external DTD: the DTD is not read.
-    CXmlDocumentReader second;
-    std::string other = Write("dtd.xml", std::string(DECLARATION) +
-                                             "<!DOCTYPE root SYSTEM \"" + m_folder + "/evil.dtd\">\n"
-                                             "<root><systan>&fromdtd;</systan></root>");
-    ASSERT_EQ(second.Load(other.c_str()), 1);
-    texts = second.FindElements("systan");
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "");
+    ASSERT_EQ(reader.Load(Write("d.xml", std::string(DECLARATION) + body).c_str()), 1);
+    EXPECT_EQ(reader.FindElements("systan"), std::vector<std::string>{"a"});
 }
 
 }  // namespace

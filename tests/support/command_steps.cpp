@@ -48,7 +48,11 @@ std::string Trimmed(const char* reply) {
 void RunSteps(const std::vector<Step>& steps) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.text);
-        const std::vector<uint8_t> before(ImageBytes(), ImageBytes() + sizeof g_image);
+        std::vector<uint8_t> before;
+        {
+            ImageGuardsLifted lifted;
+            before.assign(ImageBytes(), ImageBytes() + sizeof g_image);
+        }
         const char* reply = ExecuteCommandText(step.terminal, step.text);
         if (step.reply == nullptr) {
             EXPECT_EQ(reply, nullptr) << Trimmed(reply);
@@ -64,6 +68,7 @@ void RunSteps(const std::vector<Step>& steps) {
         // Whole chunks are compared first; only a chunk that differs is looked at byte by byte.
         constexpr size_t CHUNK = 4096;
         std::vector<std::pair<size_t, uint8_t>> actual;
+        ImageGuardsLifted lifted;
         for (size_t at = 0; at < before.size(); at += CHUNK) {
             const size_t n = std::min(CHUNK, before.size() - at);
             if (std::memcmp(before.data() + at, ImageBytes() + at, n) == 0) continue;
