@@ -8,7 +8,6 @@
 #include "engine/line_buffers.h"
 #include "engine/line_writer.h"
 #include "engine/slot_queries.h"
-#include "engine/toolbox.h"
 #include "handlers/dial_digit_lists.h"
 #include "handlers/handler_frame.h"
 #include "handlers/option_fields.h"

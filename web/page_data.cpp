@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "engine/command_descriptors.h"
+#include "engine/decimal_numbers.h"
 #include "engine/executor.h"
 #include "engine/field_parsers.h"
 #include "engine/terminal_line.h"
-#include "engine/toolbox.h"
 #include "phonebook/call_history.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/key_data.h"

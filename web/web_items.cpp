@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/code_tables.h"
 #include "engine/system_image.h"
-#include "engine/toolbox.h"
 
 namespace {
 
