@@ -1,0 +1,126 @@
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "app/message_form.h"
+#include "app/texts.h"
+#include "app/widgets/message_dialog.h"
+#include "platform/message_box.h"
+#include "platform/qt/qt_text.h"
+#include "platform/wait_cursor.h"
+#include "tests/gui/gui_support.h"
+
+namespace {
+
+// Runs the action on the modal widget of the given type once the
+// user-interface thread shows it: from a timer, since the widget runs its
+// own event loop. False when none was shown, or the asking thread did not
+// end, within 10 seconds.
+template <typename Widget>
+bool WithModal(const std::function<void(Widget*)>& action, const std::atomic<bool>& asked) {
+    bool acted = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* found = dynamic_cast<Widget*>(QApplication::activeModalWidget())) {
+            timer.stop();
+            acted = true;
+            action(found);
+        }
+    });
+    timer.start(10);
+    return RunEventsUntil([&] { return acted && asked; });
+}
+
+QPushButton* ButtonWithText(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == text) return qobject_cast<QPushButton*>(b);
+    }
+    return nullptr;
+}
+
+TEST(QtMessageBoxGuiTest, AnotherThreadAsksWhileTheUserInterfaceRunsItsLoop) {
+    std::atomic<int> answer{0};
+    std::atomic<bool> asked{false};
+    std::thread asker([&] {
+        answer = ShowMessageBox(NO_WINDOW, std::string(APP_HOST_EMPTY) + "<i>", MessageForm::Caption(),
+                                MB_YESNOCANCEL | MB_DEFBUTTON2, MB_ICONQUESTION);
+        asked = true;
+    });
+    EXPECT_TRUE(WithModal<QMessageBox>(
+        [&](QMessageBox* box) {
+            EXPECT_EQ(box->windowTitle(), QString::fromUtf16(u"\u30a8\u30e9\u30fc"));
+            EXPECT_EQ(box->text(), FromCp932(std::string(APP_HOST_EMPTY) + "<i>"));
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            QPushButton* yes = ButtonWithText(box, QString::fromUtf16(u"\u306f\u3044"));
+            QPushButton* no = ButtonWithText(box, QString::fromUtf16(u"\u3044\u3044\u3048"));
+            QPushButton* cancel = ButtonWithText(box, QString::fromUtf16(u"\u30ad\u30e3\u30f3\u30bb\u30eb"));
+            ASSERT_TRUE(yes && no && cancel);
+            EXPECT_EQ(box->defaultButton(), no);
+            EXPECT_EQ(box->escapeButton(), cancel);
+            KeepScreenshot(box, QStringLiteral("message_box_yes_no_cancel"));
+            EXPECT_EQ(answer, 0) << "the asking thread waits for the answer";
+            QTest::mouseClick(no, Qt::LeftButton);
+        },
+        asked));
+    asker.join();
+    EXPECT_EQ(answer, IDNO);
+}
+
+TEST(QtMessageBoxGuiTest, EscAnswersOkInABoxWithOkAlone) {
+    std::atomic<int> answer{0};
+    std::atomic<bool> asked{false};
+    std::thread asker([&] {
+        answer = ShowMessageBox(NO_WINDOW, "t", "c", MB_OK, MB_ICONWARNING);
+        asked = true;
+    });
+    EXPECT_TRUE(WithModal<QMessageBox>(
+        [&](QMessageBox* box) {
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            QTest::keyClick(box, Qt::Key_Escape);
+        },
+        asked));
+    asker.join();
+    EXPECT_EQ(answer, IDOK);
+}
+
+TEST(QtMessageBoxGuiTest, TheErrorDialogOfAWorkerIsTheMessageDialog) {
+    std::atomic<int> answer{0};
+    std::atomic<bool> asked{false};
+    std::thread worker([&] {
+        answer = ShowMessageDialog(APP_WRITE_NOTHING_TICKED);
+        asked = true;
+    });
+    EXPECT_TRUE(WithModal<CMessageDialog>(
+        [&](CMessageDialog* dialog) {
+            EXPECT_EQ(FindControl<QLabel>(dialog, IDC_MESSAGE_TEXT)->text(), FromCp932(APP_WRITE_NOTHING_TICKED));
+            KeepScreenshot(dialog, QStringLiteral("message_dialog_from_worker"));
+            ClickControl(dialog, IDOK);
+        },
+        asked));
+    worker.join();
+    EXPECT_EQ(answer, IDOK);
+}
+
+TEST(QtWaitCursorGuiTest, WaitThenArrowFromAnyThread) {
+    SetWaitCursor(1);
+    SetWaitCursor(1);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetWaitCursor(0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    std::thread other([] { SetWaitCursor(1); });
+    other.join();
+    EXPECT_TRUE(RunEventsUntil([] { return QGuiApplication::overrideCursor() != nullptr; }));
+    SetWaitCursor(0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
