@@ -24,10 +24,10 @@ int ControlOfWriteBlock(int entry) {
 }
 
 std::string WriteBlockLabel(int entry) {
-    char first[16], last[16];
-    std::snprintf(first, sizeof first, "%04d", entry * WRITE_BLOCK_SIZE);
-    std::snprintf(last, sizeof last, "%04d", entry * WRITE_BLOCK_SIZE + WRITE_BLOCK_SIZE - 1);
-    return std::string(first) + APP_WRITE_BLOCK_TILDE + last;
+    char label[48];
+    std::snprintf(label, sizeof label, "%04d%s%04d", entry * WRITE_BLOCK_SIZE, APP_WRITE_BLOCK_TILDE,
+                  entry * WRITE_BLOCK_SIZE + WRITE_BLOCK_SIZE - 1);
+    return label;
 }
 
 void WriteConfirmForm::OnClick(int controlId) {

@@ -19,7 +19,7 @@ int WriteBlockOfControl(int controlId);
 // The check box of an entry.
 int ControlOfWriteBlock(int entry);
 // The label of a speed-dial block's check box (entries 0-19): its first and
-// last number joined by a full-width tilde, as "0000～0499".
+// last number joined by a full-width tilde (U+FF5E), as in "0000-0499".
 std::string WriteBlockLabel(int entry);
 
 class WriteConfirmForm {
