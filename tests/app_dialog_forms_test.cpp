@@ -9,6 +9,7 @@
 #include "link/transfer.h"
 #include "link/unit_link.h"
 #include "platform/message_box.h"
+#include "tests/support/write_block_flags.h"
 #include "tests/texts.h"
 
 namespace {
@@ -70,13 +71,8 @@ TEST(PasswordFormTest, ClosesOnlyWithFourDigitsAndHandsThemOverOnce) {
     }
 }
 
-class WriteConfirmFormTest : public ::testing::Test {
+class WriteConfirmFormTest : public WriteBlockFlagsTest {
 protected:
-    void SetUp() override { ClearFlags(); }
-    void TearDown() override { ClearFlags(); }
-    static void ClearFlags() {
-        for (int& flag : g_writeBlockFlags) flag = 0;
-    }
     WriteConfirmForm form;
 };
 

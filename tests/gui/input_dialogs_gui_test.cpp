@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/qt_text.h"
 #include "tests/gui/gui_support.h"
+#include "tests/support/write_block_flags.h"
 
 namespace {
 
@@ -107,14 +108,7 @@ TEST(PasswordDialogGuiTest, FourDigitsTypedMasked) {
     EXPECT_EQ(dialog.TakePassword(), "");
 }
 
-class WriteConfirmDialogGuiTest : public ::testing::Test {
-protected:
-    void SetUp() override { Clear(); }
-    void TearDown() override { Clear(); }
-    static void Clear() {
-        for (int& flag : g_writeBlockFlags) flag = 0;
-    }
-};
+using WriteConfirmDialogGuiTest = WriteBlockFlagsTest;
 
 TEST_F(WriteConfirmDialogGuiTest, TicksToggleTheirBlocksAndOkNeedsOne) {
     FakeMessageBox fake;

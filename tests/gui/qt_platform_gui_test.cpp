@@ -18,23 +18,33 @@
 
 namespace {
 
-// Runs the action on the modal widget of the given type once the
-// user-interface thread shows it: from a timer, since the widget runs its
-// own event loop. False when none was shown, or the asking thread did not
+// Asks on another thread; once the user-interface thread shows the modal
+// widget of the given type, runs the action on it from a timer (the widget
+// runs its own event loop), checking first that the asking thread waits.
+// Gives the answer; 0 when no widget was shown, or the asking thread did not
 // end, within 10 seconds.
 template <typename Widget>
-bool WithModal(const std::function<void(Widget*)>& action, const std::atomic<bool>& asked) {
+int AnswerFromAnotherThread(const std::function<int()>& ask, const std::function<void(Widget*)>& action) {
+    std::atomic<int> answer{0};
+    std::atomic<bool> asked{false};
+    std::thread asker([&] {
+        answer = ask();
+        asked = true;
+    });
     bool acted = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (auto* found = dynamic_cast<Widget*>(QApplication::activeModalWidget())) {
             timer.stop();
             acted = true;
+            EXPECT_FALSE(asked) << "the asking thread waits for the answer";
             action(found);
         }
     });
     timer.start(10);
-    return RunEventsUntil([&] { return acted && asked; });
+    EXPECT_TRUE(RunEventsUntil([&] { return acted && asked; }));
+    asker.join();
+    return answer;
 }
 
 QPushButton* ButtonWithText(QMessageBox* box, const QString& text) {
@@ -45,17 +55,12 @@ QPushButton* ButtonWithText(QMessageBox* box, const QString& text) {
 }
 
 TEST(QtMessageBoxGuiTest, AnotherThreadAsksWhileTheUserInterfaceRunsItsLoop) {
-    std::atomic<int> answer{0};
-    std::atomic<bool> asked{false};
-    std::thread asker([&] {
-        answer = ShowMessageBox(NO_WINDOW, std::string(APP_HOST_EMPTY) + "<i>", MessageForm::Caption(),
-                                MB_YESNOCANCEL | MB_DEFBUTTON2, MB_ICONQUESTION);
-        asked = true;
-    });
-    EXPECT_TRUE(WithModal<QMessageBox>(
+    std::string text = std::string(APP_HOST_EMPTY) + "<i>";
+    int answer = AnswerFromAnotherThread<QMessageBox>(
+        [&] { return ShowMessageBox(NO_WINDOW, text, MessageForm::Caption(), MB_YESNOCANCEL | MB_DEFBUTTON2, MB_ICONQUESTION); },
         [&](QMessageBox* box) {
             EXPECT_EQ(box->windowTitle(), QString::fromUtf16(u"\u30a8\u30e9\u30fc"));
-            EXPECT_EQ(box->text(), FromCp932(std::string(APP_HOST_EMPTY) + "<i>"));
+            EXPECT_EQ(box->text(), FromCp932(text));
             EXPECT_EQ(box->textFormat(), Qt::PlainText);
             EXPECT_EQ(box->icon(), QMessageBox::Question);
             QPushButton* yes = ButtonWithText(box, QString::fromUtf16(u"\u306f\u3044"));
@@ -65,46 +70,29 @@ TEST(QtMessageBoxGuiTest, AnotherThreadAsksWhileTheUserInterfaceRunsItsLoop) {
             EXPECT_EQ(box->defaultButton(), no);
             EXPECT_EQ(box->escapeButton(), cancel);
             KeepScreenshot(box, QStringLiteral("message_box_yes_no_cancel"));
-            EXPECT_EQ(answer, 0) << "the asking thread waits for the answer";
             QTest::mouseClick(no, Qt::LeftButton);
-        },
-        asked));
-    asker.join();
+        });
     EXPECT_EQ(answer, IDNO);
 }
 
 TEST(QtMessageBoxGuiTest, EscAnswersOkInABoxWithOkAlone) {
-    std::atomic<int> answer{0};
-    std::atomic<bool> asked{false};
-    std::thread asker([&] {
-        answer = ShowMessageBox(NO_WINDOW, "t", "c", MB_OK, MB_ICONWARNING);
-        asked = true;
-    });
-    EXPECT_TRUE(WithModal<QMessageBox>(
-        [&](QMessageBox* box) {
+    int answer = AnswerFromAnotherThread<QMessageBox>(
+        [] { return ShowMessageBox(NO_WINDOW, "t", "c", MB_OK, MB_ICONWARNING); },
+        [](QMessageBox* box) {
             EXPECT_EQ(box->icon(), QMessageBox::Warning);
             QTest::keyClick(box, Qt::Key_Escape);
-        },
-        asked));
-    asker.join();
+        });
     EXPECT_EQ(answer, IDOK);
 }
 
 TEST(QtMessageBoxGuiTest, TheErrorDialogOfAWorkerIsTheMessageDialog) {
-    std::atomic<int> answer{0};
-    std::atomic<bool> asked{false};
-    std::thread worker([&] {
-        answer = ShowMessageDialog(APP_WRITE_NOTHING_TICKED);
-        asked = true;
-    });
-    EXPECT_TRUE(WithModal<CMessageDialog>(
-        [&](CMessageDialog* dialog) {
+    int answer = AnswerFromAnotherThread<CMessageDialog>(
+        [] { return ShowMessageDialog(APP_WRITE_NOTHING_TICKED); },
+        [](CMessageDialog* dialog) {
             EXPECT_EQ(FindControl<QLabel>(dialog, IDC_MESSAGE_TEXT)->text(), FromCp932(APP_WRITE_NOTHING_TICKED));
             KeepScreenshot(dialog, QStringLiteral("message_dialog_from_worker"));
             ClickControl(dialog, IDOK);
-        },
-        asked));
-    worker.join();
+        });
     EXPECT_EQ(answer, IDOK);
 }
 
