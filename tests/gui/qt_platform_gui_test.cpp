@@ -75,14 +75,30 @@ TEST(QtMessageBoxGuiTest, AnotherThreadAsksWhileTheUserInterfaceRunsItsLoop) {
     EXPECT_EQ(answer, IDNO);
 }
 
-TEST(QtMessageBoxGuiTest, EscAnswersOkInABoxWithOkAlone) {
+TEST(QtMessageBoxGuiTest, TheOwnersWidgetOwnsTheBoxAndEscAnswersOkWhenOkIsAlone) {
+    CMessageDialog owner;
+    owner.show();
+    WindowHandle ownerWindow = owner.Handle();
     int answer = AnswerFromAnotherThread<QMessageBox>(
-        [] { return ShowMessageBox(NO_WINDOW, "t", "c", MB_OK, MB_ICONWARNING); },
-        [](QMessageBox* box) {
+        [&] { return ShowMessageBox(ownerWindow, "t", "c", MB_OK, MB_ICONWARNING); },
+        [&](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), &owner);
             EXPECT_EQ(box->icon(), QMessageBox::Warning);
             QTest::keyClick(box, Qt::Key_Escape);
         });
     EXPECT_EQ(answer, IDOK);
+    // A window whose native pointer is not a widget of this layer owns
+    // nothing.
+    int notAWidget = 0;
+    WindowHandle plain = RegisterWindow("plain", {}, &notAWidget);
+    answer = AnswerFromAnotherThread<QMessageBox>(
+        [&] { return ShowMessageBox(plain, "t", "c", MB_OKCANCEL, MB_ICONWARNING); },
+        [&](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), nullptr);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+    EXPECT_EQ(answer, IDCANCEL);
+    UnregisterWindow(plain);
 }
 
 TEST(QtMessageBoxGuiTest, TheErrorDialogOfAWorkerIsTheMessageDialog) {
