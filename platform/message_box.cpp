@@ -29,6 +29,12 @@ int ShowMessageBox(WindowHandle owner, const std::string& text, const std::strin
     return g_messageBox.load()->Show(owner, text, caption, buttons, icon);
 }
 
+int ShowMessageDialog(const std::string& text) { return g_messageBox.load()->ShowDialog(text); }
+
+int IMessageBox::ShowDialog(const std::string& text) {
+    return Show(NO_WINDOW, text, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+}
+
 IMessageBox* SetMessageBox(IMessageBox* implementation) {
     IMessageBox* previous = g_messageBox.exchange(implementation ? implementation : &g_silentMessageBox);
     return previous == &g_silentMessageBox ? nullptr : previous;

@@ -5,6 +5,10 @@
 // installs the one that shows a real dialog; until then the default answers
 // the default button without showing anything. FakeMessageBox records every
 // call and answers from a script, for tests.
+//
+// No thread shows a message while it holds ImageLock (platform/app_globals.h):
+// a message waits for the user, and the user-interface thread may itself be
+// waiting for the lock.
 #pragma once
 
 #include <cstdint>
@@ -56,12 +60,20 @@ public:
     // Text and caption are Shift_JIS. Returns one of the ID* answers.
     virtual int Show(WindowHandle owner, const std::string& text, const std::string& caption,
                      uint32_t buttons, uint32_t icon) = 0;
+    // The error dialog of a thread that has no window to own a message box.
+    // By default a box without owner, caption ERROR_CAPTION, OK and the
+    // warning icon, through Show. Returns IDOK.
+    virtual int ShowDialog(const std::string& text);
 };
 
 // Shows a message box through the installed implementation. Safe to call
 // from any thread.
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                    uint32_t buttons, uint32_t icon);
+
+// Shows the error dialog with the text (Shift_JIS) through the installed
+// implementation. Safe to call from any thread.
+int ShowMessageDialog(const std::string& text);
 
 // Installs an implementation (nullptr restores the default) and returns the
 // one installed before. The caller keeps ownership.

@@ -103,6 +103,19 @@ TEST(PlatformMessageBoxTest, FakeRecordsEveryCallAndAnswersFromItsScript) {
     EXPECT_EQ(fake.CallCount(), 2u);
 }
 
+TEST(PlatformMessageBoxTest, MessageDialogIsByDefaultAnErrorBoxWithoutOwner) {
+    FakeMessageBox fake;
+    ScopedMessageBox use(&fake);
+    EXPECT_EQ(ShowMessageDialog("form error"), IDOK);
+    std::vector<FakeMessageBox::Call> calls = fake.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].owner, NO_WINDOW);
+    EXPECT_EQ(calls[0].text, "form error");
+    EXPECT_EQ(calls[0].caption, std::string(ERROR_CAPTION));
+    EXPECT_EQ(calls[0].buttons, MB_OK);
+    EXPECT_EQ(calls[0].icon, MB_ICONWARNING);
+}
+
 TEST(PlatformTimeSeamTest, FakeRecordsPausesWithoutWaiting) {
     FakeTimeSeam fake;
     {

@@ -1,0 +1,130 @@
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "app/message_form.h"
+#include "app/texts.h"
+#include "app/widgets/message_dialog.h"
+#include "platform/message_box.h"
+#include "platform/qt/qt_text.h"
+#include "platform/wait_cursor.h"
+#include "tests/gui/gui_support.h"
+
+namespace {
+
+// Asks on another thread; once the user-interface thread shows the modal
+// widget of the given type, runs the action on it from a timer (the widget
+// runs its own event loop), checking first that the asking thread waits.
+// Gives the answer; 0 when no widget was shown, or the asking thread did not
+// end, within 10 seconds.
+template <typename Widget>
+int AnswerFromAnotherThread(const std::function<int()>& ask, const std::function<void(Widget*)>& action) {
+    std::atomic<int> answer{0};
+    std::atomic<bool> asked{false};
+    std::thread asker([&] {
+        answer = ask();
+        asked = true;
+    });
+    bool acted = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* found = dynamic_cast<Widget*>(QApplication::activeModalWidget())) {
+            timer.stop();
+            acted = true;
+            EXPECT_FALSE(asked) << "the asking thread waits for the answer";
+            action(found);
+        }
+    });
+    timer.start(10);
+    EXPECT_TRUE(RunEventsUntil([&] { return acted && asked; }));
+    asker.join();
+    return answer;
+}
+
+QPushButton* ButtonWithText(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == text) return qobject_cast<QPushButton*>(b);
+    }
+    return nullptr;
+}
+
+TEST(QtMessageBoxGuiTest, AnotherThreadAsksWhileTheUserInterfaceRunsItsLoop) {
+    std::string text = std::string(APP_HOST_EMPTY) + "<i>";
+    int answer = AnswerFromAnotherThread<QMessageBox>(
+        [&] { return ShowMessageBox(NO_WINDOW, text, MessageForm::Caption(), MB_YESNOCANCEL | MB_DEFBUTTON2, MB_ICONQUESTION); },
+        [&](QMessageBox* box) {
+            EXPECT_EQ(box->windowTitle(), QString::fromUtf16(u"\u30a8\u30e9\u30fc"));
+            EXPECT_EQ(box->text(), FromCp932(text));
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            QPushButton* yes = ButtonWithText(box, QString::fromUtf16(u"\u306f\u3044"));
+            QPushButton* no = ButtonWithText(box, QString::fromUtf16(u"\u3044\u3044\u3048"));
+            QPushButton* cancel = ButtonWithText(box, QString::fromUtf16(u"\u30ad\u30e3\u30f3\u30bb\u30eb"));
+            ASSERT_TRUE(yes && no && cancel);
+            EXPECT_EQ(box->defaultButton(), no);
+            EXPECT_EQ(box->escapeButton(), cancel);
+            KeepScreenshot(box, QStringLiteral("message_box_yes_no_cancel"));
+            QTest::mouseClick(no, Qt::LeftButton);
+        });
+    EXPECT_EQ(answer, IDNO);
+}
+
+TEST(QtMessageBoxGuiTest, TheOwnersWidgetOwnsTheBoxAndEscAnswersOkWhenOkIsAlone) {
+    CMessageDialog owner;
+    owner.show();
+    WindowHandle ownerWindow = owner.Handle();
+    int answer = AnswerFromAnotherThread<QMessageBox>(
+        [&] { return ShowMessageBox(ownerWindow, "t", "c", MB_OK, MB_ICONWARNING); },
+        [&](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), &owner);
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+    EXPECT_EQ(answer, IDOK);
+    // A window whose native pointer is not a widget of this layer owns
+    // nothing.
+    int notAWidget = 0;
+    WindowHandle plain = RegisterWindow("plain", {}, &notAWidget);
+    answer = AnswerFromAnotherThread<QMessageBox>(
+        [&] { return ShowMessageBox(plain, "t", "c", MB_OKCANCEL, MB_ICONWARNING); },
+        [&](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), nullptr);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+    EXPECT_EQ(answer, IDCANCEL);
+    UnregisterWindow(plain);
+}
+
+TEST(QtMessageBoxGuiTest, TheErrorDialogOfAWorkerIsTheMessageDialog) {
+    int answer = AnswerFromAnotherThread<CMessageDialog>(
+        [] { return ShowMessageDialog(APP_WRITE_NOTHING_TICKED); },
+        [](CMessageDialog* dialog) {
+            EXPECT_EQ(FindControl<QLabel>(dialog, IDC_MESSAGE_TEXT)->text(), FromCp932(APP_WRITE_NOTHING_TICKED));
+            KeepScreenshot(dialog, QStringLiteral("message_dialog_from_worker"));
+            ClickControl(dialog, IDOK);
+        });
+    EXPECT_EQ(answer, IDOK);
+}
+
+TEST(QtWaitCursorGuiTest, WaitThenArrowFromAnyThread) {
+    SetWaitCursor(1);
+    SetWaitCursor(1);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetWaitCursor(0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    std::thread other([] { SetWaitCursor(1); });
+    other.join();
+    EXPECT_TRUE(RunEventsUntil([] { return QGuiApplication::overrideCursor() != nullptr; }));
+    SetWaitCursor(0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
