@@ -10,6 +10,7 @@
 #include "engine/slot_queries.h"
 #include "engine/toolbox.h"
 #include "handlers/dial_digit_lists.h"
+#include "handlers/group_slots.h"
 #include "handlers/handler_frame.h"
 #include "handlers/option_fields.h"
 
@@ -377,6 +378,61 @@ uint8_t ShowWeekTime(TerminalLine& line) {
     return HANDLER_OK;
 }
 
+// ---- Slot 104: the value slots of the groups (653, 652) ----------------------------
+//
+// gg,ss-vv: value v in slot s of group g, in GroupMemberTableC (653, values
+// 1-96) or GroupMemberTableB (652, values 1-15). A value stands in one slot
+// of a group only, and the slot in no other slot table; s = 0 with v = 0
+// empties the group's record of the command's table.
+
+struct GroupValueTable {
+    uint8_t kind;
+    GroupSlotTable table;
+    uint8_t lastValue;
+};
+
+constexpr GroupValueTable kGroupValueTables[] = {
+    {1, GroupSlotTable::VALUES_C, 96},  // 653
+    {2, GroupSlotTable::VALUES_B, 15},  // 652
+};
+
+uint8_t SetGroupSlotValue(TerminalLine& line) {
+    const GroupValueTable* row = RowOfKind(kGroupValueTables);
+    if (row == nullptr) return HANDLER_BAD_INPUT;
+    FieldReader fields(line);
+    const uint8_t g = fields.Digits(4, 2, 1, GROUP_COUNT);
+    const uint8_t s = fields.Digits(7, 2, 0, GROUP_SLOT_COUNT);
+    const uint8_t v = fields.Digits(10, 2, 0, row->lastValue);
+    if (fields.Refused() || (s == 0 && v != 0)) return HANDLER_BAD_INPUT;
+    uint8_t* slots = GroupSlotRecord(row->table, g);
+    if (s == 0) {
+        for (unsigned k = 0; k < GROUP_SLOT_COUNT; ++k)
+            if (!StoreField(WHOLE_BYTE, slots + k, 0)) return HANDLER_MISMATCH;
+        return HANDLER_OK;
+    }
+    if (v != 0) {
+        for (unsigned k = 0; k < GROUP_SLOT_COUNT; ++k)
+            if (slots[k] == v) slots[k] = 0;
+        TakeSlotOutOfOtherTables(g, s, row->table);
+    }
+    ReadBack check;
+    check.Expect(StoreField(WHOLE_BYTE, slots + s - 1, v));
+    return check.Result();
+}
+
+uint8_t ShowGroupSlotValue(TerminalLine& line) {
+    const GroupValueTable* row = RowOfKind(kGroupValueTables);
+    if (row == nullptr) return HANDLER_BAD_INPUT;
+    FieldReader fields(line);
+    const uint8_t g = fields.Digits(4, 2, 1, GROUP_COUNT);
+    const uint8_t s = fields.Digits(7, 2, 1, GROUP_SLOT_COUNT);
+    if (fields.Refused()) return HANDLER_BAD_INPUT;
+    ShowWriter(line).Number(GroupSlotRecord(row->table, g)[s - 1], 2, 10);
+    return HANDLER_OK;
+}
+
+// ---- end of slot 104 ----------------------------------------------------------------
+
 // ---- Slot 106: one-digit nibble options ----------------------------------------
 
 constexpr TypedField DIGIT_0_8 = At(4, 1, 0, 8);
@@ -459,6 +515,7 @@ constexpr HandlerSlotEntry kSlots[] = {
     {100, nullptr, ShowVersionInfo},
     {102, SetDialEntry, ShowDialEntry},
     {103, SetWeekTime, ShowWeekTime},
+    {104, SetGroupSlotValue, ShowGroupSlotValue},  // slot 104
     {106, SetOptionFieldRow<kNibbleDigits>, ShowOptionFieldRow<kNibbleDigits>},
     {107, nullptr, ShowUnitStatus},
     {108, SetShortNumber, ShowShortNumber},
@@ -474,6 +531,8 @@ constexpr CommandHandlerBytes kCommands[] = {
     {9215, 106, 5, 0, 0},     {350, 106, 6, 0, 0},       {9440, 106, 7, 0, 0},     {6, 107, 1, 0, 0},
     {21, 107, 2, 0, 0},       {9410, 107, 5, 0, 0},      {697, 107, 6, 0, 0},      {9306, 108, 0, 0, 0},
     {9334, 109, 0, 0, 0},
+    // slot 104
+    {653, 104, 1, 0, 0},      {652, 104, 2, 0, 0},
 };
 
 }  // namespace
