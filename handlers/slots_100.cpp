@@ -400,35 +400,23 @@ uint8_t SetGroupSlotValue(TerminalLine& line) {
     const GroupValueTable* row = RowOfKind(kGroupValueTables);
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
-    const uint8_t g = fields.Digits(4, 2, 1, GROUP_COUNT);
-    const uint8_t s = fields.Digits(7, 2, 0, GROUP_SLOT_COUNT);
-    const uint8_t v = fields.Digits(10, 2, 0, row->lastValue);
-    if (fields.Refused() || (s == 0 && v != 0)) return HANDLER_BAD_INPUT;
-    uint8_t* slots = GroupSlotRecord(row->table, g);
-    if (s == 0) {
+    GroupSlotAddress at{};
+    if (!ReadGroupSlot(fields, GROUP_SLOT_COUNT, row->lastValue, at)) return HANDLER_BAD_INPUT;
+    uint8_t* slots = GroupSlotRecord(row->table, at.g);
+    if (at.s == 0) return ClearGroupRecord(slots, GROUP_SLOT_COUNT);
+    if (at.v != 0) {
         for (unsigned k = 0; k < GROUP_SLOT_COUNT; ++k)
-            if (!StoreField(WHOLE_BYTE, slots + k, 0)) return HANDLER_MISMATCH;
-        return HANDLER_OK;
-    }
-    if (v != 0) {
-        for (unsigned k = 0; k < GROUP_SLOT_COUNT; ++k)
-            if (slots[k] == v) slots[k] = 0;
-        TakeSlotOutOfOtherTables(g, s, row->table);
+            if (slots[k] == at.v) slots[k] = 0;
+        TakeSlotOutOfOtherTables(at.g, at.s, row->table);
     }
     ReadBack check;
-    check.Expect(StoreField(WHOLE_BYTE, slots + s - 1, v));
+    check.Expect(StoreField(WHOLE_BYTE, slots + at.s - 1, at.v));
     return check.Result();
 }
 
 uint8_t ShowGroupSlotValue(TerminalLine& line) {
     const GroupValueTable* row = RowOfKind(kGroupValueTables);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
-    FieldReader fields(line);
-    const uint8_t g = fields.Digits(4, 2, 1, GROUP_COUNT);
-    const uint8_t s = fields.Digits(7, 2, 1, GROUP_SLOT_COUNT);
-    if (fields.Refused()) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Number(GroupSlotRecord(row->table, g)[s - 1], 2, 10);
-    return HANDLER_OK;
+    return row != nullptr ? ShowGroupSlotByte(line, row->table, GROUP_SLOT_COUNT) : HANDLER_BAD_INPUT;
 }
 
 // ---- end of slot 104 ----------------------------------------------------------------

@@ -130,43 +130,7 @@ uint8_t ShowTwoDigitOption(TerminalLine& line) {
 
 // ---- Slots 41 and 42: the group slot list and the group members (655, 362) ---------------
 //
-// gg,ss-vv: group g at 4 (1-15), slot or list entry s at 7, value v at 10.
-// s = 0 with v = 0 empties the group's whole record; s = 0 with any other
-// value is refused. A show names an entry of 1 or more.
-
-struct GroupSlotAddress {
-    uint8_t g, s, v;
-};
-
-bool ReadGroupSlot(FieldReader& fields, uint8_t lastSlot, uint8_t lastValue, GroupSlotAddress& out) {
-    out.g = fields.Digits(4, 2, 1, GROUP_COUNT);
-    out.s = fields.Digits(7, 2, 0, lastSlot);
-    out.v = fields.Digits(10, 2, 0, lastValue);
-    if (!fields.Refused() && out.s == 0 && out.v != 0) fields.Refuse();
-    return !fields.Refused();
-}
-
-bool ReadShownGroupSlot(FieldReader& fields, uint8_t lastSlot, GroupSlotAddress& out) {
-    out.g = fields.Digits(4, 2, 1, GROUP_COUNT);
-    out.s = fields.Digits(7, 2, 1, lastSlot);
-    return !fields.Refused();
-}
-
-// Sets `count` bytes to 0 one by one; the first that does not read back 0
-// ends the clear.
-uint8_t ClearOneByOne(uint8_t* bytes, unsigned count) {
-    for (unsigned i = 0; i < count; ++i)
-        if (!StoreField(WHOLE_BYTE, bytes + i, 0)) return HANDLER_MISMATCH;
-    return HANDLER_OK;
-}
-
-uint8_t ShowGroupByte(TerminalLine& line, GroupSlotTable table, uint8_t lastSlot) {
-    FieldReader fields(line);
-    GroupSlotAddress at{};
-    if (!ReadShownGroupSlot(fields, lastSlot, at)) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Number(GroupSlotRecord(table, at.g)[at.s - 1], 2, 10);
-    return HANDLER_OK;
-}
+// The fields and the shows are those of every slot table (group_slots.h).
 
 // 655: entry s of the group's list holds slot number v; a slot stands in one
 // entry only and in no other slot table.
@@ -175,7 +139,7 @@ uint8_t SetGroupSlotList(TerminalLine& line) {
     GroupSlotAddress at{};
     if (!ReadGroupSlot(fields, GROUP_LIST_ENTRIES, GROUP_SLOT_COUNT, at)) return HANDLER_BAD_INPUT;
     uint8_t* list = GroupSlotRecord(GroupSlotTable::LIST, at.g);
-    if (at.s == 0) return ClearOneByOne(list, GROUP_LIST_ENTRIES);
+    if (at.s == 0) return ClearGroupRecord(list, GROUP_LIST_ENTRIES);
     if (at.v != 0) {
         TakeSlotOutOfGroupList(at.g, at.v);
         TakeSlotOutOfOtherTables(at.g, at.v, GroupSlotTable::LIST);
@@ -185,7 +149,7 @@ uint8_t SetGroupSlotList(TerminalLine& line) {
     return check.Result();
 }
 
-uint8_t ShowGroupSlotList(TerminalLine& line) { return ShowGroupByte(line, GroupSlotTable::LIST, GROUP_LIST_ENTRIES); }
+uint8_t ShowGroupSlotList(TerminalLine& line) { return ShowGroupSlotByte(line, GroupSlotTable::LIST, GROUP_LIST_ENTRIES); }
 
 // 362: member number b in slot s. The member's mask in MemberMaskTable keeps
 // bit g while it stands in any slot of group g.
@@ -228,7 +192,7 @@ uint8_t SetGroupMember(TerminalLine& line) {
     return HANDLER_OK;
 }
 
-uint8_t ShowGroupMember(TerminalLine& line) { return ShowGroupByte(line, GroupSlotTable::MEMBERS, GROUP_SLOT_COUNT); }
+uint8_t ShowGroupMember(TerminalLine& line) { return ShowGroupSlotByte(line, GroupSlotTable::MEMBERS, GROUP_SLOT_COUNT); }
 
 // ---- Slot 43: the member ports of the groups (084, 085) -----------------------------------
 //
