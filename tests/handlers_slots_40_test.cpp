@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "engine/bit_fields.h"
@@ -229,7 +230,9 @@ TEST_F(HandlerSlots40Test, PortPairingResetsKeys) {
     SetTelephoneKey(5, 34, 10, 3);
     uint8_t* record = TelephoneKeyRecordOf(5);
     record[351] = 1;
-    ExecuteCommandText(1, "*830112105106#");
+    const char* reply = ExecuteCommandText(1, "*830112105106#");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(std::string(reply).substr(0, 18), "830=1-1,2,105,106P");
     EXPECT_EQ(GetTelephoneKeyType(5, 7), KEY_TYPE_OUTSIDE_LINE);
     EXPECT_EQ(GetTelephoneKeyCode(5, 7), 0);
     EXPECT_EQ(GetTelephoneKeyType(5, 9), 0x9C);  // only the first
