@@ -10,7 +10,7 @@
 
 #include "handlers/handler_frame.h"
 
-constexpr uint8_t GROUP_COUNT = 15;      // groups 1-15, group g in record g
+constexpr uint8_t GROUP_COUNT = 15;  // groups 1-15, group g in record g
 constexpr uint8_t GROUP_SLOT_COUNT = 36;
 constexpr uint8_t GROUP_LIST_ENTRIES = 24;
 

@@ -57,7 +57,7 @@ uint8_t ShowNumberPairLevel(TerminalLine& line) {
 // ---- Slot 121: small options (374, 088, 9219) -----------------------------------
 
 constinit const OptionFieldCommand kSmallOptions[] = {
-    {1, {}, nullptr, 1, {Field(At(4, 2, 0, 10), IndexedBytes(OptionBlock055, 3), LOW_NIBBLE, 2)}},  // 374
+    {1, {}, nullptr, 1, {Field(At(4, 2, 0, 10), IndexedBytes(OptionBlock055, 3), LOW_NIBBLE, 2)}},   // 374
     {3, {}, nullptr, 1, {Field(At(4, 2, 0, 10), IndexedBytes(OptionBlock080, 13), LOW_NIBBLE, 2)}},  // 088
     {4, {}, nullptr, 1, {Field(At(4, 1, 0, 5), IndexedBytes(LooseOptionBytesA, 3), BITS_64)}},       // 9219
 };
@@ -104,7 +104,9 @@ constinit const AssignedPortTable kAssignedPorts[] = {
 
 constexpr unsigned ASSIGNED_PORT_AT = 7;
 
-uint8_t* AssignedEntry(const AssignedPortTable& t, uint8_t a) { return t.bytes.first + size_t(a - 1u) * t.bytes.stride; }
+uint8_t* AssignedEntry(const AssignedPortTable& t, uint8_t a) {
+    return t.bytes.first + size_t(a - 1u) * t.bytes.stride;
+}
 
 // The table of the running command and its entry a at position 4.
 uint8_t* ReadAssignedEntry(FieldReader& fields, const AssignedPortTable*& table) {
@@ -155,10 +157,10 @@ constexpr HandlerSlotEntry kSlots[] = {
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {301, 120, 0, 0, 0},         {374, 121, 1, 0, 0},         {88, 121, 3, 0, 0},   {9219, 121, 4, 0, 0},
-    {302, 123, 1, 0, 0},         {624, 123, 5, 0, 0},         {9434, 123, 6, 0, 0}, {835, 123, 7, 0, 0},
-    {9161, 123, 8, 0, 0},        {87, 124, 0, 0, 0},          {378, 129, KIND_378, 0, 0},
-    {379, 129, KIND_379, 0, 0},  {370, 129, KIND_370, 0, 0},
+    {301, 120, 0, 0, 0},        {374, 121, 1, 0, 0}, {88, 121, 3, 0, 0},         {9219, 121, 4, 0, 0},
+    {302, 123, 1, 0, 0},        {624, 123, 5, 0, 0}, {9434, 123, 6, 0, 0},       {835, 123, 7, 0, 0},
+    {9161, 123, 8, 0, 0},       {87, 124, 0, 0, 0},  {378, 129, KIND_378, 0, 0}, {379, 129, KIND_379, 0, 0},
+    {370, 129, KIND_370, 0, 0},
 };
 
 }  // namespace

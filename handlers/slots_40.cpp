@@ -62,7 +62,7 @@ uint8_t ShowDigitPair(TerminalLine& line, const DigitPairOption& row) {
 
 constinit const DigitPairOption kDigitPairs[] = {
     {2, At(4, 1, 1, 4), IndexedBytes(OptionBlock080, 74, 44, 4), 6, Accepted9235},  // 9235
-    {1, {}, IndexedBytes(OptionBlock055, 13), 4, Accepted724},                        // 724
+    {1, {}, IndexedBytes(OptionBlock055, 13), 4, Accepted724},                      // 724
 };
 
 // A slot whose commands are digit pairs or option rows, told apart by kind.
@@ -104,9 +104,9 @@ constexpr uint8_t KIND_9335 = 2;
 constexpr uint16_t WORD_9335_UNIT = 120;
 
 constinit const OptionFieldCommand kTwoDigitOptions[] = {
-    {1, {}, nullptr, 1, {Field(At(4, 2, 0, 99), IndexedBytes(OptionBlock003, 8), WHOLE_BYTE, 2)}},     // 130
-    {5, {}, nullptr, 1, {Field(At(4, 2, 1, 15), IndexedBytes(OptionBlock080, 11), WHOLE_BYTE, 2)}},    // 625
-    {6, {}, nullptr, 1, {Field(At(4, 2, 1, 15), IndexedBytes(OptionBlock080, 485), LOW_NIBBLE, 2)}},   // 9164
+    {1, {}, nullptr, 1, {Field(At(4, 2, 0, 99), IndexedBytes(OptionBlock003, 8), WHOLE_BYTE, 2)}},    // 130
+    {5, {}, nullptr, 1, {Field(At(4, 2, 1, 15), IndexedBytes(OptionBlock080, 11), WHOLE_BYTE, 2)}},   // 625
+    {6, {}, nullptr, 1, {Field(At(4, 2, 1, 15), IndexedBytes(OptionBlock080, 485), LOW_NIBBLE, 2)}},  // 9164
 };
 
 uint8_t SetTwoDigitOption(TerminalLine& line) {
@@ -149,7 +149,9 @@ uint8_t SetGroupSlotList(TerminalLine& line) {
     return check.Result();
 }
 
-uint8_t ShowGroupSlotList(TerminalLine& line) { return ShowGroupSlotByte(line, GroupSlotTable::LIST, GROUP_LIST_ENTRIES); }
+uint8_t ShowGroupSlotList(TerminalLine& line) {
+    return ShowGroupSlotByte(line, GroupSlotTable::LIST, GROUP_LIST_ENTRIES);
+}
 
 // 362: member number b in slot s. The member's mask in MemberMaskTable keeps
 // bit g while it stands in any slot of group g.
@@ -192,7 +194,9 @@ uint8_t SetGroupMember(TerminalLine& line) {
     return HANDLER_OK;
 }
 
-uint8_t ShowGroupMember(TerminalLine& line) { return ShowGroupSlotByte(line, GroupSlotTable::MEMBERS, GROUP_SLOT_COUNT); }
+uint8_t ShowGroupMember(TerminalLine& line) {
+    return ShowGroupSlotByte(line, GroupSlotTable::MEMBERS, GROUP_SLOT_COUNT);
+}
 
 // ---- Slot 43: the member ports of the groups (084, 085) -----------------------------------
 //
@@ -213,8 +217,7 @@ uint8_t* WordMemberList(uint8_t g) { return RecordAt(GroupMemberWordTable, g - 1
 // True when the port's class nibble is the one that group g requires.
 bool PortHasGroupClass(PortNumber p, uint8_t g) {
     const uint8_t* portClass = PortRecordByte(PortTable52, 52, p, 2);
-    return portClass != nullptr &&
-           (*portClass & 0x0F) == (AreaByte(DialListTable, 300u * (g - 1u) + 266) & 0x0F);
+    return portClass != nullptr && (*portClass & 0x0F) == (AreaByte(DialListTable, 300u * (g - 1u) + 266) & 0x0F);
 }
 
 uint8_t SetPortMemberByte(FieldReader& fields, uint8_t g, uint8_t m) {
@@ -466,10 +469,9 @@ constexpr HandlerSlotEntry kSlots[] = {
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {9234, 40, 1, 0, 0}, {9235, 40, 2, 0, 0},         {655, 41, 1, 0, 0},  {362, 42, 1, 0, 0},
-    {84, 43, KIND_084, 0, 0}, {85, 43, 2, 0, 0},      {81, 44, 0, 0, 0},   {724, 45, 1, 0, 0},
-    {503, 45, 2, 0, 0},  {130, 46, 1, 0, 0},          {9335, 46, KIND_9335, 0, 0}, {625, 46, 5, 0, 0},
-    {9164, 46, 6, 0, 0}, {830, 49, 0, 0, 0},
+    {9234, 40, 1, 0, 0},         {9235, 40, 2, 0, 0}, {655, 41, 1, 0, 0},  {362, 42, 1, 0, 0}, {84, 43, KIND_084, 0, 0},
+    {85, 43, 2, 0, 0},           {81, 44, 0, 0, 0},   {724, 45, 1, 0, 0},  {503, 45, 2, 0, 0}, {130, 46, 1, 0, 0},
+    {9335, 46, KIND_9335, 0, 0}, {625, 46, 5, 0, 0},  {9164, 46, 6, 0, 0}, {830, 49, 0, 0, 0},
 };
 
 }  // namespace

@@ -386,22 +386,18 @@ uint8_t ShowTerminalFlags(TerminalLine& line) {
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
-    {90, SetLineBitmapBit, ShowLineBitmapBit},
-    {91, SetLineField, ShowLineField},
-    {92, SetLineField, ShowLineField},
-    {94, SetExtensionNumber, ShowExtensionNumber},
-    {95, SetLinePortPair, ShowLinePortPair},
-    {96, nullptr, ShowSlotCardType},
-    {97, SetNumberedFlag, ShowNumberedFlag},
-    {98, nullptr, ShowTerminalFlags},
+    {90, SetLineBitmapBit, ShowLineBitmapBit}, {91, SetLineField, ShowLineField},
+    {92, SetLineField, ShowLineField},         {94, SetExtensionNumber, ShowExtensionNumber},
+    {95, SetLinePortPair, ShowLinePortPair},   {96, nullptr, ShowSlotCardType},
+    {97, SetNumberedFlag, ShowNumberedFlag},   {98, nullptr, ShowTerminalFlags},
     {99, SetTerminalFlag, ShowTerminalFlag},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {110, 90, KIND_110, 0, 0}, {117, 90, 2, 0, 0}, {112, 91, 0, 0, 0}, {641, 92, 1, 0, 0},
-    {651, 92, 2, 0, 0},        {82, 94, 0, 0, 0},  {333, 95, 1, 0, 0}, {323, 95, KIND_323, 0, 0},
-    {11, 96, 0, 0, 0},         {16, 97, 0, 0, 0x80}, {18, 98, 0, 0, 0}, {17, 99, 0, 0, 0},
+    {110, 90, KIND_110, 0, 0}, {117, 90, 2, 0, 0},   {112, 91, 0, 0, 0}, {641, 92, 1, 0, 0},
+    {651, 92, 2, 0, 0},        {82, 94, 0, 0, 0},    {333, 95, 1, 0, 0}, {323, 95, KIND_323, 0, 0},
+    {11, 96, 0, 0, 0},         {16, 97, 0, 0, 0x80}, {18, 98, 0, 0, 0},  {17, 99, 0, 0, 0},
 };
 
 }  // namespace

@@ -29,12 +29,12 @@ TEST_F(HandlerSlots120Test, LevelPairOverARange) {
         {249, "*30196##", "301=96,-5,5c", {}},
         {1, "*30107#05#", "301=07,-0,5P", {ChangeBits(rec(7) + 4, 0x70, 0x00)}},
         {249, "*30107##", "301=07,-0,5c", {}},
-        {1, "*30105#3#", nullptr, {}},        // only 0 and 5 are levels
+        {1, "*30105#3#", nullptr, {}},  // only 0 and 5 are levels
         {1, "*30105#51#", nullptr, {}},
-        {1, "*301070355#", nullptr, {}},       // a range that runs backwards
-        {1, "*301056#5#", nullptr, {}},       // a one-digit last number
+        {1, "*301070355#", nullptr, {}},  // a range that runs backwards
+        {1, "*301056#5#", nullptr, {}},   // a one-digit last number
         {1, "*30197#5#", nullptr, {}},
-        {249, "*3010507#", nullptr, {}},      // a show takes one number only
+        {249, "*3010507#", nullptr, {}},  // a show takes one number only
     });
 }
 

@@ -69,7 +69,9 @@ TEST_F(HandlerSlots40Test, GroupSlotTablesStayExclusive) {
     ValuesB(3)[11] = 2;
     RunSteps({
         // 655 puts slot 12 into entry 5 and empties slot 12 everywhere else.
-        {1, "*655030512#", "655=03,05-12P",
+        {1,
+         "*655030512#",
+         "655=03,05-12P",
          {{List(3) + 4, 12}, {Members(3) + 11, 0}, {Mask(40), 0}, {ValuesC(3) + 11, 0}, {ValuesB(3) + 11, 0}}},
         // A slot number stands in one entry of the list.
         {1, "*655030712#", "655=03,07-12P", {{List(3) + 4, 0}, {List(3) + 6, 12}}},
@@ -111,7 +113,9 @@ TEST_F(HandlerSlots40Test, WholeGroupClears) {
         {1, "*653030000#", "653=03,00-00P", {{ValuesC(3) + 35, 0}}},
         {1, "*652030000#", "652=03,00-00P", {{ValuesB(3), 0}}},
         // Every member loses group 3's bit and keeps the others.
-        {1, "*362030000#", "362=03,00-00P",
+        {1,
+         "*362030000#",
+         "362=03,00-00P",
          {{Members(3) + 2, 0}, {Members(3) + 5, 0}, {Mask(30), 1u << 4}, {Mask(31), 0}}},
     });
 }
@@ -174,7 +178,9 @@ TEST_F(HandlerSlots40Test, CodeNumbers) {
         // 99 purges the number 5 wherever it begins one, and stores nothing.
         {1, "*081995#", "081=99-5P", {{code10, 0}}},
         // Stored, 5 takes every short number that begins with it away.
-        {1, "*081115#", "081=11-5P",
+        {1,
+         "*081115#",
+         "081=11-5P",
          {{CodeNumberTable + 11, 0x50}, {ShortNumberTable + 41, 0, 4, 1}, {ShortNumberTable + 46, 0, 3, 1}}},
         {249, "*08111#", "081=11-5c", {}},
     });
@@ -191,8 +197,14 @@ TEST_F(HandlerSlots40Test, PortPairing) {
         {249, "*8301#", "830=1-1,2,101,102c", {}},
         {249, "*8302#", "830=2-0,0,000,000c", {}},
         // The same partner and c: entry 1 gives way.
-        {1, "*830212103102#", "830=2-1,2,103,102P",
-         {{entries, 0}, {Port52(1) + 15, 0}, {Port52(1) + 16, 0x90}, {entries + 1, 3}, {Port52(3) + 15, 2},
+        {1,
+         "*830212103102#",
+         "830=2-1,2,103,102P",
+         {{entries, 0},
+          {Port52(1) + 15, 0},
+          {Port52(1) + 16, 0x90},
+          {entries + 1, 3},
+          {Port52(3) + 15, 2},
           {Port52(3) + 16, 0x95}}},
         // Another c: both stay.
         {1, "*830113104102#", "830=1-1,3,104,102P", {{entries, 4}, {Port52(4) + 15, 2}, {Port52(4) + 16, 0x96}}},
@@ -215,8 +227,14 @@ TEST_F(HandlerSlots40Test, PortPairing) {
     TerminalLineOf(8)->attributes[2] = 0x21;
     for (int k = 33; k <= 36; ++k) SetTelephoneKey(9, k, KEY_TYPE_OUTSIDE_LINE, 0);
     RunSteps({
-        {1, "*830511109108#", "830=5-1,1,109,108P",
-         {{port12, 0}, {Port52(7) + 15, 0}, {Port52(7) + 16, 0x90}, {entries + 4, 9}, {Port52(9) + 15, 8},
+        {1,
+         "*830511109108#",
+         "830=5-1,1,109,108P",
+         {{port12, 0},
+          {Port52(7) + 15, 0},
+          {Port52(7) + 16, 0x90},
+          {entries + 4, 9},
+          {Port52(9) + 15, 8},
           {Port52(9) + 16, 0x94}}},
     });
     EXPECT_EQ(TerminalLineOf(8)->attributes[2], 0x01);

@@ -66,12 +66,17 @@ TEST_F(HandlerSlots90Test, LineFields) {
         {1, "*64101#16#", nullptr, {}},
         {1, "*651484800#", "651=48,48-00P", {}},
         {1, "*6514848#09#", nullptr, {}},  // the data field after a full range closes by itself
-        {1, "*651474809#", "651=47,48-09P",
-         {ChangeBits(RecordAt(CoLineTable16, 46, 16) + 13, 0x0F, 9), ChangeBits(RecordAt(CoLineTable16, 47, 16) + 13, 0x0F, 9)}},
+        {1,
+         "*651474809#",
+         "651=47,48-09P",
+         {ChangeBits(RecordAt(CoLineTable16, 46, 16) + 13, 0x0F, 9),
+          ChangeBits(RecordAt(CoLineTable16, 47, 16) + 13, 0x0F, 9)}},
         {249, "*65148##", "651=48,-09c", {}},
-        {1, "*01601321#", "016=01,32-1P", [] {
+        {1, "*01601321#", "016=01,32-1P",
+         [] {
              std::vector<Change> c;
-             for (unsigned i = 1; i <= 32; ++i) c.push_back(ChangeBits(RecordAt(NumberedTable52, i - 1, 52), 0x80, 0x80));
+             for (unsigned i = 1; i <= 32; ++i)
+                 c.push_back(ChangeBits(RecordAt(NumberedTable52, i - 1, 52), 0x80, 0x80));
              return c;
          }()},
         {1, "*01633#1#", nullptr, {}},
@@ -95,8 +100,7 @@ TEST_F(HandlerSlots90Test, LinePortPairs) {
         {1, "*32304#000#", "323=04,-000,P", {{Line20(4) + 8, 0}, {Line20(4) + 16, 0}}},
         {249, "*32303##", "323=03,-101,101c", {}},
         // 333 checks nothing and writes bytes 9 and 17.
-        {1, "*3330304301000#", "333=03,04-301,000P",
-         {{Line20(3) + 9, 129}, {Line20(4) + 9, 129}}},
+        {1, "*3330304301000#", "333=03,04-301,000P", {{Line20(3) + 9, 129}, {Line20(4) + 9, 129}}},
         {249, "*33304##", "333=04,-301,000c", {}},
         {1, "*33304#379#", nullptr, {}},
         {1, "*33304#379000#", nullptr, {}},
@@ -110,25 +114,43 @@ TEST_F(HandlerSlots90Test, ExtensionNumbers) {
     RunSteps({
         {1, "*08210112#", nullptr, {}},  // numbers that begin with 1 have three digits
         // The number-ordered index files port 1 (its head and its count).
-        {1, "*0821014321#", "082=101-4321P",
-         {{ext, 0x43}, {ext + 1, 0x21}, {copy, 0x43}, {copy + 1, 0x21}, {ExtensionIndexHeads, 1}, {ExtensionIndexMarks, 1}}},
+        {1,
+         "*0821014321#",
+         "082=101-4321P",
+         {{ext, 0x43},
+          {ext + 1, 0x21},
+          {copy, 0x43},
+          {copy + 1, 0x21},
+          {ExtensionIndexHeads, 1},
+          {ExtensionIndexMarks, 1}}},
         {249, "*082101#", "082=101-4321c", {}},
         // 7vv: only when the number has at most two digits, and not 726-738 or 765-780.
         {1, "*08272659#", nullptr, {}},
         // 55 takes the factory number 5 of short number 45 away.
-        {1, "*08272555#", "082=725-55P", {{&AreaByte(ShortNumberTable, 25), 0x55}, {&AreaByte(ShortNumberTable, 45), 0}}},
+        {1,
+         "*08272555#",
+         "082=725-55P",
+         {{&AreaByte(ShortNumberTable, 25), 0x55}, {&AreaByte(ShortNumberTable, 45), 0}}},
         {249, "*082725#", "082=725-55c", {}},
         {1, "*082725123#", nullptr, {}},
         {249, "*082726#", nullptr, {}},
         // 6vv: the pair numbers 1-16.
         // 123 is port 23's extension number: both copies go.
-        {1, "*082616123#", "082=616-123P",
-         {{&AreaByte(PairNumberTable, 30), 0x12}, {&AreaByte(PairNumberTable, 31), 0x30}, {ext + 8 * 22, 0},
-          {ext + 8 * 22 + 1, 0}, {copy + 10 * 22, 0}}},
+        {1,
+         "*082616123#",
+         "082=616-123P",
+         {{&AreaByte(PairNumberTable, 30), 0x12},
+          {&AreaByte(PairNumberTable, 31), 0x30},
+          {ext + 8 * 22, 0},
+          {ext + 8 * 22 + 1, 0},
+          {copy + 10 * 22, 0}}},
         {1, "*082617123#", nullptr, {}},
         {249, "*082616#", "082=616-123c", {}},
         // 8vv: entries 0 and 21 only.
-        {1, "*08282155#", "082=821-55P", {{&AreaByte(SpecialNumberTable, 21), 0x55}, {&AreaByte(ShortNumberTable, 25), 0}}},
+        {1,
+         "*08282155#",
+         "082=821-55P",
+         {{&AreaByte(SpecialNumberTable, 21), 0x55}, {&AreaByte(ShortNumberTable, 25), 0}}},
         {1, "*08282055#", nullptr, {}},
         {249, "*082821#", "082=821-55c", {}},
         {249, "*082999#", nullptr, {}},
@@ -136,13 +158,30 @@ TEST_F(HandlerSlots90Test, ExtensionNumbers) {
     });
     // A number that another port holds is taken from it; 999 only purges.
     RunSteps({
-        {1, "*0821024321#", "082=102-4321P",
-         {{ext, 0}, {ext + 1, 0}, {copy, 0}, {copy + 1, 0}, {ext + 8, 0x43}, {ext + 9, 0x21}, {copy + 10, 0x43},
-          {copy + 11, 0x21}, {ExtensionIndexHeads, 2}}},
+        {1,
+         "*0821024321#",
+         "082=102-4321P",
+         {{ext, 0},
+          {ext + 1, 0},
+          {copy, 0},
+          {copy + 1, 0},
+          {ext + 8, 0x43},
+          {ext + 9, 0x21},
+          {copy + 10, 0x43},
+          {copy + 11, 0x21},
+          {ExtensionIndexHeads, 2}}},
     });
     EXPECT_EQ(ExtensionIndexOrder(EXTENSION_INDEX_NUMBER_LIST), std::vector<uint8_t>{2});
     RunSteps({
-        {1, "*0829994321#", "082=999-4321P", {{ext + 8, 0}, {ext + 9, 0}, {copy + 10, 0}, {copy + 11, 0}, {ExtensionIndexHeads, 0}, {ExtensionIndexMarks, 0}}},
+        {1,
+         "*0829994321#",
+         "082=999-4321P",
+         {{ext + 8, 0},
+          {ext + 9, 0},
+          {copy + 10, 0},
+          {copy + 11, 0},
+          {ExtensionIndexHeads, 0},
+          {ExtensionIndexMarks, 0}}},
     });
     EXPECT_TRUE(ExtensionIndexOrder(EXTENSION_INDEX_NUMBER_LIST).empty());
 }
