@@ -9,6 +9,7 @@
 #include "engine/line_writer.h"
 #include "engine/slot_queries.h"
 #include "handlers/dial_digit_lists.h"
+#include "handlers/group_slots.h"
 #include "handlers/handler_frame.h"
 #include "handlers/option_fields.h"
 
@@ -376,6 +377,49 @@ uint8_t ShowWeekTime(TerminalLine& line) {
     return HANDLER_OK;
 }
 
+// ---- Slot 104: the value slots of the groups (653, 652) ----------------------------
+//
+// gg,ss-vv: value v in slot s of group g, in GroupMemberTableC (653, values
+// 1-96) or GroupMemberTableB (652, values 1-15). A value stands in one slot
+// of a group only, and the slot in no other slot table; s = 0 with v = 0
+// empties the group's record of the command's table.
+
+struct GroupValueTable {
+    uint8_t kind;
+    GroupSlotTable table;
+    uint8_t lastValue;
+};
+
+constexpr GroupValueTable kGroupValueTables[] = {
+    {1, GroupSlotTable::VALUES_C, 96},  // 653
+    {2, GroupSlotTable::VALUES_B, 15},  // 652
+};
+
+uint8_t SetGroupSlotValue(TerminalLine& line) {
+    const GroupValueTable* row = RowOfKind(kGroupValueTables);
+    if (row == nullptr) return HANDLER_BAD_INPUT;
+    FieldReader fields(line);
+    GroupSlotAddress at{};
+    if (!ReadGroupSlot(fields, GROUP_SLOT_COUNT, row->lastValue, at)) return HANDLER_BAD_INPUT;
+    uint8_t* slots = GroupSlotRecord(row->table, at.g);
+    if (at.s == 0) return ClearGroupRecord(slots, GROUP_SLOT_COUNT);
+    if (at.v != 0) {
+        for (unsigned k = 0; k < GROUP_SLOT_COUNT; ++k)
+            if (slots[k] == at.v) slots[k] = 0;
+        TakeSlotOutOfOtherTables(at.g, at.s, row->table);
+    }
+    ReadBack check;
+    check.Expect(StoreField(WHOLE_BYTE, slots + at.s - 1, at.v));
+    return check.Result();
+}
+
+uint8_t ShowGroupSlotValue(TerminalLine& line) {
+    const GroupValueTable* row = RowOfKind(kGroupValueTables);
+    return row != nullptr ? ShowGroupSlotByte(line, row->table, GROUP_SLOT_COUNT) : HANDLER_BAD_INPUT;
+}
+
+// ---- end of slot 104 ----------------------------------------------------------------
+
 // ---- Slot 106: one-digit nibble options ----------------------------------------
 
 constexpr TypedField DIGIT_0_8 = At(4, 1, 0, 8);
@@ -458,6 +502,7 @@ constexpr HandlerSlotEntry kSlots[] = {
     {100, nullptr, ShowVersionInfo},
     {102, SetDialEntry, ShowDialEntry},
     {103, SetWeekTime, ShowWeekTime},
+    {104, SetGroupSlotValue, ShowGroupSlotValue},  // slot 104
     {106, SetOptionFieldRow<kNibbleDigits>, ShowOptionFieldRow<kNibbleDigits>},
     {107, nullptr, ShowUnitStatus},
     {108, SetShortNumber, ShowShortNumber},
@@ -473,6 +518,8 @@ constexpr CommandHandlerBytes kCommands[] = {
     {9215, 106, 5, 0, 0},     {350, 106, 6, 0, 0},       {9440, 106, 7, 0, 0},     {6, 107, 1, 0, 0},
     {21, 107, 2, 0, 0},       {9410, 107, 5, 0, 0},      {697, 107, 6, 0, 0},      {9306, 108, 0, 0, 0},
     {9334, 109, 0, 0, 0},
+    // slot 104
+    {653, 104, 1, 0, 0},      {652, 104, 2, 0, 0},
 };
 
 }  // namespace

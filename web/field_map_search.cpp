@@ -285,8 +285,13 @@ RangeSearchResult SearchTemplateRanges(int page, const FieldTemplate& t) {
 }
 
 void WriteFieldMapDef(std::ostream& out) {
-    const std::vector<uint8_t> saved(reinterpret_cast<const uint8_t*>(&g_image),
-                                     reinterpret_cast<const uint8_t*>(&g_image) + sizeof g_image);
+    // The image is saved and put back whole, guards between its areas
+    // included, while nothing else runs.
+    const std::vector<uint8_t> saved = [] {
+        ImageGuardsLifted lifted;
+        return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&g_image),
+                                    reinterpret_cast<const uint8_t*>(&g_image) + sizeof g_image);
+    }();
     out << DEF_HEADER;
     const PageFieldMap& map = GetPageFieldMap();
     for (int page = 1; page <= PAGE_COUNT; ++page) {
@@ -305,7 +310,10 @@ void WriteFieldMapDef(std::ostream& out) {
                     continue;
                 }
                 const RangeSearchResult found = SearchTemplateRanges(page, t);
-                std::memcpy(&g_image, saved.data(), saved.size());
+                {
+                    ImageGuardsLifted lifted;
+                    std::memcpy(static_cast<void*>(&g_image), saved.data(), saved.size());
+                }
                 WriteTemplate(out, page, list, t, found.source, found.ranges);
             }
         }
