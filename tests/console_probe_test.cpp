@@ -132,4 +132,32 @@ TEST(ConsoleProbe, FileVerbs) {
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
 }
 
+// A posted form as the web editor's worker applies it, and the page data
+// script that commits it.
+TEST(ConsoleProbe, PostVerb) {
+    std::string probe = ProbePath();
+    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
+    auto row = [](const std::string& n, const std::string& number, const std::string& usage) {
+        const std::string s = "m070_" + n + "n";
+        return s + "1=" + number + "&" + s + "2=N" + n + "&" + s + "4=" + usage;
+    };
+    const std::pair<std::string, std::string> requests[] = {
+        {"post\t\\\\hoshu\\\\16tansyuku_1.html\t" + row("0000", "111", "1") + "&" + row("0049", "111", "1"),
+         "2\t0\t0\t1\t0\t49"},
+        {"sd\t49", "\t\t\t0\t01\t0"},   // still in the working copy
+        {"page\t22_1\t", "<!--\\x0D\\x0AarVals=[];\\x0D\\x0A//-->"},
+        {"sd\t49", "111\tN0049\t\t1\t01\t0"},   // committed by the script
+        {"post\t\\\\hoshu\\\\16tansyuku_2.html\t" + row("0060", "222", "0"), "1\t1\t60\t0\t0\t0"},
+        {"post\tx\th001_1=101&h001_1=102", "2\t0\t60\t0\t0\t0"},  // the error number stays
+        {"249\t*0011#", Padded("001=1-102c")},
+        {"post\tx\th001_1", "0\t0\t60\t0\t0\t0"},
+        {"post\tx", "error: post needs PATH and BODY"},
+    };
+    std::string input;
+    for (const auto& [request, answer] : requests) input += request + "\n";
+    std::vector<std::string> lines = RunProbe(probe, input);
+    ASSERT_EQ(lines.size(), std::size(requests));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+}
+
 }  // namespace
