@@ -135,6 +135,7 @@ TEST_F(PostedFormTest, FieldsBecomeCommandsAndRecords) {
         {"a key code of three characters", "i92_101_02n2=F&i92_101_02n3=101", 1, 1, {"key i92_101_02nF,101 1"}},
         {"a type with a two-character code stores nothing", "i92_101_01n2=B&i92_101_01n3=12", 1, 1, {}},
         {"an empty type stores nothing", "i92_101_01n2=&i92_101_01n3=101", 1, 1, {}},
+        {"an escaped zero byte ends a value", "i14_101_01_1n2=%00F,101&i92_101_03n2=%00&i92_101_03n3=101", 1, 2, {}},
         {"a console key field, its first five characters", "i14_101_01_1n2=F%2C10199", 1, 1,
          {"key i14_101_01_1nF,101 1"}},
         {"an unknown i name is skipped", "i00=5&h001_1=101", 1, 2, {"*0011101#"}},

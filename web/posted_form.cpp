@@ -399,7 +399,7 @@ size_t ApplyMultiFieldCommand(const PostedForm& form, size_t index, FieldSpec& s
 }
 
 void BuildGroupCommandPrefix(std::string& command, std::string_view name) {
-    command = "*";
+    command.assign(1, '*');
     size_t runStart = 1;
     for (size_t p = 1; p <= name.size(); ++p) {
         const char c = p < name.size() ? name[p] : 'n';
@@ -460,7 +460,9 @@ std::string UrlDecodeField(std::string_view value, std::string_view stops, size_
         if (c == '+') {
             out += ' ';
         } else if (IsEscapeAt(value, p)) {
-            out += static_cast<char>(HexPairToByte(value.data() + p + 1));
+            const char byte = static_cast<char>(HexPairToByte(value.data() + p + 1));
+            if (byte == '\0') break;
+            out += byte;
             p += 2;
         } else if (c != '%' && stops.find(c) != std::string_view::npos) {
             break;
@@ -478,8 +480,9 @@ std::string UrlDecodeText(std::string_view value, size_t limit) {
     for (size_t p = 0; p < value.size() && out.size() < limit; ++p) {
         const char c = value[p];
         if (IsEscapeAt(value, p)) {
-            if (pieces >= TEXT_PIECE_LIMIT) break;
-            out += static_cast<char>(HexPairToByte(value.data() + p + 1));
+            const char byte = static_cast<char>(HexPairToByte(value.data() + p + 1));
+            if (pieces >= TEXT_PIECE_LIMIT || byte == '\0') break;
+            out += byte;
             p += 2;
             ++pieces;
             inRun = false;

@@ -126,7 +126,8 @@ int AppendSingleDataField(std::string& command, const PostedForm& form, FieldSpe
 // Decodes a value up to its first stop character or its end, at most `limit`
 // bytes: "%" and two hexadecimal digits give that byte, "+" a blank, a "%"
 // without two hexadecimal digits stays a "%". "%" and "+" are decoded even
-// when `stops` names them.
+// when `stops` names them. An escaped zero byte ends the text, as it ends
+// the texts that the stores are given.
 std::string UrlDecodeField(std::string_view value, std::string_view stops, size_t limit);
 
 // The decoder of names and readings: stops at "&", "=", ",", "<", ">", CR,
