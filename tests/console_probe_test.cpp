@@ -62,6 +62,16 @@ std::vector<std::string> RunProbe(const std::string& probe, const std::string& i
     return lines;
 }
 
+// Runs the requests, one a line, and compares each answer.
+template <size_t N>
+void ExpectAnswers(const std::string& probe, const std::pair<std::string, std::string> (&requests)[N]) {
+    std::string input;
+    for (const auto& [request, answer] : requests) input += request + "\n";
+    std::vector<std::string> lines = RunProbe(probe, input);
+    ASSERT_EQ(lines.size(), N);
+    for (size_t i = 0; i < N; ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+}
+
 std::string Padded(const std::string& s) { return s + std::string(27 - s.size(), ' '); }
 
 TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
@@ -97,11 +107,7 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"page\t28_1\t", "-1"},
         {"page\t22_1", "error: page needs KEY and QUERY"},
     };
-    std::string input;
-    for (const auto& [request, answer] : requests) input += request + "\n";
-    std::vector<std::string> lines = RunProbe(probe, input);
-    ASSERT_EQ(lines.size(), std::size(requests));
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+    ExpectAnswers(probe, requests);
 }
 
 // The file-layer verbs: an exported extension book imports again, a missing
@@ -123,13 +129,9 @@ TEST(ConsoleProbe, FileVerbs) {
         {"export\t2", "error: export needs KIND and PATH"},
         {"sd\tx", "error: N is a number of at most 65535"},
     };
-    std::string input;
-    for (const auto& [request, answer] : requests) input += request + "\n";
-    std::vector<std::string> lines = RunProbe(probe, input);
+    ExpectAnswers(probe, requests);
     unlink(book.c_str());
     rmdir(folder);
-    ASSERT_EQ(lines.size(), std::size(requests));
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
 }
 
 // A posted form as the web editor's worker applies it, and the page data
@@ -153,11 +155,7 @@ TEST(ConsoleProbe, PostVerb) {
         {"post\tx\th001_1", "0\t0\t60\t0\t0\t0"},
         {"post\tx", "error: post needs PATH and BODY"},
     };
-    std::string input;
-    for (const auto& [request, answer] : requests) input += request + "\n";
-    std::vector<std::string> lines = RunProbe(probe, input);
-    ASSERT_EQ(lines.size(), std::size(requests));
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+    ExpectAnswers(probe, requests);
 }
 
 }  // namespace

@@ -234,31 +234,22 @@ size_t ApplySpeedDialGroup(const PostedForm& form, size_t index, FieldSpec& spec
     return spec.resume;
 }
 
-// "m072_" + position + "n" + k: extension number (not taken), name, reading.
-// The row keeps the number that the directory holds.
-size_t ApplyDirectoryGroup(const PostedForm& form, size_t index, FieldSpec& spec) {
+// A directory row, "m072_" + position + "n" + k (k: extension number, not
+// taken; name; reading) or, names only, "t" + position + "_" + three digits
+// + "n" + k (k = 2 the name). The row keeps the number that the directory
+// holds, and a "t" row its reading too.
+size_t ApplyDirectoryGroup(const PostedForm& form, size_t index, FieldSpec& spec, bool nameOnly) {
     GatherFieldGroup(form, index, DIRECTORY_MEMBERS, spec);
-    const auto position = static_cast<uint16_t>(DecimalAt(form.fields[index].name, 5, 3));
-    ExtensionDirectoryEntry held;
-    g_targets->LoadDirectory(position, held);
-    ExtensionDirectoryEntry e;
-    std::memcpy(e.Number(), held.Number(), EXT_NUMBER_SIZE);
-    PutCutText(e.bytes + EXT_NAME, UrlDecodeText(MemberValue(form, spec, 2), EXT_TEXT_CHARS), EXT_TEXT_CHARS);
-    PutCutText(e.bytes + EXT_READING, UrlDecodeText(MemberValue(form, spec, 3), EXT_TEXT_CHARS), EXT_TEXT_CHARS);
-    g_targets->StoreDirectory(position, e);
-    return spec.resume;
-}
-
-// "t" + position + "_" + three digits + "n" + k: only the name (k = 2)
-// changes; the row's number and reading stay.
-size_t ApplyDirectoryNameGroup(const PostedForm& form, size_t index, FieldSpec& spec) {
-    GatherFieldGroup(form, index, DIRECTORY_MEMBERS, spec);
-    const auto position = static_cast<uint16_t>(DecimalAt(form.fields[index].name, 1, 3));
+    const auto position = static_cast<uint16_t>(DecimalAt(form.fields[index].name, nameOnly ? 1 : 5, 3));
     ExtensionDirectoryEntry e;
     g_targets->LoadDirectory(position, e);
     std::memset(e.Name(), 0, EXT_NAME_SIZE);
-    PutCutText(e.bytes + EXT_NAME, UrlDecodeText(MemberValue(form, spec, 2), SPEED_DIAL_TEXT_WIDTH),
-               SPEED_DIAL_TEXT_WIDTH);
+    const size_t nameWidth = nameOnly ? SPEED_DIAL_TEXT_WIDTH : EXT_TEXT_CHARS;
+    PutCutText(e.bytes + EXT_NAME, UrlDecodeText(MemberValue(form, spec, 2), nameWidth), nameWidth);
+    if (!nameOnly) {
+        std::memset(e.Reading(), 0, EXT_READING_SIZE);
+        PutCutText(e.bytes + EXT_READING, UrlDecodeText(MemberValue(form, spec, 3), EXT_TEXT_CHARS), EXT_TEXT_CHARS);
+    }
     g_targets->StoreDirectory(position, e);
     return spec.resume;
 }
@@ -321,9 +312,9 @@ int ApplyPostedForm(const char* body) {
         } else if ((name[0] == 'm' || name[0] == 's') && MatchesForm(name.substr(1), "070_####n#")) {
             next = ApplySpeedDialGroup(form, i, spec);
         } else if ((name[0] == 'm' || name[0] == 's') && MatchesForm(name.substr(1), "072_###n#")) {
-            next = ApplyDirectoryGroup(form, i, spec);
+            next = ApplyDirectoryGroup(form, i, spec, false);
         } else if (MatchesForm(name, "t###_###n#")) {
-            next = ApplyDirectoryNameGroup(form, i, spec);
+            next = ApplyDirectoryGroup(form, i, spec, true);
         }
         previousCommand = command;
         i = next;
