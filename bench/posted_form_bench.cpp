@@ -58,8 +58,8 @@ void BM_PostedLargeBody(benchmark::State& state) {
                       "h009_%dsn1=12&h009_%dsn2=1&h009_%dsn3=2&h009_%dsn4=3&h001_1=10%d&"
                       "m072_%dn1=%d&m072_%dn2=ROOM%d&m072_%dn3=RM&i92_101_%02dn1=L&i92_101_%02dn2=F&"
                       "i92_101_%02dn3=101&w001=1&",
-                      position, position, position, position, i % 10, position, position, position, i % 10,
-                      position, 1 + i % 36, 1 + i % 36, 1 + i % 36);
+                      position, position, position, position, i % 10, position, position, position, i % 10, position,
+                      1 + i % 36, 1 + i % 36, 1 + i % 36);
         body += chunk;
         body += SpeedDialRow(i % 10000) + "&";
     }

@@ -45,6 +45,10 @@ constexpr int SPEED_DIAL_MEMBERS = 6;
 constexpr int DIRECTORY_MEMBERS = 3;
 constexpr int KEY_GROUP_MEMBERS = 3;
 
+// The key data store's flag: a type letter it does not know neither stores
+// nor locks the key.
+constexpr int UNKNOWN_LETTER_CHANGES_NOTHING = 1;
+
 // Stop characters of the plain value decoders ("%" and "+" are decoded).
 constexpr std::string_view VALUE_STOPS = "%+&=\r\n";
 constexpr std::string_view DATA_VALUE_STOPS = "&=@,<>\r\n\t";
@@ -189,14 +193,14 @@ size_t ApplyKeyGroup(const PostedForm& form, size_t index, FieldSpec& spec) {
     GatherFieldGroup(form, index, KEY_GROUP_MEMBERS, spec);
     const std::string_view name = form.fields[index].name;
     const std::string type = UrlDecodeField(MemberValue(form, spec, 2), VALUE_STOPS, FORM_TEXT_LIMIT);
-    if (type.empty() || type[0] == '\0') return spec.resume;
+    if (type.empty()) return spec.resume;
     const std::string code = UrlDecodeField(MemberValue(form, spec, 3), VALUE_STOPS, FORM_TEXT_LIMIT);
     if (type[0] != 'A' && code.size() < 3) return spec.resume;
     std::string text(name.substr(0, name.size() - 1));
     text += type[0];
     text += ',';
     text += type[0] == 'A' ? type : code;
-    if (text.size() <= FORM_TEXT_LIMIT) g_targets->StoreKeyData(text.c_str(), 1);
+    if (text.size() <= FORM_TEXT_LIMIT) g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING);
     return spec.resume;
 }
 
@@ -209,7 +213,7 @@ size_t ApplyConsoleKeyField(const PostedForm& form, size_t index) {
     if (value.empty()) return index + 1;
     std::string text(field.name.substr(0, field.name.size() - 1));
     text += value;
-    g_targets->StoreKeyData(text.c_str(), 1);
+    g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING);
     return index + 1;
 }
 
@@ -221,8 +225,8 @@ size_t ApplySpeedDialGroup(const PostedForm& form, size_t index, FieldSpec& spec
     PutText(r.bytes + SD_NUMBER, UrlDecodeField(MemberValue(form, spec, 1), VALUE_STOPS, NUMBER_WIDTH), NUMBER_WIDTH);
     PutCutText(r.bytes + SD_NAME, UrlDecodeText(MemberValue(form, spec, 2), SPEED_DIAL_TEXT_WIDTH),
                SPEED_DIAL_TEXT_WIDTH);
-    PutCutText(r.bytes + SD_READING,
-               UrlDecodeField(MemberValue(form, spec, 3), VALUE_STOPS, SPEED_DIAL_TEXT_WIDTH), SPEED_DIAL_TEXT_WIDTH);
+    PutCutText(r.bytes + SD_READING, UrlDecodeField(MemberValue(form, spec, 3), VALUE_STOPS, SPEED_DIAL_TEXT_WIDTH),
+               SPEED_DIAL_TEXT_WIDTH);
     PutText(r.bytes + SD_USAGE, UrlDecodeField(MemberValue(form, spec, 4), VALUE_STOPS, USAGE_WIDTH), USAGE_WIDTH);
     PutText(r.bytes + SD_GROUP, UrlDecodeField(MemberValue(form, spec, 5), VALUE_STOPS, GROUP_WIDTH), GROUP_WIDTH);
     r.LineGroup() = ByteValue(MemberValue(form, spec, 6));
@@ -410,9 +414,8 @@ int AppendDataFields(std::string& command, const PostedForm& form, const FieldSp
         if (index == NO_FORM_FIELD) return 0;
         const std::string value =
             UrlDecodeField(form.fields[static_cast<size_t>(index)].value, DATA_VALUE_STOPS, FORM_DATA_VALUE_LIMIT);
-        const bool keys = std::all_of(value.begin(), value.end(), [&](char c) {
-            return IsDigit(c) || (spec.hexData && c >= 'A' && c <= 'F');
-        });
+        const bool keys = std::all_of(value.begin(), value.end(),
+                                      [&](char c) { return IsDigit(c) || (spec.hexData && c >= 'A' && c <= 'F'); });
         if (!keys) return 0;
         const size_t minimum = spec.minimum[static_cast<size_t>(i)];
         if (i == spec.variableField && value.size() <= minimum) {

@@ -73,7 +73,7 @@ struct FieldSpec {
     // that is not the last one; -1 when there is none.
     int variableField = -1;
     std::array<uint8_t, FORM_MEMBER_SLOTS> minimum{};  // per data field, from 0
-    bool hexData = false;                             // data digits may be "A"-"F"
+    bool hexData = false;                              // data digits may be "A"-"F"
     // Per member number k (1..9): the index of its field in the form, or
     // NO_FORM_FIELD. Data field i is member i + 1.
     std::array<int, FORM_MEMBER_SLOTS> values{};
