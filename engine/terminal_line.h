@@ -8,6 +8,7 @@ constexpr int TERMINAL_COUNT = 249;      // terminals 1-249
 constexpr int TERMINAL_TEXT_SIZE = 27;   // characters of the line text
 constexpr int PAGE_READ_TERMINAL = 249;  // serves the web editor's page reads
 constexpr int COMMAND_TERMINAL = 1;      // runs the set commands of posted forms
+constexpr int EXECUTOR_TERMINAL = COMMAND_TERMINAL;  // the posted-form bridge runs its set commands here
 
 // Every field is one unsigned byte, so the record has no padding and each
 // field stands at its fixed byte offset.

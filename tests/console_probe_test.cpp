@@ -62,6 +62,16 @@ std::vector<std::string> RunProbe(const std::string& probe, const std::string& i
     return lines;
 }
 
+// Runs the requests, one a line, and compares each answer.
+template <size_t N>
+void ExpectAnswers(const std::string& probe, const std::pair<std::string, std::string> (&requests)[N]) {
+    std::string input;
+    for (const auto& [request, answer] : requests) input += request + "\n";
+    std::vector<std::string> lines = RunProbe(probe, input);
+    ASSERT_EQ(lines.size(), N);
+    for (size_t i = 0; i < N; ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+}
+
 std::string Padded(const std::string& s) { return s + std::string(27 - s.size(), ' '); }
 
 TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
@@ -109,11 +119,7 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"key\t1\tB03C0", "error: CODE is one to four hex digits"},
         {"key\t1", "error: key needs T and CODE"},
     };
-    std::string input;
-    for (const auto& [request, answer] : requests) input += request + "\n";
-    std::vector<std::string> lines = RunProbe(probe, input);
-    ASSERT_EQ(lines.size(), std::size(requests));
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+    ExpectAnswers(probe, requests);
 }
 
 // The file-layer verbs: an exported extension book imports again, a missing
@@ -135,13 +141,33 @@ TEST(ConsoleProbe, FileVerbs) {
         {"export\t2", "error: export needs KIND and PATH"},
         {"sd\tx", "error: N is a number of at most 65535"},
     };
-    std::string input;
-    for (const auto& [request, answer] : requests) input += request + "\n";
-    std::vector<std::string> lines = RunProbe(probe, input);
+    ExpectAnswers(probe, requests);
     unlink(book.c_str());
     rmdir(folder);
-    ASSERT_EQ(lines.size(), std::size(requests));
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], requests[i].second) << requests[i].first;
+}
+
+// A posted form as the web editor's worker applies it, and the page data
+// script that commits it.
+TEST(ConsoleProbe, PostVerb) {
+    std::string probe = ProbePath();
+    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
+    auto row = [](const std::string& n, const std::string& number, const std::string& usage) {
+        const std::string s = "m070_" + n + "n";
+        return s + "1=" + number + "&" + s + "2=N" + n + "&" + s + "4=" + usage;
+    };
+    const std::pair<std::string, std::string> requests[] = {
+        {"post\t\\\\hoshu\\\\16tansyuku_1.html\t" + row("0000", "111", "1") + "&" + row("0049", "111", "1"),
+         "2\t0\t0\t1\t0\t49"},
+        {"sd\t49", "\t\t\t0\t01\t0"},   // still in the working copy
+        {"page\t22_1\t", "<!--\\x0D\\x0AarVals=[];\\x0D\\x0A//-->"},
+        {"sd\t49", "111\tN0049\t\t1\t01\t0"},   // committed by the script
+        {"post\t\\\\hoshu\\\\16tansyuku_2.html\t" + row("0060", "222", "0"), "1\t1\t60\t0\t0\t0"},
+        {"post\tx\th001_1=101&h001_1=102", "2\t0\t60\t0\t0\t0"},  // the error number stays
+        {"249\t*0011#", Padded("001=1-102c")},
+        {"post\tx\th001_1", "0\t0\t60\t0\t0\t0"},
+        {"post\tx", "error: post needs PATH and BODY"},
+    };
+    ExpectAnswers(probe, requests);
 }
 
 }  // namespace

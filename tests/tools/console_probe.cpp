@@ -21,7 +21,14 @@
 //                                     code text, label
 //   page<TAB>KEY<TAB>QUERY            BuildPageValues(KEY, ..., 12000, QUERY): the
 //                                     page data script, or -1; an empty QUERY
-//                                     is none
+//                                     is none. The phone-book copies are first
+//                                     committed or refreshed, as the web
+//                                     editor's worker does before every script
+//   post<TAB>PATH<TAB>BODY            the form BODY posted to PATH (both TEXTs), applied as the
+//                                     worker applies it: the steps,
+//                                     g_usageError, g_usageErrorNumber,
+//                                     g_duplicateCount and the first duplicate
+//                                     pair (lower, higher)
 //   link-read, link-history, link-write  a whole transfer with a main unit
 //                                     (see tests/support/probe_link_verbs.h)
 //
@@ -46,11 +53,18 @@
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/start_state.h"
+#include "web/form_requests.h"
 #include "web/page_data.h"
 
 namespace {
 
-void ResetImage() { ResetToStartState(); }
+// The web editor server's mark of a form posted to a phone-book page.
+int g_phoneBookPosted = 0;
+
+void ResetImage() {
+    ResetToStartState();
+    g_phoneBookPosted = 0;
+}
 
 std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> parts;
@@ -228,6 +242,7 @@ std::string Answer(const std::string& line) {
     }
     if (verb == "page") {
         if (parts.size() != 3) return "error: page needs KEY and QUERY";
+        PreparePageDataCopies(g_phoneBookPosted);
         // The buffer and the limit with which the web editor's worker asks.
         std::vector<char> script(1024000);
         const int result = BuildPageValues(parts[1].c_str(), script.data(), 12000,
@@ -243,6 +258,15 @@ std::string Answer(const std::string& line) {
             return "error: T is a terminal 1-249";
         if (!code) return "error: CODE is one to four hex digits";
         return PressKey(static_cast<uint8_t>(*terminal), *code);
+    }
+    if (verb == "post") {
+        if (parts.size() != 3) return "error: post needs PATH and BODY";
+        std::string path, body, error;
+        if (!Unescape(parts[1], path, error) || !Unescape(parts[2], body, error)) return "error: " + error;
+        const int steps = ApplyFormRequest(path, body.c_str(), g_phoneBookPosted);
+        return std::to_string(steps) + "\t" + std::to_string(g_usageError) + "\t" +
+               std::to_string(g_usageErrorNumber) + "\t" + std::to_string(g_duplicateCount) + "\t" +
+               std::to_string(g_duplicatePairs[0].lower) + "\t" + std::to_string(g_duplicatePairs[0].higher);
     }
     if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
     if (auto terminal = ParseNumber(verb)) {
