@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "handlers/handler_frame.h"
 #include "handlers/range_forms.h"
@@ -51,11 +50,4 @@ uint8_t SetRangeValueOf(TerminalLine& line) {
 template <const auto& Setting>
 uint8_t ShowRangeValueOf(TerminalLine& line) {
     return ShowRangeValue(line, Setting);
-}
-
-// Byte `Byte` of the record of item n in a table of `RecordSize`-byte records
-// whose record 0 belongs to item `First`.
-template <auto& Area, size_t RecordSize, size_t Byte, unsigned First = 1>
-uint8_t* ItemRecordByte(unsigned n) {
-    return NumberedRecordByte(Area, RecordSize, n, Byte, First);
 }

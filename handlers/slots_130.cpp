@@ -198,10 +198,15 @@ uint8_t ShowValueDialEntry(TerminalLine& line) {
 
 // ---- Slot 135: a nibble 0-8 of a CO line (commands 042, 043, 678) ----------------
 
+template <size_t Byte>
+uint8_t* CoLine16At(unsigned n) {
+    return CoLineByte(CoLineTable16, 16, n, Byte);
+}
+
 constinit const RangeValueRow kCoLineNibbles[] = {
-    {.subKind = 1, .byte = ItemRecordByte<CoLineTable16, 16, 10>, .field = LOW_NIBBLE, .high = 8},   // 042
-    {.subKind = 2, .byte = ItemRecordByte<CoLineTable16, 16, 10>, .field = HIGH_NIBBLE, .high = 8},  // 043
-    {.subKind = 3, .byte = ItemRecordByte<CoLineTable16, 16, 9>, .field = HIGH_NIBBLE, .high = 8},   // 678
+    {.subKind = 1, .byte = CoLine16At<10>, .field = LOW_NIBBLE, .high = 8},   // 042
+    {.subKind = 2, .byte = CoLine16At<10>, .field = HIGH_NIBBLE, .high = 8},  // 043
+    {.subKind = 3, .byte = CoLine16At<9>, .field = HIGH_NIBBLE, .high = 8},   // 678
 };
 constinit const RangeValueSetting kCoLineNibbleSetting = RangeValues(CO_LINE_FORM, CO_LINE_WALK, kCoLineNibbles);
 
@@ -241,9 +246,14 @@ uint8_t ShowCoLinePort(TerminalLine& line) {
 
 constexpr uint8_t NUMBERED_COUNT = 96;
 
+template <size_t Byte>
+uint8_t* Numbered12At(unsigned n) {
+    return NumberedRecordByte(NumberedTable12, 12, n, Byte);
+}
+
 constinit const RangeValueRow kNumberedBits[] = {
-    {.subKind = 1, .byte = ItemRecordByte<NumberedTable12, 12, 7>, .flag = true},
-    {.subKind = 2, .byte = ItemRecordByte<NumberedTable12, 12, 11>, .flag = true},
+    {.subKind = 1, .byte = Numbered12At<7>, .flag = true},
+    {.subKind = 2, .byte = Numbered12At<11>, .flag = true},
 };
 constinit const RangeValueSetting kNumberedBitSetting =
     RangeValues({2, 0, nullptr, 1, NUMBERED_COUNT}, {ItemMap::NUMBER}, kNumberedBits);
@@ -397,8 +407,10 @@ uint8_t ShowListedNumber(TerminalLine& line) {
 }
 
 // Sub-kind 6, 9528=NN,MM-vv: byte 14 of records NN..MM, 1-15. Not read back.
+uint8_t* GroupLevel(unsigned r) { return NumberedRecordByte(GroupRecordTable16, 16, r, 14, 0); }
+
 constinit const RangeValueRow kGroupLevels[] = {
-    {.subKind = 6, .byte = ItemRecordByte<GroupRecordTable16, 16, 14, 0>, .digits = 2, .low = 1, .high = 15,
+    {.subKind = 6, .byte = GroupLevel, .digits = 2, .low = 1, .high = 15,
      .readBack = false},
 };
 constinit const RangeValueSetting kGroupLevelSetting =

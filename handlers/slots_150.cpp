@@ -144,11 +144,16 @@ uint8_t ShowIndexedDigitOption(TerminalLine& line) {
 // NNN=NN,MM-v: both ends must be such lines, the others in between are
 // passed over; every line is written before a difference is reported.
 
+template <size_t Byte>
+uint8_t* LineGroupByte(unsigned n) {
+    return CoLineByte(CoLineTable16, 16, n, Byte);
+}
+
 constinit const RangeValueRow kLineGroupFields[] = {
-    {.subKind = 2, .byte = ItemRecordByte<CoLineTable16, 16, 11>, .field = BITS_20, .high = 7},  // 066
-    {.subKind = 3, .byte = ItemRecordByte<CoLineTable16, 16, 11>, .field = BITS_64, .high = 7},  // 067
-    {.subKind = 4, .byte = ItemRecordByte<CoLineTable16, 16, 12>, .field = BITS_20, .high = 7},  // 070
-    {.subKind = 5, .byte = ItemRecordByte<CoLineTable16, 16, 12>, .field = BITS_64, .high = 7},  // 071
+    {.subKind = 2, .byte = LineGroupByte<11>, .field = BITS_20, .high = 7},  // 066
+    {.subKind = 3, .byte = LineGroupByte<11>, .field = BITS_64, .high = 7},  // 067
+    {.subKind = 4, .byte = LineGroupByte<12>, .field = BITS_20, .high = 7},  // 070
+    {.subKind = 5, .byte = LineGroupByte<12>, .field = BITS_64, .high = 7},  // 071
 };
 constinit const RangeValueSetting kLineGroupSetting = RangeValues(
     CO_LINE_FORM, {ItemMap::NUMBER, SKIP_LINES_1_2_OF_4, true, true}, kLineGroupFields);
