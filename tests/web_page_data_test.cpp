@@ -202,7 +202,11 @@ TEST_F(PageData, ValuesAreEscapedAsJavaScriptStrings) {
     SetWebItemRegion(region.data(), region.size());
 
     EXPECT_EQ(ArVals(Build("16_1").text)[1], "\x83\x5C" "A");
-    EXPECT_EQ(ArVals(Build("24_10").text)[0], "A\\\"B\\x3C\\\\\\x01");
+    // The list ends with the eight values of m019_%d, whatever the ranges
+    // found for the command fields before them.
+    const std::vector<std::string> items = ArVals(Build("24_10").text);
+    ASSERT_GE(items.size(), 8u);
+    EXPECT_EQ(items[items.size() - 8], "A\\\"B\\x3C\\\\\\x01");
 
     std::string out;
     AppendJsStringText(out, "\x83\x22\x81", 3);  // lead bytes without a valid trail byte
