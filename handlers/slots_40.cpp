@@ -59,7 +59,7 @@ uint8_t ShowDigitPair(TerminalLine& line, const DigitPairOption& row) {
     return HANDLER_OK;
 }
 
-constinit const DigitPairOption kDigitPairs[] = {
+constexpr DigitPairOption kDigitPairs[] = {
     {2, At(4, 1, 1, 4), IndexedBytes(OptionBlock080, 74, 44, 4), 6, Accepted9235},  // 9235
     {1, {}, IndexedBytes(OptionBlock055, 13), 4, Accepted724},                      // 724
 };
