@@ -162,26 +162,20 @@ constinit const LineField kLineGroupFields[] = {
     {4, &kFirstLineForm, 5, LOW_NIBBLE, 1, 2},   // 9518
 };
 
-template <const auto& rows>
-uint8_t SetLineField(TerminalLine& line) {
-    const LineField* row = RowOfKind(rows);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t SetLineField(TerminalLine& line, const LineField& row) {
     FieldReader fields(line);
-    const ItemRange range = ReadItemRange(fields, *row->form);
-    const uint8_t v = fields.Digits(range.dataAt, 1, row->low, row->high);
+    const ItemRange range = ReadItemRange(fields, *row.form);
+    const uint8_t v = fields.Digits(range.dataAt, 1, row.low, row.high);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     return WalkRange(range, kLineWalkAll,
-                     [&](uint8_t n) { return StoreField(row->field, LineRecord(n) + row->byte, v); });
+                     [&](uint8_t n) { return StoreField(row.field, LineRecord(n) + row.byte, v); });
 }
 
-template <const auto& rows>
-uint8_t ShowLineField(TerminalLine& line) {
-    const LineField* row = RowOfKind(rows);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t ShowLineField(TerminalLine& line, const LineField& row) {
     FieldReader fields(line);
     uint8_t n = 0;
-    if (!ReadShowTarget(fields, *row->form, kLineWalkAll, n)) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Digit(row->field.get(LineRecord(n) + row->byte));
+    if (!ReadShowTarget(fields, *row.form, kLineWalkAll, n)) return HANDLER_BAD_INPUT;
+    ShowWriter(line).Digit(row.field.get(LineRecord(n) + row.byte));
     return HANDLER_OK;
 }
 
@@ -375,17 +369,15 @@ constinit const LineDigits kLineDigits[] = {
     {2, &kPort3xxForm, &kPort3xxWalkStop, [](uint8_t port) { return Port20Byte(port, 16); }},  // 9443
 };
 
-uint8_t SetLineDigits4(TerminalLine& line) {
-    const LineDigits* row = RowOfKind(kLineDigits);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t SetLineDigits4(TerminalLine& line, const LineDigits& row) {
     FieldReader fields(line);
-    const ItemRange range = ReadItemRange(fields, *row->form);
-    if (!fields.Refused() && !RangeEndsAllowed(*row->walk, range)) fields.Refuse();
+    const ItemRange range = ReadItemRange(fields, *row.form);
+    if (!fields.Refused() && !RangeEndsAllowed(*row.walk, range)) fields.Refuse();
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     const bool clear = fields.ZeroRun(range.dataAt, 1);
-    return WalkRange(range, *row->walk, [&](uint8_t target) {
+    return WalkRange(range, *row.walk, [&](uint8_t target) {
         ReadBack check;
-        const DialDigitField digits{row->bytes(target), ITEM_DIGITS};
+        const DialDigitField digits{row.bytes(target), ITEM_DIGITS};
         if (clear)
             digits.Clear(check);
         else
@@ -394,13 +386,11 @@ uint8_t SetLineDigits4(TerminalLine& line) {
     });
 }
 
-uint8_t ShowLineDigits4(TerminalLine& line) {
-    const LineDigits* row = RowOfKind(kLineDigits);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t ShowLineDigits4(TerminalLine& line, const LineDigits& row) {
     FieldReader fields(line);
     uint8_t target = 0;
-    if (!ReadShowTarget(fields, *row->form, *row->walk, target)) return HANDLER_BAD_INPUT;
-    ShowWriter(line).DialDigits({row->bytes(target), ITEM_DIGITS});
+    if (!ReadShowTarget(fields, *row.form, *row.walk, target)) return HANDLER_BAD_INPUT;
+    ShowWriter(line).DialDigits({row.bytes(target), ITEM_DIGITS});
     return HANDLER_OK;
 }
 
@@ -408,15 +398,15 @@ uint8_t ShowLineDigits4(TerminalLine& line) {
 
 constexpr HandlerSlotEntry kSlots[] = {
     {170, SetLinePairValue, ShowLinePairValue},
-    {171, SetLineField<kLineField3>, ShowLineField<kLineField3>},
-    {172, SetLineField<kLineGroupNibbles>, ShowLineField<kLineGroupNibbles>},
-    {173, SetLineField<kLineGroupFields>, ShowLineField<kLineGroupFields>},
+    {171, RunRowOfKind<kLineField3, SetLineField>, RunRowOfKind<kLineField3, ShowLineField>},
+    {172, RunRowOfKind<kLineGroupNibbles, SetLineField>, RunRowOfKind<kLineGroupNibbles, ShowLineField>},
+    {173, RunRowOfKind<kLineGroupFields, SetLineField>, RunRowOfKind<kLineGroupFields, ShowLineField>},
     {174, SetHexWord9520, ShowHexWord9520},
     {175, SetLinePairKey, ShowLinePairKey},
     {176, SetPortNumber32, ShowPortNumber32},
     {177, SetPortDigits5, ShowPortDigits5},
     {178, SetPortDigitPair, ShowPortDigitPair},
-    {179, SetLineDigits4, ShowLineDigits4},
+    {179, RunRowOfKind<kLineDigits, SetLineDigits4>, RunRowOfKind<kLineDigits, ShowLineDigits4>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask

@@ -35,36 +35,32 @@ constinit const ShortDialTable kShortDialTables[] = {
 
 constexpr uint8_t SHORT_DIAL_MIN_DIGITS = 3;
 
-uint8_t SetShortDialRecord(TerminalLine& line) {
-    const ShortDialTable* table = RowOfKind(kShortDialTables);
-    if (table == nullptr) return HANDLER_BAD_INPUT;
+uint8_t SetShortDialRecord(TerminalLine& line, const ShortDialTable& table) {
     FieldReader fields(line);
     const uint8_t n = fields.Digits(4, 2, 1, 16);
     const uint8_t v = fields.Digits(7, 1, 1, 4);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
 
-    uint8_t* value = table->digits.Entry(n) - 1;
-    if (table->digits.Decide(fields, n, 9) == DialListStep::CLEAR_ONE) {
-        table->digits.Clear(n);
+    uint8_t* value = table.digits.Entry(n) - 1;
+    if (table.digits.Decide(fields, n, 9) == DialListStep::CLEAR_ONE) {
+        table.digits.Clear(n);
         SetBits20(0, value);
         return HANDLER_OK;
     }
     if (fields.DigitCount(9, kShortDialLayout.digits) < SHORT_DIAL_MIN_DIGITS) return HANDLER_BAD_INPUT;
     if (!StoreField(BITS_20, value, v)) return HANDLER_MISMATCH;
     ReadBack check;
-    table->digits.DigitsOf(n).Store(fields, 9, check);
+    table.digits.DigitsOf(n).Store(fields, 9, check);
     return check.Result();
 }
 
-uint8_t ShowShortDialRecord(TerminalLine& line) {
-    const ShortDialTable* table = RowOfKind(kShortDialTables);
-    if (table == nullptr) return HANDLER_BAD_INPUT;
+uint8_t ShowShortDialRecord(TerminalLine& line, const ShortDialTable& table) {
     FieldReader fields(line);
     const uint8_t n = fields.Digits(4, 2, 1, 16);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
-    out.Digit(GetBits20(table->digits.Entry(n) - 1));
-    table->digits.Show(out, n);
+    out.Digit(GetBits20(table.digits.Entry(n) - 1));
+    table.digits.Show(out, n);
     return HANDLER_OK;
 }
 
@@ -94,11 +90,21 @@ DialDigitList LongDialRecord(uint8_t a) {
     return kLongDialRecord1.StartingAt(kLongDialRecord1.first + size_t(a - 1u) * LONG_DIAL_RECORD_BYTES);
 }
 
+struct LongDialAddress {
+    uint8_t a, b, c;
+};
+
+// AA, BB and C; a set takes BB and C from 0, a show from 1.
+LongDialAddress ReadLongDialAddress(FieldReader& fields, uint8_t lowest) {
+    const uint8_t a = fields.Digits(4, 2, 1, LONG_DIAL_RECORDS);
+    const uint8_t b = fields.Digits(7, 2, lowest, kLongDialLayout.entries);
+    const uint8_t c = fields.Digits(10, 1, lowest, 2);
+    return {a, b, c};
+}
+
 uint8_t SetLongDialEntry(TerminalLine& line) {
     FieldReader fields(line);
-    const uint8_t a = fields.Digits(4, 2, 1, LONG_DIAL_RECORDS);
-    const uint8_t b = fields.Digits(7, 2, 0, kLongDialLayout.entries);
-    const uint8_t c = fields.Digits(10, 1, 0, 2);
+    const auto [a, b, c] = ReadLongDialAddress(fields, 0);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
 
     const DialDigitList record = LongDialRecord(a);
@@ -123,9 +129,7 @@ uint8_t SetLongDialEntry(TerminalLine& line) {
 
 uint8_t ShowLongDialEntry(TerminalLine& line) {
     FieldReader fields(line);
-    const uint8_t a = fields.Digits(4, 2, 1, LONG_DIAL_RECORDS);
-    const uint8_t b = fields.Digits(7, 2, 1, kLongDialLayout.entries);
-    const uint8_t c = fields.Digits(10, 1, 1, 2);
+    const auto [a, b, c] = ReadLongDialAddress(fields, 1);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     ShowWriter(line).DialDigits({LongDialRecord(a).Entry(b) + HALF_BYTES * (c - 1u), HALF_DIGITS});
     return HANDLER_OK;
@@ -158,27 +162,23 @@ constexpr RangeForm kNumberedForm{2, 0, nullptr, 1, 15};
 
 uint8_t* NumberedRecord(uint8_t n) { return RecordAt(NumberedTable4, n, 4); }
 
-uint8_t SetNumberedField(TerminalLine& line) {
-    const NumberedField* row = RowOfKind(kNumberedFields);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t SetNumberedField(TerminalLine& line, const NumberedField& row) {
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kNumberedForm);
-    const uint8_t v = fields.Digits(range.dataAt, 1, row->low, row->high);
+    const uint8_t v = fields.Digits(range.dataAt, 1, row.low, row.high);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     return WalkRange(range, kNumberWalk, [&](uint8_t n) {
-        const bool same = StoreField(row->field, NumberedRecord(n) + row->byte, v);
-        return same || !row->readBack;
+        const bool same = StoreField(row.field, NumberedRecord(n) + row.byte, v);
+        return same || !row.readBack;
     });
 }
 
-uint8_t ShowNumberedField(TerminalLine& line) {
-    const NumberedField* row = RowOfKind(kNumberedFields);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t ShowNumberedField(TerminalLine& line, const NumberedField& row) {
     FieldReader fields(line);
     uint8_t n = 0;
     if (!ReadShowTarget(fields, kNumberedForm, kNumberWalk, n)) return HANDLER_BAD_INPUT;
     // One character: "0" plus the field's value.
-    ShowWriter(line).Number(row->field.get(NumberedRecord(n) + row->byte), 1, 10);
+    ShowWriter(line).Number(row.field.get(NumberedRecord(n) + row.byte), 1, 10);
     return HANDLER_OK;
 }
 
@@ -464,18 +464,6 @@ uint8_t ShowAddress(TerminalLine& line, const AddressCommand& row) {
     return HANDLER_OK;
 }
 
-template <const auto& rows>
-uint8_t SetAddressRow(TerminalLine& line) {
-    const AddressCommand* row = RowOfKind(rows);
-    return row != nullptr ? SetAddress(line, *row) : HANDLER_BAD_INPUT;
-}
-
-template <const auto& rows>
-uint8_t ShowAddressRow(TerminalLine& line) {
-    const AddressCommand* row = RowOfKind(rows);
-    return row != nullptr ? ShowAddress(line, *row) : HANDLER_BAD_INPUT;
-}
-
 constexpr AddressRule kRules9400[] = {
     {&HOST_ADDRESS, false, true, kChecks9400Entry0},  // entry 0
     MASK_ENTRY,                                       // entry 1
@@ -550,12 +538,12 @@ uint8_t ShowPortBits9419(TerminalLine& line) {
 
 uint8_t SetIpAddressSetting(TerminalLine& line) {
     if (RunningCommand().subKind == KIND_9419) return SetPortBits9419(line);
-    return SetAddressRow<kAddressSettings>(line);
+    return RunRowOfKind<kAddressSettings, SetAddress>(line);
 }
 
 uint8_t ShowIpAddressSetting(TerminalLine& line) {
     if (RunningCommand().subKind == KIND_9419) return ShowPortBits9419(line);
-    return ShowAddressRow<kAddressSettings>(line);
+    return RunRowOfKind<kAddressSettings, ShowAddress>(line);
 }
 
 // ---- Slots 196 and 199: 16-bit numbers ---------------------------------------------------
@@ -603,18 +591,6 @@ uint8_t ShowWord(TerminalLine& line, const WordCommand& row) {
     return HANDLER_OK;
 }
 
-template <const auto& rows>
-uint8_t SetWordRow(TerminalLine& line) {
-    const WordCommand* row = RowOfKind(rows);
-    return row != nullptr ? SetWord(line, *row) : HANDLER_BAD_INPUT;
-}
-
-template <const auto& rows>
-uint8_t ShowWordRow(TerminalLine& line) {
-    const WordCommand* row = RowOfKind(rows);
-    return row != nullptr ? ShowWord(line, *row) : HANDLER_BAD_INPUT;
-}
-
 constinit const WordCommand kWordSettings[] = {
     {1, nullptr, 4, WordsIn(AddressSettingsD, 168), true, false, Refuses9402},  // 9402
     {2, nullptr, 4, WordsIn(AddressSettingsA, 1528)},                           // 9404
@@ -651,16 +627,16 @@ uint8_t ShowStatusRecord(TerminalLine& line) {
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
-    {190, SetShortDialRecord, ShowShortDialRecord},
+    {190, RunRowOfKind<kShortDialTables, SetShortDialRecord>, RunRowOfKind<kShortDialTables, ShowShortDialRecord>},
     {191, SetLongDialEntry, ShowLongDialEntry},
-    {192, SetNumberedField, ShowNumberedField},
+    {192, RunRowOfKind<kNumberedFields, SetNumberedField>, RunRowOfKind<kNumberedFields, ShowNumberedField>},
     {193, ClearHexEntryRecords, ShowHexEntry},
     {194, SetItemBitRange, ShowItemBit},
     {195, SetIpAddressSetting, ShowIpAddressSetting},
-    {196, SetWordRow<kWordSettings>, ShowWordRow<kWordSettings>},
+    {196, RunRowOfKind<kWordSettings, SetWord>, RunRowOfKind<kWordSettings, ShowWord>},
     {197, nullptr, ShowStatusRecord},
-    {198, SetAddressRow<kAddressSettingsB>, ShowAddressRow<kAddressSettingsB>},
-    {199, SetWordRow<kUniqueWordSettings>, ShowWordRow<kUniqueWordSettings>},
+    {198, RunRowOfKind<kAddressSettingsB, SetAddress>, RunRowOfKind<kAddressSettingsB, ShowAddress>},
+    {199, RunRowOfKind<kUniqueWordSettings, SetWord>, RunRowOfKind<kUniqueWordSettings, ShowWord>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask
