@@ -108,6 +108,15 @@ TEST_F(HandlerSlots170Test, PairCollisionsOfOneLine) {
     });
 }
 
+// The pair is bits 4-0 of both bytes: the other bits of byte 0 do not hide a
+// collision from 9502.
+TEST_F(HandlerSlots170Test, PairIgnoresTheOtherBitsOfByte0) {
+    PairLines3And7();
+    RunSteps({{1, "*950210399#", "9502=103-99P", {{Line(3) + 1, 0x20}, {Marker(3), 99}}}});
+    Line(3)[0] = 0xE9;
+    RunSteps({{1, "*950210305#", nullptr, {}}});
+}
+
 // Over a range each line is checked against every line below it by its 9502
 // value alone, and against the lines above it by the whole pair.
 TEST_F(HandlerSlots170Test, PairCollisionsOverARange) {
