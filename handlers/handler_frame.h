@@ -203,3 +203,14 @@ constexpr uint8_t* AreaAddress(uint8_t (&area)[N], size_t i) {
     if (i >= N) throw "byte outside its area";
     return area + i;
 }
+
+// ---- Handlers over a table of rows -----------------------------------------------
+//
+// A set or show half made of `handler` (line, row) run on the row of `rows`
+// whose kind is the running command's subKind; HANDLER_BAD_INPUT for a
+// subKind without a row.
+template <const auto& rows, auto handler>
+uint8_t RunRowOfKind(TerminalLine& line) {
+    const auto* row = RowOfKind(rows);
+    return row != nullptr ? handler(line, *row) : HANDLER_BAD_INPUT;
+}
