@@ -27,7 +27,6 @@ struct RecordBytes {
 template <size_t N>
 constexpr RecordBytes RecordBytesOf(uint8_t (&area)[N], uint16_t recordSize, size_t byte, uint16_t count,
                                     size_t firstRecord = 0, uint8_t firstItem = 1) {
-    if (count == 0 || (firstRecord + count - 1) * recordSize + byte >= N)
-        throw "record byte outside its area";
+    if (count == 0 || (firstRecord + count - 1) * recordSize + byte >= N) throw "record byte outside its area";
     return {area + firstRecord * recordSize + byte, recordSize, count, firstItem};
 }

@@ -7,7 +7,9 @@
 #include "engine/line_writer.h"
 #include "handlers/handler_frame.h"
 #include "handlers/range_forms.h"
+#include "handlers/port_values.h"
 #include "handlers/record_bytes.h"
+#include "handlers/row_halves.h"
 #include "phonebook/key_data.h"
 
 namespace {
@@ -138,28 +140,22 @@ constexpr NumberedValue kNumberedValues[] = {
     {0, Numbered12Byte6, WHOLE_BYTE, 1, 48},  // 654
 };
 
-template <const auto& Rows>
-uint8_t SetNumberedValueOf(TerminalLine& line) {
-    const NumberedValue* row = RowOfRunningCommand(Rows);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t SetNumberedValue(TerminalLine& line, const NumberedValue& row) {
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kNumberForm);
-    const uint8_t v = fields.Digits(range.dataAt, 2, row->low, row->high);
+    const uint8_t v = fields.Digits(range.dataAt, 2, row.low, row.high);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     return WalkRange(range, kNumberWalk, [&](unsigned n) {
-        uint8_t* byte = row->byte(n);
-        return byte != nullptr && StoreField(row->field, byte, v);
+        uint8_t* byte = row.byte(n);
+        return byte != nullptr && StoreField(row.field, byte, v);
     });
 }
 
-template <const auto& Rows>
-uint8_t ShowNumberedValueOf(TerminalLine& line) {
-    const NumberedValue* row = RowOfRunningCommand(Rows);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t ShowNumberedValue(TerminalLine& line, const NumberedValue& row) {
     FieldReader fields(line);
     const ItemRange range = ReadSingleItem(fields, kNumberForm);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Number(row->field.get(row->byte(range.first)), 2, 10);
+    ShowWriter(line).Number(row.field.get(row.byte(range.first)), 2, 10);
     return HANDLER_OK;
 }
 
@@ -167,10 +163,17 @@ uint8_t ShowNumberedValueOf(TerminalLine& line) {
 // codes ("000" for none); a second code left out takes the first.
 constexpr unsigned PORT_PAIR_BYTE = 8;
 
-PortNumber ReadAnyPort(FieldReader& fields, unsigned p) {
-    const PortNumber port = PositionIndexToPort(fields.Position(ParsePositionCodeChecked, p));
+// The port of the PositionCode at p, read by `parser` and mapped by `map`;
+// a code without a port refuses.
+PortNumber ReadPortAt(FieldReader& fields, unsigned p, PositionIndex (*parser)(const TerminalLine&, unsigned),
+                      PortNumber (*map)(PositionIndex)) {
+    const PortNumber port = map(fields.Position(parser, p));
     if (port == FIELD_INVALID8) fields.Refuse();
     return port;
+}
+
+PortNumber ReadAnyPort(FieldReader& fields, unsigned p) {
+    return ReadPortAt(fields, p, ParsePositionCodeChecked, PositionIndexToPort);
 }
 
 uint8_t SetNumberedPortPair(TerminalLine& line) {
@@ -209,8 +212,8 @@ uint8_t ShowNumberedPortPair(TerminalLine& line) {
 
 constexpr unsigned ATTACHING_PORTS = 128;  // the ports that can be attached
 constexpr uint8_t ATTACHED_BY_COMMAND = 12;
-constexpr uint8_t KIND_LISTED = 1;     // bits 3-2 of byte 16: the port is in PortList8
-constexpr uint8_t KIND_ATTACHED = 3;   // bits 3-2 of byte 16: attached by this command
+constexpr uint8_t KIND_LISTED = 1;    // bits 3-2 of byte 16: the port is in PortList8
+constexpr uint8_t KIND_ATTACHED = 3;  // bits 3-2 of byte 16: attached by this command
 constexpr uint8_t LINE_ATTACHED_BIT = 0x20;
 constexpr uint8_t FIRST_RESET_KEY = 33, LAST_RESET_KEY = 36;
 
@@ -254,9 +257,7 @@ void DropBackLink(PortNumber host, PortNumber keeps) {
 }
 
 PortNumber ReadAttachPort(FieldReader& fields, unsigned p) {
-    const PortNumber port = LowPositionIndexToPort(fields.Position(ParsePositionCode12Short, p));
-    if (port == FIELD_INVALID8) fields.Refuse();
-    return port;
+    return ReadPortAt(fields, p, ParsePositionCode12Short, LowPositionIndexToPort);
 }
 
 uint8_t SetAttachedPort(TerminalLine& line) {
@@ -303,36 +304,7 @@ uint8_t ShowAttachedPort(TerminalLine& line) {
 
 // ---- Slots 148, 149: a value per port over a range of positions ------------------------
 //
-// PPP,-v or PPP,QQQ-v; "000" names no position. Every port of the range is
-// written and a read-back difference is reported at the end.
-
-constexpr uint16_t PORT_RECORDS = 248;
-
-// Byte `byte` of every port's record in a table of 248 ports.
-template <size_t N>
-constexpr RecordBytes PortByteOf(uint8_t (&area)[N], uint16_t recordSize, uint8_t byte) {
-    return RecordBytesOf(area, recordSize, byte, PORT_RECORDS);
-}
-
-struct PortCodes {
-    RangeForm form;
-    RangeWalk walk;
-};
-
-constexpr PortCodes ANY_CODE{{3, 0, ParsePositionCodeChecked}, {ItemMap::FULL, 0, false, true}};
-constexpr PortCodes LOW_CODE{{3, 0, ParsePositionCode12}, {ItemMap::LOW, 0, false, true}};
-// 157-160 cannot be typed, and a range over them passes them by.
-constexpr PortCodes SHORT_CODE{{3, 0, ParsePositionCode12Short}, {ItemMap::LOW, SKIP_POSITIONS_157_160, false, true}};
-constexpr PortCodes NOT_8_CODE{{3, 0, ParsePositionCodeExcept8}, {ItemMap::FULL, 0, false, true}};
-
-struct PortValue {
-    uint8_t subKind;
-    const PortCodes& codes;
-    RecordBytes byte;
-    BitField field;
-    uint8_t high;       // the values 0..high
-    uint8_t digits = 1; // shown as one hexadecimal digit, or as two decimal digits
-};
+// PPP,-v or PPP,QQQ-v, as handlers/port_values.h reads and writes them.
 
 constexpr uint8_t BIT0 = 0x01;
 
@@ -347,75 +319,39 @@ constinit const PortValue kPortRangeValues[] = {
 };
 
 constinit const PortValue kPortRecordOptions[] = {
-    {1, SHORT_CODE, PortByteOf(PortTable12B, 12, 2), BITS_76, 1},   // 829
-    {2, LOW_CODE, PortByteOf(PortTable12, 12, 0), BITS_32, 3},      // 9287
-    {3, LOW_CODE, PortByteOf(PortTable52, 52, 3), BITS_76, 2},      // 303
-    {4, SHORT_CODE, PortByteOf(PortTable12, 12, 11), BIT_0, 1},     // 315
-    {5, ANY_CODE, PortByteOf(PortTable52, 52, 44), BITS_32, 2},     // 387
-    {6, SHORT_CODE, PortByteOf(PortTable126, 126, 0), BITS_21, 2},  // 183
-    {8, SHORT_CODE, PortByteOf(PortTable52, 52, 45), BITS_20, 7},   // 818
-    {9, ANY_CODE, PortByteOf(PortTable12B, 12, 2), BITS_54, 3},     // 722
+    {1, SHORT_CODE, PortByteOf(PortTable12B, 12, 2), BITS_76, 1},       // 829
+    {2, LOW_CODE, PortByteOf(PortTable12, 12, 0), BITS_32, 3},          // 9287
+    {3, LOW_CODE, PortByteOf(PortTable52, 52, 3), BITS_76, 2},          // 303
+    {4, SHORT_CODE, PortByteOf(PortTable12, 12, 11), BIT_0, 1},         // 315
+    {5, ANY_CODE, PortByteOf(PortTable52, 52, 44), BITS_32, 2},         // 387
+    {6, SHORT_CODE, PortByteOf(PortTable126, 126, 0), BITS_21, 2},      // 183
+    {8, SHORT_CODE, PortByteOf(PortTable52, 52, 45), BITS_20, 7},       // 818
+    {9, ANY_CODE, PortByteOf(PortTable12B, 12, 2), BITS_54, 3},         // 722
     {10, SHORT_CODE, PortByteOf(PortTable52, 52, 46), LOW_NIBBLE, 8},   // 805
     {11, SHORT_CODE, PortByteOf(PortTable52, 52, 46), HIGH_NIBBLE, 8},  // 806
-    {12, LOW_CODE, PortByteOf(PortTable52, 52, 47), BITS_76, 2},    // 421
-    {13, ANY_CODE, PortByteOf(PortTable12B, 12, 6), BITS_32, 2},    // 9144
+    {12, LOW_CODE, PortByteOf(PortTable52, 52, 47), BITS_76, 2},        // 421
+    {13, ANY_CODE, PortByteOf(PortTable12B, 12, 6), BITS_32, 2},        // 9144
 };
-
-uint8_t SetPortValue(TerminalLine& line, const PortValue& row) {
-    FieldReader fields(line);
-    const ItemRange range = ReadItemRange(fields, row.codes.form);
-    const uint8_t v = fields.Digits(range.dataAt, row.digits, 0, row.high);
-    if (fields.Refused()) return HANDLER_BAD_INPUT;
-    return WalkRange(range, row.codes.walk, [&](PortNumber p) {
-        uint8_t* byte = row.byte.Of(p);
-        return byte == nullptr || StoreField(row.field, byte, v);
-    });
-}
-
-uint8_t ShowPortValue(TerminalLine& line, const PortValue& row) {
-    FieldReader fields(line);
-    PortNumber p = 0;
-    const uint8_t* byte = ReadShowTarget(fields, row.codes.form, row.codes.walk, p) ? row.byte.Of(p) : nullptr;
-    if (byte == nullptr) return HANDLER_BAD_INPUT;
-    ShowWriter out(line);
-    if (row.digits == 1)
-        out.Digit(row.field.get(byte));
-    else
-        out.Number(row.field.get(byte), row.digits, 10);
-    return HANDLER_OK;
-}
-
-template <const auto& Rows>
-uint8_t SetPortValueOf(TerminalLine& line) {
-    const PortValue* row = RowOfRunningCommand(Rows);
-    return row != nullptr ? SetPortValue(line, *row) : HANDLER_BAD_INPUT;
-}
-template <const auto& Rows>
-uint8_t ShowPortValueOf(TerminalLine& line) {
-    const PortValue* row = RowOfRunningCommand(Rows);
-    return row != nullptr ? ShowPortValue(line, *row) : HANDLER_BAD_INPUT;
-}
 
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
     {141, SetCoLinePairFlag, ShowCoLinePairFlag},
     {142, SetCoLinePairDigits, ShowCoLinePairDigits},
-    {143, SetNumberedValueOf<kNumberedNibbles>, ShowNumberedValueOf<kNumberedNibbles>},
-    {144, SetNumberedValueOf<kNumberedValues>, ShowNumberedValueOf<kNumberedValues>},
+    {143, RowHalf<kNumberedNibbles, SetNumberedValue>, RowHalf<kNumberedNibbles, ShowNumberedValue>},
+    {144, RowHalf<kNumberedValues, SetNumberedValue>, RowHalf<kNumberedValues, ShowNumberedValue>},
     {145, SetNumberedPortPair, ShowNumberedPortPair},
     {147, SetAttachedPort, ShowAttachedPort},
-    {148, SetPortValueOf<kPortRangeValues>, ShowPortValueOf<kPortRangeValues>},
-    {149, SetPortValueOf<kPortRecordOptions>, ShowPortValueOf<kPortRecordOptions>},
+    {148, RowHalf<kPortRangeValues, SetPortValue>, RowHalf<kPortRangeValues, ShowPortValue>},
+    {149, RowHalf<kPortRecordOptions, SetPortValue>, RowHalf<kPortRecordOptions, ShowPortValue>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {355, 141, 0, 0, 0},  {356, 142, 0, 0, 0},  {365, 143, 1, 0, 0},   {643, 143, 0, 0, 0},
-    {654, 144, 0, 0, 0},  {334, 145, 0, 0, 0},  {831, 147, 2, 0, 0},   {9301, 148, 0, 0, 0},
-    {829, 149, 1, 0, 0},  {9287, 149, 2, 0, 0}, {303, 149, 3, 0, 0},   {315, 149, 4, 0, 0},
-    {387, 149, 5, 0, 0},  {183, 149, 6, 0, 0},  {818, 149, 8, 0, 0},   {722, 149, 9, 0, 0},
-    {805, 149, 10, 0, 0}, {806, 149, 11, 0, 0}, {421, 149, 12, 0, 0},  {9144, 149, 13, 0, 0},
+    {355, 141, 0, 0, 0}, {356, 142, 0, 0, 0},  {365, 143, 1, 0, 0},  {643, 143, 0, 0, 0},  {654, 144, 0, 0, 0},
+    {334, 145, 0, 0, 0}, {831, 147, 2, 0, 0},  {9301, 148, 0, 0, 0}, {829, 149, 1, 0, 0},  {9287, 149, 2, 0, 0},
+    {303, 149, 3, 0, 0}, {315, 149, 4, 0, 0},  {387, 149, 5, 0, 0},  {183, 149, 6, 0, 0},  {818, 149, 8, 0, 0},
+    {722, 149, 9, 0, 0}, {805, 149, 10, 0, 0}, {806, 149, 11, 0, 0}, {421, 149, 12, 0, 0}, {9144, 149, 13, 0, 0},
 };
 
 }  // namespace

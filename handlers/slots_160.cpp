@@ -8,8 +8,10 @@
 #include "handlers/co_line_fields.h"
 #include "handlers/handler_frame.h"
 #include "handlers/option_fields.h"
+#include "handlers/port_values.h"
 #include "handlers/range_forms.h"
 #include "handlers/record_bytes.h"
+#include "handlers/row_halves.h"
 #include "phonebook/key_data.h"
 
 namespace {
@@ -85,7 +87,7 @@ uint8_t SetKeyAssignment(TerminalLine& line) {
     const ItemRange range = ReadItemRange(fields, kKeyAssignForm);
     const uint8_t key = fields.Digits(range.extraAt, 2, 1, LAST_KEY);
     const uint16_t code = fields.IsBlank(range.dataAt + 2) ? fields.Digits16(range.dataAt, 2, 0, 69)
-                                                            : fields.Digits16(range.dataAt, 3, 700, 999);
+                                                           : fields.Digits16(range.dataAt, 3, 700, 999);
     if (fields.Refused() || !IsAssignableKeyCode(code)) return HANDLER_BAD_INPUT;
     if (key >= FIRST_HOST_KEY && code == CODE_WITH_TERMINAL_CHECK) return HANDLER_BAD_INPUT;
 
@@ -228,16 +230,16 @@ struct GroupValue {
 constexpr uint8_t GROUPS = 15;
 constexpr TypedField GROUP_AT_4{4, 2, 1, GROUPS};
 
-constexpr TypedField Typed(uint8_t at, uint8_t digits, uint8_t lo, uint8_t hi) { return {at, digits, lo, hi}; }
+using option_rows::At;
 
 // The kinds as rows write them.
 constexpr GroupValue GroupField(uint8_t subKind, RecordBytes bytes, BitField field, uint8_t lo, uint8_t hi,
                                 uint8_t digits = 1) {
-    return {subKind, GROUP_AT_4, bytes, GroupValueKind::FIELD, Typed(7, digits, lo, hi), field};
+    return {subKind, GROUP_AT_4, bytes, GroupValueKind::FIELD, At(7, digits, lo, hi), field};
 }
 constexpr GroupValue GroupCode(uint8_t subKind, RecordBytes bytes, const TwoDigitCodeSet& codes,
                                TypedField index = GROUP_AT_4, uint8_t at = 7) {
-    return {subKind, index, bytes, GroupValueKind::DIGIT_PAIR, Typed(at, 2, 0, CODE_SET_SIZE - 1), WHOLE_BYTE, &codes};
+    return {subKind, index, bytes, GroupValueKind::DIGIT_PAIR, At(at, 2, 0, CODE_SET_SIZE - 1), WHOLE_BYTE, &codes};
 }
 
 // The byte of group n in tables whose record n stands at n times the
@@ -314,28 +316,17 @@ struct OwnHalves {
     CommandHandler show;
 };
 
-template <const auto& Rows>
-uint8_t SetGroupRow(TerminalLine& line) {
-    const GroupValue* row = RowOfRunningCommand(Rows);
-    return row != nullptr ? SetGroupValue(line, *row) : HANDLER_BAD_INPUT;
-}
-template <const auto& Rows>
-uint8_t ShowGroupRow(TerminalLine& line) {
-    const GroupValue* row = RowOfRunningCommand(Rows);
-    return row != nullptr ? ShowGroupValue(line, *row) : HANDLER_BAD_INPUT;
-}
-
 // The halves of a slot: an own pair when the subKind has one, else the row
 // of the group values.
 template <const auto& Rows, const auto& Own>
 uint8_t SetGroupSlot(TerminalLine& line) {
     if (const OwnHalves* own = RowOfRunningCommand(Own)) return own->set(line);
-    return SetGroupRow<Rows>(line);
+    return RowHalf<Rows, SetGroupValue>(line);
 }
 template <const auto& Rows, const auto& Own>
 uint8_t ShowGroupSlot(TerminalLine& line) {
     if (const OwnHalves* own = RowOfRunningCommand(Own)) return own->show(line);
-    return ShowGroupRow<Rows>(line);
+    return RowHalf<Rows, ShowGroupValue>(line);
 }
 
 uint8_t* DialListByte(unsigned n, size_t byte) { return NumberedRecordByte(DialListTable, 300, n, byte); }
@@ -348,12 +339,15 @@ constexpr uint8_t KIND_608 = 4;
 constexpr uint8_t GROUP_ALL = 99;
 
 constinit const GroupValue kGroupFlags[] = {
-    {KIND_608, GROUP_AT_4, GroupRecordAtNMinus1(DialListTable, 300, 16), GroupValueKind::FLAG, Typed(7, 1, 0, 1)},
-    {2, GROUP_AT_4, GroupRecordAtN(NumberedTable4, 4, 2), GroupValueKind::FLAG, Typed(7, 1, 0, 1)},  // 627
+    {KIND_608, GROUP_AT_4, GroupRecordAtNMinus1(DialListTable, 300, 16), GroupValueKind::FLAG, At(7, 1, 0, 1)},
+    {2, GROUP_AT_4, GroupRecordAtN(NumberedTable4, 4, 2), GroupValueKind::FLAG, At(7, 1, 0, 1)},  // 627
 };
 constinit const GroupValue kGroupFlagAll[] = {
-    {KIND_608, {4, 2, GROUP_ALL, GROUP_ALL}, RecordBytesOf(LooseOptionByteG, 1, 0, 1, 0, GROUP_ALL),
-     GroupValueKind::FLAG, Typed(7, 1, 0, 1)},
+    {KIND_608,
+     {4, 2, GROUP_ALL, GROUP_ALL},
+     RecordBytesOf(LooseOptionByteG, 1, 0, 1, 0, GROUP_ALL),
+     GroupValueKind::FLAG,
+     At(7, 1, 0, 1)},
 };
 
 const GroupValue* GroupFlagRow(const TerminalLine& line) {
@@ -383,8 +377,8 @@ constinit const GroupValue kGroupFields[] = {
     GroupField(7, GroupRecordAtN(DialRecordTable180, 180, 174), BITS_20, 1, 6),      // 686
     GroupField(8, GroupRecordAtN(DialRecordTable180, 180, 176), BITS_20, 1, 6),      // 680
     GroupField(9, GroupRecordAtN(DialRecordTable180, 180, 173), BITS_20, 1, 6),      // 394
-    {10, GROUP_AT_4, GroupRecordAtNMinus1(DialListTable, 300, 23), GroupValueKind::THREE_FLAGS, Typed(7, 1, 0, 1),
-     BITS_20},                                                                       // 404
+    {10, GROUP_AT_4, GroupRecordAtNMinus1(DialListTable, 300, 23), GroupValueKind::THREE_FLAGS, At(7, 1, 0, 1),
+     BITS_20},                                                                         // 404
     GroupField(20, RecordBytesOf(LooseGroupBytesH, 1, 0, GROUPS, 16), BITS_10, 0, 3),  // 604
 };
 
@@ -416,19 +410,17 @@ uint8_t* ReadGroupCodeByte(FieldReader& fields, const GroupDigitCode& row) {
     return fields.Refused() ? nullptr : DialListByte(n, row.byteBeforeCode1 + k);
 }
 
-uint8_t SetGroupDigitCode(TerminalLine& line) {
-    const GroupDigitCode* row = RowOfRunningCommand(kGroupDigitCodes);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t SetGroupDigitCode(TerminalLine& line, const GroupDigitCode& row) {
     FieldReader fields(line);
-    uint8_t* byte = ReadGroupCodeByte(fields, *row);
+    uint8_t* byte = ReadGroupCodeByte(fields, row);
     const uint8_t count = fields.DigitCount(9, 3);
     uint8_t value = 0;
     if (count == 2) {
-        ReadSetCode(fields, 9, row->pairs);
+        ReadSetCode(fields, 9, row.pairs);
     } else if (count == 3) {
         const uint8_t a = fields.Digits(9, 1, 1, 6);
         fields.Digits(10, 1, 0, 0);
-        const uint8_t c = fields.Digits(11, 1, 1, row->highC);
+        const uint8_t c = fields.Digits(11, 1, 1, row.highC);
         value = static_cast<uint8_t>((a + THREE_DIGIT_BIAS) << 4 | c);
     } else {
         fields.Refuse();
@@ -444,11 +436,9 @@ uint8_t SetGroupDigitCode(TerminalLine& line) {
     return check.Result();
 }
 
-uint8_t ShowGroupDigitCode(TerminalLine& line) {
-    const GroupDigitCode* row = RowOfRunningCommand(kGroupDigitCodes);
-    if (row == nullptr) return HANDLER_BAD_INPUT;
+uint8_t ShowGroupDigitCode(TerminalLine& line, const GroupDigitCode& row) {
     FieldReader fields(line);
-    const uint8_t* byte = ReadGroupCodeByte(fields, *row);
+    const uint8_t* byte = ReadGroupCodeByte(fields, row);
     if (byte == nullptr || (*byte > DIGIT_PAIR_HIGHEST && *byte < THREE_DIGIT_LOWEST)) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
     if (*byte <= DIGIT_PAIR_HIGHEST)
@@ -463,11 +453,11 @@ uint8_t ShowGroupDigitCode(TerminalLine& line) {
 constexpr uint8_t KIND_430 = 8;
 
 constinit const GroupValue kGroupDigitOptions[] = {
-    GroupCode(1, GroupRecordAtN(GroupRecordTable20, 20, 13), TwoDigitCodeSetA),      // 340
-    GroupCode(3, GroupRecordAtN(GroupRecordTable20, 20, 12), TwoDigitCodeSetA),      // 504
-    GroupField(5, GroupRecordAtN(GroupRecordTable24, 24, 17), BITS_20, 0, 6),        // 393
-    GroupField(6, GroupRecordAtNMinus1(DialListTable, 300, 12), BITS_20, 1, 2),      // 401
-    GroupField(7, GroupRecordAtNMinus1(DialListTable, 300, 24), BITS_20, 0, 6),      // 389
+    GroupCode(1, GroupRecordAtN(GroupRecordTable20, 20, 13), TwoDigitCodeSetA),                 // 340
+    GroupCode(3, GroupRecordAtN(GroupRecordTable20, 20, 12), TwoDigitCodeSetA),                 // 504
+    GroupField(5, GroupRecordAtN(GroupRecordTable24, 24, 17), BITS_20, 0, 6),                   // 393
+    GroupField(6, GroupRecordAtNMinus1(DialListTable, 300, 12), BITS_20, 1, 2),                 // 401
+    GroupField(7, GroupRecordAtNMinus1(DialListTable, 300, 24), BITS_20, 0, 6),                 // 389
     GroupField(KIND_430, GroupRecordAtNMinus1(DialListTable, 300, 266), LOW_NIBBLE, 1, 15, 2),  // 430
 };
 
@@ -495,7 +485,7 @@ uint8_t Set430(TerminalLine& line) {
     return check.Result();
 }
 
-constinit const OwnHalves kGroupDigitOptionHalves[] = {{KIND_430, Set430, ShowGroupRow<kGroupDigitOptions>}};
+constinit const OwnHalves kGroupDigitOptionHalves[] = {{KIND_430, Set430, RowHalf<kGroupDigitOptions, ShowGroupValue>}};
 
 // ---- Slot 166: group settings -------------------------------------------------------
 
@@ -504,15 +494,46 @@ constexpr uint8_t DIAL_RUN_SIZE = 44;
 constexpr TypedField RUN_AT_4{4, 1, 1, DIAL_RUNS};
 
 constinit const GroupValue kGroupSettings[] = {
-    GroupCode(1, GroupRecordAtNMinus1(DialListTable, 300, 1), TwoDigitCodeSetB),       // 383
-    GroupCode(2, GroupRecordAtNMinus1(DialListTable, 300, 15), TwoDigitCodeSetB),      // 605
-    {3, {4, 2, 1, 64}, RecordBytesOf(DialEntryTable20, 20, 14, 64), GroupValueKind::FIELD, Typed(7, 2, 0, 99)},  // 9318
-    GroupCode(7, GroupRecordAtNMinus1(DialListTable, 300, 13), kCodesB_No00_07To09),   // 402
-    GroupCode(8, GroupRecordAtNMinus1(DialListTable, 300, 0), kCodesB_No07_08),        // 381
+    GroupCode(1, GroupRecordAtNMinus1(DialListTable, 300, 1), TwoDigitCodeSetB),                                // 383
+    GroupCode(2, GroupRecordAtNMinus1(DialListTable, 300, 15), TwoDigitCodeSetB),                               // 605
+    {3, {4, 2, 1, 64}, RecordBytesOf(DialEntryTable20, 20, 14, 64), GroupValueKind::FIELD, At(7, 2, 0, 99)},    // 9318
+    GroupCode(7, GroupRecordAtNMinus1(DialListTable, 300, 13), kCodesB_No00_07To09),                            // 402
+    GroupCode(8, GroupRecordAtNMinus1(DialListTable, 300, 0), kCodesB_No07_08),                                 // 381
     GroupCode(11, RecordBytesOf(OptionBlock080, DIAL_RUN_SIZE, 79, DIAL_RUNS), kCodesB_No07To09, RUN_AT_4, 6),  // 9243
-    GroupField(19, GroupRecordAtN(GroupRecordTable4, 4, 1), BITS_54, 0, 3),            // 688
-    GroupCode(20, RecordBytesOf(LooseGroupBytesH, 1, 0, GROUPS), kCodesB_No07To09),    // 603
+    GroupField(19, GroupRecordAtN(GroupRecordTable4, 4, 1), BITS_54, 0, 3),                                     // 688
+    GroupCode(20, RecordBytesOf(LooseGroupBytesH, 1, 0, GROUPS), kCodesB_No07To09),                             // 603
 };
+
+// Two-digit values in a byte that the command's own address fields name,
+// shown as two digits.
+struct AddressedValue {
+    uint8_t subKind;
+    uint8_t* (*read)(FieldReader& fields);  // the byte; nullptr (and refused) when bad
+    TypedField value;
+    bool (*refused)(uint8_t value) = nullptr;
+    // A step after the checks and before the store, with its read-back.
+    void (*beforeStore)(uint8_t value, ReadBack& check) = nullptr;
+};
+
+uint8_t SetAddressedValue(TerminalLine& line, const AddressedValue& row) {
+    FieldReader fields(line);
+    uint8_t* byte = row.read(fields);
+    const uint8_t v = fields.Digits(row.value.at, row.value.digits, row.value.lo, row.value.hi);
+    if (v != FIELD_INVALID8 && row.refused != nullptr && row.refused(v)) fields.Refuse();
+    if (fields.Refused() || byte == nullptr) return HANDLER_BAD_INPUT;
+    ReadBack check;
+    if (row.beforeStore != nullptr) row.beforeStore(v, check);
+    check.Expect(StoreField(WHOLE_BYTE, byte, v));
+    return check.Result();
+}
+
+uint8_t ShowAddressedValue(TerminalLine& line, const AddressedValue& row) {
+    FieldReader fields(line);
+    const uint8_t* byte = row.read(fields);
+    if (byte == nullptr) return HANDLER_BAD_INPUT;
+    ShowWriter(line).Number(*byte, 2, 10);
+    return HANDLER_OK;
+}
 
 // 9303=n,m-vv: byte m-1 of record n (1-4) of OptionBlock091.
 uint8_t* Read9303Byte(FieldReader& fields) {
@@ -521,23 +542,36 @@ uint8_t* Read9303Byte(FieldReader& fields) {
     return fields.Refused() ? nullptr : NumberedRecordByte(OptionBlock091, 4, n, m - 1u);
 }
 
-uint8_t Set9303(TerminalLine& line) {
-    FieldReader fields(line);
-    uint8_t* byte = Read9303Byte(fields);
-    const uint8_t v = fields.Digits(8, 2, 0, 99);
-    if (fields.Refused() || byte == nullptr) return HANDLER_BAD_INPUT;
-    ReadBack check;
-    check.Expect(StoreField(WHOLE_BYTE, byte, v));
-    return check.Result();
+// 104=nn,m-vv: value m (1-2) of the entry of nn (11-17, 21-26) in
+// DualValueTable13; vv is 0 or one more than a multiple of 4, up to 45, and
+// a value is held by one entry at a time.
+constexpr uint8_t DUAL_ENTRIES = 13;
+
+uint8_t* Read104Byte(FieldReader& fields) {
+    const uint8_t nn = fields.Digits(4, 2, 11, 26);
+    const uint8_t m = fields.Digits(7, 1, 1, 2);
+    if (nn != FIELD_INVALID8 && nn > 17 && nn < 21) fields.Refuse();
+    if (fields.Refused()) return nullptr;
+    const unsigned entry = nn <= 17 ? nn - 11u : nn - 21u + 7u;
+    return NumberedRecordByte(DualValueTable13, 2, entry, m - 1u, 0);
 }
 
-uint8_t Show9303(TerminalLine& line) {
-    FieldReader fields(line);
-    const uint8_t* byte = Read9303Byte(fields);
-    if (byte == nullptr) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Number(*byte, 2, 10);
-    return HANDLER_OK;
+bool Refuses104(uint8_t v) { return v != 0 && v % 4 != 1; }
+
+// The value leaves every entry that holds it.
+void Take104FromEveryEntry(uint8_t v, ReadBack& check) {
+    for (size_t i = 0; i < size_t(DUAL_ENTRIES) * 2; ++i) {
+        uint8_t& other = AreaByte(DualValueTable13, i);
+        if (other != v) continue;
+        other = 0;
+        check.Expect(other == 0);
+    }
 }
+
+constinit const AddressedValue kAddressedValues[] = {
+    {5, Read9303Byte, At(8, 2, 0, 99)},
+    {12, Read104Byte, At(9, 2, 0, 45), Refuses104, Take104FromEveryEntry},
+};
 
 // 9237=n,m-d or 9237=n,m-dd: dial digit m (1-3) of run n, the two typed
 // characters packed into byte 74 + m of the run.
@@ -566,45 +600,6 @@ uint8_t Show9237(TerminalLine& line) {
     uint8_t* byte = Read9237Byte(fields);
     if (byte == nullptr) return HANDLER_BAD_INPUT;
     ShowWriter(line).DialDigits({byte, 2});
-    return HANDLER_OK;
-}
-
-// 104=nn,m-vv: value m (1-2) of the entry of nn (11-17, 21-26) in
-// DualValueTable13; vv is 0 or one more than a multiple of 4, up to 45, and
-// a value other than 0 is held by one entry at a time.
-constexpr uint8_t DUAL_ENTRIES = 13;
-
-uint8_t* Read104Byte(FieldReader& fields) {
-    const uint8_t nn = fields.Digits(4, 2, 11, 26);
-    const uint8_t m = fields.Digits(7, 1, 1, 2);
-    if (nn != FIELD_INVALID8 && nn > 17 && nn < 21) fields.Refuse();
-    if (fields.Refused()) return nullptr;
-    const unsigned entry = nn <= 17 ? nn - 11u : nn - 21u + 7u;
-    return NumberedRecordByte(DualValueTable13, 2, entry, m - 1u, 0);
-}
-
-uint8_t Set104(TerminalLine& line) {
-    FieldReader fields(line);
-    uint8_t* byte = Read104Byte(fields);
-    const uint8_t v = fields.Digits(9, 2, 0, 45);
-    if (v != FIELD_INVALID8 && v != 0 && v % 4 != 1) fields.Refuse();
-    if (fields.Refused() || byte == nullptr) return HANDLER_BAD_INPUT;
-    ReadBack check;
-    for (size_t i = 0; i < size_t(DUAL_ENTRIES) * 2; ++i) {
-        uint8_t& other = AreaByte(DualValueTable13, i);
-        if (other != v) continue;
-        other = 0;
-        check.Expect(other == 0);
-    }
-    check.Expect(StoreField(WHOLE_BYTE, byte, v));
-    return check.Result();
-}
-
-uint8_t Show104(TerminalLine& line) {
-    FieldReader fields(line);
-    const uint8_t* byte = Read104Byte(fields);
-    if (byte == nullptr) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Number(*byte, 2, 10);
     return HANDLER_OK;
 }
 
@@ -660,38 +655,21 @@ uint8_t Show9203(TerminalLine& line) {
 }
 
 constinit const OwnHalves kGroupSettingHalves[] = {
-    {5, Set9303, Show9303},   {10, Set9237, Show9237}, {12, Set104, Show104},
-    {21, Set376, Show376},    {22, Set9203, Show9203},
+    {5, RowHalf<kAddressedValues, SetAddressedValue>, RowHalf<kAddressedValues, ShowAddressedValue>},
+    {10, Set9237, Show9237},
+    {12, RowHalf<kAddressedValues, SetAddressedValue>, RowHalf<kAddressedValues, ShowAddressedValue>},
+    {21, Set376, Show376},
+    {22, Set9203, Show9203},
 };
 
 // ---- Slot 167: a byte per port over a range of positions (364) -------------------------
 //
 // 364=ppp,-vv or 364=ppp,qqq-vv: PortTable4B byte 0 of each port gets vv
-// (0-96); every port is written and a difference is reported at the end.
+// (0-96).
 
-constexpr RangeForm kPortByteForm{3, 0, ParsePositionCodeChecked};
-constexpr RangeWalk kPortByteWalk{ItemMap::FULL, 0, false, true};
-constexpr RecordBytes kPortByte4B = RecordBytesOf(PortTable4B, 4, 0, 248);
-
-uint8_t SetPortRangeByte(TerminalLine& line) {
-    FieldReader fields(line);
-    const ItemRange range = ReadItemRange(fields, kPortByteForm);
-    const uint8_t v = fields.Digits(range.dataAt, 2, 0, 96);
-    if (fields.Refused()) return HANDLER_BAD_INPUT;
-    return WalkRange(range, kPortByteWalk, [&](PortNumber p) {
-        uint8_t* byte = kPortByte4B.Of(p);
-        return byte == nullptr || StoreField(WHOLE_BYTE, byte, v);
-    });
-}
-
-uint8_t ShowPortRangeByte(TerminalLine& line) {
-    FieldReader fields(line);
-    PortNumber p = 0;
-    const uint8_t* byte = ReadShowTarget(fields, kPortByteForm, kPortByteWalk, p) ? kPortByte4B.Of(p) : nullptr;
-    if (byte == nullptr) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Number(*byte, 2, 10);
-    return HANDLER_OK;
-}
+constinit const PortValue kPortRangeBytes[] = {
+    {1, ANY_CODE, PortByteOf(PortTable4B, 4, 0), WHOLE_BYTE, 96, 2},
+};
 
 // ---- Slot 168: a bit per CO line (9290) ----------------------------------------------
 //
@@ -726,12 +704,12 @@ constexpr HandlerSlotEntry kSlots[] = {
     // ---- slots 160, 162-168
     {160, SetKeyAssignment, ShowKeyAssignment},
     {162, SetGroupFlagBit, ShowGroupFlagBit},
-    {163, SetGroupRow<kGroupFields>, ShowGroupRow<kGroupFields>},
-    {164, SetGroupDigitCode, ShowGroupDigitCode},
+    {163, RowHalf<kGroupFields, SetGroupValue>, RowHalf<kGroupFields, ShowGroupValue>},
+    {164, RowHalf<kGroupDigitCodes, SetGroupDigitCode>, RowHalf<kGroupDigitCodes, ShowGroupDigitCode>},
     {165, SetGroupSlot<kGroupDigitOptions, kGroupDigitOptionHalves>,
      ShowGroupSlot<kGroupDigitOptions, kGroupDigitOptionHalves>},
     {166, SetGroupSlot<kGroupSettings, kGroupSettingHalves>, ShowGroupSlot<kGroupSettings, kGroupSettingHalves>},
-    {167, SetPortRangeByte, ShowPortRangeByte},
+    {167, RowHalf<kPortRangeBytes, SetPortValue>, RowHalf<kPortRangeBytes, ShowPortValue>},
     {168, SetCoLineBit, ShowCoLineBit},
     // ---- end of slots 160, 162-168
 };
@@ -741,16 +719,39 @@ constexpr CommandHandlerBytes kCommands[] = {
     {711, 161, 0, 0, 0},
     // ---- slots 160, 162-168
     {30, 160, 0, 0, 0},
-    {608, 162, KIND_608, 0, 0x01}, {627, 162, 2, 0, 0x04},
-    {382, 163, 1, 0, 0}, {384, 163, 2, 0, 0}, {391, 163, 3, 0, 0}, {385, 163, 4, 0, 0},
-    {606, 163, 5, 0, 0}, {403, 163, 6, 0, 0}, {686, 163, 7, 0, 0}, {680, 163, 8, 0, 0},
-    {394, 163, 9, 0, 0}, {404, 163, 10, 0, 0}, {604, 163, 20, 0, 0},
-    {395, 164, 2, 0, 0}, {687, 164, 3, 0, 0},
-    {340, 165, 1, 0, 0}, {504, 165, 3, 0, 0}, {393, 165, 5, 0, 0}, {401, 165, 6, 0, 0},
-    {389, 165, 7, 0, 0}, {430, 165, KIND_430, 0, 0},
-    {383, 166, 1, 0, 0}, {605, 166, 2, 0, 0}, {9318, 166, 3, 0, 0}, {9303, 166, 5, 0, 0},
-    {402, 166, 7, 0, 0}, {381, 166, 8, 0, 0}, {9237, 166, 10, 0, 0}, {9243, 166, 11, 0, 0},
-    {104, 166, 12, 0, 0}, {688, 166, 19, 0, 0}, {603, 166, 20, 0, 0}, {376, 166, 21, 0, 0},
+    {608, 162, KIND_608, 0, 0x01},
+    {627, 162, 2, 0, 0x04},
+    {382, 163, 1, 0, 0},
+    {384, 163, 2, 0, 0},
+    {391, 163, 3, 0, 0},
+    {385, 163, 4, 0, 0},
+    {606, 163, 5, 0, 0},
+    {403, 163, 6, 0, 0},
+    {686, 163, 7, 0, 0},
+    {680, 163, 8, 0, 0},
+    {394, 163, 9, 0, 0},
+    {404, 163, 10, 0, 0},
+    {604, 163, 20, 0, 0},
+    {395, 164, 2, 0, 0},
+    {687, 164, 3, 0, 0},
+    {340, 165, 1, 0, 0},
+    {504, 165, 3, 0, 0},
+    {393, 165, 5, 0, 0},
+    {401, 165, 6, 0, 0},
+    {389, 165, 7, 0, 0},
+    {430, 165, KIND_430, 0, 0},
+    {383, 166, 1, 0, 0},
+    {605, 166, 2, 0, 0},
+    {9318, 166, 3, 0, 0},
+    {9303, 166, 5, 0, 0},
+    {402, 166, 7, 0, 0},
+    {381, 166, 8, 0, 0},
+    {9237, 166, 10, 0, 0},
+    {9243, 166, 11, 0, 0},
+    {104, 166, 12, 0, 0},
+    {688, 166, 19, 0, 0},
+    {603, 166, 20, 0, 0},
+    {376, 166, 21, 0, 0},
     {9203, 166, 22, 0, 0x04},
     {364, 167, 1, 0, 0},
     {9290, 168, 0, 0, 0},

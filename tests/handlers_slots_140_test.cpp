@@ -17,7 +17,9 @@ uint8_t* P12B(unsigned port, size_t byte) { return RecordAt(PortTable12B, port -
 uint8_t* N12(unsigned n, size_t byte) { return RecordAt(NumberedTable12, n - 1, 12) + byte; }
 uint8_t* N4B(unsigned n) { return RecordAt(NumberedTable4B, n - 1, 4); }
 // Record (NN-1)/2 of table k of the CO-line pair texts.
-uint8_t* PairText(unsigned k, unsigned line) { return RecordAt(CoLinePairTextTable11, 24 * (k - 1) + (line - 1) / 2, 11); }
+uint8_t* PairText(unsigned k, unsigned line) {
+    return RecordAt(CoLinePairTextTable11, 24 * (k - 1) + (line - 1) / 2, 11);
+}
 
 // "12345678901" in record 23 of table 3.
 std::vector<Change> ElevenDigits() {
@@ -60,7 +62,10 @@ TEST_F(HandlerSlots140Test, CoLinePairDigits) {
     std::memset(text, 'A', 11);
     RunSteps({
         // The digits, then bytes 0 up to the end of the record.
-        {1, "*3560520123#", "356=05,2-0123P", {{text, '0'}, {text + 1, '1'}, {text + 2, '2'}, {text + 3, '3'}, {text + 4, 0, 7, 1}}},
+        {1,
+         "*3560520123#",
+         "356=05,2-0123P",
+         {{text, '0'}, {text + 1, '1'}, {text + 2, '2'}, {text + 3, '3'}, {text + 4, 0, 7, 1}}},
         {249, "*356052#", "356=05,2-0123c", {}},
         {1, "*35605299999#", "356=05,2-99999P", {{text, 0xFF, 11, 1}}},
         {249, "*356052#", "356=05,2-99999c", {}},
@@ -106,7 +111,10 @@ TEST_F(HandlerSlots140Test, NumberedPortPairs) {
         {1, "*33405#101201#", "334=05,-101,201P", {{N12(5, 9), 57}}},
         {249, "*33405##", "334=05,-101,201c", {}},
         {1, "*33405#000#", "334=05,-000,P", {{N12(5, 8), 0}, {N12(5, 9), 0}}},
-        {1, "*3340607301101#", "334=06,07-301,101P", {{N12(6, 8), 129}, {N12(6, 9), 1}, {N12(7, 8), 129}, {N12(7, 9), 1}}},
+        {1,
+         "*3340607301101#",
+         "334=06,07-301,101P",
+         {{N12(6, 8), 129}, {N12(6, 9), 1}, {N12(7, 8), 129}, {N12(7, 9), 1}}},
         {249, "*33407##", "334=07,-301,101c", {}},
         {1, "*33405#379#", nullptr, {}},
         {1, "*33405#101379#", nullptr, {}},
@@ -212,8 +220,11 @@ TEST_F(HandlerSlots140Test, PortRecordOptions) {
         {1,
          "*8051011058#",
          "805=101,105-8P",
-         {ChangeBits(P52(1, 46), 0x0F, 8), ChangeBits(P52(2, 46), 0x0F, 8), {P52(3, 46), 0x38},
-          ChangeBits(P52(4, 46), 0x0F, 8), ChangeBits(P52(5, 46), 0x0F, 8)}},
+         {ChangeBits(P52(1, 46), 0x0F, 8),
+          ChangeBits(P52(2, 46), 0x0F, 8),
+          {P52(3, 46), 0x38},
+          ChangeBits(P52(4, 46), 0x0F, 8),
+          ChangeBits(P52(5, 46), 0x0F, 8)}},
         {1, "*806103#8#", "806=103,-8P", {{P52(3, 46), 0x88}}},
         {249, "*805103##", "805=103,-8c", {}},
         {249, "*806103##", "806=103,-8c", {}},

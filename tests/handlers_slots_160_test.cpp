@@ -97,7 +97,7 @@ TEST_F(KeyAssignmentTest, RangesPassFixedKeysBy) {
     // Every port passed by: refused, and nothing of the entry is left.
     RunSteps({
         {1, "*0301011090548#", nullptr, {}},
-        {1, "*0301101010548#", nullptr, {}},  // backwards
+        {1, "*0301101010548#", nullptr, {}},   // backwards
         {249, "*030101110#05#", nullptr, {}},  // a show of a range
     });
     ExpectAssignment(1, 10, 5, 48, false);
@@ -266,7 +266,10 @@ TEST_F(HandlerSlots160Test, GroupSettingsOfValues) {
         {249, "*37609#", "376=09-1c", {}},
         {1, "*376001#", nullptr, {}},
         // 9203: bb - 1 in bits 7-4 and the bitMask bit of byte 0.
-        {1, "*92031021#", "9203=1-02,1P", {ChangeBits(OptionBlock061 + 1, 0xF0, 0x10), ChangeBits(OptionBlock061, 0x04, 0x04)}},
+        {1,
+         "*92031021#",
+         "9203=1-02,1P",
+         {ChangeBits(OptionBlock061 + 1, 0xF0, 0x10), ChangeBits(OptionBlock061, 0x04, 0x04)}},
         {249, "*92031#", "9203=1-02,1c", {}},
         {1, "*92033160#", "9203=3-16,0P", {ChangeBits(OptionBlock061 + 9, 0xF0, 0xF0), {OptionBlock061 + 8, 0xFB}}},
         {1, "*92031170#", nullptr, {}},
