@@ -1,0 +1,362 @@
+#!/usr/bin/python3
+"""The editing pages in a real browser (headless Chromium through Selenium).
+
+Starts console-probe, seeds it (a speed-dial file, a typed setting, the call
+history), serves a copy of the page folder with `serve` and drives the pages
+from the URL that `serve` answers. Each scenario keeps a screenshot in the
+output folder. Exits 77 (skipped) when the probe has no `serve`.
+"""
+import argparse
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.error
+import urllib.request
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+SKIPPED = 77
+WAIT = 20  # seconds, for every wait on the browser or the probe
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def probe_escape(data):
+    """The probe's form of bytes: \\xHH outside printable ASCII, \\\\ for a backslash."""
+    out = []
+    for b in data:
+        if b == 0x5C:
+            out.append("\\\\")
+        elif 0x20 <= b <= 0x7E:
+            out.append(chr(b))
+        else:
+            out.append("\\x%02X" % b)
+    return "".join(out)
+
+
+def sjis(text):
+    return probe_escape(text.encode("cp932"))
+
+
+class Probe:
+    """console-probe on pipes: one request a line, one answer a line."""
+
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def ask(self, line):
+        self.process.stdin.write(line.encode("latin-1") + b"\n")
+        self.process.stdin.flush()
+        ready, _, _ = select.select([self.process.stdout], [], [], WAIT)
+        if not ready:
+            raise AssertionError("console-probe did not answer %r within %d s" % (line, WAIT))
+        answer = self.process.stdout.readline()
+        if not answer:
+            raise AssertionError("console-probe ended on %r" % line)
+        return answer.decode("latin-1").rstrip("\n")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(WAIT)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        return self.process.returncode
+
+
+def speed_dial_file(folder):
+    """The fixture rows behind a header record and the column line, in CP932."""
+    with open(os.path.join(HERE, "speed_dial_block3.csv"), encoding="utf-8") as f:
+        rows = f.read().splitlines()
+    path = os.path.join(folder, "sys-tan.txt")
+    with open(path, "wb") as f:
+        f.write(b"202612160000".ljust(190, b" ") + b"\r\n")
+        f.write("短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n".encode("cp932"))
+        for row in rows:
+            f.write(row.encode("cp932") + b"\r\n")
+    return path
+
+
+def start_browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    options.add_argument("--headless=new")
+    options.add_argument("--window-size=1400,1000")
+    options.add_argument("--disable-gpu")
+    options.add_argument("--disable-dev-shm-usage")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    driver = webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=options)
+    driver.set_page_load_timeout(WAIT)
+    driver.set_script_timeout(WAIT)
+    return driver
+
+
+def folder_files(root):
+    found = set()
+    for folder, _, files in os.walk(root):
+        for name in files:
+            found.add(os.path.relpath(os.path.join(folder, name), root))
+    return found
+
+
+class Scenarios:
+    def __init__(self, probe, driver, url, shots):
+        self.probe = probe
+        self.driver = driver
+        self.url = url
+        self.shots = shots
+
+    # ---- helpers ----
+
+    def open(self, path):
+        self.driver.get(self.url + path)
+
+    def wait_for(self, condition, what):
+        try:
+            return WebDriverWait(self.driver, WAIT).until(lambda d: condition(d))
+        except TimeoutException:
+            raise AssertionError("timed out waiting for " + what +
+                                 "; status: " + self.status())
+
+    def status(self):
+        try:
+            return self.driver.find_element(By.ID, "status").text
+        except Exception:
+            return "(no status line)"
+
+    def wait_shown(self):
+        """Until the page has read its data script and shows it."""
+        self.wait_for(lambda d: "表示しています" in self.status() or "error" in
+                      d.find_element(By.ID, "status").get_attribute("class"), "the page's data")
+        status = self.driver.find_element(By.ID, "status")
+        assert "error" not in status.get_attribute("class"), "the page says: " + status.text
+
+    def field(self, name):
+        return self.driver.find_element(By.NAME, name)
+
+    def post_and_wait(self, field_name, expected):
+        """Submits the form, then waits for the page that the reply loads
+        again and for the field to show the value."""
+        old = self.driver.find_element(By.ID, "editform")
+        self.driver.find_element(By.ID, "send").click()
+        self.wait_for(lambda d: self.stale(old), "the reply's page")
+        self.wait_shown()
+        value = self.field(field_name).get_attribute("value")
+        assert value == expected, "%s shows %r after the post, not %r" % (field_name, value, expected)
+
+    @staticmethod
+    def stale(element):
+        try:
+            element.is_enabled()
+            return False
+        except Exception:
+            return True
+
+    def type_into(self, name, text):
+        element = self.field(name)
+        element.clear()
+        element.send_keys(text)
+
+    def shot(self, name):
+        self.driver.save_screenshot(os.path.join(self.shots, name + ".png"))
+
+    def http_status(self, url):
+        try:
+            with urllib.request.urlopen(url, timeout=WAIT) as reply:
+                return reply.status
+        except urllib.error.HTTPError as e:
+            return e.code
+
+    # ---- scenarios ----
+
+    def index_and_token(self):
+        self.open("")
+        self.wait_for(lambda d: d.find_elements(By.CSS_SELECTOR, "#settings li"), "the settings lists")
+        assert self.driver.title == "電話帳・設定の編集", self.driver.title
+        links = [a.get_attribute("href") for a in self.driver.find_elements(By.CSS_SELECTOR, "#settings a")]
+        assert any(h.endswith("settings.html?1_5") for h in links), links
+        self.shot("index")
+        root = self.url[:self.url.index("/", len("http://"))]
+        assert self.http_status(self.url + "hoshu.html") == 200
+        assert self.http_status(root + "/hoshu.html") == 404
+
+    def speed_dial_block(self):
+        self.open("hoshu/16tansyuku_list.html?3")
+        self.wait_shown()
+        expected = {
+            "m070_0100n1": "0312345678", "m070_0100n2": "山田商店", "m070_0100n3": "ﾔﾏﾀﾞｼｮｳﾃﾝ",
+            "m070_0100n6": "1", "m070_0101n5": "02", "m070_0104n2": "ｱｲｳ", "m070_0104n6": "6",
+            "m070_0149n2": "最後の番号", "m070_0149n5": "04", "m070_0102n1": "",
+        }
+        for name, value in expected.items():
+            shown = self.field(name).get_attribute("value")
+            assert shown == value, "%s shows %r, not %r" % (name, shown, value)
+        assert len(self.driver.find_elements(By.CSS_SELECTOR, "#entries tr")) == 51
+        assert Select(self.driver.find_element(By.ID, "selector")).first_selected_option.text.startswith(
+            "短縮番号 0100")
+        self.shot("speed_dial_block3")
+
+    def speed_dial_japanese_name(self):
+        self.open("hoshu/16tansyuku_list.html?3")
+        self.wait_shown()
+        self.type_into("m070_0105n1", "0311112222")
+        self.type_into("m070_0105n2", "テストソ")
+        self.type_into("m070_0105n3", "ﾃｽﾄｿ")
+        self.type_into("m070_0105n4", "1")
+        self.post_and_wait("m070_0105n2", "テストソ")
+        self.driver.refresh()
+        self.wait_shown()
+        assert self.field("m070_0105n2").get_attribute("value") == "テストソ"
+        self.shot("speed_dial_posted")
+        answer = self.probe.ask("sd\t105").split("\t")
+        assert answer[:4] == ["0311112222", sjis("テストソ"), sjis("ﾃｽﾄｿ"), "1"], answer
+        # The entries around it keep what they held.
+        assert self.probe.ask("sd\t104").split("\t")[1] == sjis("ｱｲｳ")
+
+    def speed_dial_length_check(self):
+        self.open("hoshu/16tansyuku_list.html?3")
+        self.wait_shown()
+        self.type_into("m070_0106n1", "0399")
+        self.type_into("m070_0106n2", "あいうえおかきくけこさ")  # 22 bytes
+        form = self.driver.find_element(By.ID, "editform")
+        self.driver.find_element(By.ID, "send").click()
+        assert not self.stale(form), "a name of 22 bytes was posted"
+        assert "長すぎます" in self.status(), self.status()
+        assert self.field("m070_0106n2").get_attribute("class") == "bad"
+        self.shot("speed_dial_too_long")
+        assert self.probe.ask("sd\t106").split("\t")[0] == ""
+
+    def speed_dial_usage_error(self):
+        self.probe.ask("messages")
+        self.open("hoshu/16tansyuku_list.html?3")
+        self.wait_shown()
+        self.type_into("m070_0105n4", "0")
+        self.post_and_wait("m070_0105n4", "0")
+        assert self.field("m070_0105n2").get_attribute("value") == "テストソ"
+        self.shot("speed_dial_usage_error")
+        messages = self.probe.ask("messages").split("\t")
+        expected = sjis("短縮番号 0105 の用途が「0」または範囲外に設定されています。")
+        assert messages == [expected], messages
+
+    def settings_list(self):
+        assert self.probe.ask("249\t*031#").startswith("031=1c")
+        self.open("hoshu/settings.html?1_5")
+        self.wait_shown()
+        inputs = self.driver.find_elements(By.CSS_SELECTOR, "#settings input[type=text]")
+        values = self.driver.execute_script("return arVals.length")
+        assert len(inputs) == values and values > 0, (len(inputs), values)
+        assert self.field("h031").get_attribute("value") == "1"
+        self.type_into("h031", "0")
+        self.post_and_wait("h031", "0")
+        self.shot("settings_1_5")
+        assert self.probe.ask("249\t*031#").startswith("031=0c")
+
+    def history_block(self):
+        self.open("hoshu_icmhst.html?1")
+        self.wait_shown()
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#records tr")[1:]
+        assert len(rows) == 50, len(rows)
+        kinds = {"インターホン", "KEMTORU", "一般内線"}
+        seen, undated = set(), 0
+        for row in rows:
+            cells = [c.text for c in row.find_elements(By.TAG_NAME, "td")]
+            assert len(cells) == 16, cells
+            if cells[1]:
+                assert cells[6] in kinds and cells[8] in ("応答", "不応答"), cells
+                seen.add(cells[6])
+            else:
+                undated += 1
+                assert cells[6] == cells[8] == cells[11] == cells[14] == "", cells
+        assert seen == kinds and undated > 0, (seen, undated)
+        self.shot("history_block1")
+
+    def extension_name_and_stop(self):
+        self.open("hoshu/17tel_naisen.html?1")
+        self.wait_shown()
+        assert self.driver.find_element(By.CSS_SELECTOR, "#entries td.no").text == "101"
+        self.type_into("m072_101n2", "受付")
+        self.type_into("m072_101n3", "ｳｹﾂｹ")
+        self.post_and_wait("m072_101n2", "受付")
+        self.driver.refresh()
+        self.wait_shown()
+        assert self.field("m072_101n3").get_attribute("value") == "ｳｹﾂｹ"
+        self.shot("extension_list1")
+        assert self.probe.ask("stop") == "ok"
+        answer = self.probe.ask("ext\t101").split("\t")
+        assert answer == ["101", sjis("受付"), sjis("ｳｹﾂｹ")], answer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--pages", required=True, help="the built page folder")
+    parser.add_argument("--out", required=True, help="folder of the screenshots")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+
+    work = tempfile.mkdtemp(prefix="pbx-web-pages-")
+    pages = os.path.join(work, "HTMLFiles")
+    shutil.copytree(args.pages, pages)
+    before = folder_files(pages)
+    probe = Probe(args.probe)
+    driver = None
+    failures = []
+    try:
+        url = probe.ask("serve\t%s\thoshu.html\t0" % pages)
+        if url.startswith("error: unknown request"):
+            print("SKIPPED: console-probe has no serve verb yet (the web editor's server is not built)")
+            return SKIPPED
+        assert url.startswith("http://127.0.0.1:"), url
+        assert probe.ask("import\t1\t" + speed_dial_file(work)) == "0"
+        assert probe.ask("1\t*0311#").startswith("031=1P")
+        history = probe.ask("history\t60")
+        assert not history.startswith("error"), history
+
+        driver = start_browser()
+        s = Scenarios(probe, driver, url, args.out)
+        for scenario in (s.index_and_token, s.speed_dial_block, s.speed_dial_japanese_name,
+                         s.speed_dial_length_check, s.speed_dial_usage_error, s.settings_list,
+                         s.history_block, s.extension_name_and_stop):
+            try:
+                scenario()
+                print("ok   " + scenario.__name__)
+            except Exception:
+                failures.append(scenario.__name__)
+                print("FAIL " + scenario.__name__)
+                traceback.print_exc()
+                try:
+                    s.shot("failed_" + scenario.__name__)
+                    for entry in driver.get_log("browser"):
+                        print("browser: " + entry["message"])
+                except Exception:
+                    pass
+    finally:
+        if driver is not None:
+            driver.quit()
+        code = probe.close()
+    if code != 0:
+        failures.append("console-probe exit code %s" % code)
+    added = folder_files(pages) - before
+    if added:
+        failures.append("files left in the page folder: %s" % sorted(added))
+    shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print("failed: " + ", ".join(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

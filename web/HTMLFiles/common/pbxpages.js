@@ -1,0 +1,327 @@
+// The editing pages' shared script: field names from the field map or from
+// a page data script, loading the data script, Shift_JIS length checks, and
+// what a form posts. A classic script: the pages load it with <script src>.
+var pbx = {};
+
+// ---- Field names ------------------------------------------------------------
+
+// A template as the expansion walks it: literal pieces, the zero-padding
+// width of each conversion, the text after the last one, and the loops.
+// From a field map template {format, sets, params, repeat, loop, ranges}.
+pbx.templateFromMap = function (t) {
+  var lits = [], widths = [], rest = t.format, m;
+  while ((m = /%(0?)(\d*)d/.exec(rest)) !== null) {
+    lits.push(rest.substring(0, m.index));
+    widths.push(m[1] === '0' ? parseInt(m[2], 10) : 0);
+    rest = rest.substring(m.index + m[0].length);
+  }
+  return {format: t.format, lits: lits, widths: widths, tail: rest, params: t.params,
+          sets: t.sets, repeat: t.repeat, loop: t.loop, ranges: t.ranges};
+};
+
+// A paged list's template from the data script's arFormat, arSeq and
+// arParam: each piece ends in as many "0" as its conversion is wide; the
+// ranges hold the selected block only.
+pbx.templateFromData = function (format, seq, param) {
+  var lits = [], widths = [];
+  for (var i = 0; i < format.length; ++i) {
+    var m = /^(.*?[^0])?(0*)$/.exec(format[i]);
+    lits.push(m[1] || '');
+    widths.push(m[2].length);
+  }
+  var params = format.length;
+  return {format: format.join('%d'), lits: lits, widths: widths, tail: '', params: params,
+          sets: params ? param.length / (2 * params) : 0, repeat: 1, loop: seq.slice(0, params),
+          ranges: param};
+};
+
+pbx.pad = function (v, width) {
+  var s = String(v);
+  while (s.length < width) s = '0' + s;
+  return s;
+};
+
+// Every name of a template in the order of the page data, for the request's
+// number a (the query number, or for a paged template read from the field
+// map the first range of the block).
+pbx.expand = function (t, a, names) {
+  if (t.params === 0) { names.push(t.tail); return; }
+  var sets = t.sets, subst = -1, first = 0;
+  if (t.repeat > 0) {
+    if (a < 0) sets = t.sets * t.repeat;
+    else if (t.repeat > 1) first = a;
+  } else {
+    subst = -t.repeat;
+  }
+  var values = [0, 0, 0, 0];
+  function name() {
+    var s = '';
+    for (var i = 0; i < t.params; ++i) s += t.lits[i] + pbx.pad(values[i], t.widths[i]);
+    return s + t.tail;
+  }
+  function level(k, range) {
+    if (k < 0) { names.push(name()); return; }
+    var p = t.loop[k];
+    if (p < 0 || p >= t.params || p === subst) { level(k - 1, range); return; }
+    var lo = t.ranges[2 * (range + p)], hi = t.ranges[2 * (range + p) + 1];
+    for (var v = lo; v <= hi; ++v) { values[p] = v; level(k - 1, range); }
+  }
+  for (var s = 0; s < sets; ++s) {
+    var range = first + s * t.params;
+    if (2 * (range + t.params) > t.ranges.length) return;
+    for (var k = 0; k < t.params; ++k) values[k] = t.ranges[2 * (range + k)];
+    if (subst >= 0 && subst < t.params && a >= 0) values[subst] = a;
+    level(t.params - 1, range);
+  }
+};
+
+// The part of a name that the fields of one command or record share, and
+// the field's number in it: "h009_101sn3" is field 3 of "h009_101sn".
+pbx.splitName = function (name) {
+  var m = /^(.*n)(\d+)$/.exec(name);
+  return m ? {group: m[1], k: parseInt(m[2], 10)} : {group: name, k: 0};
+};
+
+// ---- Settings lists -----------------------------------------------------------
+
+// The pages of settings commands: 1 to 15 and 17, and 27 (the settings of one
+// extension, whose number is the query).
+pbx.isSettingsPage = function (page) {
+  return (page >= 1 && page <= 15) || page === 17 || page === 27;
+};
+
+// The command number of a name or format ("h" and three digits, or four
+// beginning with 9), or ''.
+pbx.commandOf = function (name) {
+  var m = /^h(9\d{3}|\d{3})/.exec(name);
+  return m ? m[1] : '';
+};
+
+// A settings list that the settings page shows: every template a command
+// field, and at least one field. Null when the list is none of these;
+// else {template: the list's first template when it is paged, commands,
+// blocks (of a paged list, else 0)}.
+pbx.settingsList = function (page, list) {
+  if (!pbx.isSettingsPage(page) || typeof pbxFieldMap === 'undefined') return null;
+  var lists = pbxFieldMap[String(page)];
+  if (!lists || list < 1 || list > lists.length || !lists[list - 1].shown) return null;
+  var templates = lists[list - 1].templates, commands = [], fields = 0;
+  for (var t = 0; t < templates.length; ++t) {
+    var c = pbx.commandOf(templates[t].format);
+    if (!c) return null;
+    if (commands.indexOf(c) < 0) commands.push(c);
+    if (templates[t].params === 0 || (templates[t].sets > 0 && templates[t].ranges.length > 0)) ++fields;
+  }
+  if (fields === 0) return null;
+  var paged = templates[0].repeat > 1;
+  return {templates: templates, commands: commands, blocks: paged ? templates[0].repeat : 0};
+};
+
+// ---- The request ------------------------------------------------------------
+
+// The page's query: the text after "?", without "#".
+pbx.query = function () {
+  return location.search.replace(/^\?/, '');
+};
+
+// A whole number from text, or def when it is none or outside lo..hi.
+pbx.number = function (text, lo, hi, def) {
+  if (!/^\d+$/.test(text)) return def;
+  var n = parseInt(text, 10);
+  return n >= lo && n <= hi ? n : def;
+};
+
+// Loads the page data script KEY.js (a bare number as its query, when
+// given) once the page has been read whole, and calls done() or failed().
+// Right after this page posted its form, the reply ends with a script that
+// loads the page again: this copy then loads nothing, since its request
+// would be the one that takes up the post.
+pbx.loadData = function (key, query, done, failed) {
+  function load() {
+    var flag = 'pbx-posted:' + location.pathname + location.search;
+    var posted = false;
+    try { posted = sessionStorage.getItem(flag) === '1'; sessionStorage.removeItem(flag); } catch (e) {}
+    if (posted) {
+      pbx.status('保存しました。最新の内容を読み込んでいます…', false);
+      // Were the page not sent anew, it reads its data after all.
+      setTimeout(function () { pbx.loadData(key, query, done, failed); }, 3000);
+      return;
+    }
+    var s = document.createElement('script');
+    s.src = key + '.js' + (query !== '' && query !== null ? '?' + query : '');
+    s.onload = function () {
+      if (typeof arVals === 'undefined') failed(); else done();
+    };
+    s.onerror = failed;
+    document.getElementsByTagName('head')[0].appendChild(s);
+  }
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', load);
+  else load();
+};
+
+// Marks the post, so that the page sent back with the reply loads nothing.
+pbx.markPosted = function () {
+  try { sessionStorage.setItem('pbx-posted:' + location.pathname + location.search, '1'); } catch (e) {}
+};
+
+// ---- The page ---------------------------------------------------------------
+
+pbx.el = function (tag, attrs, text) {
+  var e = document.createElement(tag);
+  if (attrs) for (var a in attrs) if (attrs.hasOwnProperty(a)) e.setAttribute(a, attrs[a]);
+  if (text !== undefined && text !== null) e.appendChild(document.createTextNode(text));
+  return e;
+};
+
+// The line under the title that tells what happened.
+pbx.status = function (text, isError) {
+  var s = document.getElementById('status');
+  if (!s) return;
+  s.textContent = text;
+  s.className = isError ? 'error' : '';
+};
+
+pbx.dataFailed = function () {
+  pbx.status('データを読み込めませんでした。ページを開き直してください。', true);
+};
+
+// A selector of the numbers lo..hi (label(n) shows each) that opens the
+// page with the chosen number as its query.
+pbx.selector = function (holder, caption, lo, hi, current, label, makeQuery) {
+  var box = pbx.el('label', null, caption + ' ');
+  var sel = pbx.el('select', {id: 'selector'});
+  for (var n = lo; n <= hi; ++n) {
+    var o = pbx.el('option', {value: String(n)}, label(n));
+    if (n === current) o.selected = true;
+    sel.appendChild(o);
+  }
+  sel.onchange = function () { location.search = '?' + makeQuery(parseInt(sel.value, 10)); };
+  box.appendChild(sel);
+  holder.appendChild(box);
+};
+
+// An extension number box that opens the page for another extension.
+pbx.extensionPicker = function (holder, current, makeQuery) {
+  var box = pbx.el('label', null, '内線番号 ');
+  var input = pbx.el('input', {type: 'text', id: 'extension', size: '4', maxlength: '3', value: String(current)});
+  var button = pbx.el('button', {type: 'button', id: 'show'}, '表示');
+  function open() {
+    if (/^\d{3}$/.test(input.value)) location.search = '?' + (makeQuery ? makeQuery(input.value) : input.value);
+    else pbx.status('内線番号は 3 桁の数字で入力してください。', true);
+  }
+  button.onclick = open;
+  input.onkeydown = function (e) { if (e.key === 'Enter') open(); };
+  box.appendChild(input);
+  holder.appendChild(box);
+  holder.appendChild(document.createTextNode(' '));
+  holder.appendChild(button);
+};
+
+// ---- Shift_JIS --------------------------------------------------------------
+
+pbx.sjisChars = null;
+
+// Whether every character of the text can be sent in Shift_JIS.
+pbx.sjisEncodable = function (text) {
+  if (!pbx.sjisChars) {
+    // Every character that a double-byte code stands for, read once by the
+    // browser's own Shift_JIS decoder.
+    var bytes = [];
+    for (var lead = 0x81; lead <= 0xFC; ++lead) {
+      if (lead > 0x9F && lead < 0xE0) continue;
+      for (var trail = 0x40; trail <= 0xFC; ++trail)
+        if (trail !== 0x7F) bytes.push(lead, trail);
+    }
+    var chars = new TextDecoder('shift_jis').decode(new Uint8Array(bytes));
+    pbx.sjisChars = {};
+    for (var i = 0; i < chars.length; ++i) {
+      var c = chars.charCodeAt(i);
+      if (c >= 0x80 && c !== 0xFFFD && (c < 0xE000 || c > 0xF8FF)) pbx.sjisChars[chars.charAt(i)] = true;
+    }
+  }
+  for (var j = 0; j < text.length; ++j) {
+    var code = text.charCodeAt(j);
+    if (code < 0x20 || code === 0x7F) return false;
+    if (code < 0x80 || (code >= 0xFF61 && code <= 0xFF9F)) continue;
+    if (!pbx.sjisChars[text.charAt(j)]) return false;
+  }
+  return true;
+};
+
+// The text's length in Shift_JIS bytes: half-width katakana and ASCII one
+// byte, every other character two.
+pbx.sjisLength = function (text) {
+  var n = 0;
+  for (var i = 0; i < text.length; ++i) {
+    var c = text.charCodeAt(i);
+    n += c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) ? 1 : 2;
+  }
+  return n;
+};
+
+// A name or reading of at most max bytes: an error text, or '' when it
+// may be sent. The stores would turn , " \ < > into blanks.
+pbx.checkText = function (what, text, max) {
+  if (/[,"\\<>]/.test(text)) return what + 'に , " \\ < > は使えません。';
+  if (!pbx.sjisEncodable(text)) return what + 'に使えない文字があります。';
+  if (pbx.sjisLength(text) > max)
+    return what + 'が長すぎます（全角 ' + (max / 2) + ' 文字、半角 ' + max + ' 文字まで）。';
+  return '';
+};
+
+pbx.checkDigits = function (what, text, max) {
+  if (!/^\d*$/.test(text)) return what + 'は数字で入力してください。';
+  if (text.length > max) return what + 'は ' + max + ' 桁までです。';
+  return '';
+};
+
+// ---- Posting ------------------------------------------------------------------
+
+// Marks an input invalid with its message (or clears it).
+pbx.flag = function (input, message) {
+  input.title = message || input.getAttribute('data-label') || '';
+  input.className = message ? 'bad' : '';
+};
+
+// Runs check(input) for each input, flags the bad ones and puts the first
+// message in the status line; true when all are good.
+pbx.checkAll = function (inputs, check) {
+  var first = '';
+  for (var i = 0; i < inputs.length; ++i) {
+    var message = check(inputs[i]);
+    pbx.flag(inputs[i], message);
+    if (message && !first) {
+      first = message;
+      inputs[i].focus();
+    }
+  }
+  if (first) pbx.status(first, true);
+  return !first;
+};
+
+// Before a submit: the groups none of whose inputs changed are not posted
+// (their inputs are disabled); returns how many groups go.
+pbx.keepChangedGroups = function (groups) {
+  var sent = 0;
+  for (var g = 0; g < groups.length; ++g) {
+    var changed = false, inputs = groups[g];
+    for (var i = 0; i < inputs.length; ++i)
+      if (inputs[i].value !== inputs[i].defaultValue) changed = true;
+    for (var j = 0; j < inputs.length; ++j) inputs[j].disabled = !changed;
+    if (changed) ++sent;
+  }
+  return sent;
+};
+
+// A form that posts to the page itself, in Shift_JIS.
+pbx.form = function () {
+  return pbx.el('form', {method: 'POST', 'accept-charset': 'Shift_JIS', id: 'editform'});
+};
+
+pbx.submitRow = function (form, caption) {
+  var p = pbx.el('p', {'class': 'buttons'});
+  p.appendChild(pbx.el('input', {type: 'submit', value: caption, id: 'send'}));
+  p.appendChild(document.createTextNode(' '));
+  p.appendChild(pbx.el('input', {type: 'reset', value: '元に戻す'}));
+  form.appendChild(p);
+};
