@@ -263,6 +263,23 @@ class Scenarios:
         self.shot("settings_1_5")
         assert self.probe.ask("249\t*031#").startswith("031=0c")
 
+    def every_settings_list(self):
+        """Every list of the index names its fields as the page data does:
+        as many inputs as values, for plain, paged and per-extension lists."""
+        self.open("")
+        self.wait_for(lambda d: d.find_elements(By.CSS_SELECTOR, "#settings li"), "the settings lists")
+        links = [a.get_attribute("href") for a in self.driver.find_elements(By.CSS_SELECTOR, ".lists a")]
+        assert len(links) > 100, len(links)
+        for link in links:
+            self.driver.get(link)
+            self.wait_shown()
+            inputs = len(self.driver.find_elements(By.CSS_SELECTOR, "#settings input[type=text]"))
+            values = self.driver.execute_script("return arVals.length")
+            assert inputs == values, "%s: %d inputs for %d values" % (link, inputs, values)
+        self.open("hoshu/settings.html?3_19_4")
+        self.wait_shown()
+        self.shot("settings_paged_3_19_4")
+
     def history_block(self):
         self.open("hoshu_icmhst.html?1")
         self.wait_shown()
@@ -327,7 +344,7 @@ def main():
         driver = start_browser()
         s = Scenarios(probe, driver, url, args.out)
         for scenario in (s.index_and_token, s.speed_dial_block, s.speed_dial_japanese_name,
-                         s.speed_dial_length_check, s.speed_dial_usage_error, s.settings_list,
+                         s.speed_dial_length_check, s.speed_dial_usage_error, s.settings_list, s.every_settings_list,
                          s.history_block, s.extension_name_and_stop):
             try:
                 scenario()
