@@ -3,6 +3,27 @@
 // what a form posts. A classic script: the pages load it with <script src>.
 var pbx = {};
 
+// The pages' common look, put first into the page's head while it is read,
+// so that the rules of a page's own <style> win.
+(function () {
+  var style = document.createElement('style');
+  style.textContent = [
+    'body { font-family: sans-serif; font-size: 14px; margin: 12px; }',
+    'h1 { font-size: 18px; margin: 0 0 8px 0; }',
+    'table { border-collapse: collapse; }',
+    'th, td { border: 1px solid #999; padding: 2px 4px; }',
+    'th { background: #e4e8f0; font-weight: normal; }',
+    'td.no { text-align: right; font-family: monospace; }',
+    'input.bad { background: #fdd; }',
+    '#status { min-height: 1.4em; margin: 6px 0; }',
+    '#status.error { color: #b00; font-weight: bold; }',
+    '.nav { margin-bottom: 8px; }',
+    '.note { color: #555; font-size: 12px; }'
+  ].join('\n');
+  var head = document.getElementsByTagName('head')[0];
+  head.insertBefore(style, head.firstChild);
+})();
+
 // ---- Field names ------------------------------------------------------------
 
 // A template as the expansion walks it: literal pieces, the zero-padding
@@ -311,6 +332,27 @@ pbx.keepChangedGroups = function (groups) {
     if (changed) ++sent;
   }
   return sent;
+};
+
+// The submit of a form whose groups are posted only when changed: true
+// when something goes (and the post is marked), else the inputs are given
+// back and the page says there is nothing to send.
+pbx.sendChanged = function (groups, inputs) {
+  if (pbx.keepChangedGroups(groups) === 0) {
+    for (var i = 0; i < inputs.length; ++i) inputs[i].disabled = false;
+    pbx.status('変更はありません。', false);
+    return false;
+  }
+  pbx.markPosted();
+  return true;
+};
+
+// Whether the data script holds one value a field name (and, when given,
+// the count the page expects); else the page says so and shows nothing.
+pbx.valuesMatch = function (names, expected) {
+  if (names.length === arVals.length && (expected === undefined || names.length === expected)) return true;
+  pbx.status('データの数が合いません（項目 ' + names.length + '、値 ' + arVals.length + '）。', true);
+  return false;
 };
 
 // A form that posts to the page itself, in Shift_JIS.
