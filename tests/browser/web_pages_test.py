@@ -280,6 +280,27 @@ class Scenarios:
         self.wait_shown()
         self.shot("settings_paged_3_19_4")
 
+    def keys(self):
+        """A telephone key and a console key changed; the keys left alone
+        are not posted and keep what they held."""
+        before = self.probe.ask("keytext\t101\t2")
+        self.open("hoshu/keys_tel.html?101")
+        self.wait_shown()
+        self.type_into("i92_101_01n2", "F")
+        self.type_into("i92_101_01n3", "102")
+        self.post_and_wait("i92_101_01n3", "102")
+        assert self.driver.find_element(By.CSS_SELECTOR, "#keys td.label").text.startswith("内線ﾜﾝﾀｯﾁ:102")
+        self.shot("keys_telephone")
+        assert self.probe.ask("keytext\t101\t1").startswith("F,102\t")
+        assert self.probe.ask("keytext\t101\t2") == before
+
+        self.open("hoshu/keys_dss.html?101")
+        self.wait_shown()
+        self.type_into("i14_101_03_2n2", "F_103")
+        self.post_and_wait("i14_101_03_2n2", "F_103")
+        assert self.field("i14_101_03_1n2").get_attribute("value") == "A_00"
+        self.shot("keys_console")
+
     def history_block(self):
         self.open("hoshu_icmhst.html?1")
         self.wait_shown()
@@ -344,8 +365,8 @@ def main():
         driver = start_browser()
         s = Scenarios(probe, driver, url, args.out)
         for scenario in (s.index_and_token, s.speed_dial_block, s.speed_dial_japanese_name,
-                         s.speed_dial_length_check, s.speed_dial_usage_error, s.settings_list, s.every_settings_list,
-                         s.history_block, s.extension_name_and_stop):
+                         s.speed_dial_length_check, s.speed_dial_usage_error, s.settings_list,
+                         s.every_settings_list, s.keys, s.history_block, s.extension_name_and_stop):
             try:
                 scenario()
                 print("ok   " + scenario.__name__)

@@ -355,15 +355,30 @@ pbx.valuesMatch = function (names, expected) {
   return false;
 };
 
-// A form that posts to the page itself, in Shift_JIS.
-pbx.form = function () {
-  return pbx.el('form', {method: 'POST', 'accept-charset': 'Shift_JIS', id: 'editform'});
+// A text input of a form field, named by its label.
+pbx.input = function (name, value, label, size, maxlength) {
+  var attrs = {type: 'text', name: name, value: value, size: String(size), 'data-label': label, title: label};
+  if (maxlength) attrs.maxlength = String(maxlength);
+  return pbx.el('input', attrs);
 };
 
-pbx.submitRow = function (form, caption) {
+// The page's form around the table, posting to the page itself in
+// Shift_JIS, put into #editor. On submit, check(input) gives each input's
+// error text ('' when good); then the groups of inputs go only when one of
+// their inputs changed, or every input goes when groups is null.
+pbx.editForm = function (table, inputs, groups, check, caption) {
+  var form = pbx.el('form', {method: 'POST', 'accept-charset': 'Shift_JIS', id: 'editform'});
+  form.appendChild(table);
   var p = pbx.el('p', {'class': 'buttons'});
   p.appendChild(pbx.el('input', {type: 'submit', value: caption, id: 'send'}));
   p.appendChild(document.createTextNode(' '));
   p.appendChild(pbx.el('input', {type: 'reset', value: '元に戻す'}));
   form.appendChild(p);
+  form.onsubmit = function () {
+    if (!pbx.checkAll(inputs, check)) return false;
+    if (groups) return pbx.sendChanged(groups, inputs);
+    pbx.markPosted();
+    return true;
+  };
+  document.getElementById('editor').appendChild(form);
 };
