@@ -262,6 +262,19 @@ class Scenarios:
         self.post_and_wait("h031", "0")
         self.shot("settings_1_5")
         assert self.probe.ask("249\t*031#").startswith("031=0c")
+        # A single field is posted after a field whose name it begins with.
+        order = self.driver.execute_script("""
+            var table = document.createElement('table'), inputs = [];
+            ['h9141_1', 'h9141_2', 'h9141_10', 'h009_1sn1'].forEach(function (name) {
+              var tr = table.insertRow(), input = pbx.input(name, '', name, 4);
+              tr.insertCell().appendChild(input);
+              input.disabled = name === 'h9141_2';
+              inputs.push(input);
+            });
+            pbx.orderPosted(inputs);
+            return Array.prototype.map.call(table.querySelectorAll('input'), function (i) { return i.name; });
+        """)
+        assert order == ["h9141_10", "h9141_1", "h9141_2", "h009_1sn1"], order
 
     def every_settings_list(self):
         """Every list of the index names its fields as the page data does:
@@ -348,6 +361,11 @@ def main():
     pages = os.path.join(work, "HTMLFiles")
     shutil.copytree(args.pages, pages)
     before = folder_files(pages)
+    # The server takes any other path holding ".js" for a page data script.
+    misnamed = [f for f in before if ".js" in f and not f.startswith("common" + os.sep)]
+    if misnamed:
+        print("files outside common/ whose names hold .js: %s" % sorted(misnamed))
+        return 1
     probe = Probe(args.probe)
     driver = None
     failures = []

@@ -355,6 +355,25 @@ pbx.valuesMatch = function (names, expected) {
   return false;
 };
 
+// A single command field is applied only when the next posted field's name
+// does not begin with its name (of two fields of one name, the later one
+// counts): "h9141_1" right before "h9141_10" would be lost. Such a pair
+// changes places, row and all, before the form goes.
+pbx.orderPosted = function (inputs) {
+  for (var pass = 0; pass < inputs.length; ++pass) {
+    var posted = inputs.filter(function (i) { return !i.disabled; }), moved = false;
+    for (var j = 0; j + 1 < posted.length && !moved; ++j) {
+      var a = posted[j], b = posted[j + 1];
+      if (a.name.charAt(0) !== 'h' || pbx.splitName(a.name).k !== 0 || b.name.indexOf(a.name) !== 0) continue;
+      var rowA = a.parentNode.parentNode, rowB = b.parentNode.parentNode;
+      if (rowA === rowB) return;
+      rowA.parentNode.insertBefore(rowB, rowA);
+      moved = true;
+    }
+    if (!moved) return;
+  }
+};
+
 // A text input of a form field, named by its label.
 pbx.input = function (name, value, label, size, maxlength) {
   var attrs = {type: 'text', name: name, value: value, size: String(size), 'data-label': label, title: label};
@@ -376,7 +395,8 @@ pbx.editForm = function (table, inputs, groups, check, caption) {
   form.appendChild(p);
   form.onsubmit = function () {
     if (!pbx.checkAll(inputs, check)) return false;
-    if (groups) return pbx.sendChanged(groups, inputs);
+    if (groups && !pbx.sendChanged(groups, inputs)) return false;
+    pbx.orderPosted(inputs);
     pbx.markPosted();
     return true;
   };
