@@ -120,8 +120,8 @@ pbx.commandOf = function (name) {
 
 // A settings list that the settings page shows: every template a command
 // field, and at least one field. Null when the list is none of these;
-// else {template: the list's first template when it is paged, commands,
-// blocks (of a paged list, else 0)}.
+// else {templates, commands (their numbers), blocks (of a paged list, else
+// 0)}.
 pbx.settingsList = function (page, list) {
   if (!pbx.isSettingsPage(page) || typeof pbxFieldMap === 'undefined') return null;
   var lists = pbxFieldMap[String(page)];
