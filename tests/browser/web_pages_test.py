@@ -237,6 +237,16 @@ class Scenarios:
         assert self.field("m070_0106n2").get_attribute("class") == "bad"
         self.shot("speed_dial_too_long")
         assert self.probe.ask("sd\t106").split("\t")[0] == ""
+        # The byte count of the checks: half-width katakana and ASCII one
+        # byte, every other character two; and what Shift_JIS cannot carry.
+        cases = [
+            ("ｱ" * 20, ""), ("ｱ" * 21, "長すぎます"), ("あ" * 10, ""), ("あ" * 9 + "ab", ""),
+            ("あ" * 10 + "a", "長すぎます"), ("①髙ソ", ""), ("한", "使えない文字"), ("\U0001F600", "使えない文字"),
+            ("a,b", "は使えません"), ("a<b", "は使えません"), ("", ""),
+        ]
+        for text, expected in cases:
+            message = self.driver.execute_script("return pbx.checkText('名前', arguments[0], 20)", text)
+            assert (expected in message) if expected else message == "", (text, message)
 
     def speed_dial_usage_error(self):
         self.probe.ask("messages")
