@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -329,6 +330,7 @@ int CLinkSocket::AcceptWithTimeout(CLinkSocket& other, int timeoutSeconds) {
         return 0;
     }
     other.TakeConnection(handle, peer, m_type);
+    other.SetNoDelay(1);
     return 1;
 }
 
@@ -369,6 +371,11 @@ int CLinkSocket::SendBlock(void* data, int length, int progress) {
 int CLinkSocket::SetKeepAlive(int value) {
     if (m_handle < 0) return 0;
     return setsockopt(m_handle, SOL_SOCKET, SO_KEEPALIVE, &value, sizeof value) == 0 ? 1 : 0;
+}
+
+int CLinkSocket::SetNoDelay(int value) {
+    if (m_handle < 0) return 0;
+    return setsockopt(m_handle, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0 ? 1 : 0;
 }
 
 int CLinkSocket::SetConditionalAccept(const char* address) {

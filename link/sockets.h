@@ -154,8 +154,8 @@ protected:
 class CLinkSocket : public CTcpSocket {
 public:
     // Waits at most `timeoutSeconds` for a connection and takes it when it
-    // comes from g_allowedPeer; a connection from any other address is closed
-    // at once. 1/0.
+    // comes from g_allowedPeer, with TCP_NODELAY on; a connection from any
+    // other address is closed at once. 1/0.
     int AcceptWithTimeout(CLinkSocket& other, int timeoutSeconds = ACCEPT_TIMEOUT_SECONDS);
 
     // Pauses one second, receives `length` bytes in pieces of at most 1024
@@ -175,6 +175,10 @@ public:
 
     // The keep-alive option; 1/0.
     int SetKeepAlive(int value);
+    // TCP_NODELAY: small sends (a reply's header, then its body) go out at
+    // once instead of waiting for the peer's acknowledgement of the one
+    // before. The link's connections have it on. 1/0.
+    int SetNoDelay(int value);
     // Takes connections only from that address from now on: g_allowedPeer :=
     // the text. 1, or 0 when no socket is open.
     int SetConditionalAccept(const char* address);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/process_state.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "tests/support/image_fixture.h"
@@ -242,6 +243,17 @@ TEST_F(SpeedDialIndexTest, FindingsOfTheEdgeCases) {
             EXPECT_EQ(g_duplicatePairs[0].higher, c.pair.higher) << c.what;
         }
     }
+}
+
+// The process reset drops the index, so that a search after the image was
+// zeroed under it answers from the bytes.
+TEST_F(SpeedDialIndexTest, ProcessResetDropsTheIndex) {
+    StageBlock(300, Row("031", "1"));
+    ZeroSystemDataImage();
+    g_speedDialMemoryMode[0] = 1;
+    ResetProcessState();
+    StageBlock(100, Row("031", "1"));
+    EXPECT_EQ(g_duplicateCount, 0);
 }
 
 // A number leaves its row in one step and the rows' bytes stay as the
