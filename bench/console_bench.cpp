@@ -56,7 +56,8 @@ CommandTexts HandledCommandTexts() {
         if (number < 0 || !IsSupportedCommandRow(row) || d.kind != KIND_ORDINARY) continue;
         if (d.handlerSlot == UNSUPPORTED_SLOT || d.handlerSlot == NO_HANDLER_SLOT) continue;
         ++texts.commands;
-        const std::string head = "*" + Padded(unsigned(number), number >= 9000 ? 4 : 3);
+        std::string head(1, '*');
+        head += Padded(unsigned(number), number >= 9000 ? 4 : 3);
         const unsigned fields = d.AddressFieldCount();
         const size_t tries = fields <= 1 ? std::size(kAddressValues) : 4;
         size_t combinations = 1;
