@@ -4,9 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,24 +17,9 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/sjis.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
-
-// A folder of its own for the benchmark's files, removed afterwards.
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pbx-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~BenchFolder() {
-        if (!m_path.empty()) std::filesystem::remove_all(m_path);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // Every speed-dial entry filled; every tenth names an extension.
 void FillSpeedDialList() {
@@ -76,7 +59,7 @@ double PlainWriteReadMs(const std::string& path, const std::vector<char>& bytes)
 }
 
 void BM_ExportImportSpeedDialFile(benchmark::State& state) {
-    BenchFolder folder;
+    TempFolder folder;
     FillSpeedDialList();
     SetDataFileLocation(folder.Path() + "/", "sys-tan.txt");
     int rows = 0;
