@@ -27,6 +27,7 @@ uint8_t* ImageBytes() { return reinterpret_cast<uint8_t*>(&g_image); }
 // start; the parts of the first and last page that other data share are
 // zeroed in place.
 void UntouchImage() {
+    ImageGuardsLifted lifted;
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = reinterpret_cast<uintptr_t>(ImageBytes());
     const uintptr_t end = begin + sizeof g_image;
@@ -56,10 +57,13 @@ void BM_ColdStartBesideMemset(benchmark::State& state) {
         state.SetIterationTime(MsSince(start) / 1000);
 
         if (untouched) UntouchImage();
-        start = Clock::now();
-        std::memset(ImageBytes(), 0, sizeof g_image);
-        benchmark::ClobberMemory();
-        memsetMs += MsSince(start);
+        {
+            ImageGuardsLifted lifted;
+            start = Clock::now();
+            std::memset(ImageBytes(), 0, sizeof g_image);
+            benchmark::ClobberMemory();
+            memsetMs += MsSince(start);
+        }
         ColdStartImage();
     }
     state.counters["memset_ms"] = benchmark::Counter(memsetMs, benchmark::Counter::kAvgIterations);

@@ -164,4 +164,9 @@ void BM_LookupCommandDescriptor(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupCommandDescriptor);
 
+void BM_LookupCommandDescriptorText(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(LookupCommandDescriptorText("9219"));
+}
+BENCHMARK(BM_LookupCommandDescriptorText);
+
 }  // namespace
