@@ -139,6 +139,11 @@ protected:
     // negative result of the failed call.
     int SendAll(const uint8_t* data, int length);
     int ReceiveOnce(void* buffer, int length);
+    // Receive of one byte that has already arrived, without waiting: 1, 0
+    // when the peer closed, -1 on an error, NOTHING_WAITING when no byte is
+    // there yet.
+    static constexpr int NOTHING_WAITING = -2;
+    int ReceiveWaitingByte(char* c);
     int ReadLineLoop(char* buffer, int size, bool timed, int timeoutSeconds, bool* timedOut);
     // Receives into the buffer as ReceiveExact does (after its one-second
     // pause when `pause` is set), in pieces of at most `piece` bytes,
