@@ -36,8 +36,10 @@ void FillSpeedDialList() {
         std::snprintf(text, sizeof text, "name %04d", n);
         std::strcpy(r.Name(), text);
         std::strcpy(r.Reading(), reading.c_str());
-        if (n % 10 == 0) std::snprintf(r.Usage(), SD_USAGE_SIZE, "%03d", 101 + n / 10 % 60);
-        else std::strcpy(r.Usage(), "1");
+        if (n % 10 == 0)
+            std::snprintf(r.Usage(), SD_USAGE_SIZE, "%03d", 101 + n / 10 % 60);
+        else
+            std::strcpy(r.Usage(), "1");
         std::snprintf(text, sizeof text, "%02d", 1 + n % 15);
         std::strcpy(r.Group(), text);
         r.LineGroup() = uint8_t(n % 7);

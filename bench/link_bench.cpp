@@ -139,7 +139,8 @@ void BM_Transfer(benchmark::State& state) {
         const int result = transfer == READ_PHONE_BOOK     ? link.ReadPhoneBook()
                            : transfer == READ_CALL_HISTORY ? link.ReadCallHistory()
                                                            : link.WritePhoneBook();
-        const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
         state.PauseTiming();
         const bool finished = unit->Wait();

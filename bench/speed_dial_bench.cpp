@@ -73,13 +73,7 @@ void BM_StageAllBlocks(benchmark::State& state) {
                    (lookup == SpeedDialLookup::Indexed ? "indexed search" : "literal scan (yardstick)"));
     SetSpeedDialLookup(SpeedDialLookup::Indexed);
 }
-BENCHMARK(BM_StageAllBlocks)
-    ->ArgsProduct({{0, 1}, {0}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_StageAllBlocks)
-    ->ArgsProduct({{0, 1}, {1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_StageAllBlocks)->ArgsProduct({{0, 1}, {0}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StageAllBlocks)->ArgsProduct({{0, 1}, {1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

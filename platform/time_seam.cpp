@@ -57,8 +57,7 @@ void SleepToDeadline(std::chrono::nanoseconds length) {
     s.deadline = (follows ? s.deadline : now) + (length.count() > 0 ? length.count() : 0);
     // An interrupted sleep goes on to the same deadline.
     const timespec until{static_cast<time_t>(s.deadline / 1000000000), static_cast<long>(s.deadline % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) continue;
     s.woke = MonotonicNow();
     s.any = true;
 }

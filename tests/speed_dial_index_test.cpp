@@ -69,8 +69,9 @@ SessionRun Session(unsigned seed, SpeedDialLookup lookup) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     // Few numbers and many "101" usages, so that duplicates are common and
     // the rows fill up.
-    static const char* const kNumbers[] = {"", "", "0312345678", "0312345678", "0311", "031", "0311-22", "*8P#",
-                                          "03x", "03 12", "0", "M", "00000000", "123456789012345678901234"};
+    static const char* const kNumbers[] = {
+        "",     "",    "0312345678", "0312345678", "0311", "031",      "0311-22",
+        "*8P#", "03x", "03 12",      "0",          "M",    "00000000", "123456789012345678901234"};
     static const char* const kUsages[] = {"1", "2", "5", "005", "101", "101", "101", "102", "160", "201", "248", "abc"};
     // Usages that are errors with a number: they stop the blocks from being
     // stored again for the rest of the form, so they are rare.
@@ -114,8 +115,8 @@ SessionRun Session(unsigned seed, SpeedDialLookup lookup) {
             // Raw bytes that no store writes: a number followed by stray
             // nibbles after its end, a first byte without a low nibble.
             uint8_t* slot = SpeedDialSlot(g_phoneBook, pick(slots));
-            static const uint8_t kPacked[][3] = {{0x3A, 0x01, 0x00}, {0x3A, 0x01, 0x70}, {0x30, 0x00, 0x00},
-                                                 {0x3A, 0x10, 0x00}};
+            static const uint8_t kPacked[][3] = {
+                {0x3A, 0x01, 0x00}, {0x3A, 0x01, 0x70}, {0x30, 0x00, 0x00}, {0x3A, 0x10, 0x00}};
             std::memcpy(slot, kPacked[pick(4)], 3);
             std::memcpy(slot + SD_USAGE, pick(2) ? "1\0\0" : "257", 4);
             SyncPhoneBookCopies(0);
@@ -123,8 +124,10 @@ SessionRun Session(unsigned seed, SpeedDialLookup lookup) {
             SyncPhoneBookCopies(pick(2));
         } else {
             const int choice = pick(4);
-            if (choice == 0) ClearPhoneBookImage();
-            else g_speedDialMemoryMode[0] = choice == 1 ? SPEED_DIAL_MEMORY_990 : 1;
+            if (choice == 0)
+                ClearPhoneBookImage();
+            else
+                g_speedDialMemoryMode[0] = choice == 1 ? SPEED_DIAL_MEMORY_990 : 1;
         }
     }
     run.end = Take();
@@ -185,11 +188,28 @@ TEST_F(SpeedDialIndexTest, FindingsOfTheEdgeCases) {
     const Case cases[] = {
         {"the same number and usage in two slots", [] { StageBlock(300, Row("031", "1")); }, "1", 1, {100, 300}},
         {"the same number with another usage", [] { StageBlock(300, Row("031", "2")); }, "1", 0, {0, 0}},
-        {"usages equal modulo 256", [] { RawWorkingSlot(300, {0x3A, 0x01}, "257"); }, "1", 1, {100, 300}},
+        {"usages equal modulo 256",
+         [] {
+             RawWorkingSlot(300, {0x3A, 0x01}, "257");
+         },
+         "1",
+         1,
+         {100, 300}},
         {"a longer number beginning alike", [] { StageBlock(300, Row("0311", "1")); }, "1", 0, {0, 0}},
-        {"stray nibbles after the end of the number", [] { RawWorkingSlot(7000, {0x3A, 0x01, 0x70}, "1"); }, "1", 1,
+        {"stray nibbles after the end of the number",
+         [] {
+             RawWorkingSlot(7000, {0x3A, 0x01, 0x70}, "1");
+         },
+         "1",
+         1,
          {100, 7000}},
-        {"a first byte without a low nibble", [] { RawWorkingSlot(7000, {0x30, 0x00}, "1"); }, "1", 0, {0, 0}},
+        {"a first byte without a low nibble",
+         [] {
+             RawWorkingSlot(7000, {0x30, 0x00}, "1");
+         },
+         "1",
+         0,
+         {0, 0}},
         {"two numbers without a usage", [] { StageBlock(300, Row("031", "abc")); }, "abc", 1, {100, 300}},
         {"the lowest other slot is named, each one counts",
          [] {
@@ -197,39 +217,51 @@ TEST_F(SpeedDialIndexTest, FindingsOfTheEdgeCases) {
              StageBlock(50, Row("031", "1"));
              StageBlock(4000, Row("031", "1"));
          },
-         "1", 3, {50, 100}},
+         "1",
+         3,
+         {50, 100}},
         {"the block stored again finds only the others",
          [] {
              StageBlock(100, Row("031", "1"));
              StageBlock(200, Row("031", "1"));
          },
-         "1", 1, {100, 200}},
+         "1",
+         1,
+         {100, 200}},
         {"a slot emptied by the working load is gone",
          [] {
              StageBlock(300, Row("031", "abc"));
              SpeedDialRecord out;
              LoadWorkingSpeedDialEntry(300, out);
          },
-         "abc", 0, {0, 0}},
+         "abc",
+         0,
+         {0, 0}},
         {"the working copy taken again from the current one",
          [] {
              StageBlock(300, Row("031", "1"));
              SyncPhoneBookCopies(0);
          },
-         "1", 0, {0, 0}},
+         "1",
+         0,
+         {0, 0}},
         {"the clear of the phone book empties the index",
          [] {
              StageBlock(300, Row("031", "1"));
              ClearPhoneBookImage();
          },
-         "1", 0, {0, 0}},
+         "1",
+         0,
+         {0, 0}},
         {"the 990 layout searches its own slots only",
          [] {
              StageBlock(5000, Row("031", "1"));
              StageBlock(900, Row("031", "1"));
              g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
          },
-         "1", 1, {100, 900}},
+         "1",
+         1,
+         {100, 900}},
     };
     for (SpeedDialLookup lookup : {SpeedDialLookup::LiteralScan, SpeedDialLookup::Indexed}) {
         for (const Case& c : cases) {
