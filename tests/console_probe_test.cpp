@@ -122,6 +122,17 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
     ExpectAnswers(probe, requests);
 }
 
+// The probe starts from the cold start alone: what it answers before its
+// first "reset" is what it answers after one.
+TEST(ConsoleProbe, StartsInTheStateOfAReset) {
+    std::string probe = ProbePath();
+    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
+    const std::string reads = "peek\t0\t0\t4\n249\t*9241#\n249\t*0051\npage\t23_2\t\npage\t16_1.js\t1\n";
+    std::vector<std::string> lines = RunProbe(probe, reads + "reset\n" + reads);
+    ASSERT_EQ(lines.size(), 11u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(lines[i], lines[i + 6]) << i;
+}
+
 // The file-layer verbs: an exported extension book imports again, a missing
 // file answers 30, and the loads show the factory directory.
 TEST(ConsoleProbe, FileVerbs) {

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/cold_start.h"
 #include "engine/executor.h"
 #include "engine/system_image.h"
 #include "phonebook/data_files.h"
@@ -283,7 +284,9 @@ std::string Answer(const std::string& line) {
 }  // namespace
 
 int main() {
-    ResetImage();
+    // A new process starts with the image zeroed and every global at its
+    // start value: the cold start alone brings it to the start state.
+    ColdStartImage();
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
