@@ -156,8 +156,8 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
         written = written && (speedDial ? WriteSpeedDialCsvFromXml(elements, data, XML_SOURCE_FILE)
                                         : WriteExtensionCsvFromXml(elements, data, XML_SOURCE_FILE)) == 1;
     } else {
-        written = written && (speedDial ? WriteSpeedDialCsvFromText(path, data)
-                                        : WriteExtensionCsvFromText(path, data)) == 1;
+        written =
+            written && (speedDial ? WriteSpeedDialCsvFromText(path, data) : WriteExtensionCsvFromText(path, data)) == 1;
     }
     if (!data.Close() || !written) {
         ShowError(APP_FILE_DATA_READ_FAILED);

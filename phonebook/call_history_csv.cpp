@@ -50,7 +50,8 @@ int64_t ReadDecimal(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(CEILING, value * 10 + (text[i] - '0'));
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(CEILING, value * 10 + (text[i] - '0'));
     return negative ? -value : value;
 }
 
@@ -59,24 +60,12 @@ uint8_t Low8(int64_t value) { return static_cast<uint8_t>(value); }
 void TakeColumn(CallHistoryCsvRow& row, const ColumnSpec& spec, std::string_view text, size_t itemWidth) {
     uint8_t* bytes = row.record.bytes;
     switch (spec.column) {
-        case Column::Item:
-            row.item = ReadDecimal(text.substr(0, itemWidth));
-            break;
-        case Column::Text:
-            row.record.SetText(spec.field, std::string(text).c_str());
-            break;
-        case Column::CallerKind:
-            bytes[KINDS_BYTE] = Low8(ReadDecimal(text));
-            break;
-        case Column::Answered:
-            bytes[ANSWER_GROUP_BYTE] = Low8(ReadDecimal(text) * 128);
-            break;
-        case Column::AnswererKind:
-            bytes[KINDS_BYTE] |= Low8(ReadDecimal(text) * 16);
-            break;
-        case Column::Group:
-            bytes[ANSWER_GROUP_BYTE] |= Low8(ReadDecimal(text));
-            break;
+        case Column::Item: row.item = ReadDecimal(text.substr(0, itemWidth)); break;
+        case Column::Text: row.record.SetText(spec.field, std::string(text).c_str()); break;
+        case Column::CallerKind: bytes[KINDS_BYTE] = Low8(ReadDecimal(text)); break;
+        case Column::Answered: bytes[ANSWER_GROUP_BYTE] = Low8(ReadDecimal(text) * 128); break;
+        case Column::AnswererKind: bytes[KINDS_BYTE] |= Low8(ReadDecimal(text) * 16); break;
+        case Column::Group: bytes[ANSWER_GROUP_BYTE] |= Low8(ReadDecimal(text)); break;
     }
 }
 
@@ -120,12 +109,8 @@ std::string CallHistoryCsvRowText(const CallHistoryRecord& record) {
         if (c > 0) row += ',';
         const ColumnSpec& spec = kColumns[c];
         switch (spec.column) {
-            case Column::Item:
-                row += std::to_string(record.ItemNumber());
-                break;
-            case Column::Text:
-                row += FieldText(record, spec.field);
-                break;
+            case Column::Item: row += std::to_string(record.ItemNumber()); break;
+            case Column::Text: row += FieldText(record, spec.field); break;
             case Column::CallerKind:
                 if (dated) row += FirstDigit(record.CallerKind());
                 break;

@@ -40,7 +40,9 @@ CallHistoryRecord FullCall(uint16_t item) {
     return r;
 }
 
-std::string Bytes(const CallHistoryRecord& r) { return std::string(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes); }
+std::string Bytes(const CallHistoryRecord& r) {
+    return std::string(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
+}
 
 // The record that the reader makes of a line, read as the import does.
 CallHistoryRecord Read(const std::string& line) {
@@ -56,10 +58,11 @@ TEST(CallHistoryCsvTest, RowsWrittenAndReadBack) {
         // same record).
         std::function<void(CallHistoryRecord&)> lost;
     } cases[] = {
-        {"a whole answered call in group 3", [](auto&) {},
-         "12,2024/01/31,09:15:00,09:15:07,201,受付担当,3,101,1,,102,9,09:20:00,00:04:53,03,07"_sjis, {}},
-        {"no date: no caller kind and no answered flag",
-         [](auto& r) { r.SetText(Field::Date, ""); },
+        {"a whole answered call in group 3",
+         [](auto&) {},
+         "12,2024/01/31,09:15:00,09:15:07,201,受付担当,3,101,1,,102,9,09:20:00,00:04:53,03,07"_sjis,
+         {}},
+        {"no date: no caller kind and no answered flag", [](auto& r) { r.SetText(Field::Date, ""); },
          "12,,09:15:00,09:15:07,201,受付担当,,101,,,102,9,09:20:00,00:04:53,03,07"_sjis,
          [](auto& r) {
              r.SetCallerKind(0);
@@ -202,9 +205,10 @@ protected:
 };
 
 TEST_F(CallHistoryCsvFileTest, ExportWritesTheHeadersAndTheRowsUpToTheFirstEmptySlot) {
-    const std::string header = "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称／内線番号,"
-                               "応答種別,折り返し発信者名称／内線番号,応答者名称／内線番号,応答者種別,終話時刻,通話時間,"
-                               "電話機グループ番号,理由コード\r\n"_sjis;
+    const std::string header =
+        "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称／内線番号,"
+        "応答種別,折り返し発信者名称／内線番号,応答者名称／内線番号,応答者種別,終話時刻,通話時間,"
+        "電話機グループ番号,理由コード\r\n"_sjis;
     ASSERT_EQ(header.size(), 211u + 2u);
     EXPECT_NE(header.find("\x81\x5E"), std::string::npos);
 

@@ -31,9 +31,7 @@ CallHistoryRecord Call(uint16_t item, const char* name) {
     return r;
 }
 
-std::string Store() {
-    return std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
-}
+std::string Store() { return std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory); }
 
 class CallHistoryFileFormTest : public ImageTest {
 protected:

@@ -66,7 +66,8 @@ std::string FileText(const std::string& path) {
 
 std::set<std::string> Names(const std::string& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -186,7 +187,7 @@ TEST_F(PhoneBookFileFormTest, DocumentsAndCsvFilesSavedAndReadBack) {
     EXPECT_EQ(FileText(folder.File("phone.tmp")), "neighbour");
     EXPECT_EQ(FileText(folder.File("book.tmp")), "neighbour");
     EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"sys-tan.txt", "naisen.txt", "phone.tmp", "book.tmp",
-                                                             "book.dat3", "book.dat4", "book.csv", "ext.csv"}));
+                                                           "book.dat3", "book.dat4", "book.csv", "ext.csv"}));
     // Every operation entered the busy state once and left it.
     std::vector<bool> eight;
     for (int i = 0; i < 8; ++i) eight.insert(eight.end(), {true, false});
@@ -292,7 +293,8 @@ TEST_F(PhoneBookFileFormTest, TheOpenDialogAsksAgainAndCancelStillRefreshesTheCo
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].text, " ファイルが見つかりません。再度ファイルを選択して下さい。"_sjis);
     EXPECT_EQ(calls[0].caption, "ファイルの確認"_sjis);
-    EXPECT_EQ(calls[1].text, "ファイルが読み込めません。\n\n他のアプリケーションで使用していないか、確認して下さい。"_sjis);
+    EXPECT_EQ(calls[1].text,
+              "ファイルが読み込めません。\n\n他のアプリケーションで使用していないか、確認して下さい。"_sjis);
     EXPECT_EQ(calls[1].caption, "オープンエラー"_sjis);
     for (const auto& call : calls) EXPECT_EQ(call.icon, MB_ICONWARNING);
     EXPECT_EQ(dialogs.Requests().size(), 3u);
@@ -391,7 +393,8 @@ TEST(FileChoiceTest, PathsAndExtensions) {
     EXPECT_EQ(FolderOfPath("book.dat3"), "");
     EXPECT_EQ(NameOfPath("book.dat3"), "book.dat3");
     for (const char* name : {"a.csv", "a.b.csv", ".csv"}) EXPECT_TRUE(HasCsvExtension(name)) << name;
-    for (const char* name : {"a.CSV", "a.Csv", "a.csv.dat3", "csv", "a.csvx"}) EXPECT_FALSE(HasCsvExtension(name)) << name;
+    for (const char* name : {"a.CSV", "a.Csv", "a.csv.dat3", "csv", "a.csvx"})
+        EXPECT_FALSE(HasCsvExtension(name)) << name;
 }
 
 }  // namespace

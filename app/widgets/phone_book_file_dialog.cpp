@@ -12,8 +12,7 @@ constexpr int kBusyControls[] = {IDC_SPEED_DIAL_FILE, IDC_EXTENSION_FILE, IDCANC
 
 }  // namespace
 
-CPhoneBookFileDialog::CPhoneBookFileDialog(QWidget* parent)
-    : FramedDialog(parent, APP_FILE_DIALOG_CAPTION, 149, 102) {
+CPhoneBookFileDialog::CPhoneBookFileDialog(QWidget* parent) : FramedDialog(parent, APP_FILE_DIALOG_CAPTION, 149, 102) {
     const DialogUnits& u = Units();
     auto addButton = [&](int id, const char* label, int y, int (PhoneBookFileForm::*select)()) {
         auto* button = PlaceControl(new QPushButton(FromCp932(label), this), u, id, 17, y, 115, 25);
