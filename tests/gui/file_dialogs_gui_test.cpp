@@ -81,6 +81,9 @@ TEST(PhoneBookFileDialogGuiTest, AFailedSaveGivesTheButtonsTheCloseItemAndTheCur
 
     CPhoneBookFileDialog dialog;
     dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    FindControl<QWidget>(&dialog, IDCANCEL)->setFocus();
     bool enabledDuringBox = true;
     bool blockedDuringBox = false;
     bool closedDuringBox = true;
@@ -105,8 +108,7 @@ TEST(PhoneBookFileDialogGuiTest, AFailedSaveGivesTheButtonsTheCloseItemAndTheCur
     EXPECT_TRUE(ButtonsEnabled(&dialog));
     EXPECT_FALSE(dialog.CloseBlocked());
     EXPECT_EQ(cursor.Calls(), (std::vector<bool>{true, false}));
-    EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_SPEED_DIAL_FILE)->hasFocus() ||
-                QApplication::focusWidget() == nullptr);
+    EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_SPEED_DIAL_FILE)->hasFocus());
     EXPECT_EQ(g_phoneBookFileKind, 1);
     EXPECT_TRUE(dialog.isVisible());
     dialog.close();
@@ -118,14 +120,7 @@ std::optional<std::string> DriveFileDialog(const FileDialogRequest& request,
                                            const std::function<void(QFileDialog*)>& act) {
     bool acted = false;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            timer.stop();
-            acted = true;
-            act(dialog);
-        }
-    });
-    timer.start(10);
+    ActOnModalWidget<QFileDialog>(timer, acted, act);
     QtFileDialog qt;
     std::optional<std::string> chosen = qt.Choose(request);
     EXPECT_TRUE(acted);
