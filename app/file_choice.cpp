@@ -110,13 +110,20 @@ bool ReplacementFile::Create(const std::string& target) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    // A file that exists keeps its mode, and one that may not be written is
+    // not replaced.
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && ::access(target.c_str(), W_OK) != 0) return false;
     const std::string folder = FolderOfPath(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = folder + ".pbx-";
         for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
-        // The mode of a new file of the user's, as the umask leaves it.
+        // A new file gets the mode of a new file of the user's, as the umask
+        // leaves it.
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            if (exists) ::fchmod(fd, existing.st_mode & 07777);
             ::close(fd);
             m_target = target;
             m_path = path;

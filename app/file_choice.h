@@ -62,7 +62,9 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Makes the new empty file beside `target`; false when it cannot be made.
+    // Makes the new empty file beside `target`, with the target's mode when
+    // it exists; false when it cannot be made or the target may not be
+    // written.
     bool Create(const std::string& target);
     const std::string& Path() const { return m_path; }
     // Puts the file in place of the target; false (and the file removed)

@@ -387,6 +387,28 @@ TEST_F(PhoneBookFileFormTest, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"old.dat3", "old.csv"}));
 }
 
+TEST(FileChoiceTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
+    TempFolder folder;
+    const std::string path = folder.File("old.csv");
+    TempFolder::WriteBytes(path, "old");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Create(path));
+    TempFolder::WriteBytes(file.Path(), "new");
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(FileText(path), "new");
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"old.csv"});
+
+    // Not committed: removed.
+    {
+        ReplacementFile dropped;
+        ASSERT_TRUE(dropped.Create(path));
+    }
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"old.csv"});
+}
+
 TEST(FileChoiceTest, PathsAndExtensions) {
     EXPECT_EQ(FolderOfPath("/home/u/book.dat3"), "/home/u/");
     EXPECT_EQ(NameOfPath("/home/u/book.dat3"), "book.dat3");
