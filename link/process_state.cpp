@@ -51,4 +51,8 @@ void ResetProcessState() {
     // Application globals.
     g_workingFolder.clear();
     g_duplicateCheck = 1;
+    g_phoneBookLoaded = 0;
+    g_fileDialogMode = FILE_DIALOG_READ;
+    g_phoneBookFileKind = 0;
+    g_chosenFileFolder.clear();
 }

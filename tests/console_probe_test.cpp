@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/probe_text.h"
+#include "tests/support/sjis_literal.h"
+
 extern char** environ;
 
 namespace {
@@ -141,6 +144,8 @@ TEST(ConsoleProbe, FileVerbs) {
     char folder[] = "/tmp/console-probe-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string book = std::string(folder) + "/naisen.txt";
+    const std::string dat4 = std::string(folder) + "/book.dat4";
+    const std::string history = std::string(folder) + "/history.csv";
 
     const std::pair<std::string, std::string> requests[] = {
         {"ext\t157", "157\t\t"},
@@ -151,9 +156,19 @@ TEST(ConsoleProbe, FileVerbs) {
         {"import\t2\t" + std::string(folder) + "/missing.txt", "30"},
         {"export\t2", "error: export needs KIND and PATH"},
         {"sd\tx", "error: N is a number of at most 65535"},
+        // The file dialog's save and read of a ".dat4", the history files.
+        {"file-save\t2\t" + dat4, "ok"},
+        {"file-read\t2\t" + dat4, "ok"},
+        {"file-read\t1\t" + std::string(folder) + "/missing.dat3",
+         "ok\t" + ProbeEscape(" ファイルが見つかりません。再度ファイルを選択して下さい。"_sjis)},
+        {"history-save\t" + history, "ok"},
+        {"history-read\t" + history, "ok"},
+        {"history\t1", "0,,,,,,,,,,,,,,,"},
+        {"file-save\t3\t" + dat4, "error: KIND is 1 or 2"},
+        {"history\t0", "error: ITEM is a number 1-3000"},
     };
     ExpectAnswers(probe, requests);
-    unlink(book.c_str());
+    for (const std::string& file : {book, dat4, history}) unlink(file.c_str());
     rmdir(folder);
 }
 

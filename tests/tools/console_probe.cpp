@@ -31,6 +31,9 @@
 //                                     pair (lower, higher)
 //   link-read, link-history, link-write  a whole transfer with a main unit
 //                                     (see tests/support/probe_link_verbs.h)
+//   file-read, file-save, history-read, history-save, history  the phone-book
+//                                     file dialog and the call-history CSV
+//                                     files (see tests/support/probe_file_verbs.h)
 //
 // Fields of an answer are separated by tabs. TEXT and the answers write bytes
 // below 0x20 or above 0x7E as \xHH and the backslash as \\. Anything else answers "error: " and a reason, and the
@@ -51,6 +54,7 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/key_data.h"
 #include "phonebook/speed_dial.h"
+#include "tests/support/probe_file_verbs.h"
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/start_state.h"
@@ -270,6 +274,7 @@ std::string Answer(const std::string& line) {
                std::to_string(g_duplicatePairs[0].lower) + "\t" + std::to_string(g_duplicatePairs[0].higher);
     }
     if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
+    if (IsProbeFileVerb(verb)) return RunProbeFileVerb(parts);
     if (auto terminal = ParseNumber(verb)) {
         if (parts.size() != 2) return "error: a terminal needs one TEXT";
         if (*terminal > 255) return "error: terminal " + verb + " is not a byte";
