@@ -22,6 +22,11 @@ extern std::string g_workingFolder;
 // book. 1 at start-up.
 extern int g_duplicateCheck;
 
+// 1 after a phone-book read from the main unit, a posted form that the web
+// editor applied, or a phone-book file read that reached its load; the main
+// dialog asks before it clears the phone book only then. 0 at start-up.
+extern int g_phoneBookLoaded;
+
 // Progress messages posted to a progress window.
 constexpr uint32_t WM_USER = 0x0400;
 constexpr uint32_t WM_PROGRESS_POS = WM_USER + 100;

@@ -34,6 +34,7 @@ TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     SetLocalClock({1999, 12, 31, 23, 59, 58});
     g_workingFolder = "/tmp";
     g_duplicateCheck = 0;
+    g_phoneBookLoaded = 1;
 
     ASSERT_EQ(GetConsoleKeyLock(128, 8, 16), 1);
     ResetProcessState();
@@ -64,4 +65,5 @@ TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     EXPECT_NE(LocalNow().year, 1999);
     EXPECT_EQ(g_workingFolder, "");
     EXPECT_EQ(g_duplicateCheck, 1);
+    EXPECT_EQ(g_phoneBookLoaded, 0);
 }
