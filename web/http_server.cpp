@@ -38,36 +38,54 @@ bool IsLoopbackPeer(const CTcpSocket& connection) {
     return connection.GetPeerAddress().sin_addr.s_addr == htonl(INADDR_LOOPBACK);
 }
 
-// One worker's whole life on its own thread.
-void RunWorker(std::shared_ptr<HttpServerState> state, std::unique_ptr<CTcpSocket> connection) {
-    {
-        CEasyHttpWorker worker(state, std::move(connection));
-        worker.InitInstance();
-        worker.ExitInstance();
-    }
-    state->RemoveWorker();
-}
-
 }  // namespace
 
 // ---- HttpServerState --------------------------------------------------------
 
-bool HttpServerState::AddWorker() {
+bool HttpServerState::Dispatch(std::unique_ptr<CTcpSocket> connection) {
     std::lock_guard lock(m_mutex);
     if (m_workers >= HTTP_WORKER_LIMIT) return false;
+    if (static_cast<size_t>(m_idleThreads) <= m_pending.size()) {
+        try {
+            std::thread(RunWorkerThread, shared_from_this()).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        ++m_threads;
+    }
     ++m_workers;
+    m_pending.push_back(std::move(connection));
+    m_work.notify_one();
     return true;
 }
 
-void HttpServerState::RemoveWorker() {
-    std::lock_guard lock(m_mutex);
-    --m_workers;
-    m_idle.notify_all();
+void HttpServerState::RunWorkerThread(std::shared_ptr<HttpServerState> state) {
+    std::unique_lock lock(state->m_mutex);
+    for (;;) {
+        ++state->m_idleThreads;
+        state->m_work.wait_for(lock, std::chrono::milliseconds(HTTP_IDLE_THREAD_MS),
+                               [&] { return !state->m_pending.empty() || state->running.load() == 0; });
+        --state->m_idleThreads;
+        if (state->m_pending.empty()) break;
+        std::unique_ptr<CTcpSocket> connection = std::move(state->m_pending.front());
+        state->m_pending.pop_front();
+        lock.unlock();
+        {
+            CEasyHttpWorker worker(state, std::move(connection));
+            worker.InitInstance();
+            worker.ExitInstance();
+        }
+        lock.lock();
+        --state->m_workers;
+        state->m_done.notify_all();
+    }
+    --state->m_threads;
+    state->m_done.notify_all();
 }
 
 void HttpServerState::WaitForWorkers() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_workers == 0; });
+    m_done.wait(lock, [this] { return m_workers == 0 && (running.load() != 0 || m_threads == 0); });
 }
 
 int HttpServerState::WorkerCount() const {
@@ -91,6 +109,7 @@ void HttpServerState::StopAndWakeReaders() {
     std::lock_guard lock(m_mutex);
     running = 0;
     for (CTcpSocket* connection : m_reading) connection->Shutdown();
+    m_work.notify_all();
 }
 
 // ---- CEasyHttpServer --------------------------------------------------------
@@ -173,14 +192,9 @@ int AcceptThreadProc(CEasyHttpServer* server) {
             if (state->running.load()) std::this_thread::sleep_for(std::chrono::milliseconds(HTTP_ACCEPT_RETRY_MS));
             continue;
         }
-        if (!IsLoopbackPeer(*connection) || !state->AddWorker()) continue;  // closed by the destructor
+        if (!IsLoopbackPeer(*connection)) continue;  // closed by the destructor
         if (state->owner != NO_WINDOW) PostWindowMessage(state->owner, WM_HTTP_ACCEPTED, 0, 0);
-        try {
-            std::thread(RunWorker, state, std::move(connection)).detach();
-        } catch (const std::system_error&) {
-            // The connection went with the thread's arguments and is closed.
-            state->RemoveWorker();
-        }
+        state->Dispatch(std::move(connection));  // closed there when no worker can take it
     }
     return 0;
 }

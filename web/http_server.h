@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,7 +29,7 @@
 #include "platform/app_globals.h"
 #include "platform/window_registry.h"
 
-// Posted to the owner window for every connection handed to a worker;
+// Posted to the owner window for every connection accepted from 127.0.0.1;
 // wParam 0, lParam 0.
 constexpr uint32_t WM_HTTP_ACCEPTED = WM_USER + 1001;
 
@@ -36,6 +37,8 @@ constexpr uint32_t WM_HTTP_ACCEPTED = WM_USER + 1001;
 constexpr const char* HTTP_LOOPBACK_ADDRESS = "127.0.0.1";
 // Workers that may run at once; a connection beyond them is closed at once.
 constexpr int HTTP_WORKER_LIMIT = 32;
+// How long a worker thread waits for another connection before it ends.
+constexpr int HTTP_IDLE_THREAD_MS = 2000;
 // Random bytes of the access token; the token is twice as many hex digits.
 constexpr size_t HTTP_TOKEN_BYTES = 16;
 // The accept thread's pause after a failed accept while the server runs.
@@ -56,7 +59,12 @@ struct HttpServerConfig {
 // What the server shares with its workers. It lives as long as the server or
 // the last worker, whichever ends later; the configuration, token and port
 // are fixed before the accept thread starts.
-class HttpServerState {
+//
+// Each connection gets a worker of its own (CEasyHttpWorker) on a thread of
+// the state: a thread that has finished a request waits a moment for the
+// next one before it ends, because a thread that is woken is scheduled at
+// once where a newly created one may wait for a busy processor's next turn.
+class HttpServerState : public std::enable_shared_from_this<HttpServerState> {
 public:
     HttpServerConfig config;
     std::string token;
@@ -68,26 +76,34 @@ public:
     // script commits it. Touched only under ImageLock.
     int phoneBookPosted = 0;
 
-    // Counts a new worker; false (nothing counted) at HTTP_WORKER_LIMIT.
-    bool AddWorker();
-    // Counts a worker off, as the very last thing it does.
-    void RemoveWorker();
-    // Blocks until no worker is counted.
+    // Hands the connection to a worker: an idle thread takes it, or a new
+    // one. False (and the connection is closed) when HTTP_WORKER_LIMIT
+    // requests are in hand or no thread could be started.
+    bool Dispatch(std::unique_ptr<CTcpSocket> connection);
+    // Blocks until no request is in hand and, once the server has stopped,
+    // every worker thread has ended.
     void WaitForWorkers();
+    // The requests in hand: waiting for a thread or being handled.
     int WorkerCount() const;
 
     // A worker's connection is listed while the worker reads the request, so
     // that Stop can wake it; false (nothing listed) once the server stopped.
     bool BeginReading(CTcpSocket* connection);
     void EndReading(CTcpSocket* connection);
-    // running := 0, and every listed connection is shut down: its worker's
-    // read ends and the worker leaves without a reply.
+    // running := 0, every listed connection is shut down (its worker's read
+    // ends and the worker leaves without a reply), and idle threads end.
     void StopAndWakeReaders();
 
 private:
+    static void RunWorkerThread(std::shared_ptr<HttpServerState> state);
+
     mutable std::mutex m_mutex;
-    std::condition_variable m_idle;
+    std::condition_variable m_work;  // a connection waits, or the server stopped
+    std::condition_variable m_done;  // a request or a thread ended
+    std::deque<std::unique_ptr<CTcpSocket>> m_pending;
     int m_workers = 0;
+    int m_threads = 0;
+    int m_idleThreads = 0;
     std::set<CTcpSocket*> m_reading;
 };
 
@@ -139,7 +155,7 @@ private:
     WindowHandle m_owner = NO_WINDOW;
 };
 
-// The accept thread: takes connections until the server stops and starts a
-// worker thread for each one from 127.0.0.1 while fewer than
-// HTTP_WORKER_LIMIT run; closes every other one at once. Returns 0.
+// The accept thread: takes connections until the server stops and hands
+// each one from 127.0.0.1 to a worker while fewer than HTTP_WORKER_LIMIT
+// run; closes every other one at once. Returns 0.
 int AcceptThreadProc(CEasyHttpServer* server);
