@@ -438,40 +438,27 @@ TEST(SocketTest, ListenBindsTheGivenAddress) {
     EXPECT_EQ(box.Calls()[0].text, "\nバインドに失敗しました。\nerr:"_sjis + std::to_string(EINVAL));
 }
 
-TEST(SocketTest, ShutdownWakesABlockedAcceptAndKeepsTheSocket) {
-    CTcpSocket listener, accepted;
-    EXPECT_EQ(listener.Shutdown(), 0);
-    ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
-    ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
-    int result = -1;
-    std::atomic<pid_t> acceptorId{0};
-    std::thread acceptor([&] {
-        acceptorId = gettid();
-        result = listener.Accept(accepted);
-    });
-    EXPECT_TRUE(WaitUntilInSystemCall(acceptorId, SYS_accept4));
-    EXPECT_EQ(listener.Shutdown(), 1);
-    acceptor.join();
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(listener.IsOpen());
-}
-
-TEST(SocketTest, CloseWakesABlockedAccept) {
-    CTcpSocket listener, accepted;
-    ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
-    ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
-    int result = -1;
-    std::atomic<pid_t> acceptorId{0};
-    std::thread acceptor([&] {
-        acceptorId = gettid();
-        result = listener.Accept(accepted);
-    });
-    // Closed from another thread once the acceptor is blocked, as the server
-    // is stopped: the shutdown makes the blocked accept return.
-    EXPECT_TRUE(WaitUntilInSystemCall(acceptorId, SYS_accept4));
-    listener.Close();
-    acceptor.join();
-    EXPECT_EQ(result, 0);
+// Shut down or closed from another thread once the acceptor is blocked, as
+// the server is stopped: the blocked accept returns. A shutdown keeps the
+// handle until the close.
+TEST(SocketTest, ShutdownOrCloseWakesABlockedAccept) {
+    for (bool close : {false, true}) {
+        CTcpSocket listener, accepted;
+        EXPECT_EQ(listener.Shutdown(), 0);
+        ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
+        ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
+        int result = -1;
+        std::atomic<pid_t> acceptorId{0};
+        std::thread acceptor([&] {
+            acceptorId = gettid();
+            result = listener.Accept(accepted);
+        });
+        EXPECT_TRUE(WaitUntilInSystemCall(acceptorId, SYS_accept4));
+        EXPECT_EQ(close ? listener.Close() : listener.Shutdown(), 1);
+        acceptor.join();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(listener.IsOpen(), !close);
+    }
     EXPECT_EQ(InitWinsock(), 0);
 }
 
