@@ -134,7 +134,9 @@ protected:
 
     // Sends the raw request and reads the whole reply.
     HttpTestReply Exchange(const std::string& raw) { return ExchangeHttp(m_port, raw); }
-    HttpTestReply Get(const std::string& target) { return Exchange("GET " + WithToken(target) + " HTTP/1.0\r\n" + HostLine() + "\r\n"); }
+    HttpTestReply Get(const std::string& target) {
+        return Exchange("GET " + WithToken(target) + " HTTP/1.0\r\n" + HostLine() + "\r\n");
+    }
     HttpTestReply Post(const std::string& target, const std::string& body, const std::string& extra = "") {
         return Exchange("POST " + WithToken(target) + " HTTP/1.1\r\n" + HostLine() + extra +
                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -259,8 +261,17 @@ TEST_F(HttpServerTest, OtherHostsAndOriginsAreRefused) {
 }
 
 // Content-Length: the exact name only; an empty value is none; the largest
-// body is taken whole and one byte more gets no reply.
-TEST_F(HttpServerTest, ContentLengthAndTheBodyLimit) {
+// body is taken whole and one byte more gets no reply. A head of 100 header
+// lines is answered, one of 101 is not.
+TEST_F(HttpServerTest, HeadAndBodyLimits) {
+    auto lines = [](int n) {
+        std::string head;
+        for (int i = 0; i < n; ++i) head += "X-Line: " + std::to_string(i) + "\r\n";
+        return head;
+    };
+    EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + lines(100) + "\r\n").status, "200");
+    EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + lines(101) + "\r\n").raw, "");
+
     const std::string before = SetValueOf001();
     HttpTestReply reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n"
                            "Content-Type: application/x-www-form-urlencoded\r\ncontent-length: 10\r\n\r\nh001_1=102");
