@@ -9,6 +9,7 @@ packages=(
     libxml2-dev libsodium-dev
     qt6-base-dev fonts-noto-cjk
     chromium chromium-driver python3-selenium
+    wrk nginx-light
 )
 
 missing=()
@@ -29,4 +30,6 @@ fi
 
 echo "installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# RUNLEVEL=1 keeps the package scripts from starting nginx as a service: the
+# web server benchmark (bench/http-wrk.sh) starts its own.
+"${as_root[@]}" env RUNLEVEL=1 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
