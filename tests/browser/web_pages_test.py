@@ -4,7 +4,7 @@
 Starts console-probe, seeds it (a speed-dial file, a typed setting, the call
 history), serves a copy of the page folder with `serve` and drives the pages
 from the URL that `serve` answers. Each scenario keeps a screenshot in the
-output folder. Exits 77 (skipped) when the probe has no `serve`.
+output folder.
 """
 import argparse
 import os
@@ -24,7 +24,6 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
-SKIPPED = 77
 WAIT = 20  # seconds, for every wait on the browser or the probe
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -381,9 +380,6 @@ def main():
     failures = []
     try:
         url = probe.ask("serve\t%s\thoshu.html\t0" % pages)
-        if url.startswith("error: unknown request"):
-            print("SKIPPED: console-probe has no serve verb yet (the web editor's server is not built)")
-            return SKIPPED
         assert url.startswith("http://127.0.0.1:"), url
         assert probe.ask("import\t1\t" + speed_dial_file(work)) == "0"
         assert probe.ask("1\t*0311#").startswith("031=1P")
