@@ -96,6 +96,13 @@ pbx.expand = function (t, a, names) {
   }
 };
 
+// Every name of the templates of a list of the field map, for the number a.
+pbx.listNames = function (templates, a) {
+  var names = [];
+  for (var t = 0; t < templates.length; ++t) pbx.expand(pbx.templateFromMap(templates[t]), a, names);
+  return names;
+};
+
 // The part of a name that the fields of one command or record share, and
 // the field's number in it: "h009_101sn3" is field 3 of "h009_101sn".
 pbx.splitName = function (name) {
