@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <cstdlib>
+// The link's line parsers, the texts of both sides: every LF-separated line
+// of the input goes through the status-line parser, the header-line parser
+// in each state of the link, the request-line parser and the password check;
+// the served-name table is asked for the request's name.
+#include <string>
+
+#include "link/link_text.h"
+#include "link/unit_link.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EnsureStartState();
+    const std::string input = InputText(data, size);
+    CUnitLink link(NO_WINDOW);
+    HttpHeaderRecord header;
+    link.m_header = &header;
+    link.m_unitPassword = "1234";
+    size_t at = 0;
+    while (at <= input.size()) {
+        size_t end = input.find('\n', at);
+        if (end == std::string::npos) end = input.size();
+        const std::string line = input.substr(at, end - at);
+        link.ParseStatusLine(line);
+        if (link.m_statusCode < -1 || link.m_statusCode > 999) __builtin_trap();
+        link.StatusClass();
+        for (int state : {LINK_STATE_IDLE, LINK_STATE_HANDSHAKE, LINK_STATE_FILE_LIST, LINK_STATE_FILES}) {
+            link.m_state = state;
+            link.ParseHeaderLine(line);
+        }
+        link.CheckAuthorization(header.m_authorization);
+        if (link.ParseRequestLine(line) == 1 && !link.m_requestPath.empty()) {
+            std::string spelling;
+            LookUpServedName(link.m_requestPath.substr(1), spelling);
+        }
+        at = end + 1;
+    }
+    link.m_header = nullptr;
+    return 0;
+}
