@@ -12,6 +12,7 @@
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -28,13 +29,14 @@ void FillSpeedDialList() {
     ColdStartImage();
     SpeedDialRecord r;
     char text[32];
+    const std::string reading = Utf8ToCp932("ﾖﾐｶﾞﾅ");
     for (int n = 0; n < 10000; ++n) {
         r.Clear();
         std::snprintf(text, sizeof text, "03%08d", n);
         std::strcpy(r.Number(), text);
         std::snprintf(text, sizeof text, "name %04d", n);
         std::strcpy(r.Name(), text);
-        std::strcpy(r.Reading(), "ﾖﾐｶﾞﾅ");
+        std::strcpy(r.Reading(), reading.c_str());
         std::strcpy(r.Usage(), "1");
         std::snprintf(text, sizeof text, "%02d", 1 + n % 15);
         std::strcpy(r.Group(), text);

@@ -2,18 +2,25 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/system_image.h"
+#include "link/process_state.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "platform/sjis.h"
 
 namespace {
+
+// Sample texts, in CP932 as the phone book holds them.
+const std::string READING = Utf8ToCp932("ﾃｽﾄ");
+const std::string NAME_PREFIX = Utf8ToCp932("番号");
 
 SpeedDialRecord PostedRow(int n) {
     SpeedDialRecord r;
     std::snprintf(r.Number(), SD_NUMBER_SIZE, "03%08d", n);
-    std::snprintf(r.Reading(), SD_READING_SIZE, "%s", "ﾃｽﾄ");
-    std::snprintf(r.Name(), SD_NAME_SIZE, "番号%04d", n);
+    std::snprintf(r.Reading(), SD_READING_SIZE, "%s", READING.c_str());
+    std::snprintf(r.Name(), SD_NAME_SIZE, "%s%04d", NAME_PREFIX.c_str(), n);
     r.Usage()[0] = '1';
     std::memcpy(r.Group(), "01", 2);
     return r;
@@ -22,7 +29,7 @@ SpeedDialRecord PostedRow(int n) {
 void ResetPhoneBook() {
     ZeroSystemDataImage();
     g_speedDialMemoryMode[0] = 1;
-    ResetSpeedDialState();
+    ResetProcessState();
 }
 
 // A whole posted list: all 200 blocks of 50 staged, each completed block

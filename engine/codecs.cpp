@@ -4,7 +4,7 @@
 #include "engine/field_parsers.h"
 #include "engine/line_writer.h"
 #include "engine/system_image.h"
-#include "engine/toolbox.h"
+#include "engine/decimal_numbers.h"
 
 namespace {
 
@@ -23,22 +23,15 @@ CodeParts ReadPositionCode(const TerminalLine& line, unsigned pos) {
 }
 
 // The shared parse with the highest position accepted in each class (0 for a
-// class that is refused) and the offset added to a second-range position.
-PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t max1, uint8_t max2, uint8_t max3,
-                              uint8_t offset2) {
+// class that is refused); a code within them gives the PositionIndex of its
+// position number.
+PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t max1, uint8_t max2, uint8_t max3) {
     const CodeParts c = ReadPositionCode(line, pos);
     if (c.classDigit == 0 && c.position == 0) return 0;
     if (c.position == 0) return FIELD_INVALID8;
-    switch (c.classDigit) {
-        case 1:
-            return c.position <= max1 ? c.position : FIELD_INVALID8;
-        case 2:
-            return c.position <= max2 ? static_cast<uint8_t>(c.position + offset2) : FIELD_INVALID8;
-        case 3:
-            return c.position <= max3 ? static_cast<uint8_t>(c.position + 108) : FIELD_INVALID8;
-        default:
-            return FIELD_INVALID8;
-    }
+    const uint8_t maxima[3] = {max1, max2, max3};
+    if (c.classDigit < 1 || c.classDigit > 3 || c.position > maxima[c.classDigit - 1]) return FIELD_INVALID8;
+    return PositionNumberToIndex(100 * c.classDigit + c.position);
 }
 
 // DialDigitCode characters by nibble; nibble 0 is a blank.
@@ -50,12 +43,11 @@ uint8_t DigitPairCodeOf(uint8_t c) { return c == '0' ? 0 : DialDigitCodeOf(c); }
 // Nibble 0 (and the unused 10) decode as "0".
 uint8_t DigitPairChar(uint8_t nibble) { return (nibble == 0 || nibble == 10) ? '0' : kDialChars[nibble & 0x0F]; }
 
-uint8_t HexNibbleOf(uint8_t c) { return static_cast<uint8_t>((c <= 64 ? c - 48 : c - 55) & 0x0F); }
+// A character up to "@" counts from "0", a later one as HexCharValue takes
+// it; the nibble is the low four bits.
+uint8_t HexNibbleOf(uint8_t c) { return static_cast<uint8_t>((c <= '@' ? c - '0' : HexCharValue(c)) & 0x0F); }
 
-uint8_t HexChar(uint8_t nibble) {
-    nibble &= 0x0F;
-    return static_cast<uint8_t>(nibble < 10 ? 48 + nibble : 55 + nibble);
-}
+uint8_t HexChar(uint8_t nibble) { return HexDigitChar(nibble & 0x0F); }
 
 // Character i of a packed string sits in byte i/2; the half that comes first
 // is bits 7-4 when packing high first, bits 3-0 when low first.
@@ -100,9 +92,7 @@ bool BitOf(const uint8_t* bytes, unsigned n) { return (bytes[n / 8] >> (n % 8)) 
 
 // ---- Position codes ----------------------------------------------------------
 
-PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 60, 48, 78, 60);
-}
+PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) { return ParseCodeWithin(line, pos, 60, 48, 78); }
 
 PositionIndex ParsePositionCodeExcept8(const TerminalLine& line, unsigned pos) {
     return ParsePositionCode(line, pos);
@@ -113,64 +103,25 @@ PositionIndex ParsePositionCodeChecked(const TerminalLine& line, unsigned pos) {
 }
 
 PositionIndex ParsePositionCode12(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 60, 48, 0, 60);
+    return ParseCodeWithin(line, pos, 60, 48, 0);
 }
 
 PositionIndex ParsePositionCode12Short(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 56, 48, 0, 60);
+    return ParseCodeWithin(line, pos, 56, 48, 0);
 }
 
 PortNumber ParsePositionCodeToPort(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 56, 48, 0, 56);
-}
-
-PortNumber MapLowPositionIndex(PositionIndex index) {
-    if (index >= 1 && index <= 56) return index;
-    if (index >= 57 && index <= 60) return static_cast<PortNumber>(index + 48);
-    if (index >= 61 && index <= 108) return static_cast<PortNumber>(index - 4);
-    return 0;
-}
-
-PortNumber LowPositionIndexToPort(PositionIndex index) {
-    return index >= 249 ? index : MapLowPositionIndex(index);
-}
-
-PortNumber PositionIndexToPort(PositionIndex index) {
-    if (index <= 108) return MapLowPositionIndex(index);
-    if (index <= 186) return static_cast<PortNumber>(index + 20);
-    if (index <= 248) return 255;
-    return index;
-}
-
-uint16_t PortToPositionNumber(PortNumber port) {
-    if (port >= 1 && port <= 56) return static_cast<uint16_t>(100 + port);
-    if (port >= 57 && port <= 104) return static_cast<uint16_t>(144 + port);
-    if (port >= 105 && port <= 108) return static_cast<uint16_t>(52 + port);
-    return 0;
+    // FIELD_INVALID8 passes through unchanged.
+    return PositionIndexToPort(ParseCodeWithin(line, pos, 56, 48, 0));
 }
 
 void AppendPositionCode(TerminalLine& line, PortNumber port) {
-    unsigned number = 0;  // the code as a decimal number; 0 writes "000"
-    if (port >= 1 && port <= 108)
-        number = PortToPositionNumber(port);
-    else if (port >= 129 && port <= 206)
-        number = 300 + (port - 128);
-    else if (port >= 249)
-        number = 800 + (port - 249);
+    // The code as a decimal number; 0 writes "000".
+    unsigned number = port >= 249 ? 800u + (port - 249u) : PositionNumberOfPort(port);
     // The three lowest digits of the split, highest first.
     SplitDecimalDigits(number);
     for (int i = 2; i >= 0; --i) AppendLineChar(line, static_cast<uint8_t>('0' + g_digitSplit[i]));
 }
-
-uint8_t ClassifyPositionIndex(PositionIndex index) {
-    if (index == 0 || index == 255) return 255;
-    if (index >= 57 && index <= 60) return 0;
-    if (index >= 109 && index <= 186) return 3;
-    if (index >= 187) return 2;
-    return 1;
-}
-
-uint8_t GetPortCount() { return 108; }
 
 // ---- Digit strings -----------------------------------------------------------
 
@@ -285,58 +236,3 @@ void AppendBitmapBit16(TerminalLine& line, unsigned n, const uint8_t* words) {
     const bool bit = (LoadWord(words + 2 * (n / 16)) >> (n % 16)) & 1;
     AppendLineChar(line, bit ? '1' : '0');
 }
-
-// ---- Bookkeeping -----------------------------------------------------------
-
-namespace {
-
-constexpr unsigned GROUP_SLOTS = 36;
-constexpr unsigned MEMBER_MASK_RECORDS = 96;
-
-bool GroupInRange(uint8_t g) { return g >= 1 && g <= 15; }
-
-}  // namespace
-
-uint8_t* MemberMaskRecord(uint8_t b) {
-    if (b < 1 || b > MEMBER_MASK_RECORDS) return nullptr;
-    return RecordAt(MemberMaskTable, b - 1u, 6);
-}
-
-uint8_t MemberUniqueInGroup(uint8_t g, uint8_t s, uint8_t b) {
-    if (!GroupInRange(g)) return 1;
-    const uint8_t* slots = RecordAt(GroupMemberTable, g, GROUP_SLOTS);
-    const uint8_t skipped = static_cast<uint8_t>(s - 1);  // s = 0 skips nothing
-    for (unsigned k = 0; k < GROUP_SLOTS; ++k) {
-        if (k == skipped) continue;
-        if (slots[k] == b) return 0;
-    }
-    return 1;
-}
-
-void RemoveGroupMember(uint8_t g, uint8_t m) {
-    if (!GroupInRange(g) || m < 1 || m > GROUP_SLOTS) return;
-    uint8_t& slot = RecordAt(GroupMemberTable, g, GROUP_SLOTS)[m - 1];
-    const uint8_t b = slot;
-    if (b == 0) return;
-    if (MemberUniqueInGroup(g, m, b)) {
-        if (uint8_t* record = MemberMaskRecord(b)) {
-            StoreWord(static_cast<uint16_t>(LoadWord(record + 4) & ~(1u << g)), record + 4);
-        }
-    }
-    slot = 0;
-}
-
-uint8_t PortPairUsedElsewhere(PortNumber p, uint8_t a, uint8_t b) {
-    for (unsigned index = 1; index <= GetPortCount(); ++index) {
-        if (index >= 57 && index <= 60) continue;
-        const unsigned q = index <= 56 ? index : index - 4;
-        if (q == p) continue;
-        const uint8_t* fields = RecordAt(PortFieldTable8, q - 1, 8);
-        if ((fields[1] & 0x1F) == (a & 0x1F) && (fields[0] & 0x1F) == b &&
-            RecordAt(PortFieldTable8B, q - 1, 8)[0] != 99)
-            return 1;
-    }
-    return 0;
-}
-
-void PhoneBookClearHook(uint8_t) {}

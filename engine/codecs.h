@@ -1,15 +1,9 @@
 // Position, port and digit codecs.
 //
-// Three numberings name a port position and are never mixed:
-//   PositionCode  the three characters typed on a line: a class digit (1, 2
-//                 or 3) and a two-digit position; "000" is no port.
-//   PositionIndex 1-186, a parsed PositionCode in code order (0 = none):
-//                 101-160 -> 1-60, 201-248 -> 61-108, 301-378 -> 109-186.
-//   PortNumber    the engine's one-byte port: 101-156 -> 1-56,
-//                 157-160 -> 105-108, 201-248 -> 57-104, 301-378 -> 129-206,
-//                 the special ports 800-806 -> 249-255 (shown only).
-// PortNumber 255 doubles as FIELD_INVALID8; ports 109-128 and 207-248 belong
-// to no PositionCode.
+// A PositionCode is the three characters of a port position typed on a
+// line: a class digit (1, 2 or 3) and a two-digit position; "000" is no port.
+// The parsers turn it into a PositionIndex or a PortNumber (engine/numbering.h,
+// where every conversion between the numberings lives).
 //
 // Every text position taken here already includes g_commandLong. The parsers
 // answer FIELD_INVALID8 (255) for a text they refuse.
@@ -17,10 +11,10 @@
 
 #include <cstdint>
 
+#include "engine/group_members.h"
+#include "engine/numbering.h"
+#include "engine/port_records.h"
 #include "engine/terminal_line.h"
-
-using PositionIndex = uint8_t;
-using PortNumber = uint8_t;
 
 // ---- Position codes ----------------------------------------------------------
 
@@ -36,25 +30,10 @@ PositionIndex ParsePositionCode12Short(const TerminalLine& line, unsigned pos);
 // The PortNumber directly: "000" -> 0, 101-156 -> 1-56, 201-248 -> 57-104.
 PortNumber ParsePositionCodeToPort(const TerminalLine& line, unsigned pos);
 
-// 1-56 -> same, 57-60 -> 105-108, 61-108 -> 57-104, anything else -> 0.
-PortNumber MapLowPositionIndex(PositionIndex index);
-// As MapLowPositionIndex, but 249-255 (special ports, FIELD_INVALID8) pass
-// unchanged.
-PortNumber LowPositionIndexToPort(PositionIndex index);
-// 0 -> 0, 1-108 as MapLowPositionIndex, 109-186 -> 129-206, 187-248 -> 255,
-// 249-255 unchanged.
-PortNumber PositionIndexToPort(PositionIndex index);
-// The position number (101-160, 201-248) of a port of the first two ranges;
-// 0 for any other port.
-uint16_t PortToPositionNumber(PortNumber port);
 // Appends the port's three-character PositionCode at the cursor: "000" for no
 // port and for ports without a code, "3nn" for 129-206, "800"-"806" for
 // 249-255.
 void AppendPositionCode(TerminalLine& line, PortNumber port);
-// 0 and 255 -> 255; 57-60 -> 0; 109-186 -> 3; 187-254 -> 2; 1-56, 61-108 -> 1.
-uint8_t ClassifyPositionIndex(PositionIndex index);
-// 108, the number of ports of the first two ranges.
-uint8_t GetPortCount();
 
 // ---- Digit strings -----------------------------------------------------------
 //
@@ -110,25 +89,7 @@ uint8_t VerifyBitmapBit16(unsigned n, uint8_t value, const uint8_t* words);
 void AppendBitmapBit16(TerminalLine& line, unsigned n, const uint8_t* words);
 
 // ---- Bookkeeping -----------------------------------------------------------
-
-// Empties member slot m (1-36) of group g (1-15) in GroupMemberTable and, when
-// the member stands in no other slot of the group, clears bit g of its mask in
-// MemberMaskTable. A group or slot out of range changes nothing; a member
-// number above 96 has no mask record, so only its slot is emptied.
-void RemoveGroupMember(uint8_t g, uint8_t m);
-// 1 when no slot of group g other than slot s (1-36; 0 skips nothing) holds
-// member number b, else 0. A group outside 1-15 holds nothing: 1.
-uint8_t MemberUniqueInGroup(uint8_t g, uint8_t s, uint8_t b);
-// 1 when another port q of 1-104 holds the value pair (bits 4-0 of byte 1 =
-// bits 4-0 of a, bits 4-0 of byte 0 = b) in PortFieldTable8 and is not exempt
-// (PortFieldTable8B byte 0 not 99); else 0.
-uint8_t PortPairUsedElsewhere(PortNumber p, uint8_t a, uint8_t b);
-
-// Record b-1 of MemberMaskTable for member number b (1-96), whose bytes 4-5
-// hold the member's group mask; nullptr for any other number.
-uint8_t* MemberMaskRecord(uint8_t b);
-
-// Called with every clear of the phone-book areas; does nothing. Callers that
-// clear on a change of the speed-dial memory choice pass the old memory-mode
-// byte, which is not used.
-void PhoneBookClearHook(uint8_t memoryMode = 0);
+//
+// The group-member bookkeeping (engine/group_members.h) and the port-pair
+// check (engine/port_records.h) are declared in their own headers, included
+// here for the callers that take them with the codecs.

@@ -6,8 +6,10 @@
 #include "engine/codecs.h"
 #include "engine/dispatch.h"
 #include "engine/factory_defaults.h"
+#include "engine/numbering.h"
 #include "engine/slot_queries.h"
 #include "engine/system_image.h"
+#include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 
 namespace {
@@ -38,32 +40,26 @@ void SetStateMarkers() {
     std::memcpy(ImageStateMarkerB, kMarker, sizeof kMarker);
 }
 
-// Every place of the user identity fields holds blanks.
-void BlankUserHeaderFields() { std::memset(UserHeaderFields, ' ', sizeof UserHeaderFields); }
-
 // Each extension-directory slot of a position gets the position itself as
 // its number ("101" ... "378", NUL-ended) in the current and the working
 // copy; the other bytes of the slot stay as they are.
 void WriteDefaultDirectoryNumbers() {
-    static constexpr struct {
-        int first;
-        int last;
-    } kRanges[] = {{101, 160}, {201, 248}, {301, 378}};
-    for (const auto& range : kRanges) {
-        for (int position = range.first; position <= range.last; ++position) {
-            const int slot = PositionToDirectorySlot(position);
-            if (slot == NO_DIRECTORY_SLOT) continue;
-            const char text[4] = {char('0' + position / 100), char('0' + position / 10 % 10),
-                                  char('0' + position % 10), '\0'};
-            for (PhoneBookCopy* copy : {&g_phoneBook, &g_phoneBookWorking}) {
-                uint8_t* entry = DirectorySlot(*copy, slot);
-                if (entry != nullptr) std::memcpy(entry, text, sizeof text);
-            }
+    for (int index = 1; PositionIndexToNumber(PositionIndex(index)) != 0; ++index) {
+        const int position = PositionIndexToNumber(PositionIndex(index));
+        const int slot = PositionToDirectorySlot(position);
+        if (slot == NO_DIRECTORY_SLOT) continue;
+        const char text[4] = {char('0' + position / 100), char('0' + position / 10 % 10), char('0' + position % 10),
+                              '\0'};
+        for (PhoneBookCopy* copy : {&g_phoneBook, &g_phoneBookWorking}) {
+            uint8_t* entry = DirectorySlot(*copy, slot);
+            if (entry != nullptr) std::memcpy(entry, text, sizeof text);
         }
     }
 }
 
 }  // namespace
+
+void PhoneBookClearHook(uint8_t) {}
 
 uint8_t ToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
 

@@ -1,6 +1,7 @@
 #include "engine/command_descriptors.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/handler_registry.h"
@@ -295,3 +296,28 @@ int CommandNumberOfRow(uint16_t row) {
 uint8_t IsSupportedCommandRow(uint16_t row) { return row < COMMAND_DESCRIPTOR_ROWS ? Table().supported[row] : 0; }
 
 const std::vector<std::string>& CommandDescriptorProblems() { return Table().problems; }
+
+// ---- Field counts and widths by command number ------------------------------
+
+namespace {
+
+// The descriptor row of command n; the sentinel for a number outside
+// 000-999 and 9000-9999.
+const CommandDescriptor& DescriptorOf(int n) {
+    if (!((n >= 0 && n <= 999) || (n >= 9000 && n <= 9999))) return CommandDescriptorTable[SENTINEL_COMMAND_ROW];
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d", n);
+    return CommandDescriptorTable[LookupCommandDescriptorText(text)];
+}
+
+}  // namespace
+
+uint8_t GetAddressFieldCount(int n) { return DescriptorOf(n).AddressFieldCount(); }
+
+uint8_t GetDataFieldWidths(int n, int32_t* widths) {
+    const CommandDescriptor& d = DescriptorOf(n);
+    const uint8_t k = d.DataFieldCount();
+    // A row has six field bytes; a count beyond them reports no further widths.
+    for (unsigned i = 0; i < k && i < sizeof d.fieldSpec; ++i) widths[i] = d.fieldSpec[i] & 0x0F;
+    return k;
+}

@@ -116,3 +116,14 @@ uint8_t IsSupportedCommandRow(uint16_t row);
 // Problems met while the handler bytes of the registered handler blocks were
 // put into the table; empty when all were well formed.
 const std::vector<std::string>& CommandDescriptorProblems();
+
+// ---- Field counts and widths by command number ------------------------------
+
+// The number of address fields of command n (000-999, 9000-9999); 0 for a
+// number the table does not hold and for any other n.
+uint8_t GetAddressFieldCount(int n);
+// k = the number of data fields of command n; writes the maximum digits
+// (0 standing for 16) of the first k fields of its layout into widths[0..k-1]
+// and answers k. The first k fields are taken as they stand, so a command
+// with address fields reports those first.
+uint8_t GetDataFieldWidths(int n, int32_t* widths);

@@ -1,9 +1,11 @@
 #include "engine/console.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "engine/command_descriptors.h"
 #include "engine/dispatch.h"
+#include "engine/field_parsers.h"
 #include "engine/line_writer.h"
 #include "engine/slot_queries.h"
 #include "engine/system_image.h"
@@ -380,11 +382,292 @@ uint8_t CountDigitsBeforeCursor(const TerminalLine& line) {
     return count;
 }
 
+// ---- The terminals of the memory view and the system clear ----------------
+
+bool IsMaintenanceTerminal(uint8_t terminal) {
+    return terminal != 0 && (terminal == AreaByte(OptionBlock003, 42) || terminal == AreaByte(OptionBlock003, 43));
+}
+
+// ---- The hex memory view ---------------------------------------------------
+//
+// The line: "023=" or "024=" (dataStart 4), eight address digits, a blank,
+// the byte as two hex digits; 024 then shows "-" and takes two new digits.
+
+namespace {
+
+uint8_t g_unitWindow[UNIT_WINDOW_SIZE];
+
+constexpr unsigned VIEW_BYTE_AT = 9;   // from dataStart: the shown byte
+constexpr unsigned VIEW_VALUE_AT = 12; // from dataStart: the typed value
+
+bool WritesMemory(const TerminalLine& line) { return DescriptorOf(line).kind == KIND_MEMORY_WRITE; }
+
+void AppendHexByte(TerminalLine& line, uint8_t value) {
+    AppendLineChar(line, HexDigitChar(value >> 4));
+    AppendLineChar(line, HexDigitChar(value & 0x0F));
+}
+
+// 024 closes the shown byte with "-" and leaves two blanks for the value.
+void OpenValueEntry(TerminalLine& line) {
+    if (!WritesMemory(line)) return;
+    AppendLineChar(line, '-');
+    for (unsigned p = line.length; p < line.length + 2u && p < TERMINAL_TEXT_SIZE; ++p) line.text[p] = ' ';
+}
+
+// Shows the byte at the address from dataStart + 9 on and waits for a value.
+void ShowViewByte(TerminalLine& line, const uint8_t* byte) {
+    line.length = static_cast<uint8_t>(line.dataStart + VIEW_BYTE_AT);
+    AppendHexByte(line, *byte);
+    OpenValueEntry(line);
+    line.state = 0x52;
+}
+
+void StepMemory(TerminalLine& line, int delta) {
+    const uint32_t address = ParseHexAddress(line) + static_cast<uint32_t>(delta);
+    const uint8_t* byte = MemoryViewByte(address);
+    if (byte == nullptr) {
+        ShowErrorLine(line, HANDLER_BAD_INPUT);
+        return;
+    }
+    line.length = line.dataStart;
+    AppendNumber32(line, address, 8, 16);
+    ShowViewByte(line, byte);
+}
+
+}  // namespace
+
+uint8_t* MemoryViewByte(uint32_t address) {
+    // Unsigned differences: an address below a base wraps far past its size.
+    if (address - MEMORY_VIEW_AREA_BASE < sizeof MemoryViewArea) return &MemoryViewArea[address - MEMORY_VIEW_AREA_BASE];
+    if (address - UNIT_WINDOW_BASE < UNIT_WINDOW_SIZE) return &g_unitWindow[address - UNIT_WINDOW_BASE];
+    return nullptr;
+}
+
+uint32_t ParseHexAddress(const TerminalLine& line) {
+    uint32_t address = 0;
+    for (unsigned i = 0; i < 8; ++i) address = address << 4 | (HexCharValue(LineCharAt(line, line.dataStart + i)) & 0x0Fu);
+    return address;
+}
+
+void ClearUnitWindow() { std::memset(g_unitWindow, 0, sizeof g_unitWindow); }
+
+void BeginMemoryAddress(TerminalLine& line) {
+    AppendLineChar(line, KeyChar());
+    line.fieldDigits = 1;
+    line.state = 0x51;
+}
+
+void EnterMemoryAddressDigit(TerminalLine& line) {
+    AppendLineChar(line, KeyChar());
+    if (++line.fieldDigits < 8) return;
+    AppendLineChar(line, ' ');
+    const uint8_t* byte = MemoryViewByte(ParseHexAddress(line));
+    if (!IsMaintenanceTerminal(GetCommandTerminal()) || byte == nullptr) {
+        ShowErrorLine(line, HANDLER_BAD_INPUT);
+        return;
+    }
+    ShowViewByte(line, byte);
+}
+
+void BeginMemoryValue(TerminalLine& line) {
+    if (!WritesMemory(line)) return;
+    AppendLineChar(line, KeyChar());
+    line.state = 0x53;
+}
+
+void EnterMemoryValueDigit(TerminalLine& line) {
+    AppendLineChar(line, KeyChar());
+    line.state = 0x54;
+}
+
+void WriteMemoryByte(TerminalLine& line) {
+    uint8_t* byte = MemoryViewByte(ParseHexAddress(line));
+    if (byte == nullptr) {
+        ShowErrorLine(line, HANDLER_BAD_INPUT);
+        return;
+    }
+    const unsigned at = line.dataStart + VIEW_VALUE_AT;
+    *byte = static_cast<uint8_t>((HexCharValue(LineCharAt(line, at)) & 0x0F) << 4 |
+                                 (HexCharValue(LineCharAt(line, at + 1)) & 0x0F));
+    ShowViewByte(line, byte);
+}
+
+void StepMemoryForward(TerminalLine& line) { StepMemory(line, 1); }
+void StepMemoryBack(TerminalLine& line) { StepMemory(line, -1); }
+
+void RestartAddressEntry(TerminalLine& line) {
+    line.length = line.dataStart;
+    BlankFrom(line, line.dataStart);
+    line.fieldDigits = 0;
+    line.state = ENTRY_MEMORY_VIEW;
+}
+
+// ---- The confirmation of command 007 -----------------------------------------
+//
+// "007=" and the code "00" (clear) or "99" (reset); "#" replaces the code by
+// its prompt and the question, and the answer "1" or "0" follows.
+
+namespace {
+
+constexpr char CONFIRM_QUESTION[] = " Y:1/N:0";
+constexpr uint8_t kClearPromptKana[] = {0xB8, 0xD8, 0xB1};  // "ｸﾘｱ"
+constexpr uint8_t kResetPrompt[] = {0xD8, 0xBE, 0xAF, 0xC4};  // "ﾘｾｯﾄ"
+constexpr uint8_t ROMAN_CLEAR_PROMPT = 0x80;  // OptionBlock055 byte 11 (option byte 47): "CLR"
+
+// Takes back the last character and returns to the state before it.
+void TakeBackConfirmation(TerminalLine& line, EntryState state) {
+    StepBack(line);
+    if (line.fieldNumber > 0) --line.fieldNumber;
+    line.fieldDigits = CountDigitsBeforeCursor(line);
+    line.state = state;
+}
+
+}  // namespace
+
+void EnterConfirmCodeDigit(TerminalLine& line) {
+    AppendLineChar(line, KeyChar());
+    if (++line.fieldDigits < 2) return;
+    ++line.fieldNumber;
+    line.fieldDigits = 0;
+    line.state = 0x71;
+}
+
+void ShowConfirmPrompt(TerminalLine& line) {
+    const uint8_t first = LineCharAt(line, 4);
+    const uint8_t second = LineCharAt(line, 5);
+    line.length = 4;
+    if (first == '0' && second == '0') {
+        if (AreaByte(OptionBlock055, 11) & ROMAN_CLEAR_PROMPT)
+            AppendLineText(line, "CLR");
+        else
+            AppendLineText(line, reinterpret_cast<const char*>(kClearPromptKana), sizeof kClearPromptKana);
+    } else if (first == '9' && second == '9') {
+        AppendLineText(line, reinterpret_cast<const char*>(kResetPrompt), sizeof kResetPrompt);
+    } else {
+        ShowErrorLine(line, HANDLER_BAD_INPUT);
+        return;
+    }
+    AppendLineText(line, CONFIRM_QUESTION);
+    AppendLineChar(line, ' ');
+    line.state = 0x72;
+}
+
+void EraseConfirmCodeDigit(TerminalLine& line) { TakeBackConfirmation(line, ENTRY_CONFIRM); }
+
+void EnterConfirmAnswer(TerminalLine& line) {
+    const uint8_t c = KeyChar();
+    if (c != '0' && c != '1') return;
+    AppendLineChar(line, c);
+    ++line.fieldNumber;
+    line.fieldDigits = 0;
+    line.state = 0x73;
+}
+
+void CommitConfirmedClear(TerminalLine& line) {
+    const uint8_t result = RunSetHandler(line);
+    if (result != HANDLER_OK) {
+        ShowErrorLine(line, result);
+        return;
+    }
+    AppendLineChar(line, SET_MARK);
+    line.state = ENTRY_IDLE;
+}
+
+void EraseConfirmAnswer(TerminalLine& line) { TakeBackConfirmation(line, 0x72); }
+
+// ---- The one-digit choice with confirmation --------------------------------
+//
+// 9361=d and 169=NN,MM-d: "#" after the digit asks " Y:1/N:0", the answer
+// follows after a blank, and "#" stores on "1" or starts over on "0".
+
+namespace {
+
+constexpr unsigned QUESTION_SIZE = sizeof CONFIRM_QUESTION - 1;
+constexpr uint8_t CHOICE_LINE_LAST = 48;
+
+bool IsChoiceDigit(uint8_t c) { return c >= '0' && c <= '3'; }
+
+// A two-digit line number 01-48 at text position p, or 0.
+uint8_t ChoiceLineAt(const TerminalLine& line, unsigned p) {
+    const uint8_t n = ParseDigitsField(line, static_cast<uint8_t>(p), 2, 1, CHOICE_LINE_LAST);
+    return n == FIELD_INVALID8 ? 0 : n;
+}
+
+// 169's lines: NN,- or NN,MM- with NN up to MM.
+bool ChoiceLinesValid(const TerminalLine& line) {
+    if (LineCharAt(line, 7) == '-') return ChoiceLineAt(line, 4) != 0;
+    if (LineCharAt(line, 9) != '-') return false;
+    const uint8_t first = ChoiceLineAt(line, 4);
+    const uint8_t last = ChoiceLineAt(line, 7);
+    return first != 0 && last != 0 && first <= last;
+}
+
+}  // namespace
+
+void EnterChoiceDigit(TerminalLine& line) {
+    if (line.fieldDigits == 0) BlankFrom(line, line.length);
+    AppendLineChar(line, KeyChar());
+    ++line.fieldNumber;
+    line.fieldDigits = 0;
+    line.state = ENTRY_CHOICE_CONFIRM;
+}
+
+void ShowCurrentChoice(TerminalLine& line) {
+    if (line.fieldDigits != 0) return;
+    const uint8_t result = RunShowHandler(line);
+    if (result != HANDLER_OK) {
+        ShowErrorLine(line, result);
+        return;
+    }
+    // Back onto the shown digit, before the "c" that the show wrote.
+    line.length = static_cast<uint8_t>(line.length >= 2 ? line.length - 2 : 0);
+}
+
+void AskChoiceConfirmation(TerminalLine& line) {
+    const bool lines = DescriptorOf(line).kind != KIND_DIGIT_CONFIRM || ChoiceLinesValid(line);
+    if (!lines || line.length == 0 || !IsChoiceDigit(line.text[line.length - 1])) {
+        ShowErrorLine(line, HANDLER_BAD_INPUT);
+        return;
+    }
+    AppendLineText(line, CONFIRM_QUESTION);
+    line.state = 0xA2;
+}
+
+void EnterChoiceAnswer(TerminalLine& line) {
+    const uint8_t c = KeyChar();
+    if (c != '0' && c != '1') return;
+    AppendLineChar(line, ' ');
+    AppendLineChar(line, c);
+    ++line.fieldNumber;
+    line.fieldDigits = 0;
+    line.state = 0xA3;
+}
+
+void CommitConfirmedChoice(TerminalLine& line) {
+    if (line.length == 0 || line.text[line.length - 1] == '0') {
+        StartCommandEntry(line);
+        return;
+    }
+    const uint8_t result = RunSetHandler(line);
+    if (result != HANDLER_OK) {
+        ShowErrorLine(line, result);
+        return;
+    }
+    // The digit stands before the question, the blank and the answer.
+    const unsigned digitAt = line.length >= QUESTION_SIZE + 3 ? line.length - QUESTION_SIZE - 3 : 0;
+    BlankFrom(line, digitAt + 1);
+    line.length = static_cast<uint8_t>(digitAt + 1);
+    AppendLineChar(line, SET_MARK);
+    if (GetKeyStatus() == KEY_TAKEN) SetKeyStatus(KEY_SET_STORED);
+    line.state = ENTRY_IDLE;
+}
+
 // ---- The table and the dispatch --------------------------------------------
 
 namespace {
 
-constexpr int CLASS_DIGIT = 0, CLASS_STAR = 1, CLASS_HASH = 2, CLASS_HEX = 3, CLASS_BACKSPACE = 7;
+constexpr int CLASS_DIGIT = 0, CLASS_STAR = 1, CLASS_HASH = 2, CLASS_HEX = 3, CLASS_STEP_FORWARD = 4,
+              CLASS_STEP_BACK = 5, CLASS_RESTART_ADDRESS = 6, CLASS_BACKSPACE = 7;
 
 constexpr std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> MakeKeyStateTable() {
     std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> t{};
@@ -406,8 +689,35 @@ constexpr std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> MakeKeyStat
     set(5, CLASS_BACKSPACE, EraseCompleteDigit);
     set(22, CLASS_HASH, ShowCompleteEntry);          // 0x90
     set(22, CLASS_BACKSPACE, EraseShowEntryDigit);
-    // The rows of the memory view (0x50-0x54), the confirmation entry
-    // (0x70-0x73) and the one-digit choice (0xA0-0xA3) take only "*" for now.
+    // The hex memory view: digits and "A"-"F" alike.
+    for (int cls : {CLASS_DIGIT, CLASS_HEX}) {
+        set(9, cls, BeginMemoryAddress);             // 0x50
+        set(10, cls, EnterMemoryAddressDigit);       // 0x51
+        set(11, cls, BeginMemoryValue);              // 0x52
+        set(12, cls, EnterMemoryValueDigit);         // 0x53
+    }
+    set(13, CLASS_HASH, WriteMemoryByte);            // 0x54
+    for (int row = 9; row <= 13; ++row) {
+        if (row >= 11) {
+            set(row, CLASS_STEP_FORWARD, StepMemoryForward);
+            set(row, CLASS_STEP_BACK, StepMemoryBack);
+        }
+        set(row, CLASS_RESTART_ADDRESS, RestartAddressEntry);
+    }
+    // The confirmation of 007.
+    set(17, CLASS_DIGIT, EnterConfirmCodeDigit);     // 0x70
+    set(17, CLASS_BACKSPACE, EraseDataDigit);
+    set(18, CLASS_HASH, ShowConfirmPrompt);          // 0x71
+    set(18, CLASS_BACKSPACE, EraseConfirmCodeDigit);
+    set(19, CLASS_DIGIT, EnterConfirmAnswer);        // 0x72
+    set(20, CLASS_HASH, CommitConfirmedClear);       // 0x73
+    set(20, CLASS_BACKSPACE, EraseConfirmAnswer);
+    // The one-digit choice of 9361 and 169.
+    set(23, CLASS_DIGIT, EnterChoiceDigit);          // 0xA0
+    set(23, CLASS_HASH, ShowCurrentChoice);
+    set(24, CLASS_HASH, AskChoiceConfirmation);      // 0xA1
+    set(25, CLASS_DIGIT, EnterChoiceAnswer);         // 0xA2
+    set(26, CLASS_HASH, CommitConfirmedChoice);      // 0xA3
     return t;
 }
 

@@ -136,6 +136,31 @@ void EraseCompleteDigit(TerminalLine& line);
 void ShowCompleteEntry(TerminalLine& line);
 void EraseShowEntryDigit(TerminalLine& line);
 
+// The hex memory view (commands 023 and 024, states 0x50-0x54).
+void BeginMemoryAddress(TerminalLine& line);
+void EnterMemoryAddressDigit(TerminalLine& line);
+void BeginMemoryValue(TerminalLine& line);
+void EnterMemoryValueDigit(TerminalLine& line);
+void WriteMemoryByte(TerminalLine& line);
+void StepMemoryForward(TerminalLine& line);
+void StepMemoryBack(TerminalLine& line);
+void RestartAddressEntry(TerminalLine& line);
+
+// The confirmation of command 007 (states 0x70-0x73).
+void EnterConfirmCodeDigit(TerminalLine& line);
+void ShowConfirmPrompt(TerminalLine& line);
+void EraseConfirmCodeDigit(TerminalLine& line);
+void EnterConfirmAnswer(TerminalLine& line);
+void CommitConfirmedClear(TerminalLine& line);
+void EraseConfirmAnswer(TerminalLine& line);
+
+// The one-digit choice with confirmation of 9361 and 169 (states 0xA0-0xA3).
+void EnterChoiceDigit(TerminalLine& line);
+void ShowCurrentChoice(TerminalLine& line);
+void AskChoiceConfirmation(TerminalLine& line);
+void EnterChoiceAnswer(TerminalLine& line);
+void CommitConfirmedChoice(TerminalLine& line);
+
 // The state that follows a complete command number (sets dataStart where
 // typing goes on at once).
 EntryState ChooseEntryState(TerminalLine& line);
@@ -147,3 +172,27 @@ void ShowErrorLine(TerminalLine& line, uint8_t code);
 // The run of digits that ends right before the cursor; position 0 is never
 // examined.
 uint8_t CountDigitsBeforeCursor(const TerminalLine& line);
+
+// ---- The terminals of the memory view and the system clear ----------------
+
+// True when the terminal is one of the two that command 001 names
+// (OptionBlock003 bytes 42 and 43); an entry of 0 names no terminal.
+bool IsMaintenanceTerminal(uint8_t terminal);
+
+// ---- The hex memory view ---------------------------------------------------
+//
+// Two windows of view addresses can be read and written:
+//   MEMORY_VIEW_AREA_BASE ..  +735   MemoryViewArea, an area of the image
+//   UNIT_WINDOW_BASE ..       +4095  the unit window, a buffer of the console
+//                                    that reads 0 until written
+// Every other address is refused; no view address reaches other memory.
+constexpr uint32_t MEMORY_VIEW_AREA_BASE = 0x00100000;
+constexpr uint32_t UNIT_WINDOW_BASE = 0xFFF02000;
+constexpr uint32_t UNIT_WINDOW_SIZE = 4096;
+
+// The byte at a view address, or nullptr outside both windows.
+uint8_t* MemoryViewByte(uint32_t address);
+// The eight hex characters from dataStart, the first the most significant.
+uint32_t ParseHexAddress(const TerminalLine& line);
+// Brings the unit window back to 0; the image reset calls it.
+void ClearUnitWindow();

@@ -24,6 +24,7 @@
 #include "engine/command_descriptors.h"
 #include "engine/field_parsers.h"
 #include "engine/handler_registry.h"
+#include "engine/number_assignments.h"
 #include "engine/terminal_line.h"
 
 // Handler results. The console turns 1 into "--P" and any other non-zero
@@ -77,14 +78,11 @@ private:
 };
 
 // ---- Number assignments --------------------------------------------------
+//
+// PurgeNumberAssignments is declared in engine/number_assignments.h, included
+// here for the callers that take it with the dispatch.
 
-// Removes every stored number that equals a new number, is a prefix of it or
-// begins with it, before the new number is stored. `first` holds the new
-// number's first and second digits (DialDigitValue nibbles, high first),
-// `second` its third and fourth, `digits` its length 1..4; `tables` 1, 2 or
-// 3 chooses the tables. Nothing happens for 0 or more than 4 digits, or when
-// the first digit is empty.
-void PurgeNumberAssignments(uint8_t first, uint8_t second, uint8_t digits, uint8_t tables);
+// ---- Extension index lists --------------------------------------------------
 
 // Empties the extension index lists: the first 249 pairs of each of the two
 // link tables of ExtensionIndexLinks, and all of ExtensionIndexHeads and

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "engine/console.h"
+#include "engine/numbering.h"
+#include "engine/port_records.h"
 #include "engine/system_image.h"
-#include "engine/toolbox.h"
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
 

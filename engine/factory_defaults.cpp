@@ -1,11 +1,14 @@
 #include "engine/factory_defaults.h"
 
-#include <cassert>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
 #include "engine/cold_start.h"
+#include "engine/field_parsers.h"
+#include "engine/numbering.h"
 #include "engine/system_image.h"
 
 namespace {
@@ -49,6 +52,10 @@ constexpr DefaultRow EveryRecord(uint8_t (&area)[N], size_t recordSize, const ch
     return {area, N, recordSize, 0, N / recordSize - 1, values};
 }
 
+// The TelephoneTable16 bytes of telephones 1-128, written with the factory
+// defaults and again with the default key layout.
+const DefaultRow kTelephoneDefaults = Records(TelephoneTable16, 16, 0, 127, "10:09 13:17 1C");
+
 // Records 104-107 are the ports of positions 157-160; the records of a
 // per-port table belong to port record + 1.
 const DefaultRow kDefaultRows[] = {
@@ -67,7 +74,7 @@ const DefaultRow kDefaultRows[] = {
     EveryRecord(PortTable4B, 4, "2:AA AA"),
     Records(PortTable144, 144, 0, 3, "0:11*144"),
     Records(PortTable144, 144, 4, 103, "0:AA*144"),
-    Records(TelephoneTable16, 16, 0, 127, "10:09 13:17 1C"),
+    kTelephoneDefaults,
     Records(PortFieldTable8, 8, 0, 103, "1:20"),
     EveryRecord(PortFieldTable8, 8, "2:33 33 22 A1 44 A0"),
     Records(PortFieldTable8B, 8, 0, 103, "0:63"),
@@ -253,28 +260,46 @@ constexpr NumberRun kNumberRecordRuns[] = {{0, 15, 10},  {16, 23, 34},  {40, 47,
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int HexValue(char c) { return IsHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(c)) : -1; }
 
 // The dial-digit nibble of a digit character: "1"-"9" as 1-9, "0" as 0xA.
 uint8_t DialNibble(char c) { return c == '0' ? 0xA : static_cast<uint8_t>(c - '0'); }
 
+// Where the faults of the value texts go: nowhere while the defaults are
+// written (a faulty token is skipped as far as it can be), into a list while
+// the texts are checked, which then writes nothing.
+struct FaultList {
+    std::vector<std::string>* faults = nullptr;
+    std::string place;  // names the row in a fault
+
+    bool Checking() const { return faults != nullptr; }
+    void Add(const std::string& what) const {
+        if (faults) faults->push_back(place + ": " + what);
+    }
+    void Add(const char* what, const char* token, const char* end) const {
+        Add(std::string(what) + " \"" + std::string(token, size_t(end - token)) + "\"");
+    }
+};
+
 // Writes bytes at a cursor inside one area; a byte that would fall outside
-// the area is dropped (and stops a debug build, since the data are wrong).
+// the area is dropped and counts as a fault.
 class AreaCursor {
 public:
-    AreaCursor(uint8_t* area, size_t areaSize, size_t recordStart)
-        : area_(area), areaSize_(areaSize), recordStart_(recordStart) {}
+    AreaCursor(uint8_t* area, size_t areaSize, size_t recordStart, const FaultList& faults = {})
+        : area_(area), areaSize_(areaSize), recordStart_(recordStart), faults_(faults) {}
+
+    const FaultList& Faults() const { return faults_; }
 
     void MoveTo(size_t offset) { offset_ = offset; }
 
     void Put(uint8_t value) {
         const size_t at = recordStart_ + offset_;
-        assert(at < areaSize_ && "default value outside its area");
-        if (at < areaSize_) area_[at] = value;
+        if (at >= areaSize_) {
+            if (!outside_) faults_.Add("value outside its area at byte " + std::to_string(at));
+            outside_ = true;
+        } else if (!faults_.Checking()) {
+            area_[at] = value;
+        }
         ++offset_;
     }
 
@@ -292,7 +317,9 @@ private:
     uint8_t* area_;
     size_t areaSize_;
     size_t recordStart_;
+    FaultList faults_;
     size_t offset_ = 0;
+    bool outside_ = false;
 };
 
 // Reads a decimal number from [s, end); advances s.
@@ -303,6 +330,7 @@ unsigned ReadDecimal(const char*& s, const char* end) {
 }
 
 void WriteToken(AreaCursor& out, const char* s, const char* end) {
+    const char* const token = s;
     // An optional "N:" moves the cursor first.
     const char* p = s;
     while (p < end && IsDigit(*p)) ++p;
@@ -318,36 +346,43 @@ void WriteToken(AreaCursor& out, const char* s, const char* end) {
     if (*s == '=') {
         ++s;
         const unsigned word = ReadDecimal(s, end);
-        assert(s == end && word <= 0xFFFF && "bad default word");
+        if (s != end || word > 0xFFFF) out.Faults().Add("bad word", token, end);
         out.Put(static_cast<uint8_t>(word & 0xFF));
         out.Put(static_cast<uint8_t>(word >> 8));
     } else if (*s == '\'') {
         ++s;
-        for (const char* q = s; q < end; ++q) assert(IsDigit(*q) && "bad default digits");
+        for (const char* q = s; q < end; ++q)
+            if (!IsDigit(*q)) {
+                out.Faults().Add("bad dial digits", token, end);
+                break;
+            }
         out.PutDialDigits(s, size_t(end - s));
     } else if (dotted) {
+        bool badAddress = false;
         for (int octet = 0; octet < 4; ++octet) {
             const unsigned v = ReadDecimal(s, end);
-            assert(v <= 255 && "bad default address");
+            if (v > 255) badAddress = true;
             out.Put(static_cast<uint8_t>(v));
             if (octet < 3) {
-                assert(s < end && *s == '.' && "bad default address");
-                ++s;
+                if (s >= end || *s != '.') badAddress = true;
+                if (s < end) ++s;
             }
         }
-        assert(s == end && "bad default address");
+        if (s != end || badAddress) out.Faults().Add("bad address", token, end);
     } else {
         const int hi = end - s >= 2 ? HexValue(s[0]) : -1;
         const int lo = end - s >= 2 ? HexValue(s[1]) : -1;
-        assert(hi >= 0 && lo >= 0 && "bad default byte");
-        if (hi < 0 || lo < 0) return;
+        if (hi < 0 || lo < 0) {
+            out.Faults().Add("bad byte", token, end);
+            return;
+        }
         s += 2;
         unsigned count = 1;
         if (s < end && *s == '*') {
             ++s;
             count = ReadDecimal(s, end);
         }
-        assert(s == end && "bad default byte");
+        if (s != end) out.Faults().Add("bad byte", token, end);
         for (unsigned i = 0; i < count; ++i) out.Put(static_cast<uint8_t>(hi * 16 + lo));
     }
 }
@@ -366,19 +401,19 @@ void WriteValues(AreaCursor& out, const char* values) {
     }
 }
 
-void ApplyRow(const DefaultRow& row) {
+void ApplyRow(const DefaultRow& row, const FaultList& faults = {}) {
     if (row.recordSize == 0) {
-        AreaCursor out(row.area, row.areaSize, 0);
+        AreaCursor out(row.area, row.areaSize, 0, faults);
         WriteValues(out, row.values);
         return;
     }
     for (size_t r = row.first; r <= row.last; ++r) {
-        AreaCursor out(row.area, row.areaSize, r * row.recordSize);
+        AreaCursor out(row.area, row.areaSize, r * row.recordSize, faults);
         WriteValues(out, row.values);
     }
 }
 
-void ApplyDialList(const DialDigitList& list) {
+void ApplyDialList(const DialDigitList& list, const FaultList& faults = {}) {
     size_t record = 0;
     const char* s = list.entries;
     while (*s) {
@@ -386,19 +421,28 @@ void ApplyDialList(const DialDigitList& list) {
             ++s;
             continue;
         }
+        const char* entry = s;
+        const char* end = s;
+        while (*end && *end != ' ') ++end;
         const char* digits = s;
         while (IsDigit(*s)) ++s;
         const size_t n = size_t(s - digits);
-        AreaCursor out(list.area, list.areaSize, list.start + record * list.recordSize);
+        AreaCursor out(list.area, list.areaSize, list.start + record * list.recordSize, faults);
+        bool bad = n == 0;
         if (*s == '(') {
             ++s;
             const char* v = s;
             while (IsDigit(*s)) ++s;
+            const unsigned value = ReadDecimal(v, s);
+            bad = bad || value > 255 || *s != ')';
             out.MoveTo(0);
-            out.Put(static_cast<uint8_t>(ReadDecimal(v, s)));
-            assert(*s == ')' && "bad default dial entry");
+            out.Put(static_cast<uint8_t>(value));
             if (*s == ')') ++s;
         }
+        // Whatever else the entry holds is skipped, so every entry moves on.
+        if (s != end) bad = true;
+        if (bad) faults.Add("bad dial entry", entry, end);
+        s = end;
         out.MoveTo(list.digitsAt);
         out.PutDialDigits(digits, n);
         ++record;
@@ -451,12 +495,28 @@ void DefaultWhenZero(uint8_t* p, uint8_t value, void (*set)(uint8_t, uint8_t*), 
 
 }  // namespace
 
+std::vector<std::string> DefaultValueTextProblems(const char* values, size_t areaSize) {
+    std::vector<std::string> faults;
+    AreaCursor out(nullptr, areaSize, 0, FaultList{&faults, "text"});
+    WriteValues(out, values);
+    return faults;
+}
+
+std::vector<std::string> FactoryDefaultProblems() {
+    std::vector<std::string> faults;
+    size_t index = 0;
+    for (const auto& row : kDefaultRows) ApplyRow(row, FaultList{&faults, "row " + std::to_string(index++)});
+    index = 0;
+    for (const auto& list : kDialDigitLists)
+        ApplyDialList(list, FaultList{&faults, "dial list " + std::to_string(index++)});
+    return faults;
+}
+
 void NumberDefaultPorts() {
-    // Positions 1-108 are the ports of the first two ranges (101-160,
-    // 201-248); 109-186 are the third range, ports 129-206 (301-378).
-    for (PositionIndex index = 1; index <= 186; ++index) {
+    // Every position of the three ranges numbers its port.
+    for (PositionIndex index = 1; PositionIndexToNumber(index) != 0; ++index) {
         const PortNumber port = PositionIndexToPort(index);
-        const unsigned pos = index <= 108 ? PortToPositionNumber(port) : 300u + (port - 128u);
+        const unsigned pos = PositionIndexToNumber(index);
         uint8_t* rec = RecordAt(ExtensionNumberTable, port - 1, 8);
         const char hundreds = char('0' + pos / 100);
         const char tens = char('0' + pos / 10 % 10);
@@ -518,10 +578,6 @@ void LoadDefaultKeyLayout() {
         rec[420] = 0xA5;
         rec[421] = 0xA9;
         rec[422] = 0xA7;
-
-        uint8_t* tel = RecordAt(TelephoneTable16, t, 16);
-        tel[10] = 9;
-        tel[13] = 0x17;
-        tel[14] = 0x1C;
     }
+    ApplyRow(kTelephoneDefaults);
 }

@@ -7,7 +7,10 @@
 // What the two write is what every show command answers on a fresh image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The ten digits of the unit's default telephone number.
 inline constexpr char DEFAULT_DIAL_NUMBER[] = "0312345678";
@@ -20,6 +23,15 @@ void LoadFactoryDefaults();
 // default; a field that already holds a value keeps it (one store, the
 // PortAddressTable byte 4 of ports 105-108, is unconditional).
 void FixUpDefaults();
+
+// The faults of the factory value texts and dial-digit lists, one line each
+// (the row, what is wrong, the token); empty when every token of every row is
+// sound. Writes nothing. The load skips a faulty token as far as it can.
+std::vector<std::string> FactoryDefaultProblems();
+
+// The faults of one value text written from byte 0 of an area of `areaSize`
+// bytes, as FactoryDefaultProblems reports them. Writes nothing.
+std::vector<std::string> DefaultValueTextProblems(const char* values, size_t areaSize);
 
 // Writes each port's default extension number (its position number) into
 // ExtensionNumberTable; ports without a position keep no number.

@@ -52,6 +52,9 @@ uint8_t HexDigitChar(uint8_t value);
 // "0".."9" → 0..9; any other character → its code - 55 ("A".."F" → 10..15).
 uint8_t HexCharValue(uint8_t c);
 
+// True for "0".."9" and "A".."F".
+bool IsHexDigitChar(uint8_t c);
+
 // Appends exactly `count` characters of `value` in `base` (10 or 16), most
 // significant first, and advances the cursor by count (characters that do
 // not fit in the text are dropped). The value should be below

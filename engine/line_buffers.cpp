@@ -30,3 +30,11 @@ uint8_t CopyLineBufferField8(uint8_t* destination, uint8_t n) {
     const uint8_t* record = RecordAt(LineBufferTable, n, LINE_BUFFER_RECORD_SIZE);
     return CopyUpTo(destination, record + 4, record[3], 8);
 }
+
+uint8_t CopyStatusField6(uint8_t* destination) {
+    return CopyUpTo(destination, UnitStatusBuffer + 4, UnitStatusBuffer[3], 6);
+}
+
+uint8_t CopyStatusField2(uint8_t* destination) {
+    return CopyUpTo(destination, UnitStatusBuffer + 1, UnitStatusBuffer[0], 2);
+}

@@ -1,6 +1,8 @@
 // The unit-side line buffers: per line card, two length-prefixed fields that
-// the version and status shows report. Nothing in the system writes the
-// LineBufferTable, so on a running system every copy from it yields nothing.
+// the version and status shows report, and the two fields of the unit's
+// status buffer. Nothing in the system writes the LineBufferTable or the
+// UnitStatusBuffer, so on a running system every copy from them yields
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +20,8 @@ uint8_t CopyLineBufferField2(uint8_t* destination, uint8_t n);
 // Field B (bytes 4-11, length in byte 3) of record n; `destination` holds at
 // least 8 bytes.
 uint8_t CopyLineBufferField8(uint8_t* destination, uint8_t n);
+
+// The fields of UnitStatusBuffer: up to 6 bytes from bytes 4-9 (length in
+// byte 3) and up to 2 from bytes 1-2 (length in byte 0); result the count.
+uint8_t CopyStatusField6(uint8_t* destination);
+uint8_t CopyStatusField2(uint8_t* destination);

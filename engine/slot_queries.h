@@ -1,5 +1,5 @@
-// Queries about the main unit's card slots and the console's key input
-// block. They only read.
+// Queries about the main unit's hardware model, its card slots and the
+// console's key input block. They only read.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +24,6 @@ uint8_t GetSlotCardType2(uint8_t slot);
 // The type of port `port` (0-3) of a slot (SlotPortTypeTable); NO_CARD_TYPE
 // for a slot of 32 or more or a port above 3.
 uint8_t GetSlotPortType(uint8_t slot, uint8_t port);
+
+// The hardware model of the unit: 2.
+uint8_t GetHardwareModel();

@@ -3,6 +3,7 @@
 // slots 6 and 9.
 #include "engine/handler_registry.h"
 #include "handlers/handler_frame.h"
+#include "handlers/range_forms.h"
 
 namespace {
 
@@ -190,43 +191,32 @@ uint8_t ShowOptionValue(TerminalLine& line) { return ShowValueField(line, kOptio
 //
 // 332=NN,-a,b or 332=NN,MM-a,b; b defaults to a.
 
-constexpr uint8_t NUMBERED_FLAG_LAST = 96;
+constexpr RangeForm kNumberedFlagForm{2, 0, nullptr, 1, 96};
+constexpr RangeWalk kNumberedFlagWalk{ItemMap::NUMBER, 0, false, true};
 
 uint8_t* NumberedFlagRecord(uint8_t n) { return RecordAt(NumberedTable12, n - 1u, 12); }
 
 uint8_t SetNumberedFlagPair(TerminalLine& line) {
     const uint8_t mask = RunningCommand().bitMask;
     FieldReader fields(line);
-    if (fields.CharAt(8) == '-') return HANDLER_BAD_INPUT;  // a one-digit second number
-
-    const bool single = fields.CharAt(7) == '-';
-    const uint8_t first = fields.Digits(4, 2, 1, NUMBERED_FLAG_LAST);
-    const uint8_t last = single ? first : fields.Digits(7, 2, first, NUMBERED_FLAG_LAST);
-    const unsigned dataAt = single ? 8 : 10;
-    const uint8_t a = fields.Digits(dataAt, 1, 0, 1);
-    const uint8_t b = fields.IsBlank(dataAt + 2) ? a : fields.Digits(dataAt + 2, 1, 0, 1);
+    const ItemRange range = ReadItemRange(fields, kNumberedFlagForm);
+    const ValuePair values = ReadValuePair(fields, range.dataAt, 0, 1);
+    const uint8_t a = values.first, b = values.second;
     if (fields.Refused()) return HANDLER_BAD_INPUT;
 
-    for (unsigned n = first; n <= last; ++n) {
-        uint8_t* rec = NumberedFlagRecord(static_cast<uint8_t>(n));
+    return WalkRange(range, kNumberedFlagWalk, [&](uint8_t n) {
+        uint8_t* rec = NumberedFlagRecord(n);
         StoreMaskBits(rec + 4, mask, a == 1);
         StoreMaskBits(rec + 5, mask, b == 1);
-    }
-    ReadBack check;
-    for (unsigned n = first; n <= last; ++n) {
-        const uint8_t* rec = NumberedFlagRecord(static_cast<uint8_t>(n));
-        check.Expect((rec[4] >> 7) == a);
-        check.Expect((rec[5] >> 7) == b);
-    }
-    return check.Result();
+        return (rec[4] >> 7) == a && (rec[5] >> 7) == b;
+    });
 }
 
 uint8_t ShowNumberedFlagPair(TerminalLine& line) {
     const uint8_t mask = RunningCommand().bitMask;
     FieldReader fields(line);
-    if (fields.CharAt(7) != '-') return HANDLER_BAD_INPUT;  // the single form only
-    const uint8_t n = fields.Digits(4, 2, 1, NUMBERED_FLAG_LAST);
-    if (fields.Refused()) return HANDLER_BAD_INPUT;
+    uint8_t n = 0;
+    if (!ReadShowTarget(fields, kNumberedFlagForm, kNumberedFlagWalk, n)) return HANDLER_BAD_INPUT;
     const uint8_t* rec = NumberedFlagRecord(n);
     ShowWriter out(line);
     out.Flag((rec[4] & mask) != 0);

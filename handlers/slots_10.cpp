@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/handler_registry.h"
+#include "handlers/co_line_fields.h"
 #include "handlers/handler_frame.h"
 
 namespace {
@@ -278,6 +279,15 @@ uint8_t ShowIndexedLevel(TerminalLine& line) {
     return HANDLER_OK;
 }
 
+// ---- Slot 13: two values 0-3 of a CO line (commands 101, 640) ----------------------
+//
+// Bits 1-0 of CoLineTable20 bytes 4 and 12 (101) or 6 and 14 (640).
+
+constexpr CoLinePair kField2Pairs[] = {
+    {1, 4, BITS_10, false, 0, 3},
+    {2, 6, BITS_10, false, 0, 3},
+};
+
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
@@ -289,6 +299,8 @@ constexpr HandlerSlotEntry kSlots[] = {
     {17, SetOptionNibble, ShowOptionNibble},
     {18, SetOneHotChoice, ShowOneHotChoice},
     {19, SetIndexedLevel, ShowIndexedLevel},
+    // CO-line value pairs
+    {13, SetCoLinePairOf<kField2Pairs>, ShowCoLinePairOf<kField2Pairs>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask
@@ -310,6 +322,8 @@ constexpr CommandHandlerBytes kCommands[] = {
     {27, 17, 2, 6, 0},  {345, 17, 8, 19, 0}, {372, 17, 9, 4, 0},  {318, 17, 13, 0, 0},
     {150, 18, 1, 0, 0}, {151, 18, 2, 0, 0}, {152, 18, 3, 0, 0}, {153, 18, 4, 0, 0},
     {80, 19, 0, 0, 0},
+    // CO-line value pairs
+    {101, 13, 1, 0, 0}, {640, 13, 2, 0, 0},
 };
 
 }  // namespace

@@ -68,12 +68,12 @@ struct NumberTable {
     uint8_t digits;    // of a number answer
 };
 
-constinit const NumberTable kCodeNumbers{AreaAddress(CodeNumberTable, 0), 55, 1, false, 0, 2};
-constinit const NumberTable kShortNumbers{AreaAddress(ShortNumberTable, 0), 104, 1, false, 700, 3};
-constinit const NumberTable kPairNumbers{AreaAddress(PairNumberTable, 0), 48, 2, false, 601, 3};
-constinit const NumberTable kExtensionNumbers{AreaAddress(ExtensionNumberTable, 0), 248, 8, true, 1, 0};
+constexpr NumberTable kCodeNumbers{AreaAddress(CodeNumberTable, 0), 55, 1, false, 0, 2};
+constexpr NumberTable kShortNumbers{AreaAddress(ShortNumberTable, 0), 104, 1, false, 700, 3};
+constexpr NumberTable kPairNumbers{AreaAddress(PairNumberTable, 0), 48, 2, false, 601, 3};
+constexpr NumberTable kExtensionNumbers{AreaAddress(ExtensionNumberTable, 0), 248, 8, true, 1, 0};
 // Records 248-254 hold the numbers of the special ports 249-255.
-constinit const NumberTable kSpecialNumbers{AreaAddress(NumberRecordTable, 248 * 10), 7, 10, true, 249, 0};
+constexpr NumberTable kSpecialNumbers{AreaAddress(NumberRecordTable, 248 * 10), 7, 10, true, 249, 0};
 
 constinit const NumberTable kLongSearch[] = {kPairNumbers, kExtensionNumbers, kSpecialNumbers};
 constinit const NumberTable kShortSearch[] = {kCodeNumbers, kShortNumbers, kPairNumbers, kExtensionNumbers,

@@ -1,27 +1,22 @@
 #include "link/file_list.h"
 
-#include <cstdio>
-
 #include "link/link_text.h"
 #include "link/unit_link.h"
+#include "phonebook/transfer_files.h"
 
 const std::vector<FileListTag>& FileListTags() {
     static const std::vector<FileListTag> tags = [] {
+        // A file's tag is its name in upper case without ".txt"; the call
+        // history's is shorter.
+        auto tagged = [](const std::string& name) {
+            return FileListTag{LinkUpper(name.substr(0, name.size() - 4)), name};
+        };
         std::vector<FileListTag> t;
-        for (int n = 0; n < 10000; n += 500) {
-            char tag[16];
-            char name[24];
-            std::snprintf(tag, sizeof tag, "SYS-TAN%04d", n);
-            std::snprintf(name, sizeof name, "sys-tan%04d.txt", n);
-            t.push_back({tag, name});
-        }
-        t.push_back({"SYS-TAN", "sys-tan.txt"});
-        t.push_back({"NAISEN101", "naisen101.txt"});
-        t.push_back({"NAISEN152", "naisen152.txt"});
-        t.push_back({"NAISEN242", "naisen242.txt"});
-        t.push_back({"NAISEN344", "naisen344.txt"});
-        t.push_back({"NAISEN", "naisen.txt"});
-        t.push_back({"NAITYAK", "naityaklog.txt"});
+        for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i) t.push_back(tagged(SpeedDialBlockName(i)));
+        t.push_back(tagged(SPEED_DIAL_TRANSFER_FILE));
+        for (int i = 0; i < EXTENSION_BLOCK_COUNT; ++i) t.push_back(tagged(ExtensionBlockName(i)));
+        t.push_back(tagged(EXTENSION_TRANSFER_FILE));
+        t.push_back({"NAITYAK", CALL_HISTORY_TRANSFER_FILE});
         return t;
     }();
     return tags;

@@ -1,20 +1,19 @@
 #include "link/link_text.h"
 
 #include <climits>
-#include <cstdio>
 #include <vector>
 
 #include "link/unit_link.h"
+#include "phonebook/transfer_files.h"
+#include "platform/sjis.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::string MapAscii(const std::string& text, bool upper) {
     std::string out = text;
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c)) {
+        if (IsShiftJisLeadByte(c)) {
             ++i;  // the trail byte stays as it is
             continue;
         }
@@ -98,15 +97,15 @@ std::string ReplyHeaderLines(int kind, const HttpHeaderRecord* header) {
 namespace {
 
 struct ServedName {
-    const char* name;
+    std::string name;
     ServedKind kind;
 };
 
 const std::vector<ServedName>& ServedNames() {
     static const std::vector<ServedName> names = [] {
         std::vector<ServedName> n{{"file_list.xml", SERVED_FILE_LIST},
-                                  {"sys-tan.txt", SERVED_AS_IS},
-                                  {"naisen.txt", SERVED_AS_IS}};
+                                  {SPEED_DIAL_TRANSFER_FILE, SERVED_AS_IS},
+                                  {EXTENSION_TRANSFER_FILE, SERVED_AS_IS}};
         static const char* const data[] = {
             "data-set.txt",   "dset-000-1.txt", "dset-000-2.txt", "dset-100.txt",
             "dset-180-1.txt", "dset-180-2.txt", "dset-181.txt",   "dset-300.txt",
@@ -118,15 +117,9 @@ const std::vector<ServedName>& ServedNames() {
             "dset-700.txt",   "dset-800.txt",   "dset-9000.txt",  "dset-9100.txt",
             "dset-9300.txt"};
         for (const char* d : data) n.push_back({d, SERVED_DATA});
-        static std::vector<std::string> blocks;  // keeps the c_str() alive
-        for (int b = 0; b < 10000; b += 500) {
-            char name[24];
-            std::snprintf(name, sizeof name, "sys-tan%04d.txt", b);
-            blocks.push_back(name);
-        }
-        for (const std::string& b : blocks) n.push_back({b.c_str(), SERVED_DATA});
+        for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i) n.push_back({SpeedDialBlockName(i), SERVED_DATA});
+        for (int i = 0; i < EXTENSION_BLOCK_COUNT; ++i) n.push_back({ExtensionBlockName(i), SERVED_DATA});
         static const char* const rest[] = {
-            "naisen101.txt",  "naisen152.txt",  "naisen242.txt",  "naisen344.txt",
             "one-touch101.txt", "one-touch153.txt", "nandemo.txt", "nandemo101.txt",
             "nandemo119.txt", "nandemo137.txt", "nandemo154.txt", "nandemo215.txt",
             "nandemo232.txt"};

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/texts.h"
 #include "platform/app_globals.h"
 #include "platform/arp.h"
 #include "platform/message_box.h"
@@ -84,13 +85,12 @@ int CTcpSocket::Listen(const ListenParams& params) {
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(params.port);
     if (bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        char text[128];
-        std::snprintf(text, sizeof text, "\nバインドに失敗しました。\nerr:%d", errno);
-        ShowMessageBox(m_ownerWindow, text, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+        const std::string text = LINK_BIND_FAILED + std::to_string(errno);
+        ShowMessageBox(m_ownerWindow, text.c_str(), ERROR_CAPTION, MB_OK, MB_ICONWARNING);
         return 0;
     }
     if (listen(m_handle, params.backlog) != 0) {
-        ShowMessageBox(m_ownerWindow, "\nlisten()に失敗しました。\n", ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+        ShowMessageBox(m_ownerWindow, LINK_LISTEN_FAILED, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
         return 0;
     }
     return 1;

@@ -62,7 +62,8 @@ struct ListenParams {
     int backlog;
 };
 
-// Windows Sockets start and stop on the original; nothing to do here.
+// The socket layer needs no start or stop: nothing to do here (InitWinsock
+// answers 0).
 int InitWinsock();
 void CleanupWinsock();
 

@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "link/link_text.h"
 #include "link/sockets.h"
+#include "link/texts.h"
 #include "link/unit_link.h"
+#include "phonebook/transfer_files.h"
 #include "platform/app_globals.h"
 #include "platform/cipher.h"
 #include "platform/time_seam.h"
@@ -38,42 +39,37 @@ void DeleteTempFiles(const std::string& folder) {
 }  // namespace
 
 int CUnitLink::ReadPhoneBook() {
-    m_pendingFiles = {"naisen.txt", "sys-tan.txt"};
+    m_pendingFiles = {EXTENSION_TRANSFER_FILE, SPEED_DIAL_TRANSFER_FILE};
     m_fileCount = int(m_pendingFiles.size());
     const int result = RunTransfer(TRANSFER_DOWNLOAD);
-    DeleteSocket(m_clientSocket);
-    DeleteSocket(m_listenSocket);
+    m_clientSocket.reset();
+    m_listenSocket.reset();
     return result;
 }
 
 int CUnitLink::ReadCallHistory() {
-    m_pendingFiles = {"naityaklog.txt"};
+    m_pendingFiles = {CALL_HISTORY_TRANSFER_FILE};
     m_fileCount = int(m_pendingFiles.size());
     g_historyMode = 1;
     const int result = RunTransfer(TRANSFER_DOWNLOAD);
-    DeleteSocket(m_clientSocket);
-    DeleteSocket(m_listenSocket);
+    m_clientSocket.reset();
+    m_listenSocket.reset();
     return result;
 }
 
 int CUnitLink::WritePhoneBook() {
     m_pendingFiles.clear();
-    for (int i = 0; i < 20; ++i) {
-        if (g_writeBlockFlags[i] != 1) continue;
-        char name[24];
-        std::snprintf(name, sizeof name, "sys-tan%04d.txt", 500 * i);
-        m_pendingFiles.push_back(name);
-    }
+    for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i)
+        if (g_writeBlockFlags[i] == 1) m_pendingFiles.push_back(SpeedDialBlockName(i));
     if (g_writeBlockFlags[WRITE_BLOCK_EXTENSIONS] == 1)
-        for (const char* name : {"naisen101.txt", "naisen152.txt", "naisen242.txt", "naisen344.txt"})
-            m_pendingFiles.push_back(name);
+        for (int i = 0; i < EXTENSION_BLOCK_COUNT; ++i) m_pendingFiles.push_back(ExtensionBlockName(i));
     // The last name stands twice, so that the transfer ends only after the
     // unit has fetched it twice.
     if (!m_pendingFiles.empty()) m_pendingFiles.push_back(m_pendingFiles.back());
     m_fileCount = int(m_pendingFiles.size());
     const int result = RunTransfer(TRANSFER_UPLOAD);
-    DeleteSocket(m_clientSocket);
-    DeleteSocket(m_listenSocket);
+    m_clientSocket.reset();
+    m_listenSocket.reset();
     return result;
 }
 
@@ -88,7 +84,7 @@ int CUnitLink::RunTransfer(int direction) {
     g_historyMode = 0;
     ClearSecrets();
     DeleteHeader();
-    DeleteSocket(m_unitSocket);
+    m_unitSocket.reset();
     return result;
 }
 
@@ -122,7 +118,7 @@ int CUnitLink::RunTransferSteps(int direction) {
         return -1;
     }
 
-    m_header = new HttpHeaderRecord;
+    m_header = std::make_unique<HttpHeaderRecord>();
     if (!RequestUnitInfo()) {
         CloseSocket(m_clientSocket);
         CloseSocket(m_listenSocket);
@@ -134,13 +130,13 @@ int CUnitLink::RunTransferSteps(int direction) {
     const char* refusal = nullptr;
     const bool historyRead = g_historyMode == 1;
     if (m_deviceType != "qV/K") {
-        refusal = "主装置種別エラー発生";
+        refusal = LINK_UNIT_TYPE_ERROR;
     } else {
         g_historyMode = 0;
         if (historyRead && LeadingInteger(m_firmwareVersion) < 1)
-            refusal = "バージョンエラー発生";
+            refusal = LINK_VERSION_ERROR;
         else if (m_userPassword != m_unitPassword)
-            refusal = "パスワードエラーです。";
+            refusal = LINK_PASSWORD_ERROR;
     }
     if (refusal) {
         ShowLinkError(refusal);
@@ -152,7 +148,7 @@ int CUnitLink::RunTransferSteps(int direction) {
     DeleteHeader();
     m_state = LINK_STATE_FILE_LIST;
     m_unitConnected = 0;
-    m_unitSocket = new CLinkSocket;
+    m_unitSocket = std::make_unique<CLinkSocket>();
     int p = 5;
     PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
     m_progressStep = 95 / m_fileCount;
@@ -162,7 +158,7 @@ int CUnitLink::RunTransferSteps(int direction) {
     // Serving: the first request over the connection back is for the file
     // list; in an UPLOAD the unit then fetches every listed file.
     for (;;) {
-        m_header = new HttpHeaderRecord;
+        m_header = std::make_unique<HttpHeaderRecord>();
         if (!ServiceProcess(direction)) return -1;
         if (direction == TRANSFER_DOWNLOAD) break;
 
@@ -190,7 +186,7 @@ int CUnitLink::RunTransferSteps(int direction) {
         p += m_progressStep;
         SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
         PumpMessages();
-        m_header = new HttpHeaderRecord;
+        m_header = std::make_unique<HttpHeaderRecord>();
         if (!FetchUnitFile()) {
             CloseSocket(m_unitSocket);
             return -1;

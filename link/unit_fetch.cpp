@@ -8,10 +8,12 @@
 
 #include "link/link_text.h"
 #include "link/sockets.h"
+#include "link/texts.h"
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/received_documents.h"
 #include "phonebook/text_file.h"
+#include "phonebook/transfer_files.h"
 #include "phonebook/xml_reader.h"
 #include "platform/app_globals.h"
 #include "platform/time_seam.h"
@@ -23,10 +25,6 @@ constexpr int HANDSHAKE_HEADER_TIMEOUT = 10;
 constexpr int HANDSHAKE_BODY_TIMEOUT = 3;
 constexpr int FETCH_TIMEOUT = 540;
 constexpr int FETCH_BODY_TIMEOUT = 200;
-constexpr int HEADER_LINE_LIMIT = 256;
-
-const char* const SEND_FAILED = "送信が正常に終了しませんでした";
-const char* const TIMED_OUT = "主装置との接続がタイムアウトしました。";
 
 // The text of the first element of that name, or false when there is none.
 bool FirstElementText(const CXmlDocumentReader& reader, const char* tag, std::string& text) {
@@ -59,35 +57,24 @@ int CUnitLink::RequestUnitInfo() {
     m_deviceType.clear();
     WipeText(m_unitPassword);
 
-    std::string request;
-    BuildRequestLine(REQUEST_CONNECTION, request);
-    const int sent = m_clientSocket->SendLine(request.c_str());
+    const bool sent = SendRequest(*m_clientSocket, REQUEST_CONNECTION);
     if (g_cipherMode == CIPHER_MODE_SEND_CLEAR) g_cipherMode = CIPHER_MODE_ENCIPHERED;
-    const bool whole = sent == int(request.size()) + 2;
-    WipeText(request);
-    if (!whole) {
-        ShowLinkError(SEND_FAILED);
-        return 0;
-    }
+    if (!sent) return 0;
 
-    char line[1024];
     bool timedOut = false;
-    if (m_clientSocket->ReadLine(line, sizeof line, ScaledTimeout(HANDSHAKE_STATUS_TIMEOUT), &timedOut) <= 0) {
-        ShowLinkError(timedOut ? TIMED_OUT : "主装置からの装置データの受信に失敗しました。");
-        return 0;
-    }
-    if (!ParseStatusLine(line)) {
-        ShowLinkError("主装置種別エラー発生");
-        return 0;
-    }
-    for (int n = 0; n < HEADER_LINE_LIMIT; ++n) {
-        if (m_clientSocket->ReadLine(line, sizeof line, ScaledTimeout(HANDSHAKE_HEADER_TIMEOUT), &timedOut) <= 0)
-            break;
-        ParseHeaderLine(line);
+    switch (ReadMessageHead(*m_clientSocket, &CUnitLink::ParseStatusLine, ScaledTimeout(HANDSHAKE_STATUS_TIMEOUT),
+                            ScaledTimeout(HANDSHAKE_HEADER_TIMEOUT), timedOut)) {
+        case MESSAGE_HEAD_READ: break;
+        case MESSAGE_HEAD_MISSING:
+            ShowLinkError(timedOut ? LINK_TIMED_OUT : LINK_UNIT_DATA_NOT_RECEIVED);
+            return 0;
+        case MESSAGE_HEAD_MALFORMED:
+            ShowLinkError(LINK_UNIT_TYPE_ERROR);
+            return 0;
     }
     if (StatusClass() != 2) {
         m_clientSocket->Close();
-        ShowLinkError(m_statusCode == 404 ? "主装置使用中です。" : "データ受信に失敗しました。");
+        ShowLinkError(m_statusCode == 404 ? LINK_UNIT_BUSY : LINK_RECEIVE_FAILED);
         return 0;
     }
 
@@ -95,7 +82,7 @@ int CUnitLink::RequestUnitInfo() {
     if (path.size() > 4) path.replace(path.size() - 4, 4, ".xml");
     m_tempFiles[0] = path;
     if (path.empty() || !WriteLinkFile(path, std::string())) {
-        ShowLinkError("受信データファイルの作成に失敗しました。");
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;
     }
     std::string body;
@@ -108,7 +95,7 @@ int CUnitLink::RequestUnitInfo() {
 
     auto reader = std::make_unique<CXmlDocumentReader>();
     if (!reader->Load(path.c_str())) {
-        ShowLinkError("受信ファイルの読み込みに失敗しました。");
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_READ);
         reader.reset();
         ::unlink(path.c_str());
         return 0;
@@ -152,39 +139,33 @@ int CUnitLink::ReceiveXmlBody(std::string& body) {
         if (std::string(line, size_t(n)).compare(0, 7, "</root>") == 0) break;
     }
     if (timedOut) {
-        ShowLinkError(TIMED_OUT);
+        ShowLinkError(LINK_TIMED_OUT);
         body.clear();
         return 0;
     }
     return 1;
 }
 
-int CUnitLink::SendFetchRequest(int kind) {
+int CUnitLink::SendRequest(CLinkSocket& socket, int kind) {
     std::string request;
     BuildRequestLine(kind, request);
-    const int sent = m_unitSocket->SendLine(request.c_str());
+    const int sent = socket.SendLine(request.c_str());
     const bool whole = sent == int(request.size()) + 2;
     WipeText(request);
-    if (!whole) {
-        ShowLinkError(SEND_FAILED);
-        return 0;
-    }
-    char line[1024];
+    if (!whole) ShowLinkError(LINK_SEND_FAILED);
+    return whole ? 1 : 0;
+}
+
+int CUnitLink::SendFetchRequest(int kind) {
+    if (!SendRequest(*m_unitSocket, kind)) return 0;
     bool timedOut = false;
     const int timeout = ScaledTimeout(FETCH_TIMEOUT);
-    if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) {
-        if (timedOut) {
-            WindowHandle owner = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
-            ShowLinkError(TIMED_OUT, owner != NO_WINDOW ? owner : m_progressWindow);
-        }
-        return 0;
+    const MessageHead head = ReadMessageHead(*m_unitSocket, &CUnitLink::ParseStatusLine, timeout, timeout, timedOut);
+    if (head == MESSAGE_HEAD_MISSING && timedOut) {
+        WindowHandle owner = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
+        ShowLinkError(LINK_TIMED_OUT, owner != NO_WINDOW ? owner : m_progressWindow);
     }
-    if (!ParseStatusLine(line)) return 0;
-    for (int n = 0; n < HEADER_LINE_LIMIT; ++n) {
-        if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) break;
-        ParseHeaderLine(line);
-    }
-    return 1;
+    return head == MESSAGE_HEAD_READ ? 1 : 0;
 }
 
 int CUnitLink::FetchUnitFile() {
@@ -233,11 +214,11 @@ int CUnitLink::FetchUnitFile() {
     uint8_t header[USER_HEADER_RECORD_SIZE];
     BuildUserHeaderRecord(header);
     bool written = target.Write(header, sizeof header);
-    if (m_currentFile == "sys-tan.txt")
+    if (m_currentFile == SPEED_DIAL_TRANSFER_FILE)
         written = WriteSpeedDialCsvFromXml(reader->FindElements("systan"), target, XML_SOURCE_UNIT) && written;
-    else if (m_currentFile == "naisen.txt")
+    else if (m_currentFile == EXTENSION_TRANSFER_FILE)
         written = WriteExtensionCsvFromXml(reader->FindElements("naisen"), target, XML_SOURCE_UNIT) && written;
-    else if (m_currentFile == "naityaklog.txt")
+    else if (m_currentFile == CALL_HISTORY_TRANSFER_FILE)
         written = WriteCallHistoryCsvFromXml(reader->FindElements("naityaklog"), target, XML_SOURCE_UNIT) && written;
     written = target.Close() && written;
     reader.reset();

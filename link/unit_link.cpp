@@ -13,8 +13,10 @@
 #include "link/file_list.h"
 #include "link/link_text.h"
 #include "link/sockets.h"
+#include "link/texts.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "platform/sjis.h"
 
 // ---- Files of the link -------------------------------------------------------------
 
@@ -79,9 +81,9 @@ void WipeText(std::string& text) {
 CUnitLink::CUnitLink(WindowHandle creatorWindow) : m_creatorWindow(creatorWindow) {}
 
 CUnitLink::~CUnitLink() {
-    DeleteSocket(m_unitSocket);
-    DeleteSocket(m_clientSocket);
-    DeleteSocket(m_listenSocket);
+    m_unitSocket.reset();
+    m_clientSocket.reset();
+    m_listenSocket.reset();
     DeleteHeader();
     ClearSecrets();
 }
@@ -104,7 +106,7 @@ void CUnitLink::SetWorkingFolder(const char* folder) {
     for (size_t i = 0; i < m_workingFolder.size(); ++i) {
         last = i;
         unsigned char c = static_cast<unsigned char>(m_workingFolder[i]);
-        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < m_workingFolder.size()) ++i;
+        if (IsShiftJisLeadByte(c) && i + 1 < m_workingFolder.size()) ++i;
     }
     if (last != std::string::npos && last + 1 == m_workingFolder.size() &&
         (m_workingFolder[last] == '\\' || m_workingFolder[last] == '/'))
@@ -132,16 +134,16 @@ void CUnitLink::ShowLinkError(const char* text, WindowHandle owner) const {
 
 int CUnitLink::ConnectDevice() {
     if (!m_clientSocket) {
-        m_clientSocket = new CLinkSocket;
-        m_listenSocket = new CLinkSocket;
+        m_clientSocket = std::make_unique<CLinkSocket>();
+        m_listenSocket = std::make_unique<CLinkSocket>();
     }
     if (!m_clientSocket->Create(SOCKET_STREAM)) {
-        ShowLinkError("ソケット作成失敗");
+        ShowLinkError(LINK_SOCKET_NOT_CREATED);
         return 0;
     }
     if (m_connectPort < 0 || m_connectPort > 65535 ||
         !m_clientSocket->Connect(m_unitHost.c_str(), uint16_t(m_connectPort))) {
-        ShowLinkError("コネクト失敗");
+        ShowLinkError(LINK_CONNECT_FAILED);
         return 0;
     }
     m_ownAddress = m_clientSocket->GetLocalAddress();
@@ -149,7 +151,7 @@ int CUnitLink::ConnectDevice() {
 }
 
 int CUnitLink::ListenDevice() {
-    if (!m_listenSocket) m_listenSocket = new CLinkSocket;
+    if (!m_listenSocket) m_listenSocket = std::make_unique<CLinkSocket>();
     if (!m_listenSocket->Create(SOCKET_STREAM)) return 0;
     if (m_listenPort < 0 || m_listenPort > 65535 ||
         !m_listenSocket->Listen(ListenParams{uint16_t(m_listenPort), 2})) {
@@ -202,18 +204,12 @@ void CUnitLink::RemovePendingFile(const std::string& name) {
     }
 }
 
-void CUnitLink::DeleteSocket(CLinkSocket*& socket) {
-    delete socket;
-    socket = nullptr;
-}
-
 void CUnitLink::DeleteHeader() {
     // The unit's "Authorization" value is its password.
     if (m_header) WipeText(m_header->m_authorization);
-    delete m_header;
-    m_header = nullptr;
+    m_header.reset();
 }
 
-void CUnitLink::CloseSocket(CLinkSocket* socket) {
+void CUnitLink::CloseSocket(const std::unique_ptr<CLinkSocket>& socket) {
     if (socket) socket->Close();
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "platform/window_registry.h"
@@ -126,9 +127,10 @@ public:
 
     // ---- Fields ----
     WindowHandle m_creatorWindow;
-    CLinkSocket* m_clientSocket = nullptr;
-    CLinkSocket* m_listenSocket = nullptr;
-    CLinkSocket* m_unitSocket = nullptr;
+    // The link owns its sockets and its header record.
+    std::unique_ptr<CLinkSocket> m_clientSocket;
+    std::unique_ptr<CLinkSocket> m_listenSocket;
+    std::unique_ptr<CLinkSocket> m_unitSocket;
     int m_state = LINK_STATE_IDLE;
     int m_method = METHOD_OTHER;
     int m_statusCode = 0;
@@ -140,7 +142,7 @@ public:
     int m_connectPort = UNIT_LINK_PORT;
     int m_listenPort = UNIT_LINK_PORT;
     std::string m_tempFiles[3];
-    HttpHeaderRecord* m_header = nullptr;
+    std::unique_ptr<HttpHeaderRecord> m_header;
     std::string m_firmwareVersion;
     std::string m_deviceType;
     std::string m_unitPassword;
@@ -157,6 +159,20 @@ public:
 private:
     // The steps of RunTransfer; RunTransfer adds what every way out does.
     int RunTransferSteps(int direction);
+    // How reading a message's first line and header lines ended.
+    enum MessageHead {
+        MESSAGE_HEAD_READ,       // the first line parsed; the header lines went into m_header
+        MESSAGE_HEAD_MISSING,    // no first line arrived (`timedOut` tells whether it timed out)
+        MESSAGE_HEAD_MALFORMED,  // the first line did not parse; no header line was read
+    };
+    // Reads the first line of a message on `socket` (a status or request
+    // line, given to `parseFirstLine`) and then its header lines, up to an
+    // empty line, a failed read or 256 lines, each given to ParseHeaderLine.
+    MessageHead ReadMessageHead(CLinkSocket& socket, int (CUnitLink::*parseFirstLine)(const std::string&),
+                                int firstLineTimeout, int headerTimeout, bool& timedOut);
+    // Sends the request line of `kind` with its header lines; 0, after the
+    // failure message, when it did not go out whole.
+    int SendRequest(CLinkSocket& socket, int kind);
     // Reads one request of the unit (request line and headers) into
     // m_header; 0 when none arrives or it is no request line.
     int ReadUnitRequest();
@@ -172,8 +188,8 @@ private:
     void ClearSecrets();
     // Removes the first pending name equal to `name` in lower case.
     void RemovePendingFile(const std::string& name);
-    void DeleteSocket(CLinkSocket*& socket);
-    static void CloseSocket(CLinkSocket* socket);
+    static void CloseSocket(const std::unique_ptr<CLinkSocket>& socket);
+    // Wipes the unit's password from the header record, then deletes it.
     void DeleteHeader();
     // A file of the working folder ("." when the folder is empty).
     std::string FolderPath(const std::string& name) const;

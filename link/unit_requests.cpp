@@ -1,5 +1,7 @@
 // Request and reply texts of the link, and the parsers of status and header
 // lines that both of its sides use.
+#include <sodium.h>
+
 #include <cstdio>
 
 #include "link/link_text.h"
@@ -27,7 +29,7 @@ int CUnitLink::BuildRequestLine(int kind, std::string& text) {
 
 int CUnitLink::AppendRequestHeaders(int kind, int request, std::string& text) {
     if (!request) {
-        text += ReplyHeaderLines(kind, m_header);
+        text += ReplyHeaderLines(kind, m_header.get());
         return 0;
     }
     if (kind == REQUEST_FILE || kind == REQUEST_FILE_AUTHORIZED) text += "Host: " + m_unitHost + "\r\n";
@@ -37,6 +39,29 @@ int CUnitLink::AppendRequestHeaders(int kind, int request, std::string& text) {
         WipeText(encoded);
     }
     return 0;
+}
+
+namespace {
+
+// Header lines of one message beyond this many end the message's headers.
+constexpr int HEADER_LINE_LIMIT = 256;
+
+}  // namespace
+
+CUnitLink::MessageHead CUnitLink::ReadMessageHead(CLinkSocket& socket, int (CUnitLink::*parseFirstLine)(const std::string&),
+                                                  int firstLineTimeout, int headerTimeout, bool& timedOut) {
+    char line[1024];
+    timedOut = false;
+    MessageHead head = MESSAGE_HEAD_MISSING;
+    if (socket.ReadLine(line, sizeof line, firstLineTimeout, &timedOut) > 0) {
+        head = (this->*parseFirstLine)(line) ? MESSAGE_HEAD_READ : MESSAGE_HEAD_MALFORMED;
+        for (int n = 0; head == MESSAGE_HEAD_READ && n < HEADER_LINE_LIMIT; ++n) {
+            if (socket.ReadLine(line, sizeof line, headerTimeout, &timedOut) <= 0) break;
+            ParseHeaderLine(line);
+        }
+    }
+    sodium_memzero(line, sizeof line);  // a header line may carry the password
+    return head;
 }
 
 int CUnitLink::ParseStatusLine(const std::string& line) { return ParseStatusCode(line, m_statusCode); }

@@ -1,21 +1,19 @@
 // The PC as server of the main unit's connection back: the file list in
 // every transfer, and in an UPLOAD each listed file.
 #include <arpa/inet.h>
-#include <sodium.h>
 
 #include <climits>
 
 #include "link/link_text.h"
 #include "link/sockets.h"
 #include "link/text_codecs.h"
+#include "link/texts.h"
 #include "link/unit_link.h"
 #include "platform/time_seam.h"
 
 namespace {
 
 constexpr int REQUEST_LINE_TIMEOUT = 120;
-// Header lines of one request beyond this many end the request's headers.
-constexpr int HEADER_LINE_LIMIT = 256;
 
 std::string DottedAddress(const sockaddr_in& address) {
     char text[INET_ADDRSTRLEN] = {};
@@ -26,22 +24,17 @@ std::string DottedAddress(const sockaddr_in& address) {
 }  // namespace
 
 int CUnitLink::ReadUnitRequest() {
-    char line[1024];
     bool timedOut = false;
     const int timeout = ScaledTimeout(REQUEST_LINE_TIMEOUT);
-    if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) return 0;
-    if (!ParseRequestLine(line)) return 0;
-    for (int n = 0; n < HEADER_LINE_LIMIT; ++n) {
-        if (m_unitSocket->ReadLine(line, sizeof line, timeout, &timedOut) <= 0) break;
-        ParseHeaderLine(line);
-    }
-    sodium_memzero(line, sizeof line);  // a header line may carry the password
-    return 1;
+    return ReadMessageHead(*m_unitSocket, &CUnitLink::ParseRequestLine, timeout, timeout, timedOut) ==
+                   MESSAGE_HEAD_READ
+               ? 1
+               : 0;
 }
 
 int CUnitLink::RefuseRequest(int code) {
     m_header->m_contentLength = -1;
-    SendStatusReply(code, m_unitSocket);
+    SendStatusReply(code, m_unitSocket.get());
     return 0;
 }
 
@@ -54,7 +47,7 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
         const std::string unitAddress = DottedAddress(m_clientSocket->GetPeerAddress());
         m_listenSocket->SetConditionalAccept(unitAddress.c_str());
         if (!m_listenSocket->AcceptWithTimeout(*m_unitSocket, ScaledTimeout(ACCEPT_TIMEOUT_SECONDS))) {
-            ShowLinkError("主装置との接続に失敗しました。");
+            ShowLinkError(LINK_UNIT_NOT_CONNECTED);
             return 0;
         }
         m_unitConnected = 1;
@@ -108,7 +101,7 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     // 11.-16. The reply, the file, and the pauses the unit expects.
     Sleep(3000);
     m_header->m_contentLength = n;
-    if (!SendStatusReply(200, m_unitSocket)) return 0;
+    if (!SendStatusReply(200, m_unitSocket.get())) return 0;
     for (int i = 0; i < 30; ++i) {
         PumpMessages();
         Sleep(250);

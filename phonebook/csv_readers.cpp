@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/decimal_numbers.h"
 #include "engine/field_parsers.h"
 #include "engine/system_image.h"
-#include "engine/toolbox.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -77,8 +78,6 @@ std::vector<std::string> SplitColumns(const std::string& line) {
     return columns;
 }
 
-bool IsLeadByteValue(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Cuts a name to `max` bytes, then drops a last byte that would be half of a
 // double-byte character: from position p the run of lead-byte values is
 // walked back; an odd run keeps p bytes, an even one p + 1.
@@ -86,7 +85,7 @@ std::string CutName(const std::string& column, size_t max, size_t p) {
     std::string name = column.substr(0, max);
     if (name.size() < p + 1) return name;
     long q = long(p);
-    while (q >= 0 && IsLeadByteValue(uint8_t(name[size_t(q)]))) --q;
+    while (q >= 0 && IsShiftJisLeadByte(uint8_t(name[size_t(q)]))) --q;
     return name.substr(0, (q % 2 == 0) ? p : p + 1);
 }
 
@@ -142,7 +141,7 @@ std::string UsageText(const std::string& column) {
     int value = 0;
     if (column.size() == 3 || column.size() == 1) value = DecimalDigits(column);
     if (value >= 1 && value <= 7) return std::string(1, char('0' + value));
-    if ((value >= 101 && value <= 160) || (value >= 201 && value <= 248)) return column;
+    if (ExtensionUsageRowOf(value) >= 0) return column;
     return "1";
 }
 

@@ -4,12 +4,14 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "engine/numbering.h"
 #include "engine/system_image.h"
 #include "phonebook/csv_readers.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/text_file.h"
+#include "phonebook/texts.h"
 #include "platform/local_clock.h"
 
 std::string g_dataFolder;
@@ -18,9 +20,6 @@ int g_speedDialCsvHasLineGroup = 0;
 uint32_t g_listCapacityCode = 0;
 
 namespace {
-
-constexpr char SPEED_DIAL_CSV_HEADER[] = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
-constexpr char EXTENSION_CSV_HEADER[] = "収容位置,内線番号,内線名称,ヨミガナ\r\n";
 
 // Speed-dial record columns.
 constexpr size_t SDR_NUMBER = 0;
@@ -131,14 +130,13 @@ bool WriteExtensionCsv(BinaryFile& file, int& rows) {
     return WriteRecordRows(file, EXTENSION_CSV_HEADER, ExtensionRow, rows);
 }
 
-// The directory positions in file order: 101-160, 201-248, 301-378, 601-616.
+// The directory positions in file order: the positions of the three port
+// ranges, then 601-616.
 int NextDirectoryPosition(int position) {
-    switch (position) {
-        case 160: return 201;
-        case 248: return 301;
-        case 378: return 601;
-        default: return position + 1;
-    }
+    const PositionIndex index = PositionNumberToIndex(position);
+    if (index == 0) return position + 1;
+    const int next = PositionIndexToNumber(PositionIndex(index + 1));
+    return next != 0 ? next : FIRST_EXTRA_DIRECTORY_POSITION;
 }
 
 }  // namespace
@@ -178,7 +176,7 @@ int BuildExtensionRecords(int first) {
     BlankDataRecordList();
     ExtensionDirectoryEntry entry;
     int k = 0;
-    for (int position = first; position <= 616 && k < DATA_RECORD_LIST_LIMIT; position = NextDirectoryPosition(position)) {
+    for (int position = first; position <= LAST_EXTRA_DIRECTORY_POSITION && k < DATA_RECORD_LIST_LIMIT; position = NextDirectoryPosition(position)) {
         if (PositionToDirectorySlot(position) == NO_DIRECTORY_SLOT) continue;
         LoadExtensionDirectoryEntry(0, uint16_t(position), entry);
         uint8_t* record = DataRecordAt(k++);

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "phonebook/transfer_files.h"
+
 // Kinds of data file.
 constexpr int DATA_FILE_SPEED_DIAL = 1;
 constexpr int DATA_FILE_EXTENSIONS = 2;
@@ -24,8 +26,7 @@ constexpr int DATA_FILE_MISSING = 30;
 // not complete.
 constexpr int DATA_FILE_WRITE_FAILED = 31;
 
-constexpr char SPEED_DIAL_TRANSFER_FILE[] = "sys-tan.txt";
-constexpr char EXTENSION_TRANSFER_FILE[] = "naisen.txt";
+// The transfer files' names: phonebook/transfer_files.h.
 
 // The longest path (folder text and file name together) that is used.
 constexpr size_t DATA_FILE_PATH_LIMIT = 260;

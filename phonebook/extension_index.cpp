@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/codecs.h"
+#include "engine/numbering.h"
 #include "engine/system_image.h"
 #include "phonebook/phone_book_image.h"
 
@@ -45,15 +45,9 @@ SortKey NumberKey(int port) {
     return key;
 }
 
-// The position number of a port: 101-160, 201-248 or 301-378; 0 for none.
-int PositionOfPort(int port) {
-    if (port >= 129 && port <= 206) return 172 + port;
-    return PortToPositionNumber(static_cast<PortNumber>(port));
-}
-
 SortKey NameKey(int port) {
     SortKey key;
-    uint8_t* entry = DirectorySlot(g_phoneBook, PositionToDirectorySlot(PositionOfPort(port)));
+    uint8_t* entry = DirectorySlot(g_phoneBook, PositionToDirectorySlot(PositionNumberOfPort(static_cast<PortNumber>(port))));
     if (entry == nullptr) return key;
     while (key.size < NAME_BYTES && entry[NAME_OFFSET + key.size] != 0) {
         key.bytes[key.size] = entry[NAME_OFFSET + key.size];

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/numbering.h"
+#include "engine/port_records.h"
 #include "engine/system_image.h"
-#include "engine/toolbox.h"
 #include "phonebook/key_label_tables.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/texts.h"
 
 namespace {
 
@@ -214,9 +216,7 @@ constexpr int PORT_CLASS_COUNT = 16;  // records of the class key tables
 // The class of a terminal's port.
 int PortClassOfTerminal(int terminal) { return GetPortClass(TerminalIndexToPort(terminal)); }
 
-constexpr char LOCKED_LABEL[] = "変更不可 c";
-
-void WriteLockedLabel(char* label) { std::memcpy(label, LOCKED_LABEL, sizeof LOCKED_LABEL); }
+void WriteLockedLabel(char* label) { std::memcpy(label, KEY_LABEL_LOCKED, sizeof KEY_LABEL_LOCKED); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -265,15 +265,15 @@ bool FillLabel(uint8_t type, uint8_t code, char* label) {
     if (type >= 172 && type <= 191) return false;
     const char* row = nullptr;
     switch (type) {
-        case KEY_TYPE_NONE: PutAt(label, 0, "登録なし"); return true;
+        case KEY_TYPE_NONE: PutAt(label, 0, KEY_LABEL_NOT_SET); return true;
         case KEY_TYPE_EXTENSION:
-            PutAt(label, 0, "内線ﾜﾝﾀｯﾁ:");
+            PutAt(label, 0, KEY_LABEL_ONE_TOUCH);
             ExtensionText(type, code, digits);
             PutAt(label, 10, digits);
             return true;
         case KEY_TYPE_SPEED_DIAL:
             if (value > 9999) return false;
-            PutAt(label, 0, "短縮 :");
+            PutAt(label, 0, KEY_LABEL_SPEED_DIAL);
             std::snprintf(digits, sizeof digits, "%04d", value);
             PutAt(label, 6, digits);
             return true;
@@ -282,7 +282,7 @@ bool FillLabel(uint8_t type, uint8_t code, char* label) {
         case KEY_TYPE_FEATURE_8:
         case KEY_TYPE_FEATURE_9: row = KeyLabelRow(type, BcdRow(code)); break;
         case KEY_TYPE_BOX:
-            PutAt(label, 0, "ﾎﾞｯｸｽ:");
+            PutAt(label, 0, KEY_LABEL_BOX);
             ExtensionText(type, code, digits);
             PutAt(label, 6, digits);
             return true;
@@ -292,19 +292,19 @@ bool FillLabel(uint8_t type, uint8_t code, char* label) {
         case KEY_TYPE_INCOMING_I:
         case KEY_TYPE_INCOMING_D:
             if (code > 99) return false;
-            PutAt(label, 0, type == KEY_TYPE_DIL_IN ? "DILIN:" : type == KEY_TYPE_INCOMING_I ? "着信I:" : "着信D:");
+            PutAt(label, 0, type == KEY_TYPE_DIL_IN ? "DILIN:" : type == KEY_TYPE_INCOMING_I ? KEY_LABEL_INCOMING_I : KEY_LABEL_INCOMING_D);
             std::snprintf(digits, sizeof digits, "%02u", unsigned(code));
             PutAt(label, 6, digits);
             return true;
         case KEY_TYPE_PARK:
             if (code > 99) return false;
-            PutAt(label, 0, "ﾊﾟｰｸ:");
+            PutAt(label, 0, KEY_LABEL_PARK);
             std::snprintf(digits, sizeof digits, "%02u", unsigned(code));
             PutAt(label, 5, digits);
             return true;
         default:
             if (!IsOlderSpeedDialType(type)) return false;
-            PutAt(label, 0, "短縮 :");
+            PutAt(label, 0, KEY_LABEL_SPEED_DIAL);
             label[6] = HighNibbleToNumberChar(type);
             label[7] = NibbleToNumberChar(code);
             label[8] = HighNibbleToNumberChar(code);
@@ -315,6 +315,35 @@ bool FillLabel(uint8_t type, uint8_t code, char* label) {
     return true;
 }
 
+// The letter of a key type in the code text, read both ways. The message and
+// feature keys ("C") name their type by a digit and the speed-dial keys by
+// "0" or "1": they are not in the table.
+struct KeyLetter {
+    char letter;
+    uint8_t type;
+};
+
+constexpr KeyLetter kKeyLetters[] = {
+    {'A', KEY_TYPE_NONE},       {'B', KEY_TYPE_OUTSIDE_LINE}, {'E', KEY_TYPE_DIAL},
+    {'F', KEY_TYPE_EXTENSION},  {'G', KEY_TYPE_VOICE_MAIL},   {'H', KEY_TYPE_BOX},
+    {'I', KEY_TYPE_DIL_IN},     {'J', KEY_TYPE_PARK},         {'K', KEY_TYPE_INCOMING_I},
+    {'L', KEY_TYPE_INCOMING_D},
+};
+
+// The letter of a type in the table; NUL for any other type.
+char LetterOfKeyType(uint8_t type) {
+    for (const KeyLetter& k : kKeyLetters)
+        if (k.type == type) return k.letter;
+    return '\0';
+}
+
+// The type of a letter in the table; KEY_TYPE_NONE for any other letter.
+uint8_t KeyTypeOfLetter(char letter) {
+    for (const KeyLetter& k : kKeyLetters)
+        if (k.letter == letter) return k.type;
+    return KEY_TYPE_NONE;
+}
+
 // The code text of a key pair, empty for a type without a text.
 void FillCodeText(uint8_t type, uint8_t code, int value, char* out) {
     out[0] = '\0';
@@ -322,8 +351,8 @@ void FillCodeText(uint8_t type, uint8_t code, int value, char* out) {
     switch (type) {
         case KEY_TYPE_NONE:
         case KEY_TYPE_OUTSIDE_LINE:
-            std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,%c%c", type == KEY_TYPE_NONE ? 'A' : 'B',
-                          HighNibbleToHexChar(code), NibbleToHexChar(code));
+            std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,%c%c", LetterOfKeyType(type), HighNibbleToHexChar(code),
+                          NibbleToHexChar(code));
             break;
         case KEY_TYPE_MESSAGE:
         case KEY_TYPE_FEATURE_8:
@@ -331,23 +360,24 @@ void FillCodeText(uint8_t type, uint8_t code, int value, char* out) {
             std::snprintf(out, KEY_CODE_TEXT_SIZE, "C,%c%c%c", HighNibbleToHexChar(type),
                           HighNibbleToHexChar(code), NibbleToHexChar(code));
             break;
-        case KEY_TYPE_DIAL: std::snprintf(out, KEY_CODE_TEXT_SIZE, "E,%c", ValueToCodeChar(code)); break;
+        case KEY_TYPE_DIAL:
+            std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,%c", LetterOfKeyType(type), ValueToCodeChar(code));
+            break;
         case KEY_TYPE_EXTENSION:
         case KEY_TYPE_BOX:
             ExtensionText(type, code, ext);
-            std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,%.3s", type == KEY_TYPE_EXTENSION ? 'F' : 'H', ext);
+            std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,%.3s", LetterOfKeyType(type), ext);
             break;
         case KEY_TYPE_VOICE_MAIL:
-            if (code >= 1 && code <= 10) std::snprintf(out, KEY_CODE_TEXT_SIZE, "G,92%c", char('0' + code - 1));
+            if (code >= 1 && code <= 10)
+                std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,92%c", LetterOfKeyType(type), char('0' + code - 1));
             break;
         case KEY_TYPE_DIL_IN:
         case KEY_TYPE_PARK:
         case KEY_TYPE_INCOMING_I:
         case KEY_TYPE_INCOMING_D:
             if (code <= 99) {
-                char letter = type == KEY_TYPE_DIL_IN ? 'I' : type == KEY_TYPE_PARK ? 'J'
-                              : type == KEY_TYPE_INCOMING_I ? 'K' : 'L';
-                std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,%02u", letter, unsigned(code));
+                std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,%02u", LetterOfKeyType(type), unsigned(code));
             }
             break;
         case KEY_TYPE_SPEED_DIAL:
@@ -355,10 +385,6 @@ void FillCodeText(uint8_t type, uint8_t code, int value, char* out) {
             break;
         default: break;
     }
-}
-
-bool IsExtensionNumber(int n) {
-    return (n >= 101 && n <= 160) || (n >= 201 && n <= 248) || (n >= 301 && n <= 378);
 }
 
 }  // namespace
@@ -494,7 +520,7 @@ int StoreKeyDataText(const char* text, int flag) {
         }
         case 'A': break;
         case 'B':
-            type = KEY_TYPE_OUTSIDE_LINE;
+            type = KeyTypeOfLetter(letter);
             if (lineZero) break;
             if (!has(codeAt + 2)) return 1;
             code = HexCharToHighNibble(at(codeAt)) | HexCharToNibble(at(codeAt + 1));
@@ -509,20 +535,20 @@ int StoreKeyDataText(const char* text, int flag) {
         }
         case 'E':
             if (!has(codeAt + 1)) return 1;
-            type = KEY_TYPE_DIAL;
+            type = KeyTypeOfLetter(letter);
             code = CodeCharToValue(at(codeAt));
             break;
         case 'F':
         case 'H': {
             int n = DigitsAt(text, length, codeAt, 3);
             if (n < 0 || !IsExtensionNumber(n)) return 1;
-            type = letter == 'F' ? KEY_TYPE_EXTENSION : KEY_TYPE_BOX;
+            type = KeyTypeOfLetter(letter);
             code = LookupTerminalIndex(uint16_t(n));
             break;
         }
         case 'G':
             if (!has(codeAt + 3)) return 1;
-            type = KEY_TYPE_VOICE_MAIL;
+            type = KeyTypeOfLetter(letter);
             // "92" and a digit d give d + 1.
             code = uint8_t(100 * uint8_t(at(codeAt)) + 10 * uint8_t(at(codeAt + 1)) + uint8_t(at(codeAt + 2)) - 6247);
             break;
@@ -532,8 +558,7 @@ int StoreKeyDataText(const char* text, int flag) {
         case 'L': {
             int n = DigitsAt(text, length, codeAt, 2);
             if (n < 0) return 1;
-            type = letter == 'I' ? KEY_TYPE_DIL_IN : letter == 'J' ? KEY_TYPE_PARK
-                   : letter == 'K' ? KEY_TYPE_INCOMING_I : KEY_TYPE_INCOMING_D;
+            type = KeyTypeOfLetter(letter);
             code = uint8_t(n);
             break;
         }

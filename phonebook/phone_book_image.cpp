@@ -2,62 +2,14 @@
 
 #include <cstring>
 
+#include "engine/code_tables.h"
 #include "phonebook/speed_dial.h"
 
 namespace {
 
-// One row per nibble value: {value, hex character, number character}.
-struct NibbleCodeRow {
-    uint8_t value;
-    char hex;
-    char number;
-};
-
-constexpr NibbleCodeRow NibbleCodeTable[16] = {
-    {0, '0', ' '},  {1, '1', '1'},  {2, '2', '2'},  {3, '3', '3'},
-    {4, '4', '4'},  {5, '5', '5'},  {6, '6', '6'},  {7, '7', '7'},
-    {8, '8', '8'},  {9, '9', '9'},  {10, 'A', '0'}, {11, 'B', '*'},
-    {12, 'C', '#'}, {13, 'D', 'P'}, {14, 'E', '-'}, {15, 'F', 'M'},
-};
-
-// {code value, hex character, character}: the nibble rows, then the codes
-// above 15 with three nibble rows repeated between them.
-constexpr NibbleCodeRow CodeTripleTable[24] = {
-    {0, '0', ' '},  {1, '1', '1'},  {2, '2', '2'},  {3, '3', '3'},
-    {4, '4', '4'},  {5, '5', '5'},  {6, '6', '6'},  {7, '7', '7'},
-    {8, '8', '8'},  {9, '9', '9'},  {10, 'A', '0'}, {11, 'B', '*'},
-    {12, 'C', '#'}, {13, 'D', 'P'}, {14, 'E', '-'}, {15, 'F', 'M'},
-    {16, 'G', 'G'}, {13, 'D', 'P'}, {14, 'E', '-'}, {15, 'F', 'M'},
-    {17, 'H', 'H'}, {18, 'I', 'I'}, {19, 'J', 'J'}, {20, 'K', 'K'},
-};
-
-// The four ranges of the terminal-index map.
-struct TerminalRange {
-    uint8_t firstIndex;
-    uint8_t lastIndex;
-    uint16_t firstExtension;
-};
-
-constexpr TerminalRange TerminalRanges[] = {
-    {1, 56, 101},
-    {57, 104, 201},
-    {105, 108, 157},
-    {109, 186, 301},
-};
-
-// The ranges of port positions that have a directory slot.
-struct DirectoryRange {
-    int firstPosition;
-    int lastPosition;
-    int firstSlot;
-};
-
-constexpr DirectoryRange DirectoryRanges[] = {
-    {101, 160, 0},
-    {201, 248, 60},
-    {301, 378, 108},
-    {601, 616, 188},
-};
+// The directory slots of the positions 601-616, behind the slots of the
+// three port ranges (PositionIndex - 1) and two unused ones.
+constexpr int FIRST_EXTRA_SLOT = 188;
 
 }  // namespace
 
@@ -82,9 +34,9 @@ uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot) {
 }
 
 int PositionToDirectorySlot(int position) {
-    for (const DirectoryRange& r : DirectoryRanges) {
-        if (position >= r.firstPosition && position <= r.lastPosition) return r.firstSlot + (position - r.firstPosition);
-    }
+    if (const PositionIndex index = PositionNumberToIndex(position)) return index - 1;
+    if (position >= FIRST_EXTRA_DIRECTORY_POSITION && position <= LAST_EXTRA_DIRECTORY_POSITION)
+        return FIRST_EXTRA_SLOT + (position - FIRST_EXTRA_DIRECTORY_POSITION);
     return NO_DIRECTORY_SLOT;
 }
 
@@ -116,29 +68,6 @@ void ClearPhoneBookImage() {
     ResetExtensionUsageIndex();
 }
 
-// ---- Terminal indexes -------------------------------------------------------
-
-uint16_t TerminalIndexToExtension(uint8_t index) {
-    for (const TerminalRange& r : TerminalRanges) {
-        if (index >= r.firstIndex && index <= r.lastIndex) {
-            return static_cast<uint16_t>(r.firstExtension + (index - r.firstIndex));
-        }
-    }
-    return 0;
-}
-
-uint8_t ExtensionToTerminalIndex(uint16_t extension) {
-    for (const TerminalRange& r : TerminalRanges) {
-        const int last = r.firstExtension + (r.lastIndex - r.firstIndex);
-        if (extension >= r.firstExtension && extension <= last) {
-            return static_cast<uint8_t>(r.firstIndex + (extension - r.firstExtension));
-        }
-    }
-    return 0;
-}
-
-uint8_t LookupTerminalIndex(uint16_t extension) { return ExtensionToTerminalIndex(extension); }
-
 // ---- Speed-dial records ---------------------------------------------------
 
 void SpeedDialRecord::Clear() { std::memset(bytes, 0, sizeof(bytes)); }
@@ -161,7 +90,7 @@ void UnpackSpeedDialNumber(const uint8_t* packed, char* text) {
         const uint8_t b = packed[j / 2];
         const uint8_t nibble = (j % 2 == 0) ? (b & 0x0F) : (b >> 4);
         if (nibble == 0) break;
-        text[j] = NibbleCodeTable[nibble].number;
+        text[j] = NibbleToNumberChar(nibble);
     }
     for (; j < SD_NUMBER_CHARS; ++j) text[j] = '\0';
 }
@@ -179,44 +108,24 @@ uint8_t CompareSpeedDialNumbers(const char* a, const char* b) {
 
 // ---- Character conversions --------------------------------------------------
 
-char NibbleToNumberChar(uint8_t b) { return NibbleCodeTable[b & 0x0F].number; }
+char NibbleToNumberChar(uint8_t b) { return NumberCharOfNibble(b, NumberCharCopy::WithDash); }
 
-char HighNibbleToNumberChar(uint8_t b) { return NibbleCodeTable[b >> 4].number; }
+char HighNibbleToNumberChar(uint8_t b) { return NumberCharOfNibble(uint8_t(b >> 4), NumberCharCopy::WithDash); }
 
-uint8_t NumberCharToNibble(char c) {
-    for (const NibbleCodeRow& row : NibbleCodeTable) {
-        if (row.number == c) return row.value;
-    }
-    return 0;
-}
+uint8_t NumberCharToNibble(char c) { return NibbleOfNumberChar(uint8_t(c)); }
 
 uint8_t NumberCharToHighNibble(char c) { return static_cast<uint8_t>(NumberCharToNibble(c) << 4); }
 
-char NibbleToHexChar(uint8_t b) { return NibbleCodeTable[b & 0x0F].hex; }
+char NibbleToHexChar(uint8_t b) { return HexCharOfNibble(b); }
 
-char NibbleToHexChar2(uint8_t b) { return NibbleCodeTable[b & 0x0F].hex; }
+char NibbleToHexChar2(uint8_t b) { return HexCharOfNibble(b); }
 
-char HighNibbleToHexChar(uint8_t b) { return NibbleCodeTable[b >> 4].hex; }
+char HighNibbleToHexChar(uint8_t b) { return HexCharOfNibble(uint8_t(b >> 4)); }
 
-uint8_t HexCharToNibble(char c) {
-    for (const NibbleCodeRow& row : NibbleCodeTable) {
-        if (row.hex == c) return row.value;
-    }
-    return 0;
-}
+uint8_t HexCharToNibble(char c) { return NibbleOfHexChar(uint8_t(c)); }
 
 uint8_t HexCharToHighNibble(char c) { return static_cast<uint8_t>(HexCharToNibble(c) << 4); }
 
-char ValueToCodeChar(uint8_t value) {
-    for (const NibbleCodeRow& row : CodeTripleTable) {
-        if (row.value == value) return row.number;
-    }
-    return ' ';
-}
+char ValueToCodeChar(uint8_t value) { return CodeCharOfValue(value, CodeTripleRows::All); }
 
-uint8_t CodeCharToValue(char c) {
-    for (const NibbleCodeRow& row : CodeTripleTable) {
-        if (row.number == c) return row.value;
-    }
-    return 0;
-}
+uint8_t CodeCharToValue(char c) { return CodeValueOfChar(uint8_t(c), CodeTripleRows::All); }

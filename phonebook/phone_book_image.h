@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/numbering.h"
 #include "engine/system_image.h"
 
 using PhoneBookCopy = uint8_t[PHONE_BOOK_IMAGE_SIZE];
@@ -31,6 +32,9 @@ constexpr size_t DIRECTORY_START_990 = 79000;
 constexpr size_t DIRECTORY_ENTRY_SIZE = 79;
 constexpr int DIRECTORY_SLOT_COUNT = 204;  // slots 0-203; 186 and 187 unused
 constexpr int NO_DIRECTORY_SLOT = 255;
+// Positions 601-616 have directory slots without being ports.
+constexpr int FIRST_EXTRA_DIRECTORY_POSITION = 601;
+constexpr int LAST_EXTRA_DIRECTORY_POSITION = 616;
 
 static_assert(PHONE_BOOK_IMAGE_SIZE == 10000 * 79 + 128 * 14694);
 
@@ -70,16 +74,9 @@ void SyncPhoneBookCopies(int commit);
 void ClearPhoneBookImage();
 
 // ---- Terminal indexes -------------------------------------------------------
-
-// Terminal index 1-56 → 101-156, 57-104 → 201-248, 105-108 → 157-160,
-// 109-186 → 301-378; 0 for any other index.
-uint16_t TerminalIndexToExtension(uint8_t index);
-
-// The inverse; 0 for a number outside 101-160, 201-248 and 301-378.
-uint8_t ExtensionToTerminalIndex(uint16_t extension);
-
-// The same map under the name the console and the key-data code use.
-uint8_t LookupTerminalIndex(uint16_t extension);
+//
+// TerminalIndexToExtension, ExtensionToTerminalIndex and LookupTerminalIndex
+// are declared with the other numberings in engine/numbering.h.
 
 // ---- Speed-dial records ---------------------------------------------------
 
@@ -167,6 +164,8 @@ void UnpackSpeedDialNumber(const uint8_t* packed, char* text);
 uint8_t CompareSpeedDialNumbers(const char* a, const char* b);
 
 // ---- Character conversions --------------------------------------------------
+//
+// Over the nibble code and the code triples of engine/code_tables.h.
 
 // Number characters of the SpeedDialNumberCode: nibble 0 is a blank.
 char NibbleToNumberChar(uint8_t b);

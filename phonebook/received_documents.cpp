@@ -1,13 +1,7 @@
 #include "phonebook/received_documents.h"
 
 #include "phonebook/text_file.h"
-
-const char SPEED_DIAL_CSV_HEADER[] = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
-const char EXTENSION_CSV_HEADER[] = "収容位置,内線番号,内線名称,ヨミガナ\r\n";
-const char CALL_HISTORY_CSV_HEADER[] =
-    "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称/内線番号,"
-    "応答種別,折り返し発信者名称/内線番号,応答者名称/内線番号,応答者種別,終話時刻,通話時間,"
-    "電話機グループ番号,理由コード\r\n";
+#include "phonebook/texts.h"
 
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;
@@ -27,16 +21,19 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
 
 namespace {
 
-// Speed dial and history: in the unit's documents each row closes with a
-// comma and an empty line, and both go. The reader trims the element text,
-// so the last row's comma comes without its empty line: it gets it back, and
-// the last row loses its comma as the others do.
-std::string RowsClosedByComma(const std::vector<std::string>& elements, int mode) {
+// The rows of the first element with CR LF line ends. In a file each row
+// ends in LF; in the unit's documents each row ends in `unitRowEnd` (for
+// speed dial and history the comma that closes the row and an empty line,
+// and both go). The reader trims the element text, so a last row closed by a
+// comma comes without its empty line: it gets it back, and the last row loses
+// its comma as the others do.
+std::string RowsWithCrLf(const std::vector<std::string>& elements, int mode, const char* unitRowEnd) {
     if (elements.empty()) return {};
     const std::string& text = elements[0];
     if (mode == XML_SOURCE_FILE) return ReplaceAll(text, "\n", "\r\n");
-    if (!text.empty() && text.back() == ',') return ReplaceAll(text + "\n\n", ",\n\n", "\r\n");
-    return ReplaceAll(text, ",\n\n", "\r\n");
+    if (unitRowEnd[0] == ',' && !text.empty() && text.back() == ',')
+        return ReplaceAll(text + (unitRowEnd + 1), unitRowEnd, "\r\n");
+    return ReplaceAll(text, unitRowEnd, "\r\n");
 }
 
 // The text after the line that equals `startLine`; false when there is none.
@@ -57,24 +54,31 @@ bool TextAfterLine(const std::string& source, const std::string& startLine, std:
 
 int WriteAll(BinaryFile& target, const std::string& bytes) { return target.Write(bytes.data(), bytes.size()) ? 1 : 0; }
 
+// Reads the source in text mode and writes what `convert` makes of it; a
+// source that cannot be read gives what `convert` makes of no text, and 0.
+int WriteConvertedText(const std::string& sourcePath, BinaryFile& target, std::string (*convert)(const std::string&)) {
+    std::string source;
+    if (!ReadTextFile(sourcePath, source)) {
+        WriteAll(target, convert(std::string()));
+        return 0;
+    }
+    return WriteAll(target, convert(source));
+}
+
 }  // namespace
 
 std::string SpeedDialCsvFromXml(const std::vector<std::string>& elements, int mode) {
-    return SPEED_DIAL_CSV_HEADER + RowsClosedByComma(elements, mode) + "\r\n";
+    return SPEED_DIAL_CSV_HEADER + RowsWithCrLf(elements, mode, ",\n\n") + "\r\n";
 }
 
 std::string CallHistoryCsvFromXml(const std::vector<std::string>& elements, int mode) {
-    return CALL_HISTORY_CSV_HEADER + RowsClosedByComma(elements, mode) + "\r\n";
+    return CALL_HISTORY_CSV_HEADER + RowsWithCrLf(elements, mode, ",\n\n") + "\r\n";
 }
 
 std::string ExtensionCsvFromXml(const std::vector<std::string>& elements, int mode) {
-    std::string result = EXTENSION_CSV_HEADER;
-    if (elements.empty()) return result;
-    const std::string& text = elements[0];
+    if (elements.empty()) return EXTENSION_CSV_HEADER;
     // The comma that closes each extension row stays.
-    result += mode == XML_SOURCE_FILE ? ReplaceAll(text, "\n", "\r\n") : ReplaceAll(text, "\n\n", "\r\n");
-    result += "\r\n";
-    return result;
+    return EXTENSION_CSV_HEADER + RowsWithCrLf(elements, mode, "\n\n") + "\r\n";
 }
 
 std::string SpeedDialCsvFromText(const std::string& source) {
@@ -120,19 +124,9 @@ int WriteCallHistoryCsvFromXml(const std::vector<std::string>& elements, BinaryF
 }
 
 int WriteSpeedDialCsvFromText(const std::string& sourcePath, BinaryFile& target) {
-    std::string source;
-    if (!ReadTextFile(sourcePath, source)) {
-        WriteAll(target, SpeedDialCsvFromText(std::string()));
-        return 0;
-    }
-    return WriteAll(target, SpeedDialCsvFromText(source));
+    return WriteConvertedText(sourcePath, target, SpeedDialCsvFromText);
 }
 
 int WriteExtensionCsvFromText(const std::string& sourcePath, BinaryFile& target) {
-    std::string source;
-    if (!ReadTextFile(sourcePath, source)) {
-        WriteAll(target, ExtensionCsvFromText(std::string()));
-        return 0;
-    }
-    return WriteAll(target, ExtensionCsvFromText(source));
+    return WriteConvertedText(sourcePath, target, ExtensionCsvFromText);
 }

@@ -20,16 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "phonebook/texts.h"
+
 class BinaryFile;
 
 // Line-end modes.
 constexpr int XML_SOURCE_UNIT = 0;  // received from the main unit: rows separated by LF LF
 constexpr int XML_SOURCE_FILE = 1;  // a ".dat3" / ".dat4" file: rows separated by LF
 
-// The header lines, each ending in CR LF.
-extern const char SPEED_DIAL_CSV_HEADER[];
-extern const char EXTENSION_CSV_HEADER[];
-extern const char CALL_HISTORY_CSV_HEADER[];
+// The header lines (SPEED_DIAL_CSV_HEADER, EXTENSION_CSV_HEADER and
+// CALL_HISTORY_CSV_HEADER, each ending in CR LF) are texts of the phone book.
 
 // The bytes that the converters append, from the element texts or the
 // source's text (read in text mode).

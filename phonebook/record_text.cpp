@@ -1,12 +1,6 @@
 #include "phonebook/record_text.h"
 
-namespace {
-
-bool IsLeadByte(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE); }
-
-bool IsTrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
-}  // namespace
+#include "platform/sjis.h"
 
 int ReadTextAsNumber(const char* text, size_t size) {
     int value = 0;
@@ -15,7 +9,7 @@ int ReadTextAsNumber(const char* text, size_t size) {
 }
 
 bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
-    return i + 1 < size && IsLeadByte(p[i]) && IsTrailByte(p[i + 1]);
+    return i + 1 < size && IsShiftJisLeadByteWide(p[i]) && IsShiftJisTrailByte(p[i + 1]);
 }
 
 bool IsUnsafeTextByte(uint8_t c) {
@@ -26,7 +20,7 @@ void CleanNameText(uint8_t* p, size_t size) {
     for (size_t i = 0; i < size && p[i] != 0; ++i) {
         if (IsDoubleByteAt(p, i, size)) {
             ++i;  // the trail byte is part of the character, whatever its value
-        } else if (IsLeadByte(p[i]) || IsUnsafeTextByte(p[i])) {
+        } else if (IsShiftJisLeadByteWide(p[i]) || IsUnsafeTextByte(p[i])) {
             p[i] = ' ';
         }
     }

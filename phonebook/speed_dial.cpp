@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/numbering.h"
 #include "phonebook/record_text.h"
 
 ExtensionUsageRow g_extensionUsageIndex[EXTENSION_USAGE_ROWS];
@@ -24,18 +25,9 @@ const bool g_usageIndexStartsEmpty = (ResetExtensionUsageIndex(), true);
 }  // namespace
 
 int ExtensionUsageRowOf(int value) {
-    if (value >= 101 && value <= 160) return value - 101;
-    if (value >= 201 && value <= 248) return value - 141;
-    return -1;
-}
-
-void ResetSpeedDialState() {
-    ResetExtensionUsageIndex();
-    std::memset(g_usageCheckRecords, 0, sizeof(g_usageCheckRecords));
-    g_usageError = 0;
-    g_usageErrorNumber = 0;
-    g_duplicateCount = 0;
-    std::memset(g_duplicatePairs, 0, sizeof(g_duplicatePairs));
+    // The rows follow the positions of the first two ranges.
+    const PositionIndex index = PositionNumberToIndex(value);
+    return index >= 1 && index <= GetPortCount() ? index - 1 : -1;
 }
 
 namespace {

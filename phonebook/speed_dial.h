@@ -65,9 +65,8 @@ struct UsageCheckRecord {
 
 extern UsageCheckRecord g_usageCheckRecords[SPEED_DIAL_SLOTS_FOUR_DIGIT];
 
-// Brings the usage index, the usage-check records and the report globals back
-// to their start state.
-void ResetSpeedDialState();
+// ResetProcessState (link/process_state.h) brings the usage index, the
+// usage-check records and the report globals back to their start state.
 
 // ---- Stores and loads -------------------------------------------------------
 

@@ -143,14 +143,25 @@ bool TextFile::Close() { return CloseFile(m_file, m_failed); }
 
 // ---- Whole files ------------------------------------------------------------------
 
-bool ReadTextFile(const std::string& path, std::string& content) {
-    TextFile file;
+namespace {
+
+// The one rule of the whole-file readers: once the file is open, `content`
+// is replaced by what the file gives.
+template <typename File>
+bool ReadWholeInto(File& file, const std::string& path, std::string& content) {
     if (!file.OpenForReading(path)) return false;
     content.clear();
-    char buffer[4096];
+    char buffer[65536];
     size_t got;
     while ((got = file.Read(buffer, sizeof buffer)) != 0) content.append(buffer, got);
     return file.Close();
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string& content) {
+    TextFile file;
+    return ReadWholeInto(file, path, content);
 }
 
 bool WriteTextFile(const std::string& path, const std::string& content) {
@@ -162,9 +173,5 @@ bool WriteTextFile(const std::string& path, const std::string& content) {
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
     BinaryFile file;
-    if (!file.OpenForReading(path)) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
-    return !file.Failed();
+    return ReadWholeInto(file, path, content);
 }

@@ -78,11 +78,14 @@ private:
     bool m_ended = false;
 };
 
+// The two whole-file readers replace `content` with what they read once the
+// file is open; a file that cannot be opened leaves it as it was.
+
 // The whole content of a file read in text mode; false when it cannot be
-// opened.
+// opened or read.
 bool ReadTextFile(const std::string& path, std::string& content);
 
-// The whole file's bytes unchanged; false when it cannot be read.
+// The whole file's bytes unchanged; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content);
 // Writes a file in text mode; false when any part of it failed.
 bool WriteTextFile(const std::string& path, const std::string& content);

@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr const char* EXTENSION_BLOCK_NAMES[EXTENSION_BLOCK_COUNT] = {
-    "naisen101.txt", "naisen152.txt", "naisen242.txt", "naisen344.txt"};
-// The row after which the next extension block starts.
-constexpr int EXTENSION_BLOCK_ENDS[EXTENSION_BLOCK_COUNT - 1] = {51, 101, 151};
-
 std::string InFolder(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -30,66 +25,59 @@ bool WriteBlock(const std::string& path, const std::string& bytes) {
     return file.Close();
 }
 
-}  // namespace
-
-std::string SpeedDialBlockName(int index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "sys-tan%04d.txt", (index % SPEED_DIAL_BLOCK_COUNT) * SPEED_DIAL_BLOCK_ROWS);
-    return name;
-}
-
-std::string ExtensionBlockName(int index) { return EXTENSION_BLOCK_NAMES[index % EXTENSION_BLOCK_COUNT]; }
-
-int SplitSysTanFiles(const std::string& folder) {
+// How a list is cut into blocks: each block is a small document of one
+// element holding its rows; a block closes after the rows of `ends` (the
+// last block takes the rest).
+struct BlockCut {
+    const char* source;        // the file that is cut
+    const char* element;       // the element of the rows
+    const char* rowEnd;        // what ends each row instead of its CR
+    bool lastEndsWithNewline;  // whether the last block ends in a line end
     std::vector<std::string> names;
-    for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i) names.push_back(SpeedDialBlockName(i));
-    RemoveFiles(folder, names);
+    std::vector<int> ends;  // one fewer than names
+};
+
+// Removes the blocks of an earlier run and writes the blocks of the source.
+int SplitIntoBlocks(const std::string& folder, const BlockCut& cut) {
+    RemoveFiles(folder, cut.names);
 
     std::string content;
-    if (!ReadWholeFile(InFolder(folder, "sys-tan.txt"), content)) return 0;
+    if (!ReadWholeFile(InFolder(folder, cut.source), content)) return 0;
     const std::vector<std::string> rows = TransferFileRows(content);
 
-    const std::string opening = "<root>\n\n<systan>\n\n";
+    const std::string opening = std::string("<root>\n\n<") + cut.element + ">\n\n";
+    const std::string closing = std::string("</") + cut.element + ">\n\n</root>";
     std::string block = opening;
-    int index = 0;
+    size_t index = 0;
     int n = 0;
     for (const std::string& row : rows) {
-        block += ReplaceCarriageReturns(row, ",\n\n");
+        block += ReplaceCarriageReturns(row, cut.rowEnd);
         ++n;
-        if (n % SPEED_DIAL_BLOCK_ROWS == 0 && n < SPEED_DIAL_BLOCK_ROWS * SPEED_DIAL_BLOCK_COUNT) {
-            block += "</systan>\n\n</root>\n";
-            if (!WriteBlock(InFolder(folder, names[index]), block)) return 0;
-            ++index;
-            block = opening;
-        }
-    }
-    block += "</systan>\n\n</root>";
-    return WriteBlock(InFolder(folder, names[index]), block) ? 1 : 0;
-}
-
-int SplitNaisenFiles(const std::string& folder) {
-    std::vector<std::string> names(EXTENSION_BLOCK_NAMES, EXTENSION_BLOCK_NAMES + EXTENSION_BLOCK_COUNT);
-    RemoveFiles(folder, names);
-
-    std::string content;
-    if (!ReadWholeFile(InFolder(folder, "naisen.txt"), content)) return 0;
-    const std::vector<std::string> rows = TransferFileRows(content);
-
-    const std::string opening = "<root>\n\n<naisen>\n\n";
-    const std::string closing = "</naisen>\n\n</root>\n";
-    std::string block = opening;
-    int index = 0;
-    int n = 0;
-    for (const std::string& row : rows) {
-        block += ReplaceCarriageReturns(row, ",\n");
-        ++n;
-        if (index < EXTENSION_BLOCK_COUNT - 1 && n == EXTENSION_BLOCK_ENDS[index]) {
-            block += closing;
-            if (!WriteBlock(InFolder(folder, names[index]), block)) return 0;
+        if (index < cut.ends.size() && n == cut.ends[index]) {
+            block += closing + "\n";
+            if (!WriteBlock(InFolder(folder, cut.names[index]), block)) return 0;
             ++index;
             block = opening;
         }
     }
     block += closing;
-    return WriteBlock(InFolder(folder, names[index]), block) ? 1 : 0;
+    if (cut.lastEndsWithNewline) block += "\n";
+    return WriteBlock(InFolder(folder, cut.names[index]), block) ? 1 : 0;
+}
+
+}  // namespace
+
+int SplitSysTanFiles(const std::string& folder) {
+    BlockCut cut{SPEED_DIAL_TRANSFER_FILE, "systan", ",\n\n", false, {}, {}};
+    for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i) {
+        cut.names.push_back(SpeedDialBlockName(i));
+        if (i > 0) cut.ends.push_back(i * SPEED_DIAL_BLOCK_ROWS);
+    }
+    return SplitIntoBlocks(folder, cut);
+}
+
+int SplitNaisenFiles(const std::string& folder) {
+    BlockCut cut{EXTENSION_TRANSFER_FILE, "naisen", ",\n", true, {}, {51, 101, 151}};
+    for (int i = 0; i < EXTENSION_BLOCK_COUNT; ++i) cut.names.push_back(ExtensionBlockName(i));
+    return SplitIntoBlocks(folder, cut);
 }

@@ -17,14 +17,7 @@
 
 #include <string>
 
-constexpr int SPEED_DIAL_BLOCK_ROWS = 500;
-constexpr int SPEED_DIAL_BLOCK_COUNT = 20;
-constexpr int EXTENSION_BLOCK_COUNT = 4;
-
-// "sys-tan0000.txt" ... "sys-tan9500.txt" for index 0-19.
-std::string SpeedDialBlockName(int index);
-// "naisen101.txt", "naisen152.txt", "naisen242.txt", "naisen344.txt".
-std::string ExtensionBlockName(int index);
+#include "phonebook/transfer_files.h"
 
 // Reads folder/"sys-tan.txt" and writes the speed-dial blocks beside it.
 int SplitSysTanFiles(const std::string& folder);

@@ -14,7 +14,8 @@
 namespace {
 
 // libxml2 would hand "Shift_JIS" to iconv under that name, which turns 0x5C
-// into the yen sign and refuses the NEC and IBM characters.
+// into the yen sign and refuses the row-13 special characters and the
+// extension characters of code page 932.
 void RegisterShiftJisAlias() {
     static std::once_flag once;
     std::call_once(once, [] {

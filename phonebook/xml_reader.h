@@ -2,8 +2,8 @@
 // fetched from the main unit, and the ".dat3" / ".dat4" phone-book files.
 //
 // A whole file is loaded at once. "Shift_JIS" in the declaration is read as
-// code page 932 (NEC and IBM characters, 0x5C a backslash), and so is a
-// document without a declaration. Element text reaches the callers in code
+// code page 932 (with its row-13 special characters and its extension
+// characters, 0x5C a backslash), and so is a document without a declaration. Element text reaches the callers in code
 // page 932, with the XML end-of-line handling applied (CR LF and a lone CR
 // become LF) and trimmed of blanks, tabs, CR and LF at both ends.
 //

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/texts.h"
+
 // Held by a web-editor worker while it handles a request and by the
 // phone-book menu while it stops the server and commits. Recursive, as a
 // critical section is.
@@ -28,6 +30,6 @@ constexpr uint32_t WM_PROGRESS_END = WM_USER + 102;
 constexpr uint32_t WM_PROGRESS_RANGE = WM_USER + 103;
 constexpr uint32_t WM_PROGRESS_COUNT = WM_USER + 104;
 
-// Captions by which the progress windows are found.
-inline constexpr char TRANSFER_PROGRESS_CAPTION[] = "データ通信実行中";
-inline constexpr char FILE_PROGRESS_CAPTION[] = "ファイル作成中";
+// The captions by which the progress windows are found,
+// TRANSFER_PROGRESS_CAPTION and FILE_PROGRESS_CAPTION, are texts of the
+// platform layer (platform/texts.h).

@@ -26,20 +26,23 @@ bool ResolveIpv4(const std::string& host, in_addr& address) {
 
 }  // namespace
 
-void DeleteArpEntry(const std::string& host) {
+bool BuildArpDeleteRequest(const std::string& host, arpreq& request) {
     in_addr address{};
-    if (host.empty() || !ResolveIpv4(host, address)) return;
-
-    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return;
-    arpreq request;
+    if (host.empty() || !ResolveIpv4(host, address)) return false;
     std::memset(&request, 0, sizeof request);
     sockaddr_in protocolAddress{};
     protocolAddress.sin_family = AF_INET;
     protocolAddress.sin_addr = address;
     std::memcpy(&request.arp_pa, &protocolAddress, sizeof protocolAddress);
     request.arp_ha.sa_family = ARPHRD_ETHER;
-    // No device named: the kernel takes the one its route to the host uses.
+    return true;
+}
+
+void DeleteArpEntry(const std::string& host) {
+    arpreq request;
+    if (!BuildArpDeleteRequest(host, request)) return;
+    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return;
     (void)ioctl(s, SIOCDARP, &request);
     close(s);
 }

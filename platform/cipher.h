@@ -25,6 +25,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/scoped_seam.h"
+
 using CipherKeyHandle = uint32_t;
 
 constexpr size_t CIPHER_KEY_BLOCK_SIZE = 64;
@@ -118,13 +120,5 @@ private:
     CipherKeyHandle m_next = 1;
 };
 
-class ScopedCipherLibrary {
-public:
-    explicit ScopedCipherLibrary(ICipherLibrary* library) : m_previous(SetCipherLibrary(library)) {}
-    ~ScopedCipherLibrary() { SetCipherLibrary(m_previous); }
-    ScopedCipherLibrary(const ScopedCipherLibrary&) = delete;
-    ScopedCipherLibrary& operator=(const ScopedCipherLibrary&) = delete;
-
-private:
-    ICipherLibrary* m_previous;
-};
+// Installs a library for the lifetime of the object.
+using ScopedCipherLibrary = ScopedSeam<ICipherLibrary*, SetCipherLibrary>;

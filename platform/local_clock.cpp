@@ -2,19 +2,19 @@
 
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 std::mutex g_clockMutex;
-bool g_clockFixed = false;
-LocalDateTime g_fixedTime{};
+std::optional<LocalDateTime> g_fixedTime;
 
 }  // namespace
 
 LocalDateTime LocalNow() {
     {
         std::lock_guard<std::mutex> lock(g_clockMutex);
-        if (g_clockFixed) return g_fixedTime;
+        if (g_fixedTime) return *g_fixedTime;
     }
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -22,13 +22,12 @@ LocalDateTime LocalNow() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-void SetLocalClock(const LocalDateTime& fixed) {
+std::optional<LocalDateTime> SetFixedLocalClock(std::optional<LocalDateTime> fixed) {
     std::lock_guard<std::mutex> lock(g_clockMutex);
-    g_fixedTime = fixed;
-    g_clockFixed = true;
+    std::swap(g_fixedTime, fixed);
+    return fixed;
 }
 
-void ResetLocalClock() {
-    std::lock_guard<std::mutex> lock(g_clockMutex);
-    g_clockFixed = false;
-}
+void SetLocalClock(const LocalDateTime& fixed) { SetFixedLocalClock(fixed); }
+
+void ResetLocalClock() { SetFixedLocalClock(std::nullopt); }

@@ -4,6 +4,10 @@
 // written files can be compared byte for byte.
 #pragma once
 
+#include <optional>
+
+#include "platform/scoped_seam.h"
+
 struct LocalDateTime {
     int year;    // four digits
     int month;   // 1-12
@@ -21,3 +25,11 @@ void SetLocalClock(const LocalDateTime& fixed);
 
 // LocalNow follows the system clock again.
 void ResetLocalClock();
+
+// Sets the fixed time (none: the system clock) and answers the setting it
+// replaced.
+std::optional<LocalDateTime> SetFixedLocalClock(std::optional<LocalDateTime> fixed);
+
+// Fixes the time for the lifetime of the object, then puts the previous
+// setting back.
+using ScopedLocalClock = ScopedSeam<std::optional<LocalDateTime>, SetFixedLocalClock>;

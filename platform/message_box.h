@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scoped_seam.h"
+#include "platform/texts.h"
 #include "platform/window_registry.h"
 
 // Buttons (the low four bits of `buttons`).
@@ -42,8 +44,8 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// The caption of every failure message.
-inline constexpr char ERROR_CAPTION[] = "エラー";
+// The caption of every failure message, ERROR_CAPTION, is a text of the
+// platform layer (platform/texts.h).
 
 // The answer that pressing Enter would give: the default button of the set.
 int DefaultMessageBoxAnswer(uint32_t buttons);
@@ -100,13 +102,4 @@ private:
 
 // Installs an implementation for the lifetime of the object and puts the
 // previous one back afterwards.
-class ScopedMessageBox {
-public:
-    explicit ScopedMessageBox(IMessageBox* implementation) : m_previous(SetMessageBox(implementation)) {}
-    ~ScopedMessageBox() { SetMessageBox(m_previous); }
-    ScopedMessageBox(const ScopedMessageBox&) = delete;
-    ScopedMessageBox& operator=(const ScopedMessageBox&) = delete;
-
-private:
-    IMessageBox* m_previous;
-};
+using ScopedMessageBox = ScopedSeam<IMessageBox*, SetMessageBox>;

@@ -68,7 +68,7 @@ private:
     // the trail byte is ASCII, which then stays to be read on its own.
     static size_t Cp932SequenceLength(const char* p, size_t left) {
         unsigned char c = static_cast<unsigned char>(*p);
-        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        bool lead = IsShiftJisLeadByte(c);
         if (lead && left >= 2 && static_cast<unsigned char>(p[1]) >= 0x40 &&
             static_cast<unsigned char>(p[1]) != 0x7F) {
             return 2;

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/scoped_seam.h"
+
 class ITimeSeam {
 public:
     virtual ~ITimeSeam() = default;
@@ -53,13 +55,5 @@ private:
     int m_pumps = 0;
 };
 
-class ScopedTimeSeam {
-public:
-    explicit ScopedTimeSeam(ITimeSeam* implementation) : m_previous(SetTimeSeam(implementation)) {}
-    ~ScopedTimeSeam() { SetTimeSeam(m_previous); }
-    ScopedTimeSeam(const ScopedTimeSeam&) = delete;
-    ScopedTimeSeam& operator=(const ScopedTimeSeam&) = delete;
-
-private:
-    ITimeSeam* m_previous;
-};
+// Installs an implementation for the lifetime of the object.
+using ScopedTimeSeam = ScopedSeam<ITimeSeam*, SetTimeSeam>;

@@ -24,6 +24,8 @@ if ! [[ $load_percent =~ ^[0-9]+$ ]] || ((load_percent > 100)); then
     exit 2
 fi
 
+bash scripts/install-deps.sh
+
 cpus=$(nproc 2>/dev/null || echo 2)
 build_jobs=$(((cpus + 1) / 2))
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPBX_SANITIZE=ON >/dev/null
@@ -41,14 +43,18 @@ load_worker() {
         if ((busy_us < 100000)); then sleep "$idle_s"; fi
     done
 }
+# Everything this script started in the background: the load workers and
+# the running round (in the background, so that a signal is handled at once).
 load_pids=()
-stop_load() {
+round_pid=
+stop_children() {
     local pid
-    for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${load_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in $round_pid "${load_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in $round_pid "${load_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     load_pids=()
+    round_pid=
 }
-trap stop_load EXIT
+trap stop_children EXIT
 trap 'exit 130' INT TERM
 if ((load_percent > 0)); then
     for ((core = 0; core < cpus; ++core)); do
@@ -67,8 +73,12 @@ declare -A failures=()
 failed_rounds=0
 for ((round = 1; round <= rounds; ++round)); do
     rm -f "$failed_log"
-    if ctest --test-dir build-test -j $((2 * cpus)) --output-on-failure >"build-test/stress-round-$round.log" 2>&1
-    then
+    ctest --test-dir build-test -j $((2 * cpus)) --output-on-failure >"build-test/stress-round-$round.log" 2>&1 &
+    round_pid=$!
+    round_passed=0
+    wait "$round_pid" && round_passed=1
+    round_pid=
+    if ((round_passed)); then
         echo "round $round/$rounds: passed"
         rm -f "build-test/stress-round-$round.log"
         continue
@@ -85,7 +95,7 @@ for ((round = 1; round <= rounds; ++round)); do
     fi
 done
 
-stop_load
+stop_children
 echo
 if ((failed_rounds == 0)); then
     echo "all $rounds rounds passed"

@@ -6,7 +6,7 @@
 
 namespace {
 
-// Narrow literals are compiled to CP932: the captions are Shift_JIS bytes.
+// The captions are Shift_JIS bytes.
 TEST(AppGlobalsTest, CaptionsAreShiftJis) {
     EXPECT_EQ(std::string(TRANSFER_PROGRESS_CAPTION),
               "\x83\x66\x81\x5b\x83\x5e\x92\xca\x90\x4d\x8e\xc0\x8d\x73\x92\x86");

@@ -1,4 +1,5 @@
 #include "phonebook/call_history.h"
+#include "tests/support/sjis_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST_F(CallHistoryTest, StoreAndLoadBySlot) {
     CallHistoryRecord r;
     r.SetItemNumber(3000);
     r.SetText(CallHistoryField::Date, "2024/01/31");
-    r.SetText(CallHistoryField::CallerName, "受付担当者");
+    r.SetText(CallHistoryField::CallerName, "受付担当者"_sjis.c_str());
     r.SetAnswered(true);
     r.SetTelephoneGroup(12);
     r.SetCallerKind(3);

@@ -202,6 +202,38 @@ TEST_F(FactoryDefaultsTest, FixUpFillsOnlyFieldsThatAreZero) {
 
 using ColdStartTest = ImageTest;
 
+// Every token of every default row and dial list is sound, in every build.
+TEST(FactoryDefaultTokensTest, EveryTokenOfTheDefaultsIsSound) {
+    const std::vector<std::string> problems = FactoryDefaultProblems();
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+TEST(FactoryDefaultTokensTest, EachMalformedTokenIsReported) {
+    struct Case {
+        const char* values;
+        size_t faults;
+    };
+    const Case cases[] = {
+        {"0:E0 9E FF*9 16:90 =65535 '0312 192.168.1.1", 0},  // every kind, well formed
+        {"=65536", 1},                                       // word too large
+        {"=12x", 1},
+        {"'03a5", 1},                                        // not a dial digit
+        {"192.168.1", 1},                                    // three octets
+        {"1.2.3.256", 1},                                    // octet too large
+        {"1.2.3.4.5", 1},
+        {"G0", 1},                                           // not hex
+        {"e0", 1},                                           // hex is upper case
+        {"A", 1},                                            // half a byte
+        {"AB*3x", 1},
+        {"0:AA 31:BB", 0},                                   // the last byte of the area
+        {"0:AA 32:BB", 1},                                   // beyond the 32-byte area
+        {"0:AA*40", 1},                                      // one fault for the whole run
+        {"G0 =99999 7:", 2},                                 // a bare move is fine
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultValueTextProblems(c.values, 32).size(), c.faults) << c.values;
+}
+
 TEST(ToBcdTest, TensInTheHighNibble) {
     struct Case {
         uint8_t value, bcd;

@@ -90,6 +90,24 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"hello", "error: unknown request \"hello\""},
         {"", "error: unknown request \"\""},
         {"1\t*0051\r", Padded("005=1")},     // CR LF line ends
+        {"page\t22_1\t", "<!--\\x0D\\x0AarVals=[];\\x0D\\x0A//-->"},
+        {"page\t20_1.js\t", "<!--\\x0D\\x0AarVals=[ \"\",\"\",\"\",\"\",\"\",\"\"];\\x0D\\x0A//-->"},
+        {"page\t23_2\t", "<!--\\x0D\\x0AarVals=[ \"151\",\"\",\"\",\"152\",\"\",\"\",\"153\",\"\",\"\",\"154\",\"\",\"\",\"155\",\"\",\"\",\"156\",\"\",\"\",\"157\",\"\",\"\",\"158\",\"\",\"\",\"159\",\"\",\"\",\"160\",\"\",\"\"];\\x0D\\x0A//-->"},
+        {"page\t1_2\t5", "-1"},
+        {"page\t28_1\t", "-1"},
+        {"page\t22_1", "error: page needs KEY and QUERY"},
+        // The prompts of 007 stand on the line as their bytes.
+        {"1\t*00700#", "007=\\xB8\\xD8\\xB1 Y:1/N:0            "},
+        {"1\t*00799#1#", "007=\\xD8\\xBE\\xAF\\xC4 Y:1/N:0 1P        "},
+        // Single keys: the step keys of the memory view.
+        {"1\t*02300100000", Padded("023=00100000 00")},
+        {"key\t1\tB03C", Padded("023=00100001 00")},
+        {"key\t1\tb03a", Padded("023=00100000 00")},
+        {"key\t1\tB03A", "(null)"},
+        {"key\t1\t2A", Padded("   =")},
+        {"key\t250\t2A", "error: T is a terminal 1-249"},
+        {"key\t1\tB03C0", "error: CODE is one to four hex digits"},
+        {"key\t1", "error: key needs T and CODE"},
     };
     std::string input;
     for (const auto& [request, answer] : requests) input += request + "\n";

@@ -275,8 +275,6 @@ TEST_F(Console, KindsChooseTheirStates) {
     ResetImageForTest();
     Type("*023");
     EXPECT_EQ(Line().dataStart, 4);
-    // The rows of these states take only "*" for now.
-    EXPECT_EQ(Type("1"), 0);
 }
 
 TEST_F(Console, HexDigitsOnlyForTheHexKind) {
@@ -343,3 +341,170 @@ TEST_F(Console, KeyInputFieldsAreLittleEndianInTheFirstRecord) {
 }
 
 }  // namespace
+
+// ---- The hex memory view, the confirmation of 007, the one-digit choice -----
+
+class ExtendedStates : public Console {
+protected:
+    // Presses one key code on the terminal, as a command of that terminal.
+    uint16_t Press(uint16_t code) {
+        SetActiveTerminal(TERMINAL);
+        SetCommandTerminal(TERMINAL);
+        SetKeyCode(code);
+        DispatchConsoleKey();
+        return GetKeyResult();
+    }
+    uint16_t Keys(const std::string& keys) {
+        uint16_t result = 0;
+        for (char c : keys) result = Press(c == '<' ? KEY_BACKSPACE : static_cast<uint8_t>(c));
+        return result;
+    }
+    void AllowTerminal() { AreaByte(OptionBlock003, 43) = TERMINAL; }
+};
+
+TEST_F(ExtendedStates, MemoryViewReadsStepsAndWrites) {
+    AllowTerminal();
+    MemoryViewArea[1] = 0xA5;
+    Keys("*02300100001");
+    EXPECT_EQ(Text(), Padded("023=00100001 A5"));  // no reply mark
+    EXPECT_EQ(Line().state, 0x52);
+    EXPECT_EQ(Keys("1"), 1);  // 023 takes no value
+    EXPECT_EQ(Text(), Padded("023=00100001 A5"));
+    Press(KEY_STEP_BACK);
+    EXPECT_EQ(Text(), Padded("023=00100000 00"));
+    Press(KEY_STEP_BACK);  // before the first address of the window
+    EXPECT_EQ(Text(), Padded("--P"));
+    EXPECT_EQ(Line().state, ENTRY_IDLE);
+
+    // 024: the typed value is written and read back, the next can follow.
+    Keys("*024FFF02FFF");
+    EXPECT_EQ(Text(), Padded("024=FFF02FFF 00-"));
+    EXPECT_EQ(Keys("3"), 1);
+    EXPECT_EQ(Keys("#"), 0);  // before both digits
+    Keys("C#");
+    EXPECT_EQ(Text(), Padded("024=FFF02FFF 3C-"));
+    EXPECT_EQ(Line().length, 16);
+    EXPECT_EQ(Line().state, 0x52);
+    EXPECT_EQ(*MemoryViewByte(0xFFF02FFF), 0x3C);
+    Keys("41#");
+    EXPECT_EQ(Text(), Padded("024=FFF02FFF 41-"));
+    EXPECT_EQ(Keys("<"), 0);  // back-space is not taken in the view
+    Press(KEY_STEP_FORWARD);  // past the last address of the window
+    EXPECT_EQ(Text(), Padded("--P"));
+
+    Keys("*02400100002");
+    Press(KEY_RESTART_ADDRESS);
+    EXPECT_EQ(Text(), Padded("024="));
+    EXPECT_EQ(Line().state, ENTRY_MEMORY_VIEW);
+    Keys("001002DF");
+    EXPECT_EQ(Text(), Padded("024=001002DF 00-"));
+}
+
+TEST_F(ExtendedStates, MemoryViewRefusesOtherTerminalsAndAddresses) {
+    Keys("*02300100000");  // terminal 7 is not named by 001
+    EXPECT_EQ(Text(), Padded("--P"));
+    AllowTerminal();
+    for (const char* address : {"001002E0", "000FFFFF", "FFF01FFF", "FFF03000", "00000000", "FFFFFFFF"}) {
+        Keys(std::string("*023") + address);
+        EXPECT_EQ(Text(), Padded("--P")) << address;
+    }
+    // An entry of 0 names no terminal.
+    AreaByte(OptionBlock003, 42) = 0;
+    AreaByte(OptionBlock003, 43) = 0;
+    EXPECT_FALSE(IsMaintenanceTerminal(0));
+    EXPECT_FALSE(IsMaintenanceTerminal(TERMINAL));
+}
+
+// The unit window is a buffer of its own: nothing outside it is reached, and
+// the image reset clears it.
+TEST_F(ExtendedStates, UnitWindowIsClearedWithTheImage) {
+    EXPECT_EQ(MemoryViewByte(UNIT_WINDOW_BASE + UNIT_WINDOW_SIZE), nullptr);
+    EXPECT_EQ(MemoryViewByte(MEMORY_VIEW_AREA_BASE + sizeof MemoryViewArea), nullptr);
+    *MemoryViewByte(UNIT_WINDOW_BASE) = 7;
+    ResetImageForTest();
+    EXPECT_EQ(*MemoryViewByte(UNIT_WINDOW_BASE), 0);
+}
+
+TEST_F(ExtendedStates, ConfirmationOf007) {
+    Fake(7);
+    AreaByte(OptionBlock055, 11) &= 0x7F;
+    Keys("*00700");
+    EXPECT_EQ(Line().state, 0x71);
+    Keys("#");
+    EXPECT_EQ(Text(), Padded("007=\xB8\xD8\xB1 Y:1/N:0 "));
+    EXPECT_EQ(Line().length, 16);
+    EXPECT_EQ(Keys("2"), 1);  // only 0 and 1 answer
+    EXPECT_EQ(Line().length, 16);
+    Keys("1");
+    Keys("<");
+    EXPECT_EQ(Line().state, 0x72);
+    Keys("1#");
+    EXPECT_EQ(g_setCalls, 1);
+    EXPECT_EQ(Text(), Padded("007=\xB8\xD8\xB1 Y:1/N:0 1P"));
+    EXPECT_EQ(Line().state, ENTRY_IDLE);
+
+    AreaByte(OptionBlock055, 11) |= 0x80;
+    Keys("*00700#");
+    EXPECT_EQ(Text(), Padded("007=CLR Y:1/N:0 "));
+    Keys("*00799#");
+    EXPECT_EQ(Text(), Padded("007=\xD8\xBE\xAF\xC4 Y:1/N:0 "));
+    EXPECT_EQ(Line().length, 17);
+    g_setResult = HANDLER_BAD_INPUT;
+    Keys("0#");
+    EXPECT_EQ(Text(), Padded("--P"));
+    Keys("*00712#");
+    EXPECT_EQ(Text(), Padded("--P"));
+}
+
+TEST_F(ExtendedStates, BackSpaceInTheCodeOf007) {
+    Keys("*0079<");
+    EXPECT_EQ(Typed(), "007=");
+    EXPECT_EQ(Line().state, ENTRY_CONFIRM);
+    Keys("<");  // right after "007": back into the command number
+    EXPECT_EQ(Typed(), "00");
+    EXPECT_EQ(Line().state, ENTRY_COMMAND);
+    Keys("7990<");
+    EXPECT_EQ(Typed(), "007=9");
+    EXPECT_EQ(Line().state, ENTRY_CONFIRM);
+}
+
+// 9361 and 169 run the halves of the slot their rows select.
+TEST_F(ExtendedStates, ChoiceWithConfirmation) {
+    g_shown = "1c";
+    Fake(9361);
+    Keys("*9361#");
+    EXPECT_EQ(Text(), Padded("9361=1c"));
+    EXPECT_EQ(Line().length, 5);  // on the shown digit
+    EXPECT_EQ(Line().state, ENTRY_CHOICE);
+    Keys("2");
+    EXPECT_EQ(Text(), Padded("9361=2"));
+    Keys("#");
+    EXPECT_EQ(Text(), Padded("9361=2 Y:1/N:0"));
+    EXPECT_EQ(Keys("5"), 1);  // not an answer
+    Keys("1#");
+    EXPECT_EQ(g_setCalls, 1);
+    EXPECT_EQ(Text(), Padded("9361=2P"));
+    EXPECT_EQ(Line().state, ENTRY_IDLE);
+    EXPECT_EQ(GetKeyStatus(), KEY_SET_STORED);
+
+    Keys("*93613#0#");  // answer 0: a fresh entry
+    EXPECT_EQ(Text(), Padded("   ="));
+    EXPECT_EQ(Line().state, ENTRY_COMMAND);
+    EXPECT_EQ(g_setCalls, 1);
+    Keys("*93614#");
+    EXPECT_EQ(Text(), Padded("--P"));
+}
+
+TEST_F(ExtendedStates, ChoiceOverARangeOfLines) {
+    Fake(169);
+    Keys("*16903#2#1#");
+    EXPECT_EQ(Text(), Padded("169=03,-2P"));
+    Keys("*16903052#1#");
+    EXPECT_EQ(Text(), Padded("169=03,05-2P"));
+    EXPECT_EQ(g_setCalls, 2);
+    for (const char* keys : {"*16905032#", "*16949#2#", "*16900#2#", "*169035#2#", "*16903#4#"}) {
+        Keys(keys);
+        EXPECT_EQ(Text(), Padded("--P")) << keys;
+    }
+    EXPECT_EQ(g_setCalls, 2);
+}

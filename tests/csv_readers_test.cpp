@@ -13,15 +13,12 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
 class CsvReadersTest : public ImageTest {
 protected:
-    void SetUp() override {
-        ImageTest::SetUp();
-        g_speedDialCsvHasLineGroup = 0;
-    }
     void TearDown() override { g_speedDialCsvHasLineGroup = 0; }
 
     // Lays the bytes into the record list as an import does; answers the
@@ -58,7 +55,7 @@ Loaded LoadEntry(uint16_t n) {
 }
 
 TEST_F(CsvReadersTest, SpeedDialRows) {
-    const std::string tenKanji = "東京都千代田区丸の内";  // ten double-byte characters
+    const std::string tenKanji = "東京都千代田区丸の内"_sjis;  // ten double-byte characters
     struct Case {
         const char* what;
         int mode;
@@ -67,10 +64,10 @@ TEST_F(CsvReadersTest, SpeedDialRows) {
         char lineGroup;
     };
     const std::vector<Case> cases = {
-        {"seven columns", 0, "0000,0311,name,ﾖﾐ,2,03,1", "0311", "name", "ﾖﾐ", "2", "03", '1'},
-        {"trailing comma", 0, "0000,0311,name,ﾖﾐ,2,03,1,", "0311", "name", "ﾖﾐ", "2", "03", '1'},
-        {"mode 1", 1, "0000,0311,name,ﾖﾐ,2,03,1", "0311", "name", "ﾖﾐ", "2", "03", '1'},
-        {"mode 1, trailing comma", 1, "0000,0311,name,ﾖﾐ,2,03,1,", "0311", "name", "ﾖﾐ", "2", "03", '1'},
+        {"seven columns", 0, "0000,0311,name,ﾖﾐ,2,03,1"_sjis, "0311", "name", "ﾖﾐ"_sjis, "2", "03", '1'},
+        {"trailing comma", 0, "0000,0311,name,ﾖﾐ,2,03,1,"_sjis, "0311", "name", "ﾖﾐ"_sjis, "2", "03", '1'},
+        {"mode 1", 1, "0000,0311,name,ﾖﾐ,2,03,1"_sjis, "0311", "name", "ﾖﾐ"_sjis, "2", "03", '1'},
+        {"mode 1, trailing comma", 1, "0000,0311,name,ﾖﾐ,2,03,1,"_sjis, "0311", "name", "ﾖﾐ"_sjis, "2", "03", '1'},
         {"two-character 7th column", 0, "0000,0311,n,r,2,03,12", "0311", "n", "r", "2", "03", '0'},
         {"two-character 7th column, mode 1", 1, "0000,0311,n,r,2,03,12", "0311", "n", "r", "2", "03", '2'},
         {"six columns", 0, "0000,0311,n,r,2,3", "0311", "n", "r", "2", "01", '3'},
@@ -195,10 +192,10 @@ TEST_F(CsvReadersTest, ExtensionRows) {
         std::string number, name, reading;
     };
     const std::vector<Case> cases = {
-        {"plain row", "205,2001,営業,ｴｲｷﾞｮｳ", "2001", "営業", "ｴｲｷﾞｮｳ"},
-        {"trailing comma", "205,2001,営業,ｴｲｷﾞｮｳ,", "2001", "営業", "ｴｲｷﾞｮｳ"},
+        {"plain row", "205,2001,営業,ｴｲｷﾞｮｳ"_sjis, "2001", "営業"_sjis, "ｴｲｷﾞｮｳ"_sjis},
+        {"trailing comma", "205,2001,営業,ｴｲｷﾞｮｳ,"_sjis, "2001", "営業"_sjis, "ｴｲｷﾞｮｳ"_sjis},
         {"number characters", "205,1-2a3#,n,r", "1-23", "n", "r"},
-        {"eight double-byte characters", "205,1,営業第一部門東京,r", "1", "営業第一部", "r"},
+        {"eight double-byte characters", "205,1,営業第一部門東京,r"_sjis, "1", "営業第一部"_sjis, "r"},
         {"name with a lone lead byte", "205,1,abcdefghi\x82,r", "1", "abcdefghi", "r"},
         {"reading ending its row is cut at 0xE0", "205,1,n,ab\xE0" "c", "1", "n", "ab"},
         {"reading followed by a comma gets a blank", "205,1,n,ab\xE0" "c,", "1", "n", "ab c"},

@@ -13,6 +13,7 @@
 #include "platform/local_clock.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -21,10 +22,12 @@ protected:
     void SetUp() override {
         ImageTest::SetUp();
         SetLocalClock({2024, 3, 9, 7, 5, 42});
-        g_speedDialCsvHasLineGroup = 0;
-        SetDataFileLocation(folder.Path() + "/", "sys-tan.txt");
+        UseFile("sys-tan.txt");
     }
     void TearDown() override { ResetLocalClock(); }
+
+    // The data-file location: `name` in the test's folder.
+    void UseFile(const std::string& name) { SetDataFileLocation(folder.Path() + "/", name); }
 
     std::string FileText() const {
         auto bytes = TempFolder::ReadBytes(folder.File(g_dataFileName));
@@ -49,8 +52,8 @@ SpeedDialRecord Entry(const char* number, const char* name, const char* reading,
 
 std::vector<uint8_t> PhoneBookBytes() { return std::vector<uint8_t>(std::begin(g_phoneBook), std::end(g_phoneBook)); }
 
-const std::string SPEED_DIAL_HEADER = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
-const std::string EXTENSION_HEADER = "収容位置,内線番号,内線名称,ヨミガナ\r\n";
+const std::string SPEED_DIAL_HEADER = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis;
+const std::string EXTENSION_HEADER = "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis;
 
 TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
     // A fully cleared image.
@@ -62,7 +65,7 @@ TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
     EXPECT_EQ(text.substr(242, 32), "0000,,,,0,01,0\r\n0001,,,,0,01,0\r\n");
     EXPECT_EQ(text.substr(text.size() - 16), "9999,,,,0,01,0\r\n");
 
-    g_dataFileName = "naisen.txt";
+    UseFile("naisen.txt");
     ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
     text = FileText();
     EXPECT_EQ(text.size(), 1845u);
@@ -75,6 +78,7 @@ TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
 
     // Right after the cold start the directory holds the default numbers.
     ResetImageForTest();
+    UseFile("naisen.txt");
     ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
     text = FileText();
     EXPECT_EQ(text.size(), 2403u);
@@ -83,7 +87,7 @@ TEST_F(DataFilesTest, ExportSizesOfEmptyAndDefaultPhoneBooks) {
 
     // The 990-memory setting still writes 10,000 rows.
     g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
-    g_dataFileName = "sys-tan.txt";
+    UseFile("sys-tan.txt");
     ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
     EXPECT_EQ(FileText().size(), 160242u);
 }
@@ -119,10 +123,10 @@ TEST_F(DataFilesTest, HeaderRecordLayout) {
 TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     struct Case { uint16_t n; SpeedDialRecord entry; };
     std::vector<Case> cases = {
-        {0, Entry("0312345678", "東京本社", "ﾄｳｷｮｳ", "1", "01", 0)},
-        {1, Entry("*8P#", "ソフト表示", "ｿﾌﾄ", "7", "15", 6)},  // trail bytes 0x5C
+        {0, Entry("0312345678", "東京本社"_sjis.c_str(), "ﾄｳｷｮｳ"_sjis.c_str(), "1", "01", 0)},
+        {1, Entry("*8P#", "ソフト表示"_sjis.c_str(), "ｿﾌﾄ"_sjis.c_str(), "7", "15", 6)},  // trail bytes 0x5C
         {12, Entry("090-1234-5678", "abcdefghij0123456789", "ABCDEFGHIJ0123456789", "101", "03", 3)},
-        {500, Entry("123456789012345678901234", "ＡＢＣＤＥＦＧＨＩＪ", "ｱ", "248", "10", 1)},
+        {500, Entry("123456789012345678901234", "ＡＢＣＤＥＦＧＨＩＪ"_sjis.c_str(), "ｱ"_sjis.c_str(), "248", "10", 1)},
         {9999, Entry("1", "x", "", "2", "02", 2)},
     };
     for (Case& c : cases) {
@@ -132,8 +136,8 @@ TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     ExtensionDirectoryEntry ext;
     ext.Clear();
     std::strcpy(ext.Number(), "2001");
-    std::strcpy(ext.Name(), "営業部ソ");
-    std::strcpy(ext.Reading(), "ｴｲｷﾞｮｳ");
+    std::strcpy(ext.Name(), "営業部ソ"_sjis.c_str());
+    std::strcpy(ext.Reading(), "ｴｲｷﾞｮｳ"_sjis.c_str());
     ASSERT_EQ(StoreExtensionDirectoryEntry(0, 205, ext), 1);
     const std::vector<uint8_t> before = PhoneBookBytes();
     std::vector<SpeedDialRecord> loadedBefore(cases.size());
@@ -142,16 +146,16 @@ TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
     // A 24-character number fills its columns and its row.
     EXPECT_NE(FileText().find("0500,123456789012345678901234,"), std::string::npos);
-    g_dataFileName = "naisen.txt";
+    UseFile("naisen.txt");
     ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
-    EXPECT_NE(FileText().find("205,2001,営業部ソ,ｴｲｷﾞｮｳ\r\n"), std::string::npos);
+    EXPECT_NE(FileText().find("205,2001,営業部ソ,ｴｲｷﾞｮｳ\r\n"_sjis), std::string::npos);
 
     ClearPhoneBookImage();
     int rows = -1;
-    g_dataFileName = "sys-tan.txt";
+    UseFile("sys-tan.txt");
     ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
     EXPECT_EQ(rows, 10000);
-    g_dataFileName = "naisen.txt";
+    UseFile("naisen.txt");
     ASSERT_EQ(ImportDataFile(DATA_FILE_EXTENSIONS, &rows), 0);
     EXPECT_EQ(rows, 202);
     EXPECT_EQ(PhoneBookBytes(), before);
@@ -162,7 +166,7 @@ TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     }
     SpeedDialRecord one;
     LoadSpeedDialEntry(1, one);
-    EXPECT_STREQ(one.Name(), "ソフト表示");
+    EXPECT_STREQ(one.Name(), "ソフト表示"_sjis.c_str());
     EXPECT_STREQ(one.Group(), "15");
     EXPECT_EQ(one.LineGroup(), '6');
 }
@@ -173,14 +177,14 @@ TEST_F(DataFilesTest, MissingFilesAndUnwritableLocations) {
     std::memset(UserHeaderFields, 'u', sizeof UserHeaderFields);
     const std::vector<uint8_t> before = PhoneBookBytes();
     int rows = -1;
-    g_dataFileName = "missing.csv";
+    UseFile("missing.csv");
     EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), DATA_FILE_MISSING);
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(PhoneBookBytes(), before);
     EXPECT_EQ(UserHeaderFields[0], 'u');
     EXPECT_EQ(UserHeaderFields[167], 'u');
     // A location that names a folder has no file either.
-    g_dataFileName = "";
+    UseFile("");
     EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), DATA_FILE_MISSING);
     EXPECT_EQ(UserHeaderFields[0], 'u');
 

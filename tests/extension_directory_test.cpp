@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -122,19 +123,19 @@ TEST_F(ExtensionDirectoryTest, NameAndReadingCuts) {
         ASSERT_EQ(Store(102, Ext("102", "", c.name)), 1);
         EXPECT_EQ(Load(102).name, c.stored) << c.name;
     }
-    ASSERT_EQ(Store(102, Ext("102", "ｱｲｳｴｵｶｷｸｹｺｻ", "")), 1);
-    EXPECT_EQ(Load(102).reading, "ｱｲｳｴｵｶｷｸｹｺ");
+    ASSERT_EQ(Store(102, Ext("102", "ｱｲｳｴｵｶｷｸｹｺｻ"_sjis, "")), 1);
+    EXPECT_EQ(Load(102).reading, "ｱｲｳｴｵｶｷｸｹｺ"_sjis);
     ASSERT_EQ(Store(102, Ext("102", "a,b<c", "")), 1);
     EXPECT_EQ(Load(102).reading, "a b c");
 }
 
 TEST_F(ExtensionDirectoryTest, UnusableReadingKeepsThePreviousOne) {
-    ASSERT_EQ(Store(301, Ext("301", "ﾔﾏﾀﾞ", "山田")), 1);
-    ASSERT_EQ(Store(301, Ext("3011", "abcdefghij\x85", "川")), 1);  // 0x85 is the 11th byte
+    ASSERT_EQ(Store(301, Ext("301", "ﾔﾏﾀﾞ"_sjis, "山田"_sjis)), 1);
+    ASSERT_EQ(Store(301, Ext("3011", "abcdefghij\x85", "川"_sjis)), 1);  // 0x85 is the 11th byte
     Fields f = Load(301);
     EXPECT_EQ(f.number, "3011");
-    EXPECT_EQ(f.reading, "ﾔﾏﾀﾞ");
-    EXPECT_EQ(f.name, "川");
+    EXPECT_EQ(f.reading, "ﾔﾏﾀﾞ"_sjis);
+    EXPECT_EQ(f.name, "川"_sjis);
     // A bad byte past the first 12 is never looked at; the cut drops it.
     ASSERT_EQ(Store(301, Ext("301", "abcdefghijkl\x85", "")), 1);
     EXPECT_EQ(Load(301).reading, "abcdefghij");

@@ -5,18 +5,9 @@
 #include "engine/system_image.h"
 #include "handlers/handler_frame.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/line_text.h"
 
 namespace {
-
-// A line holding `text`, blank-filled, with the cursor after it.
-TerminalLine LineOf(const char* text) {
-    TerminalLine line{};
-    std::memset(line.text, ' ', sizeof line.text);
-    const size_t n = std::min(std::strlen(text), sizeof line.text);
-    std::memcpy(line.text, text, n);
-    line.length = static_cast<uint8_t>(n);
-    return line;
-}
 
 std::string TextOf(const TerminalLine& line) { return std::string(reinterpret_cast<const char*>(line.text), line.length); }
 

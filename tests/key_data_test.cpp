@@ -8,6 +8,7 @@
 #include "phonebook/key_label_tables.h"
 #include "phonebook/phone_book_image.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ class KeyDataTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        ResetKeyLockFlags();
     }
 };
 
@@ -45,10 +45,10 @@ TEST(KeyLabelTablesTest, RowCountsAndLabelWidths) {
         EXPECT_EQ(KeyLabelRow(type, KeyLabelRowCount(type)), nullptr);
         EXPECT_EQ(KeyLabelRow(type, -1), nullptr);
     }
-    EXPECT_EQ(std::string(KeyLabelRow(12, 25), 15), std::string("外線25") + std::string(9, ' '));
-    EXPECT_EQ(std::string(KeyLabelRow(124, 10), 15), std::string("お待たせ00") + std::string(5, ' '));
-    EXPECT_EQ(std::string(KeyLabelRow(140, 61), 15), std::string("再生1") + std::string(10, ' '));
-    EXPECT_EQ(std::string(KeyLabelRow(140, 58), 15), std::string("留守録通知先切") + "\x91");
+    EXPECT_EQ(std::string(KeyLabelRow(12, 25), 15), std::string("外線25"_sjis) + std::string(9, ' '));
+    EXPECT_EQ(std::string(KeyLabelRow(124, 10), 15), std::string("お待たせ00"_sjis) + std::string(5, ' '));
+    EXPECT_EQ(std::string(KeyLabelRow(140, 61), 15), std::string("再生1"_sjis) + std::string(10, ' '));
+    EXPECT_EQ(std::string(KeyLabelRow(140, 58), 15), std::string("留守録通知先切"_sjis) + "\x91");
     EXPECT_EQ(std::string(KeyLabelRow(15, 0), 15), std::string(15, ' '));
     EXPECT_EQ(std::string(KeyLabelRow(15, 21), 15), "<" + std::string(13, ' ') + ">");
 }
@@ -185,30 +185,30 @@ TEST_F(KeyDataTest, OutOfRangeTelephonesAndKeysChangeNothing) {
 
 // A 15-character label padded with blanks, then "c".
 std::string Label(const std::string& text) { return text + std::string(15 - text.size(), ' ') + "c"; }
-const std::string LOCKED = "変更不可 c";
+const std::string LOCKED = "変更不可 c"_sjis;
 
 TEST(KeyLabelTextTest, LabelsByType) {
     struct Case { uint8_t type, code; std::string label; };
     const std::vector<Case> cases = {
-        {0, 0, Label("登録なし")},
-        {10, 2, Label("内線ﾜﾝﾀｯﾁ:102")},
-        {10, 109, Label("内線ﾜﾝﾀｯﾁ:301")},
-        {0xC4, 0xD2, Label("短縮 :1234")},
-        {12, 0x25, Label("外線25")},
-        {12, 0x00, Label("機能なし")},
-        {124, 0x05, Label("ﾒｯｾｰｼﾞ5")},
-        {140, 0x99, Label("夜間切替DH")},
-        {156, 0x50, Label("転送/留守録")},
-        {13, 57, Label("ﾎﾞｯｸｽ:201")},
-        {13, 250, Label("ﾎﾞｯｸｽ:801")},
-        {15, 12, Label("<ﾀﾞｲﾔﾙ:#>")},
-        {0x3B, 0x21, Label("短縮 :312")},
-        {0xAB, 0x00, Label("短縮 :0")},  // nibble 0 is a blank
-        {28, 3, Label("呼出あり-VM")},
+        {0, 0, Label("登録なし"_sjis)},
+        {10, 2, Label("内線ﾜﾝﾀｯﾁ:102"_sjis)},
+        {10, 109, Label("内線ﾜﾝﾀｯﾁ:301"_sjis)},
+        {0xC4, 0xD2, Label("短縮 :1234"_sjis)},
+        {12, 0x25, Label("外線25"_sjis)},
+        {12, 0x00, Label("機能なし"_sjis)},
+        {124, 0x05, Label("ﾒｯｾｰｼﾞ5"_sjis)},
+        {140, 0x99, Label("夜間切替DH"_sjis)},
+        {156, 0x50, Label("転送/留守録"_sjis)},
+        {13, 57, Label("ﾎﾞｯｸｽ:201"_sjis)},
+        {13, 250, Label("ﾎﾞｯｸｽ:801"_sjis)},
+        {15, 12, Label("<ﾀﾞｲﾔﾙ:#>"_sjis)},
+        {0x3B, 0x21, Label("短縮 :312"_sjis)},
+        {0xAB, 0x00, Label("短縮 :0"_sjis)},  // nibble 0 is a blank
+        {28, 3, Label("呼出あり-VM"_sjis)},
         {30, 7, Label("DILIN:07")},
-        {46, 7, Label("ﾊﾟｰｸ:07")},
-        {62, 42, Label("着信I:42")},
-        {78, 0, Label("着信D:00")},
+        {46, 7, Label("ﾊﾟｰｸ:07"_sjis)},
+        {62, 42, Label("着信I:42"_sjis)},
+        {78, 0, Label("着信D:00"_sjis)},
         // No label: locked text.
         {12, 0x49, LOCKED}, {124, 0x26, LOCKED}, {15, 22, LOCKED}, {28, 0x81, LOCKED},
         {180, 0, LOCKED}, {191, 0, LOCKED}, {0xFF, 0xFF, LOCKED}, {2, 0, LOCKED}, {30, 100, LOCKED},
@@ -248,22 +248,22 @@ std::string ConsoleText(const std::string& key, char console, const std::string&
 TEST_F(KeyTextTest, EveryLetterRoundTrips) {
     struct Case { std::string input, codeText, label; uint8_t type, code; };
     const std::vector<Case> cases = {
-        {"B25", "B,25", Label("外線25"), 12, 0x25},
-        {"A00", "B,00", Label("機能なし"), 12, 0},  // no function: line 0
-        {"C705", "C,705", Label("ﾒｯｾｰｼﾞ5"), 124, 0x05},
-        {"C899", "C,899", Label("夜間切替DH"), 140, 0x99},
-        {"C950", "C,950", Label("転送/留守録"), 156, 0x50},
-        {"E#", "E,#", Label("<ﾀﾞｲﾔﾙ:#>"), 15, 12},
-        {"EK", "E,K", Label("<内線>"), 15, 20},
-        {"F102", "F,102", Label("内線ﾜﾝﾀｯﾁ:102"), 10, 2},
-        {"G923", "G,923", Label("一時停止-VM"), 28, 4},
-        {"H301", "H,301", Label("ﾎﾞｯｸｽ:301"), 13, 109},
+        {"B25", "B,25", Label("外線25"_sjis), 12, 0x25},
+        {"A00", "B,00", Label("機能なし"_sjis), 12, 0},  // no function: line 0
+        {"C705", "C,705", Label("ﾒｯｾｰｼﾞ5"_sjis), 124, 0x05},
+        {"C899", "C,899", Label("夜間切替DH"_sjis), 140, 0x99},
+        {"C950", "C,950", Label("転送/留守録"_sjis), 156, 0x50},
+        {"E#", "E,#", Label("<ﾀﾞｲﾔﾙ:#>"_sjis), 15, 12},
+        {"EK", "E,K", Label("<内線>"_sjis), 15, 20},
+        {"F102", "F,102", Label("内線ﾜﾝﾀｯﾁ:102"_sjis), 10, 2},
+        {"G923", "G,923", Label("一時停止-VM"_sjis), 28, 4},
+        {"H301", "H,301", Label("ﾎﾞｯｸｽ:301"_sjis), 13, 109},
         {"I07", "I,07", Label("DILIN:07"), 30, 7},
-        {"J12", "J,12", Label("ﾊﾟｰｸ:12"), 46, 12},
-        {"K99", "K,99", Label("着信I:99"), 62, 99},
-        {"L00", "L,00", Label("着信D:00"), 78, 0},
-        {"11234", "1,1234", Label("短縮 :1234"), 0xC4, 0xD2},
-        {"00005", "1,0005", Label("短縮 :0005"), 0xC0, 0x05},
+        {"J12", "J,12", Label("ﾊﾟｰｸ:12"_sjis), 46, 12},
+        {"K99", "K,99", Label("着信I:99"_sjis), 62, 99},
+        {"L00", "L,00", Label("着信D:00"_sjis), 78, 0},
+        {"11234", "1,1234", Label("短縮 :1234"_sjis), 0xC4, 0xD2},
+        {"00005", "1,0005", Label("短縮 :0005"_sjis), 0xC0, 0x05},
     };
     for (const Case& c : cases) {
         std::string text = PhoneText("07", c.input);
@@ -288,9 +288,9 @@ TEST_F(KeyTextTest, EveryLetterRoundTrips) {
 TEST_F(KeyTextTest, CodeTextsOfPairsWithoutText) {
     struct Case { uint8_t type, code; std::string codeText, label; };
     for (const Case& c : std::vector<Case>{
-             {13, 250, "H,801", Label("ﾎﾞｯｸｽ:801")},          // special box numbers
-             {0x3B, 0x21, "", Label("短縮 :312")},            // older speed-dial form
-             {0xE7, 0x0F, "1,9999", Label("短縮 :9999")},
+             {13, 250, "H,801", Label("ﾎﾞｯｸｽ:801"_sjis)},          // special box numbers
+             {0x3B, 0x21, "", Label("短縮 :312"_sjis)},            // older speed-dial form
+             {0xE7, 0x0F, "1,9999", Label("短縮 :9999"_sjis)},
              {0xE7, 0x10, "", LOCKED},                       // beyond entry 9999
              {180, 0, "", LOCKED},
          }) {
@@ -307,12 +307,12 @@ TEST_F(KeyTextTest, ConsoleKeys) {
 
     // On a console "A" stays a key without function.
     StoreKeyDataText(ConsoleText("03", '2', "A00").c_str(), 0);
-    EXPECT_EQ(Show("i14_101_03_2"), std::make_pair(std::string("A,00"), Label("登録なし")));
+    EXPECT_EQ(Show("i14_101_03_2"), std::make_pair(std::string("A,00"), Label("登録なし"_sjis)));
 
     // A console speed-dial key has a label but no code text.
     StoreKeyDataText(ConsoleText("04", '2', "11234").c_str(), 0);
     EXPECT_EQ(GetConsoleKeyType(1, 2, 4), 0xC4);
-    EXPECT_EQ(Show("i14_101_04_2"), std::make_pair(std::string(""), Label("短縮 :1234")));
+    EXPECT_EQ(Show("i14_101_04_2"), std::make_pair(std::string(""), Label("短縮 :1234"_sjis)));
 
     // Console byte layout: console c, key k at 32(c-1) + 2(k-1).
     EXPECT_EQ(ConsoleKeyRecordOf(1)[32 * 7 + 2 * 15], 10);
@@ -420,7 +420,7 @@ TEST_F(KeyTextTest, ClassFunctionsHoldTelephoneKeys) {
 
     // A held key is shown with its class function and refuses key data.
     EXPECT_EQ(Show("i92_101_05"), std::make_pair(std::string("I,17"), Label("DILIN:17")));
-    EXPECT_EQ(Show("i92_101_36"), std::make_pair(std::string("J,36"), Label("ﾊﾟｰｸ:36")));
+    EXPECT_EQ(Show("i92_101_36"), std::make_pair(std::string("J,36"), Label("ﾊﾟｰｸ:36"_sjis)));
     const auto before = KeyTableBytes();
     EXPECT_EQ(StoreKeyDataText(PhoneText("05", "B25").c_str(), 0), 0);
     EXPECT_EQ(StoreKeyDataText("i92_101_05", 0), 0);

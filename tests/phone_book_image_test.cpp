@@ -8,6 +8,7 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/speed_dial.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ class PhoneBookImageTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        ResetSpeedDialState();
     }
 };
 
@@ -232,8 +232,8 @@ TEST(SpeedDialNumberCode, CharacterConversions) {
 TEST(SpeedDialRecordLayout, FieldsAtTheirOffsets) {
     SpeedDialRecord r;
     std::strcpy(r.Number(), "0312345678");
-    std::strcpy(r.Reading(), "ﾀﾅｶ");
-    std::strcpy(r.Name(), "田中");
+    std::strcpy(r.Reading(), "ﾀﾅｶ"_sjis.c_str());
+    std::strcpy(r.Name(), "田中"_sjis.c_str());
     std::strcpy(r.Usage(), "101");
     std::strcpy(r.Group(), "01");
     r.LineGroup() = 6;

@@ -17,6 +17,7 @@
 #include "platform/local_clock.h"
 #include "support/image_fixture.h"
 #include "support/temp_folder.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -107,8 +108,8 @@ TEST_F(PhoneBookXmlTest, SavedFilesReadBackRestoreThePhoneBook) {
     SpeedDialRecord r;
     r.Clear();
     std::strcpy(r.Number(), "0312345678");
-    std::strcpy(r.Name(), "ソ表①髙");
-    std::strcpy(r.Reading(), "ｿﾋｮｳ");
+    std::strcpy(r.Name(), "ソ表①髙"_sjis.c_str());
+    std::strcpy(r.Reading(), "ｿﾋｮｳ"_sjis.c_str());
     std::strcpy(r.Usage(), "0");
     std::strcpy(r.Group(), "02");
     r.LineGroup() = 3;
@@ -119,8 +120,8 @@ TEST_F(PhoneBookXmlTest, SavedFilesReadBackRestoreThePhoneBook) {
     ExtensionDirectoryEntry e;
     e.Clear();
     std::strcpy(e.Number(), "2001");
-    std::strcpy(e.Name(), "営業");
-    std::strcpy(e.Reading(), "ｴｲｷﾞｮｳ");
+    std::strcpy(e.Name(), "営業"_sjis.c_str());
+    std::strcpy(e.Reading(), "ｴｲｷﾞｮｳ"_sjis.c_str());
     ASSERT_EQ(StoreExtensionDirectoryEntry(0, 101, e), 1);
     std::memcpy(UserHeaderFields, "CUSTOMER", 8);
 
@@ -128,7 +129,7 @@ TEST_F(PhoneBookXmlTest, SavedFilesReadBackRestoreThePhoneBook) {
     Export(DATA_FILE_EXTENSIONS, "naisen.txt");
     ASSERT_EQ(WriteSysTanXml(m_folder.File("sys-tan.txt"), m_folder.File("b.dat3")), 1);
     ASSERT_EQ(WriteNaisenXml(m_folder.File("naisen.txt"), m_folder.File("b.dat4")), 1);
-    ASSERT_NE(Read("sys-tan.txt").find("0007,0312345678,ソ表①髙,ｿﾋｮｳ,0,02,3\r\n"), std::string::npos);
+    ASSERT_NE(Read("sys-tan.txt").find("0007,0312345678,ソ表①髙,ｿﾋｮｳ,0,02,3\r\n"_sjis), std::string::npos);
 
     // What the transfer files themselves give back, exported again: the
     // phone-book files must give back the same.
@@ -143,8 +144,8 @@ TEST_F(PhoneBookXmlTest, SavedFilesReadBackRestoreThePhoneBook) {
     Export(DATA_FILE_EXTENSIONS, "direct.txt");
     const std::string extensions = Read("direct.txt");
     ASSERT_NE(speedDial.find("CUSTOMER"), std::string::npos);
-    ASSERT_NE(speedDial.find("ソ表①髙"), std::string::npos);
-    ASSERT_NE(extensions.find("101,2001,営業,ｴｲｷﾞｮｳ\r\n"), std::string::npos);
+    ASSERT_NE(speedDial.find("ソ表①髙"_sjis), std::string::npos);
+    ASSERT_NE(extensions.find("101,2001,営業,ｴｲｷﾞｮｳ\r\n"_sjis), std::string::npos);
 
     for (bool asText : {false, true}) {
         ClearPhoneBookImage();

@@ -1,21 +1,25 @@
 #include "platform/arp.h"
 #include "platform/sjis.h"
+#include "tests/texts.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
+#include <cstring>
 #include <string>
 
 namespace {
 
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-TEST(PlatformSjisTest, Cp932RoundTripKeepsBackslashTildeAndVendorCharacters) {
+TEST(PlatformSjisTest, Cp932RoundTripKeepsBackslashTildeAndSpecialCharacters) {
     struct Case { std::string sjis; std::string utf8; };
     const Case cases[] = {
         {"\x5C", "\\"},                        // not the yen sign
         {"\x7E", "~"},                         // not the overline
-        {"\x87\x40", U8(u8"①")},                   // NEC special
-        {"\xFB\xFC", U8(u8"髙")},                  // IBM extension
+        {"\x87\x40", U8(u8"①")},                   // row-13 special character
+        {"\xFB\xFC", U8(u8"髙")},                  // extension character
         {"\xB1", U8(u8"ｱ")},                       // half-width katakana
         {"\x83\x5C", U8(u8"ソ")},                  // trail byte 0x5C
         {"\x95\x5C", U8(u8"表")},
@@ -26,8 +30,8 @@ TEST(PlatformSjisTest, Cp932RoundTripKeepsBackslashTildeAndVendorCharacters) {
         EXPECT_EQ(Cp932ToUtf8(c.sjis), c.utf8);
         EXPECT_EQ(Utf8ToCp932(c.utf8), c.sjis);
     }
-    // Narrow literals are CP932 already.
-    EXPECT_EQ(Cp932ToUtf8("ソ①髙"), U8(u8"ソ①髙"));
+    // The texts of the tables are CP932 already.
+    EXPECT_EQ(Cp932ToUtf8(TEST_TEXT_SPECIAL), U8(u8"ソ①髙"));
 }
 
 TEST(PlatformSjisTest, InvalidInputIsReplacedNeverFatal) {
@@ -42,13 +46,56 @@ TEST(PlatformSjisTest, InvalidInputIsReplacedNeverFatal) {
     EXPECT_EQ(Cp932ToUtf8(big).size(), 30000u);
 }
 
-TEST(PlatformArpTest, DeleteIsBestEffort) {
-    // Without the right, or without an entry, nothing happens and nothing fails.
-    DeleteArpEntry("127.0.0.1");
-    DeleteArpEntry("192.0.2.1");
-    DeleteArpEntry("no-such-host.invalid");
-    DeleteArpEntry("");
-    SUCCEED();
+// The byte classes at the edges of their ranges: the wide lead-byte range
+// adds 0x80, 0xFD and 0xFE to the Shift_JIS one.
+TEST(PlatformSjisTest, ByteClassesAtTheirEdges) {
+    struct Case {
+        int byte;
+        bool lead;
+        bool wideLead;
+        bool trail;
+    };
+    const Case cases[] = {
+        {0x3F, false, false, false}, {0x40, false, false, true},  {0x7E, false, false, true},
+        {0x7F, false, false, false}, {0x80, false, true, true},   {0x81, true, true, true},
+        {0x9F, true, true, true},    {0xA0, false, false, true},  {0xDF, false, false, true},
+        {0xE0, true, true, true},    {0xFC, true, true, true},    {0xFD, false, true, false},
+        {0xFE, false, true, false},  {0xFF, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsShiftJisLeadByte(uint8_t(c.byte)), c.lead) << std::hex << c.byte;
+        EXPECT_EQ(IsShiftJisLeadByteWide(uint8_t(c.byte)), c.wideLead) << std::hex << c.byte;
+        EXPECT_EQ(IsShiftJisTrailByte(uint8_t(c.byte)), c.trail) << std::hex << c.byte;
+    }
+}
+
+TEST(PlatformArpTest, DeleteRequestNamesTheHostsIpv4Address) {
+    const struct {
+        const char* host;
+        const char* address;  // nullptr: no request
+    } cases[] = {
+        {"192.0.2.1", "192.0.2.1"},
+        {"localhost", "127.0.0.1"},
+        {"", nullptr},
+        {"no-such-host.invalid", nullptr},
+        {"::1", nullptr},  // an IPv6 host has no ARP entry
+    };
+    for (const auto& c : cases) {
+        arpreq request;
+        std::memset(&request, 0xFF, sizeof request);
+        ASSERT_EQ(BuildArpDeleteRequest(c.host, request), c.address != nullptr) << c.host;
+        if (c.address) {
+            sockaddr_in protocolAddress;
+            std::memcpy(&protocolAddress, &request.arp_pa, sizeof protocolAddress);
+            char text[INET_ADDRSTRLEN] = {};
+            EXPECT_EQ(protocolAddress.sin_family, AF_INET) << c.host;
+            EXPECT_STREQ(inet_ntop(AF_INET, &protocolAddress.sin_addr, text, sizeof text), c.address);
+            EXPECT_EQ(request.arp_ha.sa_family, ARPHRD_ETHER) << c.host;
+            EXPECT_EQ(request.arp_dev[0], '\0') << c.host;  // the kernel picks the device
+        }
+        // Without the right, or without an entry, the deletion itself fails quietly.
+        DeleteArpEntry(c.host);
+    }
 }
 
 }  // namespace

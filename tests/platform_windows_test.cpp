@@ -2,6 +2,7 @@
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "platform/window_registry.h"
+#include "tests/support/sjis_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +88,12 @@ TEST(PlatformMessageBoxTest, FakeRecordsEveryCallAndAnswersFromItsScript) {
     {
         ScopedMessageBox use(&fake);
         ScopedWindow owner(TRANSFER_PROGRESS_CAPTION);
-        EXPECT_EQ(ShowMessageBox(owner.Handle(), "続けますか", "確認", MB_YESNO, MB_ICONQUESTION), IDNO);
-        EXPECT_EQ(ShowMessageBox(NO_WINDOW, "コネクト失敗", ERROR_CAPTION, MB_OK, MB_ICONWARNING), IDOK);
+        EXPECT_EQ(ShowMessageBox(owner.Handle(), "続けますか"_sjis, "確認"_sjis, MB_YESNO, MB_ICONQUESTION), IDNO);
+        EXPECT_EQ(ShowMessageBox(NO_WINDOW, "コネクト失敗"_sjis, ERROR_CAPTION, MB_OK, MB_ICONWARNING), IDOK);
         std::vector<FakeMessageBox::Call> calls = fake.Calls();
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[0].owner, owner.Handle());
-        EXPECT_EQ(calls[0].text, "続けますか");
+        EXPECT_EQ(calls[0].text, "続けますか"_sjis);
         EXPECT_EQ(calls[0].buttons, MB_YESNO);
         EXPECT_EQ(calls[0].icon, MB_ICONQUESTION);
         EXPECT_EQ(calls[1].caption, std::string("\x83\x47\x83\x89\x81\x5b"));  // エラー in CP932

@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "link/sockets.h"
 #include "link/transfer.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/probe_link_verbs.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
-
-// A port that was free a moment ago.
-int FreePort() {
-    CTcpSocket probe;
-    if (!probe.Create(SOCKET_STREAM) || !probe.Listen(ListenParams{0, 1})) return 0;
-    return probe.GetLocalPort();
-}
 
 std::string Document(const std::string& element, const std::string& rows) {
     return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<" + element + ">\n" + rows + "</" +
@@ -41,14 +35,19 @@ TEST_F(ProbeLinkVerbs, MalformedVerbsAreRefused) {
 
 TEST_F(ProbeLinkVerbs, ClosedPortGivesTheResultAndTheMessage) {
     TempFolder folder;
-    EXPECT_EQ(RunProbeLinkVerb({"link-read", "127.0.0.1", std::to_string(FreePort()), "0", "1234", folder.Path(),
+    ReservedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    EXPECT_EQ(RunProbeLinkVerb({"link-read", "127.0.0.1", std::to_string(closed.Port()), "0", "1234", folder.Path(),
                                 "0.001"}),
-              "-1\t" + ProbeEscape("コネクト失敗"));
+              "-1\t" + ProbeEscape("コネクト失敗"_sjis));
 }
 
 TEST_F(ProbeLinkVerbs, ReadAndWriteAgainstTheSimulatedUnit) {
     TempFolder folder;
-    const int listenPort = FreePort();
+    // The tool listens on a port given beforehand; it stays reserved for it.
+    ReservedPort reserved;
+    const int listenPort = reserved.Port();
+    ASSERT_GT(listenPort, 0);
     SimulatedUnitConfig config;
     config.connectBackPort = [listenPort] { return listenPort; };
     config.documents["naisen.txt"] = Document("naisen", "101,101,,,\n\n");

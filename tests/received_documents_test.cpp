@@ -8,6 +8,7 @@
 #include "phonebook/text_file.h"
 #include "phonebook/xml_reader.h"
 #include "support/temp_folder.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -23,12 +24,12 @@ TEST(ReceivedDocumentsTest, HeaderLinesHaveTheirLengths) {
 // Element texts as the reader hands them: end-of-line normalised, trimmed.
 TEST(ReceivedDocumentsTest, UnitDocumentsLoseTheRowClosingComma) {
     // The last row's comma goes too, though the trimmed text ends right at it.
-    std::vector<std::string> systan{"0000,031,名,ﾖ,0,01,0,\n\n0001,032,,,0,01,1,"};
-    EXPECT_EQ(SpeedDialCsvFromXml(systan, XML_SOURCE_UNIT), SD + "0000,031,名,ﾖ,0,01,0\r\n0001,032,,,0,01,1\r\n\r\n");
+    std::vector<std::string> systan{"0000,031,名,ﾖ,0,01,0,\n\n0001,032,,,0,01,1,"_sjis};
+    EXPECT_EQ(SpeedDialCsvFromXml(systan, XML_SOURCE_UNIT), SD + "0000,031,名,ﾖ,0,01,0\r\n0001,032,,,0,01,1\r\n\r\n"_sjis);
     // A text that does not end with a comma is converted as it stands.
     EXPECT_EQ(SpeedDialCsvFromXml({"0000,1,,,0,01,0,\n\n0001,2"}, XML_SOURCE_UNIT), SD + "0000,1,,,0,01,0\r\n0001,2\r\n");
-    std::vector<std::string> naisen{"101,101,営業,ｴｲｷﾞｮｳ,\n\n102,102,,,"};
-    EXPECT_EQ(ExtensionCsvFromXml(naisen, XML_SOURCE_UNIT), EX + "101,101,営業,ｴｲｷﾞｮｳ,\r\n102,102,,,\r\n");
+    std::vector<std::string> naisen{"101,101,営業,ｴｲｷﾞｮｳ,\n\n102,102,,,"_sjis};
+    EXPECT_EQ(ExtensionCsvFromXml(naisen, XML_SOURCE_UNIT), EX + "101,101,営業,ｴｲｷﾞｮｳ,\r\n102,102,,,\r\n"_sjis);
     std::vector<std::string> history{"1,20240101,1200,\n\n2,20240102,1300,"};
     EXPECT_EQ(CallHistoryCsvFromXml(history, XML_SOURCE_UNIT),
               CALL_HISTORY_CSV_HEADER + std::string("1,20240101,1200\r\n2,20240102,1300\r\n\r\n"));
@@ -94,11 +95,11 @@ TEST(ReceivedDocumentsTest, ReceivedDocumentThroughTheReader) {
     TempFolder folder;
     TempFolder::WriteBytes(folder.File("doc.xml"),
                            "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<root>\n<systan>\n"
-                           "0000,0312345678,ソ表,ｿﾋｮｳ,0,01,0,\n\n0001,\\~,,,0,01,1,\n\n</systan>\n</root>\n");
+                           "0000,0312345678,ソ表,ｿﾋｮｳ,0,01,0,\n\n0001,\\~,,,0,01,1,\n\n</systan>\n</root>\n"_sjis);
     CXmlDocumentReader reader;
     ASSERT_EQ(reader.Load(folder.File("doc.xml").c_str()), 1);
     EXPECT_EQ(SpeedDialCsvFromXml(reader.FindElements("systan"), XML_SOURCE_UNIT),
-              SD + "0000,0312345678,ソ表,ｿﾋｮｳ,0,01,0\r\n0001,\\~,,,0,01,1\r\n\r\n");
+              SD + "0000,0312345678,ソ表,ｿﾋｮｳ,0,01,0\r\n0001,\\~,,,0,01,1\r\n\r\n"_sjis);
 }
 
 }  // namespace

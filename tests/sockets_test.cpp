@@ -3,13 +3,16 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "tests/support/reserved_port.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -28,6 +33,21 @@ double NowMs() {
 }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// Waits until the thread (its id as gettid gives it, 0 while not yet known)
+// is inside the system call `number`; false when it is not there within 30 s.
+bool WaitUntilInSystemCall(const std::atomic<pid_t>& thread, long number) {
+    const double until = NowMs() + 30000;
+    while (NowMs() < until) {
+        if (thread.load() != 0) {
+            std::ifstream state("/proc/self/task/" + std::to_string(thread.load()) + "/syscall");
+            long current = -1;
+            if (state >> current && current == number) return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
 
 // A connected loopback pair: `tool` is the link socket under test, `unit` the
 // far end, driven with raw calls and the unit-side cipher handle made from
@@ -286,19 +306,17 @@ TEST(SocketTest, ConnectChecksTheHostBeforeAnything) {
     CTcpSocket s;
     EXPECT_EQ(s.Connect("127.0.0.1", 9), 0);  // no socket open
     ASSERT_EQ(s.Create(SOCKET_STREAM), 1);
+    const std::string katakana = "ホスト"_sjis;
     const char* refused[] = {
-        "", "a b", "host;reboot", "a&b", "$(id)", "-o\tx", "ホスト",
+        "", "a b", "host;reboot", "a&b", "$(id)", "-o\tx", katakana.c_str(),
         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",  // 46 characters
     };
     for (const char* host : refused) EXPECT_EQ(s.Connect(host, 9), 0) << host;
 
-    // Nothing listens on a port just freed: a refused connection fails fast.
-    CTcpSocket probe;
-    probe.Create(SOCKET_STREAM);
-    probe.Listen(ListenParams{0, 1});
-    uint16_t port = probe.GetLocalPort();
-    probe.Close();
-    EXPECT_EQ(s.Connect("127.0.0.1", port), 0);
+    // Nothing listens on the port: a refused connection fails fast.
+    ReservedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    EXPECT_EQ(s.Connect("127.0.0.1", uint16_t(closed.Port())), 0);
 }
 
 TEST(SocketTest, LifecycleAndListenFailureMessage) {
@@ -321,7 +339,7 @@ TEST(SocketTest, LifecycleAndListenFailureMessage) {
     EXPECT_EQ(second.Listen(ListenParams{s.GetLocalPort(), 2}), 0);
     ASSERT_EQ(box.CallCount(), 1u);
     FakeMessageBox::Call call = box.Calls()[0];
-    EXPECT_EQ(call.text, "\nバインドに失敗しました。\nerr:" + std::to_string(EADDRINUSE));
+    EXPECT_EQ(call.text, "\nバインドに失敗しました。\nerr:"_sjis + std::to_string(EADDRINUSE));
     EXPECT_EQ(call.caption, ERROR_CAPTION);
     EXPECT_EQ(call.icon, MB_ICONWARNING);
     EXPECT_EQ(call.owner, owner.Handle());
@@ -337,10 +355,14 @@ TEST(SocketTest, CloseWakesABlockedAccept) {
     ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
     ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
     int result = -1;
-    std::thread acceptor([&] { result = listener.Accept(accepted); });
-    usleep(100 * 1000);
-    // Closed from another thread, as the server is stopped: the shutdown
-    // makes the blocked accept return.
+    std::atomic<pid_t> acceptorId{0};
+    std::thread acceptor([&] {
+        acceptorId = gettid();
+        result = listener.Accept(accepted);
+    });
+    // Closed from another thread once the acceptor is blocked, as the server
+    // is stopped: the shutdown makes the blocked accept return.
+    EXPECT_TRUE(WaitUntilInSystemCall(acceptorId, SYS_accept4));
     listener.Close();
     acceptor.join();
     EXPECT_EQ(result, 0);

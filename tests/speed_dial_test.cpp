@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ class SpeedDialTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        ResetSpeedDialState();
         g_speedDialMemoryMode[0] = 1;
     }
 };
@@ -67,11 +67,11 @@ bool InRow(int extension, int n) {
 int RowCount(int extension) { return g_extensionUsageIndex[ExtensionUsageRowOf(extension)].count; }
 
 TEST_F(SpeedDialTest, DirectStoreAndLoadRoundTrip) {
-    ASSERT_EQ(Store(1234, Rec("03-1234-5678", "ﾀﾅｶ", "田中商店", "5", "03", 2)), 1);
+    ASSERT_EQ(Store(1234, Rec("03-1234-5678", "ﾀﾅｶ"_sjis, "田中商店"_sjis, "5", "03", 2)), 1);
     const Loaded l = Load(1234);
     EXPECT_EQ(l.number, "03-1234-5678");
-    EXPECT_EQ(l.reading, "ﾀﾅｶ");
-    EXPECT_EQ(l.name, "田中商店");
+    EXPECT_EQ(l.reading, "ﾀﾅｶ"_sjis);
+    EXPECT_EQ(l.name, "田中商店"_sjis);
     EXPECT_EQ(l.usage, "5");
     EXPECT_EQ(l.group, "03");  // a one-character usage keeps the group
     EXPECT_EQ(l.lineGroup, '2');
@@ -100,25 +100,25 @@ TEST_F(SpeedDialTest, EmptySlotsLoadAsTheEmptyEntry) {
 }
 
 TEST_F(SpeedDialTest, UnusableNumberOrReadingKeepsThePreviousOne) {
-    ASSERT_EQ(Store(7, Rec("0311112222", "ｱｲｳ", "前", "1")), 1);
+    ASSERT_EQ(Store(7, Rec("0311112222", "ｱｲｳ"_sjis, "前"_sjis, "1")), 1);
     const struct {
         const char* number;
         std::string reading;
         const char* expectNumber;
-        const char* expectReading;
+        std::string expectReading;
     } cases[] = {
-        {"03 1234", "ｴｵ", "0311112222", "ｴｵ"},           // inner blank
-        {"03x", "ｶｷ", "0311112222", "ｶｷ"},               // a letter outside the code
-        {"0455", "AB\x80" "C", "0455", "ｶｷ"},            // 0x80 in the reading
-        {"0466", "\xA0", "0466", "ｶｷ"},                  // 0xA0 in the reading
+        {"03 1234", "ｴｵ"_sjis, "0311112222", "ｴｵ"_sjis},           // inner blank
+        {"03x", "ｶｷ"_sjis, "0311112222", "ｶｷ"_sjis},               // a letter outside the code
+        {"0455", "AB\x80" "C", "0455", "ｶｷ"_sjis},            // 0x80 in the reading
+        {"0466", "\xA0", "0466", "ｶｷ"_sjis},                  // 0xA0 in the reading
         {"0477", "\xA1\xDF\xE0\xFF", "0477", "\xA1\xDF\xE0\xFF"},  // 0xA1-0xFF pass
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Store(7, Rec(c.number, c.reading, "新", "1")), 1);
+        ASSERT_EQ(Store(7, Rec(c.number, c.reading, "新"_sjis, "1")), 1);
         const Loaded l = Load(7);
         EXPECT_EQ(l.number, c.expectNumber) << c.number;
         EXPECT_EQ(l.reading, c.expectReading) << c.number;
-        EXPECT_EQ(l.name, "新") << c.number;
+        EXPECT_EQ(l.name, "新"_sjis) << c.number;
     }
 }
 
@@ -230,11 +230,11 @@ TEST_F(SpeedDialTest, ThirtyFirstEntryOfAnExtensionIsRefused) {
     EXPECT_EQ(RowCount(101), 30);
 
     // The previous entry had a short, non-zero usage: it keeps group and line group.
-    ASSERT_EQ(Store(200, Rec("22", "ｱ", "", "4", "06", 5)), 1);
-    ASSERT_EQ(Store(200, Rec("33", "ｲ", "", "101", "02", 1)), 1);
+    ASSERT_EQ(Store(200, Rec("22", "ｱ"_sjis, "", "4", "06", 5)), 1);
+    ASSERT_EQ(Store(200, Rec("33", "ｲ"_sjis, "", "101", "02", 1)), 1);
     Loaded l = Load(200);
     EXPECT_EQ(l.number, "22");
-    EXPECT_EQ(l.reading, "ｱ");
+    EXPECT_EQ(l.reading, "ｱ"_sjis);
     EXPECT_EQ(l.usage, "4");
     EXPECT_EQ(l.group, "06");
     EXPECT_EQ(l.lineGroup, '5');
@@ -346,7 +346,7 @@ TEST_F(SpeedDialTest, NoBlockIsStoredWhileAUsageErrorStands) {
 
 TEST_F(SpeedDialTest, RefusedStagedUsageIsRetriedWhenTheBlockCompletes) {
     for (int n = 100; n < 130; ++n) ASSERT_EQ(Store(n, Rec("11", "", "", "101")), 1);
-    EXPECT_EQ(Stage(5, Rec("0312", "ｱ", "", "101")), 0);
+    EXPECT_EQ(Stage(5, Rec("0312", "ｱ"_sjis, "", "101")), 0);
     EXPECT_EQ(std::memcmp(g_usageCheckRecords[5].mark, "NG", 2), 0);
     EXPECT_EQ(std::memcmp(g_usageCheckRecords[5].usage, "101", 3), 0);
     EXPECT_EQ(LoadStaged(5).usage, "0");

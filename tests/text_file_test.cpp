@@ -45,6 +45,22 @@ TEST(TextFileTest, ReadingTurnsCrLfIntoLfAndStopsAtCtrlZ) {
     }
 }
 
+// Both whole-file readers replace what the string held; a file that cannot
+// be opened leaves it.
+TEST(TextFileTest, WholeFileReadersReplaceTheContent) {
+    TempFolder folder;
+    TempFolder::WriteBytes(folder.File("t.txt"), "new\r\n");
+    for (auto read : {ReadTextFile, ReadWholeFile}) {
+        std::string content = "old";
+        ASSERT_TRUE(read(folder.File("t.txt"), content));
+        EXPECT_EQ(content.substr(0, 3), "new");
+        EXPECT_EQ(content.find("old"), std::string::npos);
+        content = "old";
+        EXPECT_FALSE(read(folder.File("missing.txt"), content));
+        EXPECT_EQ(content, "old");
+    }
+}
+
 TEST(TextFileTest, ReadLineAndSmallReads) {
     TempFolder folder;
     TempFolder::WriteBytes(folder.File("t.txt"), "one\r\ntwo\nthree");

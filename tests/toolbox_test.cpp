@@ -1,11 +1,17 @@
-#include "engine/toolbox.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/attribute_entries.h"
+#include "engine/code_tables.h"
+#include "engine/command_descriptors.h"
+#include "engine/decimal_numbers.h"
+#include "engine/line_buffers.h"
+#include "engine/numbering.h"
+#include "engine/port_records.h"
+#include "engine/slot_queries.h"
 #include "engine/system_image.h"
 #include "tests/support/image_fixture.h"
 

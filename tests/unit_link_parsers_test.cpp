@@ -143,7 +143,7 @@ namespace {
 
 class UnitLinkObject : public ::testing::Test {
 protected:
-    UnitLinkObject() : link(NO_WINDOW) { link.m_header = new HttpHeaderRecord; }
+    UnitLinkObject() : link(NO_WINDOW) { link.m_header = std::make_unique<HttpHeaderRecord>(); }
     CUnitLink link;
 };
 
@@ -155,9 +155,7 @@ TEST_F(UnitLinkObject, ContentLengthInAnyCaseWithBlanks) {
     EXPECT_EQ(link.m_header->m_contentLength, 120);
     EXPECT_EQ(link.m_header->m_contentLengthText, "120");
 
-    HttpHeaderRecord* fresh = new HttpHeaderRecord;
-    delete link.m_header;
-    link.m_header = fresh;
+    link.m_header = std::make_unique<HttpHeaderRecord>();
     EXPECT_EQ(link.ParseHeaderLine("Content-Length:"), 0);
     EXPECT_EQ(link.m_header->m_contentLength, -1);
     EXPECT_EQ(link.ParseHeaderLine(": no name"), 1);

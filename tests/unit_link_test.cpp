@@ -15,8 +15,10 @@
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -42,13 +44,11 @@ protected:
     void SetUp() override {
         ImageTest::SetUp();
         SetLocalClock({2024, 1, 2, 13, 4, 55});
-        for (int& f : g_writeBlockFlags) f = 0;
-        g_historyMode = 0;
         config.connectBackPort = [this] { return link.ListenPortInUse(); };
         config.clock = [this] { return seam.Now(); };
-        config.documents["naisen.txt"] = Document("naisen", "101,101,\x93\xe0\x90\xfc,ﾅｲｾﾝ,\n\n102,102,,,\n\n");
+        config.documents["naisen.txt"] = Document("naisen", "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\n\n102,102,,,\n\n"_sjis);
         config.documents["sys-tan.txt"] =
-            Document("systan", "0000,0312345678,ﾀﾅｶ,\x93\x63\x92\x86,0,01,0,\n\n0001,0612345678,,,0,01,0,\n\n");
+            Document("systan", "0000,0312345678,ﾀﾅｶ,"_sjis + "\x93\x63\x92\x86,0,01,0,\n\n0001,0612345678,,,0,01,0,\n\n");
         config.documents["naityaklog.txt"] = Document("naityaklog", "1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,\n\n");
     }
     void TearDown() override { ResetLocalClock(); }
@@ -107,11 +107,11 @@ TEST_F(UnitLinkTransfer, PhoneBookReadWritesBothFilesByteForByte) {
     ExpectNoSocketLeft();
 
     EXPECT_EQ(ReadAll(folder.File("naisen.txt")),
-              StampLine() + "収容位置,内線番号,内線名称,ヨミガナ\r\n"
-                            "101,101,\x93\xe0\x90\xfc,ﾅｲｾﾝ,\r\n102,102,,,\r\n");
+              StampLine() + "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis +
+                            "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\r\n102,102,,,\r\n"_sjis);
     EXPECT_EQ(ReadAll(folder.File("sys-tan.txt")),
-              StampLine() + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"
-                            "0000,0312345678,ﾀﾅｶ,\x93\x63\x92\x86,0,01,0\r\n0001,0612345678,,,0,01,0\r\n\r\n");
+              StampLine() + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis +
+                            "0000,0312345678,ﾀﾅｶ,"_sjis + "\x93\x63\x92\x86,0,01,0\r\n0001,0612345678,,,0,01,0\r\n\r\n");
 
     // The file list, as the unit fetched it.
     EXPECT_EQ(unit->FileList(),
@@ -236,9 +236,9 @@ TEST_F(UnitLinkTransfer, CallHistoryReadWritesTheHistoryFile) {
     // The last row loses its closing comma as every other row does.
     EXPECT_EQ(ReadAll(folder.File("naityaklog.txt")),
               StampLine() +
-                  "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称/内線番号,"
-                  "応答種別,折り返し発信者名称/内線番号,応答者名称/内線番号,応答者種別,終話時刻,通話時間,"
-                  "電話機グループ番号,理由コード\r\n"
+                  "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称/内線番号,"_sjis
+                  "応答種別,折り返し発信者名称/内線番号,応答者名称/内線番号,応答者種別,終話時刻,通話時間,"_sjis
+                  "電話機グループ番号,理由コード\r\n"_sjis
                   "1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0\r\n\r\n");
 }
 
@@ -292,27 +292,30 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         std::function<void(SimulatedUnitConfig&, std::string&)> set;
         bool history;
         std::vector<std::string> messages;
+        // The tool waits its accept time-out out; the case runs with the
+        // waits scaled down to 1 s.
+        bool waitsOut = false;
     } cases[] = {
-        {"busy", [](auto& c, auto&) { c.handshakeStatus = 404; }, false, {"主装置使用中です。"}},
-        {"server error", [](auto& c, auto&) { c.handshakeStatus = 500; }, false, {"データ受信に失敗しました。"}},
-        {"no reason phrase", [](auto& c, auto&) { c.noReasonPhrase = true; }, false, {"主装置種別エラー発生"}},
-        {"device type case", [](auto& c, auto&) { c.deviceType = "QV/K"; }, false, {"主装置種別エラー発生"}},
+        {"busy", [](auto& c, auto&) { c.handshakeStatus = 404; }, false, {"主装置使用中です。"_sjis}},
+        {"server error", [](auto& c, auto&) { c.handshakeStatus = 500; }, false, {"データ受信に失敗しました。"_sjis}},
+        {"no reason phrase", [](auto& c, auto&) { c.noReasonPhrase = true; }, false, {"主装置種別エラー発生"_sjis}},
+        {"device type case", [](auto& c, auto&) { c.deviceType = "QV/K"; }, false, {"主装置種別エラー発生"_sjis}},
         {"password case",
          [](auto& c, auto& typed) {
              c.password = "abcd";
              typed = "ABCD";
          },
          false,
-         {"パスワードエラーです。"}},
-        {"no password element", [](auto& c, auto&) { c.omitPassword = true; }, false, {"パスワードエラーです。"}},
-        {"old firmware", [](auto& c, auto&) { c.firmwareVersion = "0.99"; }, true, {"バージョンエラー発生"}},
+         {"パスワードエラーです。"_sjis}},
+        {"no password element", [](auto& c, auto&) { c.omitPassword = true; }, false, {"パスワードエラーです。"_sjis}},
+        {"old firmware", [](auto& c, auto&) { c.firmwareVersion = "0.99"; }, true, {"バージョンエラー発生"_sjis}},
         {"connect-back from elsewhere", [](auto& c, auto&) { c.connectBackFrom = "127.0.0.2"; }, false,
-         {"主装置との接続に失敗しました。"}},
+         {"主装置との接続に失敗しました。"_sjis}},
         {"plain fetch refused", [](auto& c, auto&) { c.plainFetchStatus = 403; }, false, {}},
         {"short file body", [](auto& c, auto&) { c.shortFileBody = true; }, false, {}},
         {"short handshake body", [](auto& c, auto&) { c.shortHandshakeBody = true; }, false, {}},
         {"no connect-back", [](auto& c, auto&) { c.noConnectBack = true; }, false,
-         {"主装置との接続に失敗しました。"}},
+         {"主装置との接続に失敗しました。"_sjis}, true},
     };
     // What a failed transfer must never do: leave a truncated file in place
     // of a good one.
@@ -328,7 +331,9 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         password = "1234";
         c.set(config, password);
         StartUnit();
-        link.SetTimeScale(0.01);  // the accept wait of "no connect-back" becomes 1 s
+        // The other cases keep the full waits, so that a slow machine
+        // cannot turn their failure into a time-out.
+        link.SetTimeScale(c.waitsOut ? 0.01 : 1.0);
         EXPECT_EQ(c.history ? link.ReadCallHistory() : link.ReadPhoneBook(), -1);
         EXPECT_TRUE(unit->Wait());
         EXPECT_EQ(Messages(), c.messages);
@@ -354,17 +359,14 @@ TEST_F(UnitLinkTransfer, FirmwareIsCheckedOnlyForAHistoryRead) {
 }
 
 TEST_F(UnitLinkTransfer, ClosedPortFailsToConnectAndLeavesNoSocket) {
-    // A port that was just free: bind, read the port, close.
-    {
-        CTcpSocket probe;
-        ASSERT_EQ(probe.Create(SOCKET_STREAM), 1);
-        ASSERT_EQ(probe.Listen(ListenParams{0, 1}), 1);
-        link.SetHost("127.0.0.1", probe.GetLocalPort());
-    }
+    // A port that nothing listens on.
+    ReservedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    link.SetHost("127.0.0.1", closed.Port());
     link.SetWorkingFolder(folder.Path().c_str());
     link.SetPassword("1234");
     EXPECT_EQ(link.ReadPhoneBook(), -1);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"コネクト失敗"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"コネクト失敗"_sjis});
     ExpectNoSocketLeft();
 }
 

@@ -19,7 +19,8 @@
 namespace {
 
 // Connects to the port, sends the text, and collects what comes back until
-// the peer is quiet for a moment.
+// the peer closes (the test closes the tool's socket once the service is
+// done; the 60 s bound only keeps a broken tool from hanging the test).
 std::string Exchange(int port, const std::string& text) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
@@ -32,7 +33,7 @@ std::string Exchange(int port, const std::string& text) {
         ::shutdown(fd, SHUT_WR);
         char buffer[1024];
         pollfd p{fd, POLLIN, 0};
-        while (::poll(&p, 1, 3000) > 0) {
+        while (::poll(&p, 1, 60000) > 0) {
             ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n <= 0) break;
             reply.append(buffer, size_t(n));
@@ -93,11 +94,11 @@ TEST(UnitService, RefusalsOfTheUnitsRequests) {
         CTcpSocket handshakePeer;
         ASSERT_EQ(handshakePeer.Create(SOCKET_STREAM), 1);
         ASSERT_EQ(handshakePeer.Listen(ListenParams{0, 1}), 1);
-        link.m_clientSocket = new CLinkSocket;
+        link.m_clientSocket = std::make_unique<CLinkSocket>();
         ASSERT_EQ(link.m_clientSocket->Create(SOCKET_STREAM), 1);
         ASSERT_EQ(link.m_clientSocket->Connect("127.0.0.1", handshakePeer.GetLocalPort()), 1);
-        link.m_unitSocket = new CLinkSocket;
-        link.m_header = new HttpHeaderRecord;
+        link.m_unitSocket = std::make_unique<CLinkSocket>();
+        link.m_header = std::make_unique<HttpHeaderRecord>();
         link.m_state = c.state;
         link.m_unitPassword = "1234";
 

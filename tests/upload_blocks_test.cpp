@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "tests/support/sjis_literal.h"
 
 namespace {
 
@@ -15,13 +16,13 @@ const std::string USER_LINE = "202401021530," + std::string(177, ' ') + "\r\n";
 
 std::string SpeedDialRow(int n) {
     char row[64];
-    std::snprintf(row, sizeof row, "%04d,03%08d,名%d,ﾖﾐ,0,01,0", n, n, n);
+    std::snprintf(row, sizeof row, "%04d,03%08d,%s%d,%s,0,01,0", n, n, "名"_sjis.c_str(), n, "ﾖﾐ"_sjis.c_str());
     return row;
 }
 
 std::string ExtensionRow(int n) {
     char row[64];
-    std::snprintf(row, sizeof row, "%03d,%d,内線,ﾅｲｾﾝ", 100 + n, 100 + n);
+    std::snprintf(row, sizeof row, "%03d,%d,%s", 100 + n, 100 + n, "内線,ﾅｲｾﾝ"_sjis.c_str());
     return row;
 }
 
@@ -34,7 +35,7 @@ protected:
     bool Exists(const std::string& name) { return std::filesystem::exists(m_folder.File(name)); }
 
     void WriteSpeedDialSource(int rows) {
-        std::string source = USER_LINE + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n";
+        std::string source = USER_LINE + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis;
         for (int n = 0; n < rows; ++n) source += SpeedDialRow(n) + "\r\n";
         TempFolder::WriteBytes(m_folder.File("sys-tan.txt"), source);
     }
@@ -86,7 +87,7 @@ TEST_F(UploadBlocksTest, OnlyRowsBeginningWithADigitCount) {
 }
 
 TEST_F(UploadBlocksTest, ExtensionBookGivesFourBlocks) {
-    std::string source = USER_LINE + "収容位置,内線番号,内線名称,ヨミガナ\r\n";
+    std::string source = USER_LINE + "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis;
     for (int n = 1; n <= 202; ++n) source += ExtensionRow(n) + "\r\n";
     TempFolder::WriteBytes(m_folder.File("naisen.txt"), source);
     ASSERT_EQ(SplitNaisenFiles(m_folder.Path()), 1);

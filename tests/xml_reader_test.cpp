@@ -1,4 +1,5 @@
 #include "phonebook/xml_reader.h"
+#include "tests/support/sjis_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,8 @@ protected:
 
 constexpr char DECLARATION[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
 
-// Narrow literals are CP932: ① 87 40, 髙 FB FC, ｱ B1, ソ 83 5C, then \ and ~.
-const std::string SAMPLE = "①髙ｱソ\\~";
+// In CP932: ① 87 40, 髙 FB FC, ｱ B1, ソ 83 5C, then \ and ~.
+const std::string SAMPLE = "①髙ｱソ\\~"_sjis;
 
 TEST_F(XmlReaderTest, ShiftJisBytesReachTheCallerUnchanged) {
     ASSERT_EQ(SAMPLE, "\x87\x40\xFB\xFC\xB1\x83\x5C\x5C\x7E");
@@ -47,9 +48,9 @@ TEST_F(XmlReaderTest, ShiftJisBytesReachTheCallerUnchanged) {
     }
     // A Shift_JIS tag name.
     CXmlDocumentReader reader;
-    ASSERT_EQ(reader.Load(Write("b.xml", std::string(DECLARATION) + "<root><名前>ｱ</名前></root>").c_str()), 1);
-    ASSERT_EQ(reader.FindElements("名前").size(), 1u);
-    EXPECT_EQ(reader.FindElements("名前")[0], "ｱ");
+    ASSERT_EQ(reader.Load(Write("b.xml", std::string(DECLARATION) + "<root><名前>ｱ</名前></root>"_sjis).c_str()), 1);
+    ASSERT_EQ(reader.FindElements("名前"_sjis.c_str()).size(), 1u);
+    EXPECT_EQ(reader.FindElements("名前"_sjis.c_str())[0], "ｱ"_sjis);
 }
 
 TEST_F(XmlReaderTest, TextIsTrimmedWithLineEndsNormalised) {

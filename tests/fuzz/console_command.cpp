@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         at = end + 1;
     }
-    RestoreImage({g_phoneBook, SpeedDialAttributeTable});
+    RestoreStartState({g_phoneBook, SpeedDialAttributeTable});
     return 0;
 }

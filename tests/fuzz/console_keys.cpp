@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     SetActiveTerminal(activeBefore);
     SetCommandTerminal(commandBefore);
-    RestoreImage({g_phoneBook, SpeedDialAttributeTable});
+    RestoreStartState({g_phoneBook, SpeedDialAttributeTable});
     return 0;
 }

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t choice = data[0];
     const size_t length = std::min(size - 1, sizeof g_dataRecords);
     std::memcpy(g_dataRecords, data + 1, length);
-    const uint32_t capacityBefore = g_listCapacityCode;
     if (choice & 4) g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
     if (choice & 1) {
         ParseExtensionCsv(unsigned(length));
@@ -26,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_speedDialCsvHasLineGroup = (choice & 2) ? 1 : 0;
         ParseSpeedDialCsv(unsigned(length));
     }
-    g_speedDialCsvHasLineGroup = 0;
-    g_listCapacityCode = capacityBefore;
     RestoreImageBytes(g_dataRecords, length);
-    RestoreImage({g_phoneBook});
-    RestoreSpeedDialState();
+    RestoreStartState({g_phoneBook});
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/system_image.h"
+#include "link/process_state.h"
 #include "phonebook/call_history.h"
 #include "phonebook/speed_dial.h"
 #include "platform/message_box.h"
@@ -71,24 +72,20 @@ void EnsureStartState() {
     g_start->callHistory.assign(std::begin(g_callHistory), std::end(g_callHistory));
 }
 
-void RestoreImage(std::initializer_list<const void*> largeAreas) {
+void RestoreStartState(std::initializer_list<const void*> largeAreas) {
     EnsureStartState();
     for (const ImageAreaSpan& area : ImageAreaSpans()) {
         bool named = false;
         for (const void* large : largeAreas) named = named || large == ImageBase() + area.offset;
         if (area.size < LARGE_AREA || named) PutBackArea(area);
     }
+    ResetProcessState();
 }
 
 void RestoreImageBytes(const void* start, size_t size) {
     EnsureStartState();
     const size_t offset = size_t(static_cast<const uint8_t*>(start) - ImageBase());
     std::memcpy(ImageBase() + offset, g_start->image.data() + offset, size);
-}
-
-void RestoreSpeedDialState() {
-    EnsureStartState();
-    ResetSpeedDialState();
 }
 
 std::string DescribeStartStateChanges() {
@@ -194,8 +191,8 @@ PlayedUnit::~PlayedUnit() {
     m_thread.join();
 }
 
-CLinkSocket* PlayedUnit::TakeNear() {
+std::unique_ptr<CLinkSocket> PlayedUnit::TakeNear() {
     const int handle = ::fcntl(m_near, F_DUPFD_CLOEXEC, 0);
     if (handle < 0) std::abort();
-    return new AdoptingSocket(handle);
+    return std::make_unique<AdoptingSocket>(handle);
 }

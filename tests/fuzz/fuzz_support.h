@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,19 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // box.
 void EnsureStartState();
 
-// Puts back every area of the image that an input may have changed: every
-// small area that differs from the start state, and the large areas named
-// (g_phoneBook, g_phoneBookWorking, g_phoneBookStaging, g_dataRecords,
-// SpeedDialAttributeTable), each only when it differs.
-void RestoreImage(std::initializer_list<const void*> largeAreas = {});
+// Puts back what an input may have changed: every small area of the image
+// that differs from the start state, the large areas named (g_phoneBook,
+// g_phoneBookWorking, g_phoneBookStaging, g_dataRecords,
+// SpeedDialAttributeTable), each only when it differs, and every global
+// outside the image (ResetProcessState).
+void RestoreStartState(std::initializer_list<const void*> largeAreas = {});
 
 // Puts back `size` bytes of the image from `start` (a large area of which an
 // input changed only the first bytes).
 void RestoreImageBytes(const void* start, size_t size);
-
-// Puts back the speed-dial layer's state (usage index, usage marks and
-// report globals).
-void RestoreSpeedDialState();
 
 // The names of whatever differs from the start state (image areas, the
 // phone-book layer's state, the call history); empty when nothing does.
@@ -65,9 +63,8 @@ public:
     PlayedUnit(const PlayedUnit&) = delete;
     PlayedUnit& operator=(const PlayedUnit&) = delete;
 
-    // A new link socket holding the near end; the caller owns it (the unit
-    // link deletes its sockets itself). Only one is handed out.
-    CLinkSocket* TakeNear();
+    // A new link socket holding (a copy of) the near end.
+    std::unique_ptr<CLinkSocket> TakeNear();
 
 private:
     int m_near = -1;

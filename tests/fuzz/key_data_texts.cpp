@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();  // both are NUL-terminated inside their buffers
         at = end + 1;
     }
-    ResetKeyLockFlags();
-    RestoreImage();
+    RestoreStartState();
     return 0;
 }

@@ -3,6 +3,7 @@
 // not know); the rest is everything the main unit answers to the two
 // requests (two status lines with their headers, then the body), sent in
 // clear by a played unit that then stops sending.
+#include <memory>
 #include <string>
 
 #include "link/sockets.h"
@@ -21,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         link.m_state = LINK_STATE_FILES;
         link.m_unitPassword = "1234";
         link.m_pendingFiles = {kNames[data[0] % 4]};
-        link.m_header = new HttpHeaderRecord;
+        link.m_header = std::make_unique<HttpHeaderRecord>();
         link.m_unitSocket = unit.TakeNear();
         link.FetchUnitFile();
     }
-    g_cipherMode = CIPHER_MODE_ENCIPHERED;
     EmptyFuzzFolder();
+    RestoreStartState();
     return 0;
 }

@@ -2,6 +2,7 @@
 // answers to the request for "connection.xml" (status line, header lines,
 // the document), sent in clear by a played unit that then stops sending.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "link/sockets.h"
@@ -16,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CUnitLink link(NO_WINDOW);
         link.SetWorkingFolder(FuzzFolder().c_str());
         link.m_state = LINK_STATE_HANDSHAKE;
-        link.m_header = new HttpHeaderRecord;
+        link.m_header = std::make_unique<HttpHeaderRecord>();
         link.m_clientSocket = unit.TakeNear();
         if (link.RequestUnitInfo() == 1 && !link.m_tempFiles[0].empty() &&
             std::filesystem::exists(link.m_tempFiles[0]))
             __builtin_trap();  // the document carries the password: it never stays
     }
-    g_cipherMode = CIPHER_MODE_ENCIPHERED;
     EmptyFuzzFolder();
+    RestoreStartState();
     return 0;
 }

@@ -4,6 +4,7 @@
 // of the input goes through the status-line parser, the header-line parser
 // in each state of the link, the request-line parser and the password check;
 // the served-name table is asked for the request's name.
+#include <memory>
 #include <string>
 
 #include "link/link_text.h"
@@ -14,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnsureStartState();
     const std::string input = InputText(data, size);
     CUnitLink link(NO_WINDOW);
-    HttpHeaderRecord header;
-    link.m_header = &header;
+    link.m_header = std::make_unique<HttpHeaderRecord>();
     link.m_unitPassword = "1234";
     size_t at = 0;
     while (at <= input.size()) {
@@ -29,13 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             link.m_state = state;
             link.ParseHeaderLine(line);
         }
-        link.CheckAuthorization(header.m_authorization);
+        link.CheckAuthorization(link.m_header->m_authorization);
         if (link.ParseRequestLine(line) == 1 && !link.m_requestPath.empty()) {
             std::string spelling;
             LookUpServedName(link.m_requestPath.substr(1), spelling);
         }
         at = end + 1;
     }
-    link.m_header = nullptr;
     return 0;
 }

@@ -4,6 +4,7 @@
 // connection back (its two requests), by a played unit that then stops
 // sending. The working folder holds a few of the files the PC serves.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "link/sockets.h"
@@ -30,14 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         link.m_unitPassword = "1234";
         link.m_tempFiles[1] = fileList;
         link.m_pendingFiles = {"sys-tan0500.txt", "naisen.txt"};
-        link.m_header = new HttpHeaderRecord;
-        link.m_clientSocket = new CLinkSocket;
-        link.m_listenSocket = new CLinkSocket;
+        link.m_header = std::make_unique<HttpHeaderRecord>();
+        link.m_clientSocket = std::make_unique<CLinkSocket>();
+        link.m_listenSocket = std::make_unique<CLinkSocket>();
         link.m_unitSocket = unit.TakeNear();
         link.m_unitConnected = 1;
         link.ServiceProcess(TRANSFER_UPLOAD);
     }
-    g_cipherMode = CIPHER_MODE_ENCIPHERED;
     EmptyFuzzFolder();
+    RestoreStartState();
     return 0;
 }

@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareCommandText(text.get());
     if (std::strlen(text.get()) > length) __builtin_trap();  // the text never grows
     ExecuteCommandText(1, text.get());
-    ResetKeyLockFlags();
-    RestoreImage({g_phoneBook, SpeedDialAttributeTable});
+    RestoreStartState({g_phoneBook, SpeedDialAttributeTable});
     return 0;
 }

@@ -85,3 +85,9 @@ void ExpectCommandSlot(uint8_t slot, std::initializer_list<unsigned> numbers) {
     for (unsigned number : numbers)
         EXPECT_EQ(CommandDescriptorTable[LookupCommandNumber(number)].handlerSlot, slot) << number;
 }
+
+void ExpectCommandsHaveSlots(std::initializer_list<unsigned> commands) {
+    EXPECT_TRUE(HandlerRegistrationProblems().empty());
+    for (unsigned n : commands)
+        EXPECT_NE(CommandDescriptorTable[LookupCommandNumber(n)].handlerSlot, UNSUPPORTED_SLOT) << n;
+}

@@ -34,3 +34,7 @@ void RunSteps(const std::vector<Step>& steps);
 // Every command number given selects `slot`, and the handler blocks were
 // registered without problems.
 void ExpectCommandSlot(uint8_t slot, std::initializer_list<unsigned> numbers);
+// The handler files register without problems and each of the commands
+// (decimal numbers: 22 for 022) selects a slot of its own, not
+// UNSUPPORTED_SLOT.
+void ExpectCommandsHaveSlots(std::initializer_list<unsigned> commands);

@@ -8,6 +8,7 @@
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
+#include "phonebook/transfer_files.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
@@ -91,10 +92,10 @@ std::string RunProbeLinkVerb(const std::vector<std::string>& fields) {
         if (result == 0) {
             // The main dialog's load of the received files.
             g_speedDialCsvHasLineGroup = 1;
-            SetDataFileLocation(dataFolder, "sys-tan.txt");
+            SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
             ImportDataFile(DATA_FILE_SPEED_DIAL);
             g_speedDialCsvHasLineGroup = 0;
-            SetDataFileLocation(dataFolder, "naisen.txt");
+            SetDataFileLocation(dataFolder, EXTENSION_TRANSFER_FILE);
             ImportDataFile(DATA_FILE_EXTENSIONS);
             SyncPhoneBookCopies(0);
         }
@@ -103,10 +104,10 @@ std::string RunProbeLinkVerb(const std::vector<std::string>& fields) {
         result = link.ReadCallHistory();
     } else {
         // The main dialog's export and cut before a write.
-        SetDataFileLocation(dataFolder, "sys-tan.txt");
+        SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
         ExportDataFile(DATA_FILE_SPEED_DIAL);
         link.SplitSpeedDialFile();
-        SetDataFileLocation(dataFolder, "naisen.txt");
+        SetDataFileLocation(dataFolder, EXTENSION_TRANSFER_FILE);
         ExportDataFile(DATA_FILE_EXTENSIONS);
         link.SplitExtensionBookFile();
         for (int i = 0; i < WRITE_BLOCK_COUNT; ++i) g_writeBlockFlags[i] = blocks[i];

@@ -2,14 +2,10 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
-#include "phonebook/call_history.h"
-#include "phonebook/key_data.h"
-#include "phonebook/speed_dial.h"
+#include "link/process_state.h"
 
 void ResetToStartState() {
     ZeroSystemDataImage();
     ColdStartImage();
-    ResetSpeedDialState();
-    ClearCallHistory();
-    ResetKeyLockFlags();
+    ResetProcessState();
 }

@@ -1,6 +1,6 @@
 // The start state that every test and every console-probe session begins
-// from: the whole image zeroed and then brought to its factory state, and the
-// phone-book layer's own state emptied.
+// from: the whole image zeroed and then brought to its factory state, and
+// every global outside the image back to its start value (ResetProcessState).
 #pragma once
 
 void ResetToStartState();

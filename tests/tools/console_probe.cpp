@@ -3,6 +3,9 @@
 //
 //   T<TAB>TEXT                        ExecuteCommandText(T, TEXT): the 27
 //                                     characters of the reply, or "(null)"
+//   key<TAB>T<TAB>CODE                one key code in hex (B03C, 2A) through
+//                                     DispatchConsoleKey on terminal T,
+//                                     answered as T<TAB>TEXT is
 //   prep<TAB>TEXT                     PrepareCommandText(TEXT): the rewritten text
 //   peek<TAB>ENTRY<TAB>OFFSET<TAB>COUNT  COUNT bytes of block directory entry
 //                                     ENTRY from OFFSET, as hex pairs separated
@@ -16,6 +19,9 @@
 //                                     name, reading
 //   keytext<TAB>EXTENSION<TAB>KEY     KeyAssignmentToText for a telephone key:
 //                                     code text, label
+//   page<TAB>KEY<TAB>QUERY            BuildPageValues(KEY, ..., 12000, QUERY): the
+//                                     page data script, or -1; an empty QUERY
+//                                     is none
 //   link-read, link-history, link-write  a whole transfer with a main unit
 //                                     (see tests/support/probe_link_verbs.h)
 //
@@ -30,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/console.h"
 #include "engine/executor.h"
 #include "engine/system_image.h"
 #include "phonebook/data_files.h"
@@ -39,6 +46,7 @@
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/start_state.h"
+#include "web/page_data.h"
 
 namespace {
 
@@ -105,6 +113,33 @@ std::optional<unsigned long> ParseNumber(const std::string& text) {
         value = value * 10 + static_cast<unsigned long>(c - '0');
     }
     return value;
+}
+
+// A hex number of one to four digits.
+std::optional<uint16_t> ParseHexCode(const std::string& text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text) {
+        const int digit = HexValue(c);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<uint16_t>(value);
+}
+
+// One key on a terminal, as the command executor feeds the keys of a text.
+std::string PressKey(uint8_t terminal, uint16_t code) {
+    TerminalLine* line = TerminalLineOf(terminal);
+    const uint8_t active = GetActiveTerminal();
+    const uint8_t command = GetCommandTerminal();
+    SetActiveTerminal(terminal);
+    SetCommandTerminal(terminal);
+    SetKeyCode(code);
+    DispatchConsoleKey();
+    SetActiveTerminal(active);
+    SetCommandTerminal(command);
+    const std::string text(reinterpret_cast<const char*>(line->text), TERMINAL_TEXT_SIZE);
+    return text.find(REFUSED_REPLY) != std::string::npos ? "(null)" : Escape(text.data(), text.size());
 }
 
 std::string Answer(const std::string& line) {
@@ -190,6 +225,24 @@ std::string Answer(const std::string& line) {
         char code[KEY_CODE_TEXT_SIZE] = {};
         KeyAssignmentToText(name, label, code);
         return Field(code, sizeof code) + "\t" + Field(label, sizeof label);
+    }
+    if (verb == "page") {
+        if (parts.size() != 3) return "error: page needs KEY and QUERY";
+        // The buffer and the limit with which the web editor's worker asks.
+        std::vector<char> script(1024000);
+        const int result = BuildPageValues(parts[1].c_str(), script.data(), 12000,
+                                           parts[2].empty() ? nullptr : parts[2].c_str());
+        if (result < 0) return "-1";
+        return Escape(script.data(), strlen(script.data()));
+    }
+    if (verb == "key") {
+        if (parts.size() != 3) return "error: key needs T and CODE";
+        auto terminal = ParseNumber(parts[1]);
+        auto code = ParseHexCode(parts[2]);
+        if (!terminal || TerminalLineOf(static_cast<int>(*terminal)) == nullptr)
+            return "error: T is a terminal 1-249";
+        if (!code) return "error: CODE is one to four hex digits";
+        return PressKey(static_cast<uint8_t>(*terminal), *code);
     }
     if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
     if (auto terminal = ParseNumber(verb)) {

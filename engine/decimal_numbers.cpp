@@ -1,0 +1,38 @@
+#include "engine/decimal_numbers.h"
+
+#include <cstring>
+
+#include "engine/field_parsers.h"
+#include "engine/system_image.h"
+
+uint16_t ParseDecimal4(const char* text) {
+    if (text == nullptr || text[0] < '0' || text[0] > '9') return FIELD_INVALID16;
+    uint16_t value = 0;
+    for (int i = 0; i < 4 && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+    return value;
+}
+
+uint8_t FormatFixedDecimal(uint32_t value, uint8_t width, char* buffer) {
+    std::memset(buffer, ' ', width);
+    if (width < 1 || width > 3) return 0;
+    static constexpr uint32_t kLimit[4] = {0, 10, 100, 1000};
+    if (value >= kLimit[width]) value = 0;  // a value that does not fit shows as zeros
+    for (int i = width - 1; i >= 0; --i) {
+        buffer[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return 0;
+}
+
+uint8_t SplitDecimalDigits(uint32_t value) {
+    std::memset(g_digitSplit, 0, sizeof g_digitSplit);
+    g_digitSplitValue = value;
+    uint8_t index = 0;
+    while (value > 9) {
+        g_digitSplit[index++] = static_cast<uint8_t>(value % 10);
+        value /= 10;
+    }
+    g_digitSplit[index] = static_cast<uint8_t>(value);
+    return index;
+}

@@ -1,0 +1,18 @@
+// Decimal text to number and back, and the decimal digit split.
+#pragma once
+
+#include <cstdint>
+
+// The value of the decimal digits at the start of `text`, at most four of
+// them; reading stops at NUL and at any non-digit. FIELD_INVALID16 (0xFFFF)
+// when the text does not start with a digit.
+uint16_t ParseDecimal4(const char* text);
+
+// Fills `width` characters of `buffer` with blanks; for width 1, 2 or 3 then
+// writes the value as exactly that many digits with leading "0"s. A value too
+// large for the width writes all "0"s. No terminator is written. Result 0.
+uint8_t FormatFixedDecimal(uint32_t value, uint8_t width, char* buffer);
+
+// Clears g_digitSplit, stores the decimal digits of `value` there units
+// first and sets g_digitSplitValue; result the index of the highest digit.
+uint8_t SplitDecimalDigits(uint32_t value);

@@ -1,0 +1,145 @@
+// Range forms and range walks: the commands that take one item or a whole
+// range of items in one line.
+//
+// The first address field names an item; a second address field of no digits
+// or of full width names the last item of a range, and a third address field
+// may follow. The console closes the address part with "-", so the two forms
+// are told apart by where that "-" stands:
+//   single  NN,-data     NN,,xx-data
+//   range   NN,MM-data   NN,MM,xx-data
+// Items are two-digit numbers (CO lines, numbered records) or three-digit
+// PositionCodes. A last field shorter than full width is refused, so that a
+// short field never reads as a valid range, and so is a range that runs
+// backwards. A show takes the single form only.
+//
+// A walk visits first..last in ascending order: it maps each PositionIndex to
+// its port, skips the items that its rules name, and reports a read-back
+// difference either at once or after every item is written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "handlers/handler_frame.h"
+
+// How a command writes its item fields.
+struct RangeForm {
+    uint8_t width;        // 2 (numbers) or 3 (PositionCodes)
+    uint8_t extraDigits;  // digits of a third address field; 0 for none
+    // The PositionCode parser; nullptr for numbers in low..high.
+    PositionIndex (*parser)(const TerminalLine&, unsigned);
+    uint8_t low = 1, high = 0;
+};
+
+// The items that a line names, and where its later fields stand (positions
+// as for a three-digit command).
+struct ItemRange {
+    uint8_t first = 0;
+    uint8_t last = 0;
+    bool single = true;
+    unsigned extraAt = 0;  // the third address field
+    unsigned dataAt = 0;   // the first data field
+};
+
+// Reads one item or a range; a refused field or form refuses the reader.
+ItemRange ReadItemRange(FieldReader& fields, const RangeForm& form);
+// The single form only, as a show takes it; a range refuses the reader.
+ItemRange ReadSingleItem(FieldReader& fields, const RangeForm& form);
+
+// ---- Walks ------------------------------------------------------------------
+
+enum class ItemMap : uint8_t {
+    NUMBER,  // the item is what the handler addresses (a CO line, a record)
+    LOW,     // LowPositionIndexToPort
+    FULL,    // PositionIndexToPort
+};
+
+// Skip rules of a walk; the ports 0 and 255 are always skipped.
+constexpr uint8_t SKIP_POSITIONS_157_160 = 0x01;
+constexpr uint8_t SKIP_PORTS_TO_128 = 0x02;
+constexpr uint8_t SKIP_OUTSIDE_FIRST_PAIRS = 0x04;
+constexpr uint8_t SKIP_LINES_1_2_OF_4 = 0x08;  // only lines 3 and 4 of each four carry it
+
+struct RangeWalk {
+    ItemMap map;
+    uint8_t skips = 0;
+    bool refuseSkippedEnds = false;  // an end that the rules skip refuses the command
+    bool finishOnMismatch = false;   // write every item, then report a difference
+};
+
+// The port (or number) that item i addresses.
+uint8_t WalkTarget(const RangeWalk& walk, uint8_t item);
+// True when the walk passes over item i.
+bool WalkSkips(const RangeWalk& walk, uint8_t item);
+// False when the walk refuses an end of the range.
+bool RangeEndsAllowed(const RangeWalk& walk, const ItemRange& range);
+
+// Visits every item of the range that the walk does not skip; visit(target)
+// stores and answers whether the read-back matched.
+template <class Visit>
+uint8_t WalkRange(const ItemRange& range, const RangeWalk& walk, Visit visit) {
+    ReadBack check;
+    for (unsigned i = range.first; i <= range.last; ++i) {
+        const uint8_t item = static_cast<uint8_t>(i);
+        if (WalkSkips(walk, item)) continue;
+        check.Expect(visit(WalkTarget(walk, item)));
+        if (check.Failed() && !walk.finishOnMismatch) break;
+    }
+    return check.Result();
+}
+
+// Reads the single item of a show and the target it addresses; false (the
+// reader refused) for a range, a bad field or an item the walk skips.
+bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target);
+
+// ---- The first two ports of every run of eight ------------------------------
+
+constexpr unsigned FIRST_PAIR_PORT_COUNT = 26;
+extern const std::array<PortNumber, FIRST_PAIR_PORT_COUNT> FirstPairPortList;
+
+// p when p is in FirstPairPortList, else FIELD_INVALID8.
+PortNumber PortInFirstPairList(PortNumber p);
+
+// ---- Rows chosen by subKind ------------------------------------------------------
+
+// The row of `rows` whose subKind is the running command's; nullptr when no
+// row is.
+template <class Row>
+const Row* RowOfRunningCommand(const Row* rows, size_t n) {
+    const uint8_t kind = RunningCommand().subKind;
+    for (size_t i = 0; i < n; ++i)
+        if (rows[i].subKind == kind) return &rows[i];
+    return nullptr;
+}
+template <class Row, size_t N>
+const Row* RowOfRunningCommand(const Row (&rows)[N]) {
+    return RowOfRunningCommand(rows, N);
+}
+
+// ---- Numbered records ----------------------------------------------------------
+
+// Byte `byte` of the record of item n in a table whose record 0 belongs to
+// item `first`; nullptr for an item without a record there.
+template <size_t N>
+uint8_t* NumberedRecordByte(uint8_t (&area)[N], size_t recordSize, unsigned n, size_t byte, unsigned first = 1) {
+    if (n < first || byte >= recordSize) return nullptr;
+    const size_t index = n - first;
+    if (index >= N / recordSize) return nullptr;
+    return RecordAt(area, index, recordSize) + byte;
+}
+
+// The same for a port: only the ports 1-248 own a record.
+template <size_t N>
+uint8_t* PortRecordByte(uint8_t (&area)[N], size_t recordSize, PortNumber p, size_t byte, PortNumber firstPort = 1) {
+    return StoredPort(p) ? NumberedRecordByte(area, recordSize, p, byte, firstPort) : nullptr;
+}
+
+// ---- Value pairs -----------------------------------------------------------------
+
+struct ValuePair {
+    uint8_t first, second;
+};
+
+// One digit in lo..hi at p and a second at p + 2; a second left out (a blank
+// there) takes the first.
+ValuePair ReadValuePair(FieldReader& fields, unsigned p, uint8_t lo, uint8_t hi);

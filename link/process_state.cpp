@@ -1,0 +1,53 @@
+#include "link/process_state.h"
+
+#include <cstring>
+
+#include "engine/console.h"
+#include "link/sockets.h"
+#include "link/transfer.h"
+#include "phonebook/call_history.h"
+#include "phonebook/data_files.h"
+#include "phonebook/key_data.h"
+#include "phonebook/speed_dial.h"
+#include "platform/app_globals.h"
+#include "platform/local_clock.h"
+
+void ResetProcessState() {
+    // Programming console: the unit window of the hex memory view reads 0.
+    ClearUnitWindow();
+
+    // Speed dial.
+    ResetExtensionUsageIndex();  // g_extensionUsageIndex: every entry -1, every count 0
+    std::memset(g_usageCheckRecords, 0, sizeof g_usageCheckRecords);
+    g_usageError = 0;
+    g_usageErrorNumber = 0;
+    g_duplicateCount = 0;
+    std::memset(g_duplicatePairs, 0, sizeof g_duplicatePairs);
+
+    // Call history: g_callHistory, every slot empty (zero bytes).
+    ClearCallHistory();
+
+    // Key data: the telephone and console key lock flags, every key unlocked.
+    ResetKeyLockFlags();
+
+    // Data files.
+    SetDataFileLocation("", "");  // g_dataFolder, g_dataFileName
+    g_speedDialCsvHasLineGroup = 0;
+    g_listCapacityCode = 0;
+
+    // Transfer.
+    g_historyMode = 0;
+    for (int& flag : g_writeBlockFlags) flag = 0;
+
+    // Sockets.
+    g_cipherMode = CIPHER_MODE_ENCIPHERED;
+    g_cipherKey = NO_CIPHER_KEY;
+    g_allowedPeer.clear();
+
+    // Clock: the local clock follows the system clock (no fixed time).
+    ResetLocalClock();
+
+    // Application globals.
+    g_workingFolder.clear();
+    g_duplicateCheck = 1;
+}

@@ -1,0 +1,17 @@
+// The tool's process state outside the system-data image.
+//
+// Every mutable global of the tool that does not live in the image is
+// listed once, with its start value, in ResetProcessState (process_state.cpp):
+// the speed-dial reports and usage index, the call history, the key lock
+// flags, the data-file location and reading mode, the transfer switches, the
+// socket cipher state, the local clock and the application globals. It lives
+// in the link library because that library sees every other one.
+//
+// Not in the list: the image (ZeroSystemDataImage, ColdStartImage), the
+// installed seams (time, message boxes, cipher library, windows), which
+// their Scoped* installers put back, and tables built once on first use.
+#pragma once
+
+// Returns every global of the list to its start value. It destroys no cipher
+// key: a transfer destroys its own on every way out.
+void ResetProcessState();

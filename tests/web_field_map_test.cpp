@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/image_fixture.h"
+#include "web/field_map_search.h"
+#include "web/page_field_map.h"
+
+namespace {
+
+TEST(PageFieldMap, HoldsEveryPageAndList) {
+    int lists = 0, templates = 0;
+    for (int page = 1; page <= PAGE_COUNT; ++page) {
+        if (page == 9) continue;
+        lists += PageListCount(page);
+        for (int l = 1; l <= PageListCount(page); ++l) templates += static_cast<int>(PageList(page, l)->templates.size());
+    }
+    EXPECT_EQ(lists, 195);
+    EXPECT_EQ(templates, 670);
+    EXPECT_EQ(PageListCount(9), 11);
+    EXPECT_EQ(GetPageFieldMap().pages[8].aliasOf, 1);
+    EXPECT_EQ(PageList(9, 1)->templates[0].format, "h000");
+    EXPECT_EQ(PageListCount(0), 0);
+    EXPECT_EQ(PageListCount(28), 0);
+    EXPECT_EQ(PageList(1, 12), nullptr);
+    EXPECT_TRUE(PageList(22, 1)->templates.empty());
+}
+
+TEST(PageFieldMap, TemplatesAreWellFormed) {
+    for (int page = 1; page <= PAGE_COUNT; ++page) {
+        for (int l = 1; l <= PageListCount(page); ++l) {
+            const FieldList& list = *PageList(page, l);
+            for (const FieldTemplate& t : list.templates) {
+                SCOPED_TRACE(std::to_string(page) + "_" + std::to_string(l) + " " + t.format);
+                ASSERT_LE(t.paramCount, FIELD_PARAMETER_LIMIT);
+                const size_t blocks = t.IsPaged() ? static_cast<size_t>(t.repeat) : 1;
+                EXPECT_EQ(t.ranges.size(), static_cast<size_t>(t.setCount * t.paramCount) * blocks);
+                EXPECT_EQ(t.source == FieldRangeSource::Fixed, t.paramCount == 0);
+                EXPECT_EQ(t.source == FieldRangeSource::Open, t.paramCount > 0 && t.setCount == 0);
+                for (const FieldRange& r : t.ranges) EXPECT_LE(r.lo, r.hi);
+                std::vector<int> loop(t.loopOrder, t.loopOrder + t.paramCount), order(t.paramCount);
+                for (int k = 0; k < t.paramCount; ++k) order[k] = k;
+                EXPECT_TRUE(std::is_permutation(loop.begin(), loop.end(), order.begin()));
+                if (t.IsPaged()) {
+                    EXPECT_EQ(list.templates.size(), 1u);
+                    EXPECT_EQ(t.format.back(), 'd');
+                }
+                if (page == 27) {
+                    EXPECT_EQ(t.repeat, 0);
+                }
+            }
+        }
+    }
+}
+
+// ---- The generated page script, read back ---------------------------------------
+
+// Just enough JSON for the script's data: objects, arrays, strings without
+// escapes, integers and true/false.
+struct Json {
+    enum Kind { Object, Array, String, Number, Bool } kind = Number;
+    std::map<std::string, Json> object;
+    std::vector<Json> array;
+    std::string text;
+    long number = 0;
+    const Json& operator[](const std::string& key) const { return object.at(key); }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& text) : s_(text) {}
+    Json Value() {
+        Skip();
+        Json v;
+        if (s_[i_] == '{') {
+            v.kind = Json::Object;
+            ++i_;
+            while (Skip(), s_[i_] != '}') {
+                std::string key = Value().text;
+                Skip();
+                Expect(':');
+                v.object[key] = Value();
+                Skip();
+                if (s_[i_] == ',') ++i_;
+            }
+            ++i_;
+        } else if (s_[i_] == '[') {
+            v.kind = Json::Array;
+            ++i_;
+            while (Skip(), s_[i_] != ']') {
+                v.array.push_back(Value());
+                Skip();
+                if (s_[i_] == ',') ++i_;
+            }
+            ++i_;
+        } else if (s_[i_] == '"') {
+            v.kind = Json::String;
+            size_t end = s_.find('"', i_ + 1);
+            v.text = s_.substr(i_ + 1, end - i_ - 1);
+            i_ = end + 1;
+        } else if (s_.compare(i_, 4, "true") == 0 || s_.compare(i_, 5, "false") == 0) {
+            v.kind = Json::Bool;
+            v.number = s_[i_] == 't';
+            i_ += v.number ? 4 : 5;
+        } else {
+            size_t used = 0;
+            v.number = std::stol(s_.substr(i_, 12), &used);
+            i_ += used;
+        }
+        return v;
+    }
+
+private:
+    void Skip() {
+        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+        if (i_ >= s_.size()) throw std::runtime_error("unexpected end");
+    }
+    void Expect(char c) {
+        if (s_[i_] != c) throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(i_));
+        ++i_;
+    }
+    const std::string& s_;
+    size_t i_ = 0;
+};
+
+TEST(PageFieldMap, PageScriptHoldsEveryTemplateOfTheTable) {
+#ifndef FIELDMAP_JS_PATH
+    GTEST_SKIP() << "the page script is not built";
+#else
+    std::ifstream file(FIELDMAP_JS_PATH);
+    ASSERT_TRUE(file) << FIELDMAP_JS_PATH;
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    const std::string text = buffer.str();
+    const std::string opener = "var pbxFieldMap = ";
+    const size_t start = text.find(opener);
+    ASSERT_NE(start, std::string::npos);
+    const std::string data = text.substr(start + opener.size());
+    Json map = JsonReader(data).Value();
+    ASSERT_EQ(map.object.size(), static_cast<size_t>(PAGE_COUNT));
+
+    for (int page = 1; page <= PAGE_COUNT; ++page) {
+        const Json& lists = map[std::to_string(page)];
+        ASSERT_EQ(lists.array.size(), static_cast<size_t>(PageListCount(page))) << page;
+        for (int l = 1; l <= PageListCount(page); ++l) {
+            const FieldList& list = *PageList(page, l);
+            const Json& js = lists.array[l - 1];
+            SCOPED_TRACE(std::to_string(page) + "_" + std::to_string(l));
+            EXPECT_EQ(js["shown"].number, IsListShownByPages(list) ? 1 : 0);
+            ASSERT_EQ(js["templates"].array.size(), list.templates.size());
+            for (size_t i = 0; i < list.templates.size(); ++i) {
+                const FieldTemplate& t = list.templates[i];
+                const Json& jt = js["templates"].array[i];
+                EXPECT_EQ(jt["format"].text, t.format);
+                EXPECT_EQ(jt["sets"].number, t.setCount);
+                EXPECT_EQ(jt["params"].number, t.paramCount);
+                EXPECT_EQ(jt["repeat"].number, t.repeat);
+                for (int k = 0; k < FIELD_PARAMETER_LIMIT; ++k) EXPECT_EQ(jt["loop"].array[k].number, t.loopOrder[k]);
+                ASSERT_EQ(jt["ranges"].array.size(), t.ranges.size() * 2) << t.format;
+                for (size_t r = 0; r < t.ranges.size(); ++r) {
+                    EXPECT_EQ(jt["ranges"].array[2 * r].number, t.ranges[r].lo);
+                    EXPECT_EQ(jt["ranges"].array[2 * r + 1].number, t.ranges[r].hi);
+                }
+            }
+        }
+    }
+    // Lists holding record rows that the pages do not expect are left out of the pages.
+    EXPECT_EQ(map["24"].array[1]["shown"].number, 0);   // m001n%d
+    EXPECT_EQ(map["24"].array[0]["shown"].number, 1);   // the call history
+    EXPECT_EQ(map["23"].array[0]["shown"].number, 1);   // the extension directory
+#endif
+}
+
+// ---- The range search -------------------------------------------------------------
+
+class FieldMapSearch : public ImageTest {};
+
+TEST_F(FieldMapSearch, FindsTheDataUnchanged) {
+    const struct {
+        int page, list;
+        const char* format;
+    } cases[] = {
+        {1, 1, "h001_%d"},          {4, 11, "h332_%02dsn%d"}, {10, 1, "h9200_%d_%02d"},
+        {10, 5, "h9241n%d"},        {13, 6, "h9319_%d_%02d_%d"}, {26, 10, "m045_%dn%d_%d"},
+        {27, 11, "m059_%03d"},      {1, 1, "h003_%02d"},      {1, 2, "h011_%02d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const FieldList* list = PageList(c.page, c.list);
+        ASSERT_NE(list, nullptr);
+        auto t = std::find_if(list->templates.begin(), list->templates.end(),
+                              [&](const FieldTemplate& x) { return x.format == c.format; });
+        ASSERT_NE(t, list->templates.end());
+        RangeSearchResult found = SearchTemplateRanges(c.page, *t);
+        EXPECT_EQ(found.source, t->source);
+        EXPECT_EQ(found.ranges, t->ranges);
+    }
+}
+
+TEST_F(FieldMapSearch, GivesDataFieldsAndTheQueryTheirFixedRanges) {
+    FieldTemplate t;
+    t.format = "h9241n%d";
+    t.paramCount = 1;
+    RangeSearchResult found = SearchTemplateRanges(10, t);
+    EXPECT_EQ(found.ranges, (std::vector<FieldRange>{{1, 5}}));
+    // On page 27 the first parameter is the query number.
+    t.format = "m059_%03d";
+    EXPECT_EQ(SearchTemplateRanges(27, t).ranges, (std::vector<FieldRange>{{0, 0}}));
+    EXPECT_EQ(SearchTemplateRanges(26, t).source, FieldRangeSource::Found);
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "phonebook/call_history.h"
+#include "phonebook/phone_book_image.h"
+#include "phonebook/record_text.h"
+#include "phonebook/speed_dial.h"
+#include "platform/app_globals.h"
+#include "tests/support/image_fixture.h"
+#include "web/page_data.h"
+#include "web/page_field_map.h"
+#include "web/web_items.h"
+#include "web/texts.h"
+
+namespace {
+
+constexpr size_t LIMIT = 12000;
+
+struct Script {
+    int result;
+    std::string text;
+};
+
+Script Build(const char* key, const char* query = nullptr, size_t limit = LIMIT) {
+    std::vector<char> out(1024000, 'x');
+    int result = BuildPageValues(key, out.data(), limit, query);
+    return {result, std::string(out.data())};
+}
+
+// The elements of arVals as they stand between the quotes (escapes kept).
+std::vector<std::string> ArVals(const std::string& script) {
+    std::vector<std::string> values;
+    size_t i = script.find("arVals=[");
+    if (i == std::string::npos) return values;
+    i += 8;
+    if (script[i] == ' ') ++i;
+    const auto* p = reinterpret_cast<const uint8_t*>(script.data());
+    while (i < script.size() && script[i] == '"') {
+        std::string value;
+        for (++i; i < script.size() && script[i] != '"';) {
+            size_t n = IsDoubleByteAt(p, i, script.size()) ? 2 : script[i] == '\\' ? 2 : 1;
+            value += script.substr(i, n);
+            i += n;
+        }
+        values.push_back(value);
+        ++i;
+        if (i < script.size() && script[i] == ',') ++i;
+    }
+    EXPECT_EQ(script.compare(i, std::string::npos, "];\r\n//-->"), 0) << script.substr(i, 20);
+    return values;
+}
+
+SpeedDialRecord Record(const char* number, const char* name, const char* reading) {
+    SpeedDialRecord r;
+    std::strcpy(r.Number(), number);
+    std::strcpy(r.Name(), name);
+    std::strcpy(r.Reading(), reading);
+    std::strcpy(r.Usage(), "101");
+    return r;
+}
+
+void StoreCurrent(uint16_t n, const char* number, const char* name = "N", const char* reading = "R") {
+    SpeedDialRecord r = Record(number, name, reading);
+    ASSERT_EQ(StoreSpeedDialEntry(n, r), 1);
+}
+
+class PageData : public ImageTest {
+protected:
+    void TearDown() override {
+        g_duplicateCheck = 1;
+        g_usageError = 0;
+        SetPageShowFunction(nullptr);
+        SetWebItemRegion(nullptr, 0);
+    }
+};
+
+TEST_F(PageData, SpeedDialBlockWithFormatArrays) {
+    StoreCurrent(100, "0312345678", "ABC", "abc");
+    StoreCurrent(149, "99");
+    SyncPhoneBookCopies(0);
+    Script s = Build("16_1.js", "3");
+    const std::string head =
+        "<!--\r\nvar arFormat=[\"m070_0000\",\"n\"];\r\nvar arSeq=[1,0,0];\r\nvar arParam=[100,149,1,6];\r\n\r\n";
+    ASSERT_EQ(s.text.compare(0, head.size(), head), 0) << s.text.substr(0, 200);
+    EXPECT_EQ(s.result, static_cast<int>(LIMIT - head.size()));
+    std::vector<std::string> v = ArVals(s.text);
+    ASSERT_EQ(v.size(), 300u);
+    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 6),
+              (std::vector<std::string>{"0312345678", "ABC", "abc", "101", "01", "0"}));
+    EXPECT_EQ(v[49 * 6], "99");
+    EXPECT_EQ(v[6], "");  // entry 101 is empty
+}
+
+// A paged template of two sets a block: the block's ranges start at block x
+// sets x parameters.
+TEST_F(PageData, PagedListOfTwoSetsABlock) {
+    Script s = Build("6_14", "2");
+    const std::string head =
+        "<!--\r\nvar arFormat=[\"h652_00\",\"_00\"];\r\nvar arSeq=[1,0,0];\r\n"
+        "var arParam=[1,15,13,18,1,15,19,24];\r\n\r\narVals=[ \"";
+    EXPECT_EQ(s.text.compare(0, head.size(), head), 0) << s.text.substr(0, 200);
+    EXPECT_EQ(ArVals(s.text).size(), 180u);
+}
+
+TEST_F(PageData, SpeedDialBlockWithoutOrOutsideTheQuery) {
+    StoreCurrent(0, "12");
+    StoreCurrent(50, "34");
+    SyncPhoneBookCopies(0);
+    for (const char* query : {static_cast<const char*>(nullptr), "", "201", "0", "70000"}) {
+        SCOPED_TRACE(query ? query : "(none)");
+        Script s = Build("16_1", query);
+        EXPECT_EQ(s.text.find("arFormat"), std::string::npos);
+        EXPECT_EQ(s.result, static_cast<int>(LIMIT - 6));
+        std::vector<std::string> v = ArVals(s.text);
+        ASSERT_EQ(v.size(), 300u);
+        EXPECT_EQ(v[0], "12");
+        EXPECT_EQ(std::count(v.begin(), v.end(), "34"), 0);
+    }
+}
+
+TEST_F(PageData, QueryOnPlainAndUnconvertedLists) {
+    Script plain = Build("1_2", "5");
+    EXPECT_EQ(plain.result, -1);
+    EXPECT_EQ(plain.text, "<!--\r\n");
+    // The first template of 1_1 has no conversions (repeat 0): the query is not looked at.
+    EXPECT_EQ(Build("1_1", "5").text, Build("1_1").text);
+    EXPECT_NE(Build("1_1").result, -1);
+}
+
+TEST_F(PageData, EmptyAndSourcelessLists) {
+    EXPECT_EQ(Build("22_1").text, "<!--\r\narVals=[];\r\n//-->");
+    EXPECT_EQ(Build("17_10").text, "<!--\r\narVals=[];\r\n//-->");
+    EXPECT_EQ(Build("20_1").text, "<!--\r\narVals=[ \"\",\"\",\"\",\"\",\"\",\"\"];\r\n//-->");
+}
+
+TEST_F(PageData, TelephoneKeysOfTheQueriedExtension) {
+    Script s = Build("19_1", "101");
+    std::vector<std::string> v = ArVals(s.text);
+    ASSERT_EQ(v.size(), 108u);
+    // Key 1 of the factory telephone 101: outside line 01 (label without its "c").
+    EXPECT_EQ(v[0], "\x8A" "O\x90\xFC" "01         ");
+    EXPECT_EQ(v[1], "B");
+    EXPECT_EQ(v[2], "01");
+    EXPECT_EQ(v[107], "36");
+    // Without the query the placeholder position 0 names no telephone.
+    EXPECT_NE(ArVals(Build("19_1").text)[1], "B");
+}
+
+TEST_F(PageData, BadKeysWriteNothing) {
+    for (const char* key : {"28_1", "0_1", "1_0", "1_12", "16", "_1", "x_1", "99999999999999999999_1"}) {
+        SCOPED_TRACE(key);
+        Script s = Build(key);
+        EXPECT_EQ(s.result, -1);
+        EXPECT_EQ(s.text, "");
+    }
+    char out[32] = "x";
+    EXPECT_EQ(BuildPageValues(nullptr, out, sizeof out, nullptr), -1);
+    EXPECT_EQ(BuildPageValues("22_1", out, 16, nullptr), -1);
+    EXPECT_EQ(BuildPageValues("22_1", nullptr, 100, nullptr), -1);
+}
+
+TEST_F(PageData, AScriptThatDoesNotFitFailsWhole) {
+    Script s = Build("16_1", "3", 400);
+    EXPECT_EQ(s.result, -1);
+    EXPECT_EQ(s.text, "");
+    // The arrays alone do not fit.
+    EXPECT_EQ(Build("16_1", "3", 60).text, "");
+    // The exact size fits, one byte less does not.
+    const std::string whole = Build("20_1").text;
+    EXPECT_EQ(Build("20_1", nullptr, whole.size() + 1).text, whole);
+    EXPECT_EQ(Build("20_1", nullptr, whole.size()).result, -1);
+}
+
+TEST_F(PageData, SpeedDialSourceFollowsTheDuplicateCheck) {
+    // Current 222, staging 111, working 333.
+    StoreCurrent(0, "333");
+    SyncPhoneBookCopies(0);
+    StoreCurrent(0, "111");
+    std::memcpy(SpeedDialSlot(g_phoneBookStaging, 0), SpeedDialSlot(g_phoneBook, 0), SPEED_DIAL_ENTRY_SIZE);
+    StoreCurrent(0, "222");
+
+    struct Case {
+        int duplicateCheck, usageError;
+        const char* number;
+    };
+    for (Case c : {Case{1, 0, "333"}, Case{1, 1, "111"}, Case{0, 0, "222"}, Case{0, 1, "222"}}) {
+        g_duplicateCheck = c.duplicateCheck;
+        g_usageError = c.usageError;
+        EXPECT_EQ(ArVals(Build("16_1").text)[0], c.number) << c.duplicateCheck << c.usageError;
+    }
+}
+
+TEST_F(PageData, ValuesAreEscapedAsJavaScriptStrings) {
+    g_duplicateCheck = 0;
+    StoreCurrent(0, "1", "\x83\x5C" "A", "r");  // ソ: its trail byte is a backslash
+    // Item 19 (page 24, list 10) reads a name with a quote, a "<" and a control byte.
+    std::vector<uint8_t> region(4096, 0);
+    std::memcpy(region.data(), "A\"B<\\\x01", 6);
+    SetWebItemRegion(region.data(), region.size());
+
+    EXPECT_EQ(ArVals(Build("16_1").text)[1], "\x83\x5C" "A");
+    EXPECT_EQ(ArVals(Build("24_10").text)[0], "A\\\"B\\x3C\\\\\\x01");
+
+    std::string out;
+    AppendJsStringText(out, "\x83\x22\x81", 3);  // lead bytes without a valid trail byte
+    EXPECT_EQ(out, "\\x83\\\"\\x81");
+    out.clear();
+    // 0x80 and 0xFD are single bytes to the browser: the backslash after them is escaped.
+    AppendJsStringText(out, "\x80\x5C\xFD\x5C\xB1\x81\x40", 7);
+    EXPECT_EQ(out, "\\x80\\\\\\xFD\\\\\xB1\x81\x40");
+}
+
+TEST_F(PageData, CallHistoryRecordWithAndWithoutDate) {
+    CallHistoryRecord r;
+    r.SetItemNumber(1);
+    r.SetText(CallHistoryField::Date, "2026/12/15");
+    r.SetText(CallHistoryField::CallerName, "Q\"");
+    r.SetCallerKind(1);
+    r.SetAnswered(true);
+    r.SetAnswererKind(0);
+    r.SetTelephoneGroup(7);
+    ASSERT_EQ(StoreCallHistoryRecord(0, r), 1);
+    r.SetText(CallHistoryField::Date, "");
+    ASSERT_EQ(StoreCallHistoryRecord(1, r), 1);
+
+    std::vector<std::string> v = ArVals(Build("24_1").text);
+    ASSERT_EQ(v.size(), 750u);
+    EXPECT_EQ(v[0], "2026/12/15");
+    EXPECT_EQ(v[4], "Q\\\"");
+    EXPECT_EQ(v[5], CALLER_KIND_KEMTORU);
+    EXPECT_EQ(v[7], CALL_ANSWERED);
+    EXPECT_EQ(v[10], CALLER_KIND_INTERCOM);
+    EXPECT_EQ(v[13], "07");
+    const std::vector<std::string> undated(v.begin() + 15, v.begin() + 30);
+    EXPECT_EQ(undated[4], "Q\\\"");
+    for (int k : {5, 7, 10, 13}) EXPECT_EQ(undated[k], "") << k;
+    EXPECT_EQ(v[30 + 7], "");  // record 3 is empty
+}
+
+TEST(FieldNameToCommand, MakesTheShowCommandAndTheDataField) {
+    const struct {
+        const char* name;
+        const char* command;
+        int field;
+    } cases[] = {
+        {"h000", "*000#", 0},          {"h001_2", "*0012#", 0},      {"h013_05s", "*01305##", 0},
+        {"h009_101sn3", "*009101##", 3}, {"h089_07n2", "*08907#", 2}, {"h030_101s_05", "*030101#05#", 0},
+    };
+    for (const auto& c : cases) {
+        std::string command;
+        EXPECT_EQ(FieldNameToCommand(command, c.name), c.field) << c.name;
+        EXPECT_EQ(command, c.command) << c.name;
+    }
+}
+
+// ---- The row cache, with canned show replies ----------------------------------------
+
+std::vector<std::string> g_commands;
+
+const char* CannedShow(uint8_t terminal, const char* text) {
+    static std::string reply;
+    g_commands.push_back(std::to_string(terminal) + ":" + text);
+    const std::string t = text;
+    if (t.rfind("*009", 0) == 0) {  // 009 AAA: AAA1 to AAA4
+        const std::string a = t.substr(4, 3);
+        reply = "009=" + a + "-" + a + "1," + a + "2," + a + "3," + a + "4c";
+        return reply.c_str();
+    }
+    if (t == "*9334#") return "9334=1,2,3,4,5c   ";
+    if (t == "*32301##") return "323=01-5c";
+    if (t == "*32302##") return "323=02-6,7c";
+    if (t == "*000#") return "000=5c";
+    if (t == "*0011#") return nullptr;
+    if (t == "*0012#") return "001=2-7c";
+    if (t == "*002#") return "002=9c";
+    if (t == "*9241#") return "9241=1-2c";  // a dash inside a value of a command without address
+    if (t == "*0031#") return "003=1-4";     // no closing "c"
+    return nullptr;
+}
+
+class RowCache : public PageData {
+protected:
+    void SetUp() override {
+        PageData::SetUp();
+        g_commands.clear();
+        SetPageShowFunction(CannedShow);
+    }
+
+    std::vector<std::string> Expand(const FieldTemplate& t, int a = 0) {
+        std::string script = "arVals=[ \"";
+        PageRowCache cache;
+        cache.output = &script;
+        cache.limit = 1 << 20;
+        ExpandFieldTemplate(&t, a, PageValueCallback, cache);
+        script.resize(script.size() - 2);
+        return ArVals(script + "];\r\n//-->");
+    }
+
+    static FieldTemplate Plain(const char* format, std::vector<FieldRange> ranges, std::vector<int8_t> loop) {
+        FieldTemplate t;
+        t.format = format;
+        t.paramCount = static_cast<int>(FormatConversionWidths(format).size());
+        t.repeat = 1;
+        t.ranges = ranges;
+        t.setCount = static_cast<int>(ranges.size()) / t.paramCount;
+        for (size_t k = 0; k < loop.size(); ++k) t.loopOrder[k] = loop[k];
+        return t;
+    }
+};
+
+TEST_F(RowCache, OuterValueNumberReplaysTheRowsOfEachSet) {
+    const FieldTemplate& t = PageList(1, 1)->templates[4];
+    ASSERT_EQ(t.format, "h009_%dsn%d");
+    std::vector<std::string> v = Expand(t);
+    EXPECT_EQ(g_commands.size(), 104u);
+    ASSERT_EQ(v.size(), 416u);
+    EXPECT_EQ(g_commands[0], "249:*009101##");
+    EXPECT_EQ(v[0], "1011");
+    EXPECT_EQ(v[13], "1141");
+    EXPECT_EQ(v[14], "1012");   // h009_101sn2 replays the first row
+    EXPECT_EQ(v[14 * 4 - 1], "1144");
+    EXPECT_EQ(v[14 * 4], "1151");  // the next set reads again
+    EXPECT_EQ(v.back(), "2484");
+}
+
+TEST_F(RowCache, InnerValueNumberReadsOneReply) {
+    EXPECT_EQ(Expand(Plain("h9334n%d", {{1, 5}}, {0})), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(g_commands, std::vector<std::string>{"249:*9334#"});
+}
+
+TEST_F(RowCache, OneValueOfATwoFieldCommandFillsItsFields) {
+    EXPECT_EQ(Expand(Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0})),
+              (std::vector<std::string>{"5", "5", "6", "7"}));
+    EXPECT_EQ(g_commands.size(), 2u);
+}
+
+TEST_F(RowCache, AFailedShowKeepsEveryLaterValueInPlace) {
+    std::vector<std::string> v = ArVals(Build("1_1").text);
+    ASSERT_GE(v.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 4), (std::vector<std::string>{"5", "", "7", "9"}));
+    // The list ends with the 416 values of h009_%dsn%d, whatever the ranges
+    // found for the templates between.
+    ASSERT_GE(v.size(), 4u + 416u);
+    EXPECT_EQ(v[v.size() - 416], "1011");
+}
+
+TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
+    struct Case {
+        const char* reply;
+        int count;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"001=1-101c", 1, {"101"}},
+        {"9241=0,1,0,0,5c      ", 5, {"0", "1", "0", "0", "5"}},
+        {"9241=1-2c", 1, {"1-2"}},     // no address fields: a dash is a value character
+        {"001=1-1P-c,2c", 2, {"1P-c", "2"}},
+        {"001=1-101", -1, {}},
+        {"001=101c", -1, {}},          // an address command without its echo
+        {"001", -1, {}},
+        {"9241=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17c", 16, {}},
+    };
+    for (const Case& c : cases) {
+        PageRowCache cache;
+        EXPECT_EQ(SplitReplyToRow(c.reply, cache), c.count) << c.reply;
+        if (c.count < 0) {
+            EXPECT_TRUE(cache.rows.empty()) << c.reply;
+        } else if (!c.values.empty()) {
+            EXPECT_EQ(cache.rows.back().values, c.values) << c.reply;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,553 @@
+#include "web/page_data.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/command_descriptors.h"
+#include "engine/decimal_numbers.h"
+#include "engine/executor.h"
+#include "engine/field_parsers.h"
+#include "engine/terminal_line.h"
+#include "phonebook/call_history.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/key_data.h"
+#include "phonebook/speed_dial.h"
+#include "platform/app_globals.h"
+#include "web/web_items.h"
+#include "web/texts.h"
+
+namespace {
+
+PageShowFunction g_show = ExecuteCommandText;
+
+constexpr char OPENER[] = "<!--\r\n";
+constexpr char VALUES_OPENER[] = "arVals=[ \"";
+constexpr char SEPARATOR[] = "\",\"";
+constexpr char CLOSING[] = "];\r\n//-->";
+constexpr size_t VALUES_OPENER_LENGTH = sizeof VALUES_OPENER - 1;   // 10
+constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;            // written over two characters
+
+// The decimal number at the start of `text`; `limit` + 1 for a larger one.
+unsigned long ReadDecimal(const char* text, unsigned long limit) {
+    unsigned long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + static_cast<unsigned long>(*text - '0');
+        if (value > limit) return limit + 1;
+    }
+    return value;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text of a NUL-terminated field of at most `size` bytes.
+std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+void AppendValue(PageRowCache& cache, const std::string& value) {
+    std::string& out = *cache.output;
+    AppendJsStringText(out, value.data(), value.size());
+    out += SEPARATOR;
+    if (out.size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
+}
+
+PageRow& AppendRow(PageRowCache& cache, size_t emptyValues) {
+    cache.rows.emplace_back();
+    cache.rows.back().values.resize(std::min(emptyValues, PAGE_ROW_VALUE_LIMIT));
+    return cache.rows.back();
+}
+
+const char* CallerKindText(uint8_t kind) {
+    switch (kind) {
+    case 0: return CALLER_KIND_INTERCOM;
+    case 1: return CALLER_KIND_KEMTORU;
+    default: return CALLER_KIND_EXTENSION;
+    }
+}
+
+// A speed-dial entry: number, name, reading, usage, group, outside-line group.
+int FetchSpeedDialRow(const std::string& name, PageRowCache& cache) {
+    constexpr int VALUES = 6;
+    PageRow& row = AppendRow(cache, VALUES);
+    const uint16_t n = name.size() > 5 ? ParseDecimal4(name.c_str() + 5) : FIELD_INVALID16;
+    SpeedDialRecord r;
+    uint8_t loaded = 0;
+    if (g_duplicateCheck == 1)
+        loaded = g_usageError ? LoadStagedSpeedDialEntry(n, r) : LoadWorkingSpeedDialEntry(n, r);
+    else
+        loaded = LoadSpeedDialEntry(n, r);
+    if (!loaded) return VALUES;
+    row.values[0] = FieldText(r.Number(), SD_NUMBER_SIZE);
+    row.values[1] = FieldText(r.Name(), SD_NAME_SIZE);
+    row.values[2] = FieldText(r.Reading(), SD_READING_SIZE);
+    row.values[3] = FieldText(r.Usage(), SD_USAGE_SIZE);
+    row.values[4] = FieldText(r.Group(), SD_GROUP_SIZE);
+    if (r.LineGroup() != 0) row.values[5] = std::string(1, static_cast<char>(r.LineGroup()));
+    return VALUES;
+}
+
+// The extension number of a position, as "*082" + position + "#" shows it on
+// terminal 1.
+int FetchPositionNumberRow(const std::string& name, PageRowCache& cache) {
+    PageRow& row = AppendRow(cache, 1);
+    unsigned position = 0;
+    for (size_t i = 5; i < name.size() && i < 8 && IsDigit(name[i]); ++i) position = position * 10 + (name[i] - '0');
+    char command[16];
+    std::snprintf(command, sizeof command, "*082%03u#", position);
+    const char* reply = g_show(COMMAND_TERMINAL, command);
+    if (reply) {
+        std::string& value = row.values[0];
+        for (size_t i = 8; i < 12 && reply[i] != '\0' && reply[i] != 'c'; ++i) value += reply[i];
+    }
+    return 1;
+}
+
+// An extension directory entry: number, name, reading.
+int FetchDirectoryRow(const std::string& name, PageRowCache& cache) {
+    constexpr int VALUES = 3;
+    PageRow& row = AppendRow(cache, VALUES);
+    const uint16_t position = name.size() > 5 ? ParseDecimal4(name.c_str() + 5) : FIELD_INVALID16;
+    ExtensionDirectoryEntry e;
+    if (!LoadExtensionDirectoryEntry(0, position, e)) return VALUES;
+    row.values[0] = FieldText(e.Number(), EXT_NUMBER_SIZE);
+    row.values[1] = FieldText(e.Name(), EXT_NAME_SIZE);
+    row.values[2] = FieldText(e.Reading(), EXT_READING_SIZE);
+    return VALUES;
+}
+
+// A call-history record: fifteen values.
+int FetchCallHistoryRow(const std::string& name, PageRowCache& cache) {
+    constexpr int VALUES = 15;
+    constexpr int REPORTED = 3;
+    PageRow& row = AppendRow(cache, VALUES);
+    const uint16_t item = name.size() > 5 ? ParseDecimal4(name.c_str() + 5) : FIELD_INVALID16;
+    CallHistoryRecord r;
+    if (!LoadCallHistoryRecord(static_cast<uint16_t>(item - 1), r)) return REPORTED;
+    using F = CallHistoryField;
+    const bool dated = r.Text(F::Date)[0] != '\0';
+    char group[8];
+    std::snprintf(group, sizeof group, "%02d", r.TelephoneGroup() & 0x0F);
+    const std::string values[VALUES] = {
+        r.Text(F::Date),
+        r.Text(F::CallTime),
+        r.Text(F::RingEndTime),
+        r.Text(F::CallerExtension),
+        r.Text(F::CallerName),
+        dated ? CallerKindText(r.CallerKind()) : "",
+        r.Text(F::CalledParty),
+        dated ? (r.Answered() ? CALL_ANSWERED : CALL_NOT_ANSWERED) : "",
+        r.Text(F::CallBackCaller),
+        r.Text(F::Answerer),
+        dated && r.Answered() ? CallerKindText(r.AnswererKind()) : "",
+        r.Text(F::EndTime),
+        r.Text(F::TalkTime),
+        dated ? group : "",
+        r.Text(F::ReasonCode),
+    };
+    std::copy(std::begin(values), std::end(values), row.values.begin());
+    return REPORTED;
+}
+
+// The key data of a telephone key ("i92": label, type letter, code) or of a
+// console key ("i14": label, code text with "_").
+int FetchKeyRow(const std::string& name, PageRowCache& cache) {
+    char label[KEY_LABEL_SIZE] = {};
+    char code[KEY_CODE_TEXT_SIZE] = {};
+    KeyAssignmentToText(name.c_str(), label, code);
+    const size_t labelLength = strnlen(label, sizeof label);
+    const std::string labelText(label, labelLength > 0 ? labelLength - 1 : 0);
+    std::string codeText = FieldText(code, sizeof code);
+    if (name.compare(0, 3, "i92") == 0) {
+        PageRow& row = AppendRow(cache, 3);
+        row.values[0] = labelText;
+        if (!codeText.empty() && codeText[0] != 'A') row.values[1] = codeText.substr(0, 1);
+        if (codeText.size() > 2) row.values[2] = codeText.substr(2);
+        return 3;
+    }
+    PageRow& row = AppendRow(cache, 2);
+    row.values[0] = labelText;
+    if (codeText.size() > 1) codeText[1] = '_';
+    row.values[1] = codeText;
+    return 2;
+}
+
+int FetchShowRow(const std::string& name, PageRowCache& cache) {
+    std::string command;
+    const int field = FieldNameToCommand(command, name);
+    const int count = ShowToRowCache(PAGE_READ_TERMINAL, command, cache);
+    if (count >= 0 && !(count == 1 && field >= 1)) return count;
+    // A refused command gives a row of empty values; a single value of a
+    // command with more data fields stands for each of them.
+    const int reported = CommandDescriptorTable[LookupCommandDescriptorText(command.c_str() + 1)].DataFieldCount();
+    if (count < 0) {
+        AppendRow(cache, static_cast<size_t>(reported));
+    } else {
+        PageRow& row = cache.rows.back();
+        const std::string first = row.values[0];
+        row.values.resize(std::clamp<size_t>(static_cast<size_t>(reported), 1, PAGE_ROW_VALUE_LIMIT), first);
+    }
+    return reported;
+}
+
+// The value number of a name: "n" and one digit at the end (two for a
+// call-history name), counted from 0.
+int ValueIndexOf(const std::string& name) {
+    const size_t n = name.size();
+    const bool history = name.size() >= 4 && name[0] == 'm' && name[3] == '3';
+    if (history) {
+        if (n >= 3 && name[n - 3] == 'n' && IsDigit(name[n - 2]) && IsDigit(name[n - 1]))
+            return (name[n - 2] - '0') * 10 + (name[n - 1] - '0') - 1;
+        return 0;
+    }
+    if (n >= 2 && name[n - 2] == 'n' && IsDigit(name[n - 1])) return name[n - 1] - '0' - 1;
+    return 0;
+}
+
+void AppendWebItemValue(const std::string& format, const FieldParams* params, PageRowCache& cache) {
+    const int item = static_cast<int>(ReadDecimal(format.c_str() + 1, WEB_ITEM_COUNT));
+    char text[64];
+    size_t n = params ? GetWebItemText(item, params->values, params->count, text, sizeof text) : 0;
+    AppendValue(cache, std::string(text, n));
+}
+
+}  // namespace
+
+void PageRowCache::Clear() {
+    rows.clear();
+    currentRow = 0;
+}
+
+PageShowFunction SetPageShowFunction(PageShowFunction show) {
+    PageShowFunction before = g_show == ExecuteCommandText ? nullptr : g_show;
+    g_show = show ? show : ExecuteCommandText;
+    return before;
+}
+
+void AppendJsStringText(std::string& out, const char* text, size_t n) {
+    static const char kHex[] = "0123456789ABCDEF";
+    // Lead and trail bytes as the browser's Shift_JIS decoder takes them; a
+    // byte 0x80, 0xFD or 0xFE, which the phone-book stores also keep before a
+    // trail byte, is a single byte to the browser and is escaped, so that a
+    // trail byte 0x5C after it cannot start an escape.
+    auto isLead = [](uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+    auto isTrail = [](uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); };
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    for (size_t i = 0; i < n;) {
+        const uint8_t c = p[i];
+        if (isLead(c) && i + 1 < n && isTrail(p[i + 1])) {
+            out += static_cast<char>(c);
+            out += static_cast<char>(p[i + 1]);
+            i += 2;
+            continue;
+        }
+        const bool singleHighByte = c >= 0xA1 && c <= 0xDF;  // half-width katakana
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '<' || c < 0x20 || c == 0x7F || (c >= 0x80 && !singleHighByte)) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+}
+
+std::string FormatFieldName(const std::string& format, const FieldParams* params) {
+    if (!params) return format;
+    std::string name;
+    int next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            name += format[i];
+            continue;
+        }
+        size_t j = i + 1;
+        int width = 0;
+        while (j < format.size() && IsDigit(format[j])) width = width * 10 + (format[j++] - '0');
+        if (j >= format.size() || format[j] != 'd') {
+            name += format[i];
+            continue;
+        }
+        const unsigned value = next < params->count && next < FIELD_PARAMETER_LIMIT ? params->values[next] : 0;
+        ++next;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%0*u", std::min(width, 8), value);
+        name += digits;
+        i = j;
+    }
+    return name;
+}
+
+int FieldNameToCommand(std::string& command, const std::string& name) {
+    command.assign(1, '*');
+    for (size_t i = 1;;) {
+        while (i < name.size() && std::strchr("_sn\" ", name[i]) == nullptr) command += name[i++];
+        const char stop = i < name.size() ? name[i] : '\0';
+        ++i;
+        switch (stop) {
+        case '_':
+            break;
+        case 's':
+            command += '#';
+            break;
+        case 'n':
+            command += '#';
+            return i < name.size() && IsDigit(name[i]) ? name[i] - '0' : 0;
+        default:  // end of the name, a blank or a double quote
+            command += '#';
+            return 0;
+        }
+    }
+}
+
+int SplitReplyToRow(const char* reply, PageRowCache& cache) {
+    if (!reply) return -1;
+    const char* equals = std::strchr(reply, '=');
+    if (!equals) return -1;
+    std::string body(equals + 1);
+    while (!body.empty() && body.back() == ' ') body.pop_back();
+    if (body.empty() || body.back() != 'c') return -1;
+    size_t start = 0;
+    const CommandDescriptor& d = CommandDescriptorTable[LookupCommandDescriptorText(reply)];
+    if (d.AddressFieldCount() > 0) {
+        const size_t dash = body.find('-');
+        if (dash == std::string::npos) return -1;
+        start = dash + 1;
+    }
+    const size_t end = body.size() - 1;
+    if (start > end) return -1;
+    const std::string text = body.substr(start, end - start);
+    PageRow& row = AppendRow(cache, 0);
+    for (size_t from = 0;;) {
+        const size_t comma = text.find(',', from);
+        if (row.values.size() < PAGE_ROW_VALUE_LIMIT) row.values.push_back(text.substr(from, comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    return static_cast<int>(row.values.size());
+}
+
+int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& cache) {
+    const char* reply = g_show(terminal, command.c_str());
+    if (!reply) return -1;
+    return SplitReplyToRow(reply, cache);
+}
+
+int FetchPageRowValues(const std::string& name, PageRowCache& cache) {
+    const char kind = name.empty() ? '\0' : name[0];
+    if (kind == 'h') return FetchShowRow(name, cache);
+    if (kind == 'i') return FetchKeyRow(name, cache);
+    if (kind == 'm' && name.size() >= 4) {
+        switch (name[3]) {
+        case '0': return FetchSpeedDialRow(name, cache);
+        case '1': return FetchPositionNumberRow(name, cache);
+        case '2': return FetchDirectoryRow(name, cache);
+        case '3': return FetchCallHistoryRow(name, cache);
+        default: break;
+        }
+    }
+    AppendRow(cache, 1);
+    return 1;
+}
+
+void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache) {
+    if (cache.overflow || !cache.output) return;
+    const char kind = format.empty() ? '\0' : format[0];
+    if (kind == 'm' && !IsRecordRowName(format)) {
+        AppendWebItemValue(format, params, cache);
+        return;
+    }
+    if (kind == 't' || kind == 'v') {  // no source
+        AppendValue(cache, std::string());
+        return;
+    }
+    const std::string name = FormatFieldName(format, params);
+
+    // Fetch a row, or reuse or replay the cached ones.
+    const bool sameKey = name.compare(0, cache.keyLength, cache.cacheKey, 0, cache.keyLength) == 0;
+    if (cache.replayIndex <= 0 && !sameKey) {
+        if (cache.replayIndex < 0) {
+            cache.replayIndex = 0;
+            cache.multiRowCount = 0;
+        }
+        if (cache.multiRowCount == 0) {
+            cache.Clear();
+            cache.cacheKey = name;
+            const size_t n = name.find('n');
+            cache.keyLength = n == std::string::npos ? name.size() : n;
+        }
+        if (FetchPageRowValues(name, cache) > 1) ++cache.multiRowCount;
+        cache.currentRow = cache.rows.size() - 1;
+    } else if (cache.multiRowCount <= 1) {
+        cache.replayIndex = -1;
+    } else {
+        if (cache.replayIndex < 0) cache.replayIndex = 0;
+        if (cache.replayIndex == 0)
+            cache.currentRow = 0;
+        else if (cache.currentRow + 1 < cache.rows.size())
+            ++cache.currentRow;
+        if (++cache.replayIndex >= cache.multiRowCount) cache.replayIndex = -1;
+    }
+
+    const int index = ValueIndexOf(name);
+    const PageRow* row = cache.currentRow < cache.rows.size() ? &cache.rows[cache.currentRow] : nullptr;
+    if (row && index >= 0 && static_cast<size_t>(index) < row->values.size())
+        AppendValue(cache, row->values[static_cast<size_t>(index)]);
+    else
+        AppendValue(cache, std::string());
+}
+
+void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
+                         PageValueFunction callback, PageRowCache& cache) {
+    if (cache.overflow) return;
+    if (level < 0) {
+        callback(t.format, &params, cache);
+        return;
+    }
+    const int p = t.loopOrder[level];
+    if (p < 0 || p >= t.paramCount || p == substituted) {
+        ExpandTemplateLevel(t, level - 1, firstRange, substituted, params, callback, cache);
+        return;
+    }
+    const FieldRange& range = t.ranges[firstRange + static_cast<size_t>(p)];
+    for (uint32_t v = range.lo; v <= range.hi; ++v) {
+        params.values[p] = static_cast<uint16_t>(v);
+        ExpandTemplateLevel(t, level - 1, firstRange, substituted, params, callback, cache);
+        if (cache.overflow) return;
+    }
+}
+
+void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache) {
+    if (!t || !callback) return;
+    if (t->paramCount == 0) {
+        callback(t->format, nullptr, cache);
+        return;
+    }
+    int sets = t->setCount;
+    int substituted = -1;
+    size_t first = 0;
+    if (t->repeat > 0) {
+        if (a < 0)
+            sets = t->setCount * t->repeat;
+        else if (t->IsPaged())
+            first = static_cast<size_t>(a);
+    } else {
+        substituted = -t->repeat;
+    }
+    const size_t params = static_cast<size_t>(t->paramCount);
+    for (int s = 0; s < sets; ++s) {
+        const size_t range = first + static_cast<size_t>(s) * params;
+        if (range + params > t->ranges.size()) return;
+        FieldParams p;
+        p.count = t->paramCount;
+        for (size_t k = 0; k < params; ++k) p.values[k] = t->ranges[range + k].lo;
+        if (substituted >= 0 && substituted < t->paramCount && a >= 0) p.values[substituted] = static_cast<uint16_t>(a);
+        ExpandTemplateLevel(*t, t->paramCount - 1, range, substituted, p, callback, cache);
+        if (cache.overflow) return;
+    }
+}
+
+int BuildPageFormatArrays(const FieldTemplate& t, int block, std::string& out, size_t& room) {
+    if (block < 0 || block >= t.repeat) return 0;
+    if (room <= 15) return -1;
+    out += "var arFormat=[\"";
+    room -= 15;
+    const std::string& f = t.format;
+    for (size_t i = 0; i < f.size();) {
+        const size_t percent = f.find('%', i);
+        const std::string piece = f.substr(i, percent == std::string::npos ? std::string::npos : percent - i);
+        if (piece.empty() && percent == std::string::npos) break;
+        if (room <= piece.size()) return -1;
+        out += piece;
+        room -= piece.size();
+        if (percent == std::string::npos) break;
+        size_t j = percent + 1;
+        if (j < f.size() && f[j] == '0') {
+            const int width = static_cast<int>(ReadDecimal(f.c_str() + j, 16));
+            if (static_cast<size_t>(width) >= room) return -1;
+            out.append(static_cast<size_t>(width), '0');
+            room -= static_cast<size_t>(width);
+        }
+        const size_t d = f.find('d', j);
+        i = d == std::string::npos ? f.size() : d + 1;
+        if (room <= 3) return -1;
+        out += SEPARATOR;
+        room -= 3;
+    }
+    if (room <= 13) return -1;
+    out.resize(out.size() - 2);
+    out += "];\r\nvar arSeq=[";
+    room -= 13;
+    for (int k = 0; k < t.paramCount; ++k) {
+        if (room <= 2) return -1;
+        out += std::to_string(t.loopOrder[k]) + ",";
+        room -= 2;
+    }
+    if (room <= 18) return -1;
+    out += "0];\r\nvar arParam=[";
+    room -= 18;
+    const size_t r = static_cast<size_t>(block) * static_cast<size_t>(t.setCount) * static_cast<size_t>(t.paramCount);
+    for (size_t k = 0; k < static_cast<size_t>(t.setCount * t.paramCount) && r + k < t.ranges.size(); ++k) {
+        if (room <= 12) return -1;
+        const std::string pair = std::to_string(t.ranges[r + k].lo) + "," + std::to_string(t.ranges[r + k].hi) + ",";
+        out += pair;
+        room -= pair.size();
+    }
+    if (room <= 5) return -1;
+    out.pop_back();
+    out += "];\r\n\r\n";
+    room -= 5;
+    return static_cast<int>(r);
+}
+
+int BuildPageValues(const char* key, char* out, size_t limit, const char* query) {
+    if (out && limit > 0) out[0] = '\0';
+    if (!key || !out || limit <= 16) return -1;
+    const char* underscore = std::strchr(key, '_');
+    if (!underscore) return -1;
+    const unsigned long page = ReadDecimal(key, PAGE_COUNT);
+    const unsigned long list = ReadDecimal(underscore + 1, 1000);
+    if (page < 1 || page > PAGE_COUNT || list < 1 || list > static_cast<unsigned long>(PageListCount(static_cast<int>(page))))
+        return -1;
+    const FieldList& fields = *PageList(static_cast<int>(page), static_cast<int>(list));
+
+    unsigned long number = query ? ReadDecimal(query, 0xFFFF) : 0;
+    if (number > 0xFFFF) number = 0;
+    const int queryNumber = static_cast<int>(number);
+
+    std::string script = OPENER;
+    size_t room = limit - script.size();
+    const FieldTemplate* first = fields.templates.empty() ? nullptr : &fields.templates[0];
+    PageRowCache cache;
+    cache.output = &script;
+    cache.limit = limit;
+
+    auto fail = [&] {
+        out[0] = '\0';
+        return -1;
+    };
+    int answer = 0;
+    if (first && first->IsPaged()) {
+        const int range = BuildPageFormatArrays(*first, queryNumber - 1, script, room);
+        if (range < 0 || room <= VALUES_OPENER_LENGTH) return fail();
+        answer = static_cast<int>(room);
+        script += VALUES_OPENER;
+        ExpandFieldTemplate(first, range, PageValueCallback, cache);
+    } else {
+        if (first && first->repeat == 1 && queryNumber != 0) {
+            std::memcpy(out, OPENER, sizeof OPENER);
+            return -1;
+        }
+        answer = static_cast<int>(room);
+        script += VALUES_OPENER;
+        for (const FieldTemplate& t : fields.templates) ExpandFieldTemplate(&t, queryNumber, PageValueCallback, cache);
+    }
+    if (cache.overflow) return fail();
+    script.resize(script.size() - 2);
+    script += CLOSING;
+    if (script.size() + 1 > limit) return fail();
+    std::memcpy(out, script.c_str(), script.size() + 1);
+    return answer;
+}

@@ -1,0 +1,114 @@
+// The page data scripts of the web editor: the current values of one list of
+// an editing page, written as JavaScript arrays.
+//
+// A page key ("16_1.js": page 16, list 1) selects a list of the field map
+// (web/page_field_map.h). Each template of the list is expanded into form-field
+// names, each name's value is read from its source (a show command on
+// terminal 249 for "h" names, the key data for "i" names, a phone-book or
+// call-history record or a web item for "m" names), and the values are
+// written as the array arVals, one element per name, in the order of the
+// names. A paged list first gets the arrays arFormat, arSeq and arParam that
+// tell the page how its field names are made.
+//
+// Show replies and records are read once per row and kept in a PageRowCache
+// for the names they feed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "web/page_field_map.h"
+
+// The parameter values of one generated name.
+struct FieldParams {
+    int count = 0;
+    uint16_t values[FIELD_PARAMETER_LIMIT] = {};
+};
+
+// One cached row: the values of one show reply or record, at most 16.
+struct PageRow {
+    std::vector<std::string> values;
+};
+
+constexpr size_t PAGE_ROW_VALUE_LIMIT = 16;
+
+// The rows of one script and where its values go.
+struct PageRowCache {
+    std::vector<PageRow> rows;
+    size_t currentRow = 0;      // the row whose values the next name reads
+    std::string cacheKey;       // the name that started the cached rows
+    size_t keyLength = 1;       // leading characters of cacheKey that are compared
+    int replayIndex = 0;        // -1, 0, or the rows replayed so far
+    int multiRowCount = 0;      // rows since the last emptying that held more than one value
+    std::string* output = nullptr;  // the script being written
+    size_t limit = 0;           // bytes the whole script may take
+    bool overflow = false;      // the script no longer fits: nothing more is read
+
+    void Clear();
+};
+
+// The whole script for a page key: fills `out` (NUL-terminated, at most
+// `limit` bytes with the NUL) and answers the room left after the opener and
+// the format arrays, or -1. A bad key, or a script that does not fit, leaves
+// `out` empty; a query number for a list whose first template is plain
+// leaves only the opener. `query` is a decimal number or null.
+int BuildPageValues(const char* key, char* out, size_t limit, const char* query);
+
+// The three format arrays of block `block` (from 0) of a paged template,
+// appended to `out`; `room` is reduced by what is written. Answers the index
+// of the block's first range, 0 without writing for a block outside the
+// template, -1 when the room runs out.
+int BuildPageFormatArrays(const FieldTemplate& t, int block, std::string& out, size_t& room);
+
+using PageValueFunction = void (*)(const std::string& format, const FieldParams* params, PageRowCache& cache);
+
+// Calls `callback` once per name of the template, in its loop order. For a
+// paged template `a` is the index of the block's first range; otherwise the
+// query number, which a template of repeat 0 or less takes for parameter
+// -repeat.
+void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache);
+
+// The loop of one level of ExpandFieldTemplate: level `level` and every
+// inner one, over the set whose first range is `firstRange`.
+void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
+                         PageValueFunction callback, PageRowCache& cache);
+
+// Finds the value of one name and appends it to the script.
+void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache);
+
+// Reads the source of a name into one new row; answers the number of values
+// it reports.
+int FetchPageRowValues(const std::string& name, PageRowCache& cache);
+
+// The show command of an "h" name ("h009_101sn3" gives "*009101##") and the
+// data field number of its "n" part (0 without one).
+int FieldNameToCommand(std::string& command, const std::string& name);
+
+// Runs a show command and appends its row; -1 when the command is refused or
+// its reply is not a show reply.
+int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& cache);
+
+// Appends the row of a show reply: the values behind the address echo's "-"
+// for a command with address fields, else behind the "=", up to the reply's
+// last "c", split at ",". Answers the number of values, or -1 for a reply
+// without "=" (or without the echo's "-"), or not ending in "c".
+int SplitReplyToRow(const char* reply, PageRowCache& cache);
+
+// The name that a format and its parameters make; values beyond the count
+// are 0, and without parameters the format is the name.
+std::string FormatFieldName(const std::string& format, const FieldParams* params);
+
+// Appends `n` bytes of Shift_JIS text as the inside of a JavaScript string:
+// backslash, double quote, "<" and control bytes escaped, and so is every byte
+// above 0x7F that is neither half-width katakana nor part of a double-byte
+// character (a lead byte 0x81-0x9F or 0xE0-0xFC before a valid trail byte);
+// a double-byte character is kept whole, its trail byte 0x5C included.
+void AppendJsStringText(std::string& out, const char* text, size_t n);
+
+// Test seam: how the page data runs a command text on a terminal
+// (ExecuteCommandText by default). Answers the function installed before;
+// nullptr restores the default.
+using PageShowFunction = const char* (*)(uint8_t terminal, const char* text);
+PageShowFunction SetPageShowFunction(PageShowFunction show);
