@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t end = input.find('\n', at);
         if (end == std::string::npos) end = input.size();
         const std::string line = input.substr(at, end - at);
+        // Any leading integer is a status code; the class tells the rest.
         link.ParseStatusLine(line);
-        if (link.m_statusCode < -1 || link.m_statusCode > 999) __builtin_trap();
-        link.StatusClass();
+        const int statusClass = link.StatusClass();
+        if (statusClass != -1 && (statusClass < 1 || statusClass > 5)) __builtin_trap();
         for (int state : {LINK_STATE_IDLE, LINK_STATE_HANDSHAKE, LINK_STATE_FILE_LIST, LINK_STATE_FILES}) {
             link.m_state = state;
             link.ParseHeaderLine(line);
