@@ -15,18 +15,6 @@
 
 namespace {
 
-std::vector<std::string> Columns(const std::string& row) {
-    std::vector<std::string> columns(1);
-    for (char c : row) {
-        if (c == ',')
-            columns.emplace_back();
-        else
-            columns.back().push_back(c);
-    }
-    columns.resize(16);
-    return columns;
-}
-
 unsigned Number(const std::string& text) {
     unsigned value = 0;
     for (size_t i = 0; i < text.size() && i < 5 && text[i] >= '0' && text[i] <= '9'; ++i)
@@ -57,11 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CallHistoryField::TalkTime,   CallHistoryField::ReasonCode,
     };
     const int columnOf[] = {1, 2, 3, 4, 5, 7, 9, 10, 12, 13, 15};
-    size_t at = 0;
-    while (at <= input.size()) {
-        size_t end = input.find('\n', at);
-        if (end == std::string::npos) end = input.size();
-        const std::vector<std::string> columns = Columns(input.substr(at, end - at));
+    for (const std::string& row : SplitText(input, '\n')) {
+        std::vector<std::string> columns = SplitText(row, ',');
+        columns.resize(16);
         CallHistoryRecord record;
         const unsigned item = Number(columns[0]);
         record.SetItemNumber(uint16_t(item));
@@ -80,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (slot < CALL_HISTORY_SLOTS) {
             __builtin_trap();
         }
-        at = end + 1;
     }
     return 0;
 }

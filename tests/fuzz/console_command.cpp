@@ -13,16 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t terminal = data[0];
     const std::string commands = InputText(data + 1, size - 1);
-    size_t at = 0;
-    while (at <= commands.size()) {
-        size_t end = commands.find('\n', at);
-        if (end == std::string::npos) end = commands.size();
-        const std::string text = commands.substr(at, end - at);
+    for (const std::string& text : SplitText(commands, '\n')) {
         if (const char* reply = ExecuteCommandText(terminal, text.c_str())) {
             // The reply is the terminal's 27-character text.
             if (std::strlen(reply) > 27) __builtin_trap();
         }
-        at = end + 1;
     }
     RestoreStartState({g_phoneBook, SpeedDialAttributeTable});
     return 0;

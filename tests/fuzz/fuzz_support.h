@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/sockets.h"
 
@@ -43,6 +44,10 @@ std::string DescribeStartStateChanges();
 // The input as a NUL-terminated text (an inner zero byte ends it for the C
 // functions that take it).
 std::string InputText(const uint8_t* data, size_t size);
+
+// The pieces of the text between the separators (one piece for a text
+// without any; an empty text gives one empty piece).
+std::vector<std::string> SplitText(const std::string& text, char separator);
 
 // A folder of this process for the files a target writes, created on first
 // use and removed with everything in it at exit; without a final slash.

@@ -25,18 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int flag = data[0] & 1;
     const std::string input = InputText(data + 1, size - 1);
-    size_t at = 0;
-    while (at <= input.size()) {
-        size_t end = input.find('\n', at);
-        if (end == std::string::npos) end = input.size();
-        const auto text = ExactCopy(input.substr(at, end - at));
+    for (const std::string& line : SplitText(input, '\n')) {
+        const auto text = ExactCopy(line);
         StoreKeyDataText(text.get(), flag);
         char label[KEY_LABEL_SIZE];
         char codeText[KEY_CODE_TEXT_SIZE];
         KeyAssignmentToText(text.get(), label, codeText);
         if (strnlen(label, KEY_LABEL_SIZE) == KEY_LABEL_SIZE || strnlen(codeText, KEY_CODE_TEXT_SIZE) == KEY_CODE_TEXT_SIZE)
             __builtin_trap();  // both are NUL-terminated inside their buffers
-        at = end + 1;
     }
     RestoreStartState();
     return 0;

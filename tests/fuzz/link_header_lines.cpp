@@ -17,11 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CUnitLink link(NO_WINDOW);
     link.m_header = std::make_unique<HttpHeaderRecord>();
     link.m_unitPassword = "1234";
-    size_t at = 0;
-    while (at <= input.size()) {
-        size_t end = input.find('\n', at);
-        if (end == std::string::npos) end = input.size();
-        const std::string line = input.substr(at, end - at);
+    for (const std::string& line : SplitText(input, '\n')) {
         // Any leading integer is a status code; the class tells the rest.
         link.ParseStatusLine(line);
         const int statusClass = link.StatusClass();
@@ -35,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string spelling;
             LookUpServedName(link.m_requestPath.substr(1), spelling);
         }
-        at = end + 1;
     }
     return 0;
 }
