@@ -50,4 +50,5 @@ void ResetProcessState() {
     // Application globals.
     g_workingFolder.clear();
     g_duplicateCheck = 1;
+    g_phoneBookLoaded = 0;
 }

@@ -3,3 +3,4 @@
 std::recursive_mutex ImageLock;
 std::string g_workingFolder;
 int g_duplicateCheck = 1;
+int g_phoneBookLoaded = 0;

@@ -33,3 +33,7 @@ constexpr uint32_t WM_PROGRESS_COUNT = WM_USER + 104;
 // The captions by which the progress windows are found,
 // TRANSFER_PROGRESS_CAPTION and FILE_PROGRESS_CAPTION, are texts of the
 // platform layer (platform/texts.h).
+
+// 1 once a phone book has been loaded (read from the main unit, applied from
+// a posted form, or read from a file), else 0; 0 at start-up.
+extern int g_phoneBookLoaded;
