@@ -1,32 +1,31 @@
-// Export and import of a full 10,000-entry speed-dial list.
+// Export plus import of a full 10,000-entry speed-dial list, beside a plain
+// write and read of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
+#include "link/process_state.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/sjis.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-// A folder of its own for the benchmark's files.
-std::string MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pbx-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return std::filesystem::temp_directory_path().string();
-    return pattern;
-}
-
-// Every speed-dial entry filled.
+// Every speed-dial entry filled; every tenth names an extension.
 void FillSpeedDialList() {
     ZeroSystemDataImage();
     ColdStartImage();
+    ResetProcessState();
     SpeedDialRecord r;
     char text[32];
     const std::string reading = Utf8ToCp932("ﾖﾐｶﾞﾅ");
@@ -37,7 +36,10 @@ void FillSpeedDialList() {
         std::snprintf(text, sizeof text, "name %04d", n);
         std::strcpy(r.Name(), text);
         std::strcpy(r.Reading(), reading.c_str());
-        std::strcpy(r.Usage(), "1");
+        if (n % 10 == 0)
+            std::snprintf(r.Usage(), SD_USAGE_SIZE, "%03d", 101 + n / 10 % 60);
+        else
+            std::strcpy(r.Usage(), "1");
         std::snprintf(text, sizeof text, "%02d", 1 + n % 15);
         std::strcpy(r.Group(), text);
         r.LineGroup() = uint8_t(n % 7);
@@ -45,25 +47,37 @@ void FillSpeedDialList() {
     }
 }
 
-void BM_ExportSpeedDialFile(benchmark::State& state) {
-    const std::string folder = MakeFolder();
-    FillSpeedDialList();
-    SetDataFileLocation(folder + "/", "sys-tan.txt");
-    for (auto _ : state) benchmark::DoNotOptimize(ExportDataFile(DATA_FILE_SPEED_DIAL));
-    std::filesystem::remove_all(folder);
+// The same bytes written to a file and read back, without the record layer.
+double PlainWriteReadMs(const std::string& path, const std::vector<char>& bytes) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    benchmark::DoNotOptimize(back.data());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_ExportSpeedDialFile)->Unit(benchmark::kMillisecond);
 
-void BM_ImportSpeedDialFile(benchmark::State& state) {
-    const std::string folder = MakeFolder();
+void BM_ExportImportSpeedDialFile(benchmark::State& state) {
+    TempFolder folder;
     FillSpeedDialList();
-    SetDataFileLocation(folder + "/", "sys-tan.txt");
-    ExportDataFile(DATA_FILE_SPEED_DIAL);
+    SetDataFileLocation(folder.Path() + "/", "sys-tan.txt");
     int rows = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows));
+    for (auto _ : state) {
+        if (ExportDataFile(DATA_FILE_SPEED_DIAL) != 0) state.SkipWithError("the export failed");
+        if (ImportDataFile(DATA_FILE_SPEED_DIAL, &rows) != 0) state.SkipWithError("the import failed");
+    }
+    std::ifstream in(folder.Path() + "/sys-tan.txt", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double plain = 0;
+    for (int i = 0; i < 5; ++i) plain += PlainWriteReadMs(folder.Path() + "/plain.txt", bytes) / 5;
     state.counters["rows"] = rows;
-    std::filesystem::remove_all(folder);
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    state.counters["plain_write_read_ms"] = plain;
+    state.counters["goal_ms"] = 10;
 }
-BENCHMARK(BM_ImportSpeedDialFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportImportSpeedDialFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@ void ResetProcessState() {
 
     // Speed dial.
     ResetExtensionUsageIndex();  // g_extensionUsageIndex: every entry -1, every count 0
+    SetSpeedDialLookup(SpeedDialLookup::Indexed);  // duplicate index and row map dropped, rebuilt on use
     std::memset(g_usageCheckRecords, 0, sizeof g_usageCheckRecords);
     g_usageError = 0;
     g_usageErrorNumber = 0;
@@ -51,4 +52,7 @@ void ResetProcessState() {
     g_workingFolder.clear();
     g_duplicateCheck = 1;
     g_phoneBookLoaded = 0;
+    g_fileDialogMode = FILE_DIALOG_READ;
+    g_phoneBookFileKind = 0;
+    g_chosenFileFolder.clear();
 }

@@ -2,7 +2,7 @@
 //
 // Every mutable global of the tool that does not live in the image is
 // listed once, with its start value, in ResetProcessState (process_state.cpp):
-// the speed-dial reports and usage index, the call history, the key lock
+// the speed-dial reports, usage index and lookup indexes, the call history, the key lock
 // flags, the data-file location and reading mode, the transfer switches, the
 // socket cipher state, the local clock and the application globals. It lives
 // in the link library because that library sees every other one.

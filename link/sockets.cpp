@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -171,6 +172,17 @@ int CTcpSocket::ReceiveOnce(void* buffer, int length) {
     }
 }
 
+int CTcpSocket::ReceiveWaitingByte(char* c) {
+    if (m_handle < 0) return -1;
+    for (;;) {
+        ssize_t r = recv(m_handle, c, 1, MSG_DONTWAIT);
+        if (r > 0 && g_cipherMode.load() != CIPHER_MODE_CLEAR) Decipher(reinterpret_cast<uint8_t*>(c), 1);
+        if (r >= 0) return static_cast<int>(r);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return NOTHING_WAITING;
+        if (errno != EINTR) return -1;
+    }
+}
+
 int CTcpSocket::Receive(void* buffer, int length) {
     int r = ReceiveOnce(buffer, length);
     if (r > 0 && g_cipherMode.load() != CIPHER_MODE_CLEAR) Decipher(static_cast<uint8_t*>(buffer), r);
@@ -189,16 +201,19 @@ int CTcpSocket::ReadLineLoop(char* buffer, int size, bool timed, int timeoutSeco
     int count = 0;
     bool previousCr = false;
     for (;;) {
-        if (timed) {
+        char c;
+        // A byte that has already arrived is taken without a wait (one
+        // system call per byte instead of two).
+        int r = timed ? ReceiveWaitingByte(&c) : Receive(&c, 1);
+        if (r == NOTHING_WAITING) {
             int w = WaitReadable(timeoutSeconds);
             if (w < 0) return -1;
             if (w == 0) {
                 if (timedOut) *timedOut = true;
                 return -1;
             }
+            r = Receive(&c, 1);
         }
-        char c;
-        int r = Receive(&c, 1);
         if (r == 0) {
             buffer[count] = '\0';
             return count;
@@ -329,6 +344,7 @@ int CLinkSocket::AcceptWithTimeout(CLinkSocket& other, int timeoutSeconds) {
         return 0;
     }
     other.TakeConnection(handle, peer, m_type);
+    other.SetNoDelay(1);
     return 1;
 }
 
@@ -369,6 +385,11 @@ int CLinkSocket::SendBlock(void* data, int length, int progress) {
 int CLinkSocket::SetKeepAlive(int value) {
     if (m_handle < 0) return 0;
     return setsockopt(m_handle, SOL_SOCKET, SO_KEEPALIVE, &value, sizeof value) == 0 ? 1 : 0;
+}
+
+int CLinkSocket::SetNoDelay(int value) {
+    if (m_handle < 0) return 0;
+    return setsockopt(m_handle, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0 ? 1 : 0;
 }
 
 int CLinkSocket::SetConditionalAccept(const char* address) {

@@ -139,6 +139,11 @@ protected:
     // negative result of the failed call.
     int SendAll(const uint8_t* data, int length);
     int ReceiveOnce(void* buffer, int length);
+    // Receive of one byte that has already arrived, without waiting: 1, 0
+    // when the peer closed, -1 on an error, NOTHING_WAITING when no byte is
+    // there yet.
+    static constexpr int NOTHING_WAITING = -2;
+    int ReceiveWaitingByte(char* c);
     int ReadLineLoop(char* buffer, int size, bool timed, int timeoutSeconds, bool* timedOut);
     // Receives into the buffer as ReceiveExact does (after its one-second
     // pause when `pause` is set), in pieces of at most `piece` bytes,
@@ -154,8 +159,8 @@ protected:
 class CLinkSocket : public CTcpSocket {
 public:
     // Waits at most `timeoutSeconds` for a connection and takes it when it
-    // comes from g_allowedPeer; a connection from any other address is closed
-    // at once. 1/0.
+    // comes from g_allowedPeer, with TCP_NODELAY on; a connection from any
+    // other address is closed at once. 1/0.
     int AcceptWithTimeout(CLinkSocket& other, int timeoutSeconds = ACCEPT_TIMEOUT_SECONDS);
 
     // Pauses one second, receives `length` bytes in pieces of at most 1024
@@ -175,6 +180,10 @@ public:
 
     // The keep-alive option; 1/0.
     int SetKeepAlive(int value);
+    // TCP_NODELAY: small sends (a reply's header, then its body) go out at
+    // once instead of waiting for the peer's acknowledgement of the one
+    // before. The link's connections have it on. 1/0.
+    int SetNoDelay(int value);
     // Takes connections only from that address from now on: g_allowedPeer :=
     // the text. 1, or 0 when no socket is open.
     int SetConditionalAccept(const char* address);

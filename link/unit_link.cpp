@@ -146,6 +146,7 @@ int CUnitLink::ConnectDevice() {
         ShowLinkError(LINK_CONNECT_FAILED);
         return 0;
     }
+    m_clientSocket->SetNoDelay(1);
     m_ownAddress = m_clientSocket->GetLocalAddress();
     return 1;
 }

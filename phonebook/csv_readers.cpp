@@ -1,5 +1,6 @@
 #include "phonebook/csv_readers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,14 +69,15 @@ private:
 
 // The columns of a line, split at every comma (no quoting).
 std::vector<std::string> SplitColumns(const std::string& line) {
-    std::vector<std::string> columns(1);
-    for (char c : line) {
-        if (c == ',')
-            columns.emplace_back();
-        else
-            columns.back().push_back(c);
+    std::vector<std::string> columns;
+    columns.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1);
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        columns.emplace_back(line, start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (comma == std::string::npos) return columns;
+        start = comma + 1;
     }
-    return columns;
 }
 
 // Cuts a name to `max` bytes, then drops a last byte that would be half of a

@@ -1,5 +1,6 @@
 #include "phonebook/data_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -229,6 +230,13 @@ void TakeUserHeaderFields(const uint8_t* record) {
             field[i] = c == '\0' ? ' ' : c;
         }
     }
+}
+
+void TakeUserHeaderFieldsFromLine(const std::string& line) {
+    uint8_t record[USER_HEADER_RECORD_SIZE];
+    std::memset(record, ' ', sizeof record);
+    std::memcpy(record, line.data(), std::min(line.size(), sizeof record));
+    TakeUserHeaderFields(record);
 }
 
 // ---- Row limits ------------------------------------------------------------------------

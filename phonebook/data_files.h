@@ -88,6 +88,10 @@ void BuildBlankUserHeaderRecord(uint8_t* record);
 // characters); NUL bytes become blanks.
 void TakeUserHeaderFields(const uint8_t* record);
 
+// The same from a line of any length (without its line end): a column past
+// the line's end gives a blank.
+void TakeUserHeaderFieldsFromLine(const std::string& line);
+
 // ---- Row limits ------------------------------------------------------------------------
 
 // The row limit of the list last given to RefreshListCapacity.

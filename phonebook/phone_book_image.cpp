@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/code_tables.h"
+#include "phonebook/duplicate_index.h"
 #include "phonebook/speed_dial.h"
 
 namespace {
@@ -48,6 +49,7 @@ void SyncPhoneBookCopies(int commit) {
         std::memcpy(g_phoneBookWorking, g_phoneBook, PHONE_BOOK_IMAGE_SIZE);
         std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
         std::memcpy(g_phoneBookStaging, g_phoneBook, PHONE_BOOK_IMAGE_SIZE);
+        InvalidateDuplicateIndex();
     } else {
         std::memcpy(g_phoneBook, g_phoneBookWorking, PHONE_BOOK_IMAGE_SIZE);
     }
@@ -65,6 +67,7 @@ void ClearPhoneBookImage() {
     std::memset(g_phoneBook, 0, PHONE_BOOK_IMAGE_SIZE);
     std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
     std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
+    InvalidateDuplicateIndex();
     ResetExtensionUsageIndex();
 }
 

@@ -67,8 +67,8 @@ int PositionToDirectorySlot(int position);
 // working copy.
 void SyncPhoneBookCopies(int commit);
 
-// Empties the phone book: g_phoneBook, the working and staging copies and
-// the per-extension usage index are emptied, so that a later commit cannot
+// Empties the phone book: g_phoneBook, the working and staging copies, the
+// per-extension usage index and the duplicate search's index are emptied, so that a later commit cannot
 // bring back a stale copy; the speed-dial attribute entries are zeroed with
 // their sub-group (byte 52) set to 1, and DataBlock142 is zeroed.
 void ClearPhoneBookImage();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/numbering.h"
+#include "phonebook/duplicate_index.h"
 #include "phonebook/record_text.h"
 
 ExtensionUsageRow g_extensionUsageIndex[EXTENSION_USAGE_ROWS];
@@ -12,11 +13,57 @@ int32_t g_duplicateCount = 0;
 DuplicatePair g_duplicatePairs[DUPLICATE_PAIR_SLOTS];
 UsageCheckRecord g_usageCheckRecords[SPEED_DIAL_SLOTS_FOUR_DIGIT];
 
+namespace {
+
+SpeedDialLookup g_lookup = SpeedDialLookup::Indexed;
+
+bool Indexed() { return g_lookup == SpeedDialLookup::Indexed; }
+
+// ---- The row of each speed-dial number ----------------------------------------
+//
+// For every number 0-9999 the usage row and the entry it stands in, so that
+// taking a number out of its row is one step. A number stands in at most one
+// row, once, as long as only the stores change the rows; the map is built
+// from the rows whenever it was dropped.
+
+struct UsageRowPlace {
+    int16_t row;    // -1: in no row
+    int16_t entry;
+};
+
+UsageRowPlace g_usageRowOf[SPEED_DIAL_SLOTS_FOUR_DIGIT];
+bool g_usageRowMapBuilt = false;
+
+bool HasRowPlace(int n) { return n >= 0 && n < SPEED_DIAL_SLOTS_FOUR_DIGIT; }
+
+void EnsureUsageRowMap() {
+    if (g_usageRowMapBuilt) return;
+    for (UsageRowPlace& place : g_usageRowOf) place = {-1, -1};
+    for (int r = 0; r < EXTENSION_USAGE_ROWS; ++r) {
+        for (int i = 0; i < EXTENSION_USAGE_LIMIT; ++i) {
+            const int n = g_extensionUsageIndex[r].entry[i];
+            if (HasRowPlace(n) && g_usageRowOf[n].row < 0) g_usageRowOf[n] = {int16_t(r), int16_t(i)};
+        }
+    }
+    g_usageRowMapBuilt = true;
+}
+
+}  // namespace
+
+void SetSpeedDialLookup(SpeedDialLookup lookup) {
+    g_lookup = lookup;
+    g_usageRowMapBuilt = false;
+    InvalidateDuplicateIndex();
+}
+
+SpeedDialLookup GetSpeedDialLookup() { return g_lookup; }
+
 void ResetExtensionUsageIndex() {
     for (ExtensionUsageRow& row : g_extensionUsageIndex) {
         for (int32_t& e : row.entry) e = -1;
         row.count = 0;
     }
+    g_usageRowMapBuilt = false;
 }
 
 namespace {
@@ -73,6 +120,16 @@ int FindInRow(const ExtensionUsageRow& row, int n) {
 // Takes n out of every row but `keep`; only a row that held n loses one from
 // its count.
 void RemoveFromRows(int n, int keep) {
+    if (Indexed() && HasRowPlace(n)) {
+        EnsureUsageRowMap();
+        UsageRowPlace& place = g_usageRowOf[n];
+        if (place.row < 0 || place.row == keep) return;
+        ExtensionUsageRow& row = g_extensionUsageIndex[place.row];
+        row.entry[place.entry] = -1;
+        if (row.count > 0) --row.count;
+        place = {-1, -1};
+        return;
+    }
     for (int r = 0; r < EXTENSION_USAGE_ROWS; ++r) {
         if (r == keep) continue;
         ExtensionUsageRow& row = g_extensionUsageIndex[r];
@@ -87,13 +144,16 @@ void RemoveFromRows(int n, int keep) {
 // 30 entries and n is not one of them.
 bool AcceptExtensionUsage(int n, int r) {
     ExtensionUsageRow& row = g_extensionUsageIndex[r];
-    if (FindInRow(row, n) >= 0) return true;
+    const bool mapped = Indexed() && HasRowPlace(n);
+    if (mapped) EnsureUsageRowMap();
+    if (mapped ? g_usageRowOf[n].row == r : FindInRow(row, n) >= 0) return true;
     if (row.count >= EXTENSION_USAGE_LIMIT) return false;
     const int free = FindInRow(row, -1);
     if (free < 0) return false;
+    RemoveFromRows(n, r);
     row.entry[free] = n;
     ++row.count;
-    RemoveFromRows(n, r);
+    if (mapped) g_usageRowOf[n] = {int16_t(r), int16_t(free)};
     return true;
 }
 
@@ -249,7 +309,10 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
         std::memset(out.Name(), 0, SD_NAME_SIZE);
         std::memset(out.Group(), 0, SD_GROUP_SIZE);
         out.LineGroup() = '0';
-        if (slot != nullptr) std::memset(slot, 0, SPEED_DIAL_ENTRY_SIZE);
+        if (slot != nullptr) {
+            std::memset(slot, 0, SPEED_DIAL_ENTRY_SIZE);
+            NoteWorkingSlotsChanged(n);
+        }
     }
     return 1;
 }
@@ -360,7 +423,10 @@ uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
         }
     }
 
-    if (result == 0) std::memcpy(SpeedDialSlot(g_phoneBookWorking, n), e, SPEED_DIAL_ENTRY_SIZE);
+    if (result == 0) {
+        std::memcpy(SpeedDialSlot(g_phoneBookWorking, n), e, SPEED_DIAL_ENTRY_SIZE);
+        NoteWorkingSlotsChanged(n);
+    }
 
     // The block is complete: store it again with the duplicate search.
     if (n % 50 == 49 && g_usageError != 1) {
@@ -394,27 +460,24 @@ uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& r) {
     uint8_t* e = SpeedDialSlot(g_phoneBookWorking, n);
     uint8_t old[SPEED_DIAL_ENTRY_SIZE];
     std::memcpy(old, e, sizeof(old));
-    if (n % 50 == 0) std::memset(e, 0, 50 * SPEED_DIAL_ENTRY_SIZE);
+    if (n % 50 == 0) {
+        std::memset(e, 0, 50 * SPEED_DIAL_ENTRY_SIZE);
+        NoteWorkingSlotsChanged(n + 1, 49);
+    }
 
     ApplyFieldSteps(r, e, old);
 
     // Duplicate search over the whole working copy: the same number with the
-    // same usage in another slot.
-    const int usageNumber = ReadTextAsNumber(r.Usage(), SD_USAGE_SIZE) % 256;
+    // same usage in another slot. Each finding counts; the first one found
+    // in slot order is the pair reported.
     char stored[SD_NUMBER_CHARS];
     UnpackSpeedDialNumber(e + SD_NUMBER, stored);
-    const int slots = SpeedDialSlotCount();
-    for (int k = 0; k < slots; ++k) {
-        const uint8_t* other = SpeedDialSlot(g_phoneBookWorking, k);
-        if (other[SD_NUMBER] == 0 || k == n) continue;
-        if (ReadTextAsNumber(reinterpret_cast<const char*>(other + SD_USAGE), SD_USAGE_SIZE) % 256 != usageNumber) {
-            continue;
-        }
-        char number[SD_NUMBER_CHARS];
-        UnpackSpeedDialNumber(other + SD_NUMBER, number);
-        if (number[0] == '\0' || CompareSpeedDialNumbers(number, stored) != 0) continue;
+    const DuplicateFindings found =
+        FindDuplicateNumbers(n, stored, ReadTextAsNumber(r.Usage(), SD_USAGE_SIZE) % 256);
+    if (found.count > 0) {
+        const int k = found.lowestOther;
         if (g_duplicateCount == 0) g_duplicatePairs[0] = {k < n ? k : n, k < n ? n : k};
-        ++g_duplicateCount;
+        g_duplicateCount += found.count;
     }
 
     const bool hasNumber = HasNumber(r);
@@ -433,6 +496,7 @@ uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& r) {
     if (store) StoreUsage(r, e);
     StoreGroup(r, e);
     e[SD_LINE_GROUP] = r.LineGroup() & 0x07;
+    NoteWorkingSlotsChanged(n);
     return 1;
 }
 

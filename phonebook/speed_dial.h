@@ -14,10 +14,14 @@
 // Every store cleans the texts, keeps the previous number or reading when the
 // new one is unusable, and keeps at most 30 entries per extension usage in
 // g_extensionUsageIndex. The stores change the record they are given.
+//
+// The block store's duplicate search and the usage rows are answered from
+// indexes kept next to the data (phonebook/duplicate_index.h).
 #pragma once
 
 #include <cstdint>
 
+#include "phonebook/duplicate_index.h"
 #include "phonebook/phone_book_image.h"
 
 // ---- Per-extension usage index ---------------------------------------------
@@ -35,7 +39,8 @@ struct ExtensionUsageRow {
 // Row e - 101 for extensions 101-160, e - 141 for 201-248.
 extern ExtensionUsageRow g_extensionUsageIndex[EXTENSION_USAGE_ROWS];
 
-// Every entry -1, every count 0.
+// Every entry -1, every count 0; the per-number row map is built again from
+// the rows when next needed.
 void ResetExtensionUsageIndex();
 
 // The row of an extension usage value, or -1 when the value names none.

@@ -22,6 +22,23 @@ extern std::string g_workingFolder;
 // book. 1 at start-up.
 extern int g_duplicateCheck;
 
+// 1 once a phone book has been loaded (read from the main unit, applied from
+// a posted form, or read from a file), else 0; 0 at start-up.
+extern int g_phoneBookLoaded;
+
+// How the phone-book file dialog is opened: FILE_DIALOG_READ or
+// FILE_DIALOG_SAVE, set by the menu before it runs the dialog.
+constexpr int FILE_DIALOG_READ = 0;
+constexpr int FILE_DIALOG_SAVE = 1;
+extern int g_fileDialogMode;
+
+// The kind of the phone-book file last chosen in that dialog: 1 speed-dial
+// list, 2 extension phone book (the data-file kinds); 0 before any choice.
+extern int g_phoneBookFileKind;
+
+// The folder of the file last chosen there, ending in "/".
+extern std::string g_chosenFileFolder;
+
 // Progress messages posted to a progress window.
 constexpr uint32_t WM_USER = 0x0400;
 constexpr uint32_t WM_PROGRESS_POS = WM_USER + 100;
@@ -33,7 +50,3 @@ constexpr uint32_t WM_PROGRESS_COUNT = WM_USER + 104;
 // The captions by which the progress windows are found,
 // TRANSFER_PROGRESS_CAPTION and FILE_PROGRESS_CAPTION, are texts of the
 // platform layer (platform/texts.h).
-
-// 1 once a phone book has been loaded (read from the main unit, applied from
-// a posted form, or read from a file), else 0; 0 at start-up.
-extern int g_phoneBookLoaded;

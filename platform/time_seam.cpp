@@ -29,11 +29,40 @@ void SetMessagePumpHook(std::function<void()> hook) {
     g_pumpHook = std::move(hook);
 }
 
-void RealTimeSeam::Sleep(uint32_t milliseconds) {
-    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+namespace {
+
+// Nanoseconds of CLOCK_MONOTONIC.
+int64_t MonotonicNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+// The deadline and the wake-up of this thread's last pause.
+struct PauseSchedule {
+    int64_t deadline = 0;
+    int64_t woke = 0;
+    bool any = false;
+};
+
+thread_local PauseSchedule t_schedule;
+
+}  // namespace
+
+void SleepToDeadline(std::chrono::nanoseconds length) {
+    const int64_t now = MonotonicNow();
+    PauseSchedule& s = t_schedule;
+    const bool follows = s.any && now - s.woke <= std::chrono::nanoseconds(PAUSE_FOLLOW_GAP).count() &&
+                         s.woke - s.deadline <= std::chrono::nanoseconds(PAUSE_LATENESS_CARRIED).count();
+    s.deadline = (follows ? s.deadline : now) + (length.count() > 0 ? length.count() : 0);
+    // An interrupted sleep goes on to the same deadline.
+    const timespec until{static_cast<time_t>(s.deadline / 1000000000), static_cast<long>(s.deadline % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) continue;
+    s.woke = MonotonicNow();
+    s.any = true;
+}
+
+void RealTimeSeam::Sleep(uint32_t milliseconds) { SleepToDeadline(std::chrono::milliseconds(milliseconds)); }
 
 void RealTimeSeam::PumpMessages() {
     std::function<void()> hook;

@@ -7,6 +7,7 @@
 // pauses without waiting and can still check each one.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -34,6 +35,18 @@ ITimeSeam* SetTimeSeam(ITimeSeam* implementation);
 // interface sets it (empty: nothing to pump).
 void SetMessagePumpHook(std::function<void()> hook);
 
+// Sleeps the calling thread to a deadline. A pause that begins right after
+// the previous pause of the same thread woke (within PAUSE_FOLLOW_GAP) ends
+// its length after that pause's deadline, not after its own start, so the
+// lateness of each wake-up is taken from the next pause instead of adding up
+// over a run of pauses: the run lasts the sum of its pauses. A pause after
+// other work, or after a wake-up later than PAUSE_LATENESS_CARRIED, counts
+// from its own start.
+void SleepToDeadline(std::chrono::nanoseconds length);
+constexpr std::chrono::microseconds PAUSE_FOLLOW_GAP{1000};
+constexpr std::chrono::milliseconds PAUSE_LATENESS_CARRIED{100};
+
+// Sleeps through SleepToDeadline.
 class RealTimeSeam : public ITimeSeam {
 public:
     void Sleep(uint32_t milliseconds) override;

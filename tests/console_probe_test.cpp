@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/probe_text.h"
+#include "tests/support/sjis_literal.h"
+
 extern char** environ;
 
 namespace {
@@ -122,6 +125,17 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
     ExpectAnswers(probe, requests);
 }
 
+// The probe starts from the cold start alone: what it answers before its
+// first "reset" is what it answers after one.
+TEST(ConsoleProbe, StartsInTheStateOfAReset) {
+    std::string probe = ProbePath();
+    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
+    const std::string reads = "peek\t0\t0\t4\n249\t*9241#\n249\t*0051\npage\t23_2\t\npage\t16_1.js\t1\n";
+    std::vector<std::string> lines = RunProbe(probe, reads + "reset\n" + reads);
+    ASSERT_EQ(lines.size(), 11u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(lines[i], lines[i + 6]) << i;
+}
+
 // The file-layer verbs: an exported extension book imports again, a missing
 // file answers 30, and the loads show the factory directory.
 TEST(ConsoleProbe, FileVerbs) {
@@ -130,6 +144,8 @@ TEST(ConsoleProbe, FileVerbs) {
     char folder[] = "/tmp/console-probe-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string book = std::string(folder) + "/naisen.txt";
+    const std::string dat4 = std::string(folder) + "/book.dat4";
+    const std::string history = std::string(folder) + "/history.csv";
 
     const std::pair<std::string, std::string> requests[] = {
         {"ext\t157", "157\t\t"},
@@ -140,9 +156,19 @@ TEST(ConsoleProbe, FileVerbs) {
         {"import\t2\t" + std::string(folder) + "/missing.txt", "30"},
         {"export\t2", "error: export needs KIND and PATH"},
         {"sd\tx", "error: N is a number of at most 65535"},
+        // The file dialog's save and read of a ".dat4", the history files.
+        {"file-save\t2\t" + dat4, "ok"},
+        {"file-read\t2\t" + dat4, "ok"},
+        {"file-read\t1\t" + std::string(folder) + "/missing.dat3",
+         "ok\t" + ProbeEscape(" ファイルが見つかりません。再度ファイルを選択して下さい。"_sjis)},
+        {"history-save\t" + history, "ok"},
+        {"history-read\t" + history, "ok"},
+        {"history\t1", "0,,,,,,,,,,,,,,,"},
+        {"file-save\t3\t" + dat4, "error: KIND is 1 or 2"},
+        {"history\t0", "error: ITEM is a number 1-3000"},
     };
     ExpectAnswers(probe, requests);
-    unlink(book.c_str());
+    for (const std::string& file : {book, dat4, history}) unlink(file.c_str());
     rmdir(folder);
 }
 

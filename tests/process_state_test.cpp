@@ -34,6 +34,11 @@ TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     SetLocalClock({1999, 12, 31, 23, 59, 58});
     g_workingFolder = "/tmp";
     g_duplicateCheck = 0;
+    SetSpeedDialLookup(SpeedDialLookup::LiteralScan);
+    g_phoneBookLoaded = 1;
+    g_fileDialogMode = FILE_DIALOG_SAVE;
+    g_phoneBookFileKind = 2;
+    g_chosenFileFolder = "/tmp/";
 
     ASSERT_EQ(GetConsoleKeyLock(128, 8, 16), 1);
     ResetProcessState();
@@ -64,4 +69,9 @@ TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     EXPECT_NE(LocalNow().year, 1999);
     EXPECT_EQ(g_workingFolder, "");
     EXPECT_EQ(g_duplicateCheck, 1);
+    EXPECT_EQ(GetSpeedDialLookup(), SpeedDialLookup::Indexed);
+    EXPECT_EQ(g_phoneBookLoaded, 0);
+    EXPECT_EQ(g_fileDialogMode, FILE_DIALOG_READ);
+    EXPECT_EQ(g_phoneBookFileKind, 0);
+    EXPECT_EQ(g_chosenFileFolder, "");
 }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -370,3 +371,15 @@ TEST(SocketTest, CloseWakesABlockedAccept) {
 }
 
 }  // namespace
+
+// Small sends of the link (a reply's header, then its body) go out without
+// waiting for the peer's acknowledgement.
+namespace {
+int NoDelayOf(int handle) {
+    int value = 0;
+    socklen_t size = sizeof value;
+    return getsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &value, &size) == 0 ? value : -1;
+}
+}  // namespace
+
+TEST_F(SocketPairTest, AcceptedLinkConnectionsSendWithoutDelay) { EXPECT_EQ(NoDelayOf(m_unit.GetHandle()), 1); }

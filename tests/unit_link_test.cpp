@@ -3,6 +3,7 @@
 // virtual clock, so nothing here waits them.
 #include <gtest/gtest.h>
 
+#include <netinet/tcp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -423,4 +424,16 @@ TEST_F(UnitLinkTransfer, ServedFilesAreNotReadThroughSymbolicLinks) {
     EXPECT_TRUE(unit->Wait());
     EXPECT_NE(unit->Problem().find("answered 403"), std::string::npos) << unit->Problem();
     EXPECT_TRUE(unit->Received().empty());
+}
+
+TEST_F(UnitLinkTransfer, TheConnectionToTheUnitSendsWithoutDelay) {
+    CTcpSocket listener;
+    ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
+    ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
+    link.SetHost("127.0.0.1", listener.GetLocalPort());
+    ASSERT_EQ(link.ConnectDevice(), 1);
+    int value = 0;
+    socklen_t size = sizeof value;
+    ASSERT_EQ(getsockopt(link.m_clientSocket->GetHandle(), IPPROTO_TCP, TCP_NODELAY, &value, &size), 0);
+    EXPECT_EQ(value, 1);
 }

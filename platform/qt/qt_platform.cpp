@@ -45,12 +45,14 @@ void QtPumpPass() {
 QtPlatformLayer::QtPlatformLayer()
     : m_previousMessageBox(SetMessageBox(&m_messageBox)),
       m_previousTimeSeam(SetTimeSeam(&m_timeSeam)),
-      m_previousWaitCursor(SetWaitCursorImplementation(&m_waitCursor)) {
+      m_previousWaitCursor(SetWaitCursorImplementation(&m_waitCursor)),
+      m_previousFileDialog(SetFileDialog(&m_fileDialog)) {
     SetMessagePumpHook(QtPumpPass);
 }
 
 QtPlatformLayer::~QtPlatformLayer() {
     SetMessagePumpHook({});
+    SetFileDialog(m_previousFileDialog);
     SetWaitCursorImplementation(m_previousWaitCursor);
     SetTimeSeam(m_previousTimeSeam);
     SetMessageBox(m_previousMessageBox);

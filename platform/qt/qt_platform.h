@@ -1,7 +1,9 @@
 // The Qt user interface behind the platform seams: message boxes, the
-// message pump, the pauses of the user-interface thread and the wait cursor.
+// message pump, the pauses of the user-interface thread, the wait cursor and
+// the file dialogs.
 #pragma once
 
+#include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/time_seam.h"
 #include "platform/wait_cursor.h"
@@ -42,7 +44,9 @@ private:
     QtMessageBox m_messageBox;
     QtTimeSeam m_timeSeam;
     QtWaitCursor m_waitCursor;
+    QtFileDialog m_fileDialog;
     IMessageBox* m_previousMessageBox;
     ITimeSeam* m_previousTimeSeam;
     IWaitCursor* m_previousWaitCursor;
+    IFileDialog* m_previousFileDialog;
 };

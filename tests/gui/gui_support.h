@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,4 +38,19 @@ inline bool RunEventsUntil(const std::function<bool()>& condition) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Watches for the modal widget of the type from the timer; once it shows,
+// stops, sets `acted` and runs the action on it (the widget runs its own
+// event loop meanwhile).
+template <typename Widget>
+void ActOnModalWidget(QTimer& timer, bool& acted, std::function<void(Widget*)> action) {
+    QObject::connect(&timer, &QTimer::timeout, [&timer, &acted, action] {
+        if (auto* found = dynamic_cast<Widget*>(QApplication::activeModalWidget())) {
+            timer.stop();
+            acted = true;
+            action(found);
+        }
+    });
+    timer.start(10);
 }

@@ -33,15 +33,10 @@ int AnswerFromAnotherThread(const std::function<int()>& ask, const std::function
     });
     bool acted = false;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* found = dynamic_cast<Widget*>(QApplication::activeModalWidget())) {
-            timer.stop();
-            acted = true;
-            EXPECT_FALSE(asked) << "the asking thread waits for the answer";
-            action(found);
-        }
+    ActOnModalWidget<Widget>(timer, acted, [&](Widget* found) {
+        EXPECT_FALSE(asked) << "the asking thread waits for the answer";
+        action(found);
     });
-    timer.start(10);
     EXPECT_TRUE(RunEventsUntil([&] { return acted && asked; }));
     asker.join();
     return answer;

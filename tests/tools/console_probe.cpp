@@ -31,6 +31,9 @@
 //                                     pair (lower, higher)
 //   link-read, link-history, link-write  a whole transfer with a main unit
 //                                     (see tests/support/probe_link_verbs.h)
+//   file-read, file-save, history-read, history-save, history  the phone-book
+//                                     file dialog and the call-history CSV
+//                                     files (see tests/support/probe_file_verbs.h)
 //
 // Fields of an answer are separated by tabs. TEXT and the answers write bytes
 // below 0x20 or above 0x7E as \xHH and the backslash as \\. Anything else answers "error: " and a reason, and the
@@ -44,12 +47,14 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/cold_start.h"
 #include "engine/executor.h"
 #include "engine/system_image.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/key_data.h"
 #include "phonebook/speed_dial.h"
+#include "tests/support/probe_file_verbs.h"
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/start_state.h"
@@ -269,6 +274,7 @@ std::string Answer(const std::string& line) {
                std::to_string(g_duplicatePairs[0].lower) + "\t" + std::to_string(g_duplicatePairs[0].higher);
     }
     if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
+    if (IsProbeFileVerb(verb)) return RunProbeFileVerb(parts);
     if (auto terminal = ParseNumber(verb)) {
         if (parts.size() != 2) return "error: a terminal needs one TEXT";
         if (*terminal > 255) return "error: terminal " + verb + " is not a byte";
@@ -283,7 +289,9 @@ std::string Answer(const std::string& line) {
 }  // namespace
 
 int main() {
-    ResetImage();
+    // A new process starts with the image zeroed and every global at its
+    // start value: the cold start alone brings it to the start state.
+    ColdStartImage();
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -1,0 +1,143 @@
+#include "app/file_choice.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "app/texts.h"
+#include "phonebook/text_file.h"
+#include "platform/message_box.h"
+
+namespace {
+
+// A path that names something that exists (a file or a folder).
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool CanBeRead(const std::string& path) {
+    BinaryFile file;
+    return file.OpenForReading(path);
+}
+
+FileDialogRequest Request(FileDialogMode mode, const char* title, const char* filter, const char* suffix) {
+    FileDialogRequest request;
+    request.mode = mode;
+    request.title = title;
+    request.filter = filter;
+    request.defaultSuffix = suffix;
+    return request;
+}
+
+}  // namespace
+
+FileDialogRequest OpenDialogRequest(const char* filter, const char* defaultSuffix) {
+    return Request(FileDialogMode::Open, APP_FILE_OPEN_TITLE, filter, defaultSuffix);
+}
+
+FileDialogRequest SaveDialogRequest(const char* filter, const char* defaultSuffix) {
+    return Request(FileDialogMode::Save, APP_FILE_SAVE_TITLE, filter, defaultSuffix);
+}
+
+std::optional<std::string> ChooseFileToRead(const FileDialogRequest& request, WindowHandle owner) {
+    for (;;) {
+        std::optional<std::string> path = ChooseFile(request);
+        if (!path) return std::nullopt;
+        if (!PathExists(*path)) {
+            ShowMessageBox(owner, APP_FILE_NOT_FOUND, APP_FILE_NOT_FOUND_CAPTION, MB_OK, MB_ICONWARNING);
+        } else if (!CanBeRead(*path)) {
+            ShowMessageBox(owner, APP_FILE_NOT_READABLE, APP_FILE_NOT_READABLE_CAPTION, MB_OK, MB_ICONWARNING);
+        } else {
+            return path;
+        }
+    }
+}
+
+std::string FolderOfPath(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOfPath(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool HasCsvExtension(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot != std::string::npos && name.compare(dot, std::string::npos, ".csv") == 0;
+}
+
+// ---- ScratchFile ---------------------------------------------------------------------
+
+ScratchFile::~ScratchFile() { Remove(); }
+
+bool ScratchFile::Create() {
+    Remove();
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) folder = "/tmp";
+    std::string pattern = (folder / "pbx-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    m_path = name.data();
+    return true;
+}
+
+void ScratchFile::Remove() {
+    if (m_path.empty()) return;
+    std::remove(m_path.c_str());
+    m_path.clear();
+}
+
+// ---- ReplacementFile -----------------------------------------------------------------
+
+ReplacementFile::~ReplacementFile() {
+    if (!m_path.empty()) std::remove(m_path.c_str());
+}
+
+bool ReplacementFile::Create(const std::string& target) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    // A file that exists keeps its mode, and one that may not be written is
+    // not replaced.
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+    const std::string folder = FolderOfPath(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = folder + ".pbx-";
+        for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
+        // A new file gets the mode of a new file of the user's, as the umask
+        // leaves it.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (exists) ::fchmod(fd, existing.st_mode & 07777);
+            ::close(fd);
+            m_target = target;
+            m_path = path;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool ReplacementFile::Commit() {
+    if (m_path.empty()) return false;
+    bool renamed = std::rename(m_path.c_str(), m_target.c_str()) == 0;
+    if (!renamed) std::remove(m_path.c_str());
+    m_path.clear();
+    return renamed;
+}

@@ -1,0 +1,77 @@
+// Choosing the file of a file operation, and the files it writes on the way.
+//
+// A read asks again until the chosen file exists and can be opened; a save
+// writes its file under a unique name beside the chosen one and puts it in
+// place only when the whole file was written, so that a failed save leaves
+// an existing file as it was. Intermediate files are the operation's own,
+// in the system's temporary folder. Paths are joined with "/".
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/file_dialog.h"
+#include "platform/window_registry.h"
+
+// The request of an open or save dialog with the title, filter and default
+// suffix of the operation.
+FileDialogRequest OpenDialogRequest(const char* filter, const char* defaultSuffix);
+FileDialogRequest SaveDialogRequest(const char* filter, const char* defaultSuffix);
+
+// Runs the open dialog until an existing file that can be opened for
+// reading is chosen; a chosen path that does not exist, or cannot be opened,
+// is told in a box owned by `owner` and the dialog opens again. Nothing when
+// the dialog was cancelled.
+std::optional<std::string> ChooseFileToRead(const FileDialogRequest& request, WindowHandle owner);
+
+// The folder of a path, up to and including its last "/" ("" for a bare
+// name), and the name after it.
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
+
+// True when the name's extension is exactly ".csv" (lower case).
+bool HasCsvExtension(const std::string& name);
+
+// A new empty file of the operation's own in the system's temporary folder,
+// removed when the object goes.
+class ScratchFile {
+public:
+    ScratchFile() = default;
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // False when no file could be made.
+    bool Create();
+    bool Exists() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+    // Removes it now.
+    void Remove();
+
+private:
+    std::string m_path;
+};
+
+// The new content of a file, written under a unique name in the file's
+// folder: Commit renames it over the file; otherwise it is removed when the
+// object goes.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Makes the new empty file beside `target`, with the target's mode when
+    // it exists; false when it cannot be made or the target may not be
+    // written.
+    bool Create(const std::string& target);
+    const std::string& Path() const { return m_path; }
+    // Puts the file in place of the target; false (and the file removed)
+    // when it cannot be.
+    bool Commit();
+
+private:
+    std::string m_target;
+    std::string m_path;
+};

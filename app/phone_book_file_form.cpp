@@ -1,0 +1,218 @@
+#include "app/phone_book_file_form.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/file_choice.h"
+#include "app/texts.h"
+#include "phonebook/data_files.h"
+#include "phonebook/phone_book_image.h"
+#include "phonebook/phone_book_xml.h"
+#include "phonebook/received_documents.h"
+#include "phonebook/text_file.h"
+#include "phonebook/xml_reader.h"
+#include "platform/app_globals.h"
+#include "platform/disk_space.h"
+#include "platform/message_box.h"
+
+namespace {
+
+// The length of a document's USER line: the header record of a data file
+// without its CR LF.
+constexpr size_t USER_LINE_LENGTH = USER_HEADER_RECORD_SIZE - 2;
+
+struct KindFiles {
+    const char* filter;
+    const char* suffix;
+    const char* rowsTag;  // the element of the rows, and its start line
+};
+
+KindFiles FilesOf(int kind) {
+    if (kind == DATA_FILE_SPEED_DIAL) return {APP_SPEED_DIAL_FILE_FILTER, "dat3", "systan"};
+    return {APP_EXTENSION_FILE_FILTER, "dat4", "naisen"};
+}
+
+struct SaveNeed {
+    uint32_t listCapacityCode;
+    uint64_t bytes;
+};
+
+constexpr SaveNeed kSaveNeeds[] = {{10000, 12000}, {990, 12000}, {20, 4000}, {10, 2000}};
+
+}  // namespace
+
+uint64_t PhoneBookSaveBytesNeeded(int kind) {
+    RefreshListCapacity(kind == DATA_FILE_SPEED_DIAL ? 0 : 1);
+    for (const SaveNeed& need : kSaveNeeds) {
+        if (need.listCapacityCode == g_listCapacityCode) return need.bytes;
+    }
+    return 0;
+}
+
+void PhoneBookFileForm::OnInitDialog() { m_readMode = g_fileDialogMode == FILE_DIALOG_READ; }
+
+int PhoneBookFileForm::SelectSpeedDialFile() { return SelectFile(DATA_FILE_SPEED_DIAL, IDC_SPEED_DIAL_FILE); }
+
+int PhoneBookFileForm::SelectExtensionFile() { return SelectFile(DATA_FILE_EXTENSIONS, IDC_EXTENSION_FILE); }
+
+int PhoneBookFileForm::SelectFile(int kind, int button) {
+    g_phoneBookFileKind = kind;
+    if (m_readMode) {
+        ReadPhoneBookFile();
+        std::lock_guard lock(ImageLock);
+        SyncPhoneBookCopies(0);
+    } else {
+        SavePhoneBookFile();
+    }
+    return button;
+}
+
+void PhoneBookFileForm::ShowError(const char* text) const {
+    ShowMessageBox(m_owner, text, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+}
+
+void PhoneBookFileForm::ReadPhoneBookFile() {
+    const int kind = g_phoneBookFileKind;
+    const KindFiles files = FilesOf(kind);
+    std::optional<std::string> path = ChooseFileToRead(OpenDialogRequest(files.filter, files.suffix), m_owner);
+    if (!path) return;
+    g_chosenFileFolder = FolderOfPath(*path);
+    const std::string name = NameOfPath(*path);
+
+    BusyScope busy(m_busy);
+    {
+        std::lock_guard lock(ImageLock);
+        SetDataFileLocation(g_chosenFileFolder, name);
+        BlankUserHeaderFields();
+    }
+
+    // A document is loaded from the data file that its rows are turned into.
+    ScratchFile dataFile;
+    std::string loadPath = *path;
+    if (!HasCsvExtension(name)) {
+        if (!dataFile.Create()) {
+            ShowError(APP_FILE_MISSING);
+            return;
+        }
+        if (!ConvertDocument(*path, dataFile.Path(), kind)) return;
+        loadPath = dataFile.Path();
+    }
+
+    int result;
+    {
+        std::lock_guard lock(ImageLock);
+        SetDataFileLocation(FolderOfPath(loadPath), NameOfPath(loadPath));
+        result = ImportDataFile(kind);
+        g_phoneBookLoaded = 1;
+    }
+    busy.Leave();
+    if (result == DATA_FILE_MISSING) ShowError(APP_FILE_MISSING);
+}
+
+bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::string& dataPath, int kind) {
+    const KindFiles files = FilesOf(kind);
+    TextFile source;
+    BinaryFile data;
+    if (!source.OpenForReading(path) || !data.Create(dataPath)) {
+        ShowError(APP_FILE_MISSING);
+        return false;
+    }
+
+    // The USER line, then the start line of the rows of either kind.
+    std::optional<std::string> userLine;
+    bool rowsStart = false;
+    std::string line;
+    while (!rowsStart && source.ReadLine(line)) {
+        if (line == "<USER>") {
+            std::string user;
+            source.ReadLine(user);
+            std::lock_guard lock(ImageLock);
+            TakeUserHeaderFieldsFromLine(user);
+            userLine = user;
+        } else {
+            rowsStart = line == "<systan>" || line == "<naisen>";
+        }
+    }
+    source.Close();
+    if (!rowsStart || !userLine) {
+        data.Close();
+        ShowError(APP_FILE_DATA_READ_FAILED);
+        return false;
+    }
+
+    // The data file's header record is the USER line with the first two bytes
+    // of the header line after it; a short line is filled to its length, so
+    // that the record never reaches into the rows.
+    std::string user = *userLine;
+    if (user.size() < USER_LINE_LENGTH) user.resize(USER_LINE_LENGTH, ' ');
+    bool written = data.Write(user.data(), user.size());
+
+    CXmlDocumentReader reader;
+    const bool speedDial = kind == DATA_FILE_SPEED_DIAL;
+    if (reader.Load(path.c_str()) == 1) {
+        std::vector<std::string> elements = reader.FindElements(files.rowsTag);
+        written = written && (speedDial ? WriteSpeedDialCsvFromXml(elements, data, XML_SOURCE_FILE)
+                                        : WriteExtensionCsvFromXml(elements, data, XML_SOURCE_FILE)) == 1;
+    } else {
+        written =
+            written && (speedDial ? WriteSpeedDialCsvFromText(path, data) : WriteExtensionCsvFromText(path, data)) == 1;
+    }
+    if (!data.Close() || !written) {
+        ShowError(APP_FILE_DATA_READ_FAILED);
+        return false;
+    }
+    return true;
+}
+
+void PhoneBookFileForm::SavePhoneBookFile() {
+    const int kind = g_phoneBookFileKind;
+    const KindFiles files = FilesOf(kind);
+    std::optional<std::string> path = ChooseFile(SaveDialogRequest(files.filter, files.suffix));
+    if (!path) return;
+    g_chosenFileFolder = FolderOfPath(*path);
+
+    uint64_t needed;
+    {
+        std::lock_guard lock(ImageLock);
+        needed = PhoneBookSaveBytesNeeded(kind);
+    }
+    // A failed query lets the save go on: the checked writes tell.
+    std::optional<uint64_t> free = FreeDiskBytes(g_chosenFileFolder);
+    if (free && *free < needed) {
+        ShowError(APP_DISK_SPACE_SHORT);
+        return;
+    }
+
+    BusyScope busy(m_busy);
+    if (!SaveChosenFile(*path, kind)) ShowError(APP_FILE_DATA_SAVE_FAILED);
+}
+
+bool PhoneBookFileForm::SaveChosenFile(const std::string& path, int kind) {
+    const std::string name = NameOfPath(path);
+    ReplacementFile target;
+    if (!target.Create(path)) return false;
+
+    int exported;
+    int written = 1;
+    if (HasCsvExtension(name)) {
+        std::lock_guard lock(ImageLock);
+        SetDataFileLocation(g_chosenFileFolder, NameOfPath(target.Path()));
+        exported = ExportDataFile(kind);
+        SetDataFileLocation(g_chosenFileFolder, name);
+    } else {
+        // The document is written from the transfer text file of the kind.
+        ScratchFile transfer;
+        if (!transfer.Create()) return false;
+        std::lock_guard lock(ImageLock);
+        SetDataFileLocation(FolderOfPath(transfer.Path()), NameOfPath(transfer.Path()));
+        exported = ExportDataFile(kind);
+        if (exported == 0) {
+            written = kind == DATA_FILE_SPEED_DIAL ? WriteSysTanXml(transfer.Path(), target.Path())
+                                                   : WriteNaisenXml(transfer.Path(), target.Path());
+        }
+        SetDataFileLocation(g_chosenFileFolder, name);
+    }
+    return exported == 0 && written == 1 && target.Commit();
+}

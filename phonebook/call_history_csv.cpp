@@ -1,0 +1,170 @@
+#include "phonebook/call_history_csv.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "phonebook/data_files.h"
+#include "phonebook/text_file.h"
+#include "phonebook/texts.h"
+
+namespace {
+
+enum class Column : uint8_t { Item, Text, CallerKind, Answered, AnswererKind, Group };
+
+struct ColumnSpec {
+    Column column;
+    CallHistoryField field;  // for Text
+};
+
+constexpr int COLUMN_COUNT = 16;
+constexpr size_t ANSWER_GROUP_BYTE = 47;
+constexpr size_t KINDS_BYTE = 48;
+
+constexpr ColumnSpec kColumns[COLUMN_COUNT] = {
+    {Column::Item, {}},
+    {Column::Text, CallHistoryField::Date},
+    {Column::Text, CallHistoryField::CallTime},
+    {Column::Text, CallHistoryField::RingEndTime},
+    {Column::Text, CallHistoryField::CallerExtension},
+    {Column::Text, CallHistoryField::CallerName},
+    {Column::CallerKind, {}},
+    {Column::Text, CallHistoryField::CalledParty},
+    {Column::Answered, {}},
+    {Column::Text, CallHistoryField::CallBackCaller},
+    {Column::Text, CallHistoryField::Answerer},
+    {Column::AnswererKind, {}},
+    {Column::Text, CallHistoryField::EndTime},
+    {Column::Text, CallHistoryField::TalkTime},
+    {Column::Group, {}},
+    {Column::Text, CallHistoryField::ReasonCode},
+};
+
+// A decimal number from the text's start: white space, an optional sign,
+// then digits up to the first other character; 0 without digits. Held far
+// below the range of the result, so that no text overflows it.
+int64_t ReadDecimal(std::string_view text) {
+    constexpr int64_t CEILING = 1'000'000'000'000LL;
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(CEILING, value * 10 + (text[i] - '0'));
+    return negative ? -value : value;
+}
+
+uint8_t Low8(int64_t value) { return static_cast<uint8_t>(value); }
+
+void TakeColumn(CallHistoryCsvRow& row, const ColumnSpec& spec, std::string_view text, size_t itemWidth) {
+    uint8_t* bytes = row.record.bytes;
+    switch (spec.column) {
+        case Column::Item: row.item = ReadDecimal(text.substr(0, itemWidth)); break;
+        case Column::Text: row.record.SetText(spec.field, std::string(text).c_str()); break;
+        case Column::CallerKind: bytes[KINDS_BYTE] = Low8(ReadDecimal(text)); break;
+        case Column::Answered: bytes[ANSWER_GROUP_BYTE] = Low8(ReadDecimal(text) * 128); break;
+        case Column::AnswererKind: bytes[KINDS_BYTE] |= Low8(ReadDecimal(text) * 16); break;
+        case Column::Group: bytes[ANSWER_GROUP_BYTE] |= Low8(ReadDecimal(text)); break;
+    }
+}
+
+// The field's text up to its NUL, at most its width less the NUL's byte.
+std::string_view FieldText(const CallHistoryRecord& record, CallHistoryField field) {
+    const char* text = record.Text(field);
+    return std::string_view(text, strnlen(text, CallHistoryFieldOf(field).width - 1u));
+}
+
+char FirstDigit(unsigned value) { return value >= 10 ? '1' : char('0' + value); }
+
+}  // namespace
+
+CallHistoryCsvRow ReadCallHistoryCsvRow(std::string_view line, size_t itemWidth) {
+    CallHistoryCsvRow row;
+    line = line.substr(0, CALL_HISTORY_CSV_LINE_LIMIT);
+    size_t start = 0;
+    for (int c = 0; c < COLUMN_COUNT - 1; ++c) {
+        size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) break;
+        TakeColumn(row, kColumns[c], line.substr(start, comma - start), itemWidth);
+        start = comma + 1;
+        if (c == COLUMN_COUNT - 2) {
+            std::string_view reason = line.substr(start, 2);
+            if (!reason.empty() && reason[0] != ',') TakeColumn(row, kColumns[COLUMN_COUNT - 1], reason, itemWidth);
+        }
+    }
+    if (row.item >= 1 && row.item <= CALL_HISTORY_SLOTS) row.record.SetItemNumber(uint16_t(row.item));
+    return row;
+}
+
+int StoreCallHistoryCsvRow(const CallHistoryCsvRow& row) {
+    if (row.item < 1 || row.item > CALL_HISTORY_SLOTS) return 0;
+    return StoreCallHistoryRecord(uint16_t(row.item - 1), row.record);
+}
+
+std::string CallHistoryCsvRowText(const CallHistoryRecord& record) {
+    const bool dated = !FieldText(record, CallHistoryField::Date).empty();
+    std::string row;
+    for (int c = 0; c < COLUMN_COUNT; ++c) {
+        if (c > 0) row += ',';
+        const ColumnSpec& spec = kColumns[c];
+        switch (spec.column) {
+            case Column::Item: row += std::to_string(record.ItemNumber()); break;
+            case Column::Text: row += FieldText(record, spec.field); break;
+            case Column::CallerKind:
+                if (dated) row += FirstDigit(record.CallerKind());
+                break;
+            case Column::Answered:
+                if (dated) row += record.Answered() ? '1' : '0';
+                break;
+            case Column::AnswererKind:
+                if (record.Answered()) row += FirstDigit(record.AnswererKind());
+                break;
+            case Column::Group:
+                if (record.TelephoneGroup() != 0) {
+                    char group[4];
+                    std::snprintf(group, sizeof group, "%02u", unsigned(record.TelephoneGroup()));
+                    row += group;
+                }
+                break;
+        }
+    }
+    return row;
+}
+
+std::string CallHistoryCsvFileText() {
+    uint8_t header[USER_HEADER_RECORD_SIZE];
+    BuildUserHeaderRecord(header);
+    std::string text(reinterpret_cast<const char*>(header), sizeof header);
+    text += CALL_HISTORY_EXPORT_CSV_HEADER;
+    CallHistoryRecord record;
+    for (int slot = 0; slot < CALL_HISTORY_SLOTS; ++slot) {
+        LoadCallHistoryRecord(uint16_t(slot), record);
+        if (record.ItemNumber() == 0) break;
+        text += CallHistoryCsvRowText(record);
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& lines) {
+    TextFile file;
+    if (!file.OpenForReading(path)) return false;
+    std::vector<std::string> read;
+    std::string line;
+    while (int(read.size()) < CALL_HISTORY_CSV_IMPORT_LINES && file.ReadLine(line)) read.push_back(line);
+    if (!file.Close()) return false;
+    lines = std::move(read);
+    return true;
+}
+
+void LoadCallHistoryCsvLines(const std::vector<std::string>& lines) {
+    ClearCallHistory();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == 0 && !lines[0].empty() && lines[0][0] == '2') {
+            TakeUserHeaderFieldsFromLine(lines[0]);
+            continue;
+        }
+        StoreCallHistoryCsvRow(ReadCallHistoryCsvRow(lines[i], CALL_HISTORY_IMPORT_ITEM_WIDTH));
+    }
+}

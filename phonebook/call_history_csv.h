@@ -1,0 +1,74 @@
+// CallHistoryCsv: the 16-column row of one incoming call, shared by the main
+// unit's history file "naityaklog.txt" and the user's history CSV files.
+//
+// Columns, separated by "," without quoting and without a "," after the
+// last: item number, date, call time, ringing-end time, caller extension,
+// caller name, caller kind, called party, answered flag, call-back caller,
+// answerer, answerer kind, end-of-call time, talk time, telephone group,
+// reason code. The record's eleven-byte field behind the talk time is not
+// carried.
+//
+// A history CSV file is a header record line (the data files' layout), the
+// header line, then one row per record from slot 0 up to the first empty
+// slot; CR LF ends every line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "phonebook/call_history.h"
+
+// Characters of a line that the reader examines; the rest is skipped.
+constexpr size_t CALL_HISTORY_CSV_LINE_LIMIT = 4999;
+
+// Characters of column 1 that give the item number: the import reads five,
+// the history read from the main unit the whole column.
+constexpr size_t CALL_HISTORY_IMPORT_ITEM_WIDTH = 5;
+constexpr size_t CALL_HISTORY_ITEM_WHOLE_COLUMN = SIZE_MAX;
+
+// Lines of a history CSV file that the import reads: the header record, the
+// header line and 3,000 rows.
+constexpr int CALL_HISTORY_CSV_IMPORT_LINES = 3002;
+
+struct CallHistoryCsvRow {
+    CallHistoryRecord record;
+    // The item number as read, without 16-bit wrap; only 1-3,000 store.
+    int64_t item = 0;
+};
+
+// One row (without its line end) read into a record of zeros. Each of the
+// first 15 commas closes a column; a column that no comma closes stays zero.
+// Text columns are cut to their fields; the numeric columns (1, 7, 9, 12, 15)
+// are decimal numbers after optional white space and sign (no digits: 0).
+// Column 7 sets the kinds byte and column 9 the answer-and-group byte (its
+// value times 128); columns 12 (times 16) and 15 are or-ed into them, each
+// kept to 8 bits. Column 16 is the two characters after the 15th comma,
+// unless the first of them is ",".
+CallHistoryCsvRow ReadCallHistoryCsvRow(std::string_view line, size_t itemWidth);
+
+// Stores the row at slot item - 1; 0 (nothing stored) for an item number
+// outside 1-3,000.
+int StoreCallHistoryCsvRow(const CallHistoryCsvRow& row);
+
+// The row of a record, without line end. Kinds are written as the first
+// digit of their value (10-15 as "1"); the caller kind and the answered flag
+// only when the date is not empty, the answerer kind only when answered, the
+// group as two digits only when it is not 0.
+std::string CallHistoryCsvRowText(const CallHistoryRecord& record);
+
+// The whole export of the store: the header record of now and the user
+// header fields, the header line with full-width slashes, the rows.
+std::string CallHistoryCsvFileText();
+
+// Reads at most CALL_HISTORY_CSV_IMPORT_LINES lines of a history CSV file in
+// text mode; false (and `lines` unchanged) when the file cannot be opened or
+// read.
+bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& lines);
+
+// Empties the store and fills it from the lines of a history CSV file: a
+// first line that begins with "2" gives the user header fields, every other
+// line is a row (item number from the first five characters of column 1).
+void LoadCallHistoryCsvLines(const std::vector<std::string>& lines);

@@ -1,0 +1,62 @@
+// The standard dialogs that choose a file: one to open an existing file and
+// one to name a file to save, which asks before it replaces one.
+//
+// The implementation is process-wide and replaceable: the user interface
+// installs the one that shows a real dialog; until then every dialog is
+// cancelled. FakeFileDialog records every request and answers from a
+// script, for tests.
+//
+// Titles and filters are Shift_JIS; chosen paths are the file system's own
+// bytes, ready to be opened.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scoped_seam.h"
+
+enum class FileDialogMode { Open, Save };
+
+struct FileDialogRequest {
+    FileDialogMode mode = FileDialogMode::Open;
+    std::string title;
+    // Filters in the form "name (*.ext);;name (*.ext)".
+    std::string filter;
+    // Added, without its dot, to a name typed without an extension.
+    std::string defaultSuffix;
+};
+
+class IFileDialog {
+public:
+    virtual ~IFileDialog() = default;
+    // The chosen path, or nothing when the dialog was cancelled. The open
+    // dialog also accepts a name that does not exist: the caller checks it.
+    virtual std::optional<std::string> Choose(const FileDialogRequest& request) = 0;
+};
+
+// Runs the dialog through the installed implementation.
+std::optional<std::string> ChooseFile(const FileDialogRequest& request);
+
+// Installs an implementation (nullptr restores the default, which cancels)
+// and returns the one installed before (nullptr for the default).
+IFileDialog* SetFileDialog(IFileDialog* implementation);
+
+using ScopedFileDialog = ScopedSeam<IFileDialog*, SetFileDialog>;
+
+// Records every request; answers the scripted paths in order, then Cancel.
+class FakeFileDialog : public IFileDialog {
+public:
+    std::optional<std::string> Choose(const FileDialogRequest& request) override;
+
+    void Answer(const std::string& path);
+    void AnswerCancel();
+    std::vector<FileDialogRequest> Requests() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<FileDialogRequest> m_requests;
+    std::deque<std::optional<std::string>> m_script;
+};

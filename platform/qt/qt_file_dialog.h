@@ -1,0 +1,18 @@
+// The open and save dialogs shown with Qt: its own (non-native) file dialog,
+// without a parent window, so that it looks the same everywhere and tests
+// can drive it. The save dialog asks before it replaces a file.
+#pragma once
+
+#include "platform/file_dialog.h"
+
+class QFileDialog;
+
+class QtFileDialog : public IFileDialog {
+public:
+    // Runs the dialog modally on the user-interface thread; from any other
+    // thread the caller waits for it.
+    std::optional<std::string> Choose(const FileDialogRequest& request) override;
+};
+
+// Sets up a dialog for the request: title, filters, default suffix, mode.
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request);

@@ -1,0 +1,287 @@
+// The CallHistoryCsv row: what the export writes of a record, what the
+// reader makes of a line, and the history CSV file as a whole.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/system_image.h"
+#include "phonebook/call_history.h"
+#include "phonebook/call_history_csv.h"
+#include "phonebook/data_files.h"
+#include "platform/local_clock.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Field = CallHistoryField;
+
+CallHistoryRecord FullCall(uint16_t item) {
+    CallHistoryRecord r;
+    r.SetItemNumber(item);
+    r.SetText(Field::Date, "2024/01/31");
+    r.SetText(Field::CallTime, "09:15:00");
+    r.SetText(Field::RingEndTime, "09:15:07");
+    r.SetText(Field::CallerExtension, "201");
+    r.SetText(Field::CallerName, "受付担当"_sjis.c_str());
+    r.SetCallerKind(3);
+    r.SetText(Field::CalledParty, "101");
+    r.SetAnswered(true);
+    r.SetText(Field::Answerer, "102");
+    r.SetAnswererKind(9);
+    r.SetText(Field::EndTime, "09:20:00");
+    r.SetText(Field::TalkTime, "00:04:53");
+    r.SetTelephoneGroup(3);
+    r.SetText(Field::ReasonCode, "07");
+    return r;
+}
+
+std::string Bytes(const CallHistoryRecord& r) {
+    return std::string(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
+}
+
+// The record that the reader makes of a line, read as the import does.
+CallHistoryRecord Read(const std::string& line) {
+    return ReadCallHistoryCsvRow(line, CALL_HISTORY_IMPORT_ITEM_WIDTH).record;
+}
+
+TEST(CallHistoryCsvTest, RowsWrittenAndReadBack) {
+    struct Case {
+        const char* name;
+        std::function<void(CallHistoryRecord&)> change;  // applied to FullCall(12)
+        std::string row;
+        // What the reader gives back differs from the record so (nothing: the
+        // same record).
+        std::function<void(CallHistoryRecord&)> lost;
+    } cases[] = {
+        {"a whole answered call in group 3",
+         [](auto&) {},
+         "12,2024/01/31,09:15:00,09:15:07,201,受付担当,3,101,1,,102,9,09:20:00,00:04:53,03,07"_sjis,
+         {}},
+        {"no date: no caller kind and no answered flag", [](auto& r) { r.SetText(Field::Date, ""); },
+         "12,,09:15:00,09:15:07,201,受付担当,,101,,,102,9,09:20:00,00:04:53,03,07"_sjis,
+         [](auto& r) {
+             r.SetCallerKind(0);
+             r.bytes[47] = 0x03;  // the answered flag goes, the group stays
+         }},
+        {"not answered, group 0: no answerer kind, no group",
+         [](auto& r) {
+             r.SetAnswered(false);
+             r.SetTelephoneGroup(0);
+         },
+         "12,2024/01/31,09:15:00,09:15:07,201,受付担当,3,101,0,,102,,09:20:00,00:04:53,,07"_sjis,
+         [](auto& r) { r.SetAnswererKind(0); }},
+        {"kinds 10 to 15 as 1",
+         [](auto& r) {
+             r.SetCallerKind(15);
+             r.SetAnswererKind(10);
+         },
+         "12,2024/01/31,09:15:00,09:15:07,201,受付担当,1,101,1,,102,1,09:20:00,00:04:53,03,07"_sjis,
+         [](auto& r) {
+             r.SetCallerKind(1);
+             r.SetAnswererKind(1);
+         }},
+        {"kind 0, every text field full, the field the row does not carry",
+         [](auto& r) {
+             r.SetCallerKind(0);
+             r.SetAnswererKind(0);
+             r.SetText(Field::CallBackCaller, "ABCDEFGHIJ");
+             r.SetText(Field::CallerExtension, "2345");
+             std::memset(r.bytes + 100, 'Z', 10);
+         },
+         "12,2024/01/31,09:15:00,09:15:07,2345,受付担当,0,101,1,ABCDEFGHIJ,102,0,09:20:00,00:04:53,03,07"_sjis,
+         [](auto& r) { std::memset(r.bytes + 100, 0, 11); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallHistoryRecord record = FullCall(12);
+        c.change(record);
+        EXPECT_EQ(CallHistoryCsvRowText(record), c.row);
+        CallHistoryRecord expected = record;
+        if (c.lost) c.lost(expected);
+        CallHistoryCsvRow row = ReadCallHistoryCsvRow(c.row, CALL_HISTORY_IMPORT_ITEM_WIDTH);
+        EXPECT_EQ(row.item, 12);
+        EXPECT_EQ(Bytes(row.record), Bytes(expected));
+    }
+}
+
+TEST(CallHistoryCsvTest, ItemNumbers) {
+    struct Case {
+        std::string column;
+        int64_t importItem;  // the first five characters
+        int64_t wholeItem;   // the whole column
+        bool stores;         // as the import reads it
+    } cases[] = {
+        {"7", 7, 7, true},
+        {"001234", 123, 1234, true},  // six digits: the import reads five
+        {"3000", 3000, 3000, true},
+        {"3001", 3001, 3001, false},
+        {"0", 0, 0, false},
+        {"", 0, 0, false},
+        {"x12", 0, 0, false},
+        {"  +9z", 9, 9, true},
+        {"-1", -1, -1, false},
+        {"65537", 65537, 65537, false},  // not slot 0: no 16-bit wrap
+        {"99999999999999999999", 99999, 1'000'000'000'000LL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        ClearCallHistory();
+        const std::string line = c.column + ",2024/01/31";
+        CallHistoryCsvRow imported = ReadCallHistoryCsvRow(line, CALL_HISTORY_IMPORT_ITEM_WIDTH);
+        EXPECT_EQ(imported.item, c.importItem);
+        EXPECT_EQ(ReadCallHistoryCsvRow(line, CALL_HISTORY_ITEM_WHOLE_COLUMN).item, c.wholeItem);
+        EXPECT_EQ(StoreCallHistoryCsvRow(imported), c.stores ? 1 : 0);
+        int used = 0;
+        for (const CallHistoryRecord& r : g_callHistory) used += r.ItemNumber() != 0;
+        EXPECT_EQ(used, c.stores ? 1 : 0);
+        if (c.stores) {
+            EXPECT_EQ(g_callHistory[c.importItem - 1].ItemNumber(), c.importItem);
+        }
+    }
+}
+
+TEST(CallHistoryCsvTest, ColumnsAsTheReaderTakesThem) {
+    // Columns cut to their fields: a six-character caller extension gives
+    // four, and the caller name after it is whole.
+    CallHistoryRecord r = Read("1,2024/01/31xx,09:15:00,,123456,NAME,,,,,,,,,,07");
+    EXPECT_STREQ(r.Text(Field::Date), "2024/01/31");
+    EXPECT_STREQ(r.Text(Field::CallerExtension), "1234");
+    EXPECT_STREQ(r.Text(Field::CallerName), "NAME");
+    EXPECT_STREQ(r.Text(Field::ReasonCode), "07");
+
+    // Packed bytes: columns 7 and 9 set theirs, 12 and 15 are or-ed in, each
+    // kept to 8 bits.
+    r = Read("1,,,,,,3,,1,,,9,,,12,");
+    EXPECT_EQ(r.bytes[48], 0x93);
+    EXPECT_EQ(r.bytes[47], 0x8C);
+    r = Read("1,,,,,,20,,3,,,1,,,200,");
+    EXPECT_EQ(r.bytes[48], 20 | 16);
+    EXPECT_EQ(r.bytes[47], 0x80 | 200);
+
+    // Column 16: the two characters after the 15th comma, fewer at the end,
+    // none when the first is a comma; later commas are ignored.
+    struct ReasonCase {
+        const char* tail;
+        const char* reason;
+    } reasons[] = {{"07", "07"}, {"7", "7"}, {"", ""}, {",07", ""}, {"075,x", "07"}, {"0,", "0,"}};
+    for (const ReasonCase& c : reasons) {
+        EXPECT_STREQ(Read(std::string("1,,,,,,,,,,,,,,,") + c.tail).Text(Field::ReasonCode), c.reason) << c.tail;
+    }
+
+    // A column that no comma closes is not taken.
+    r = Read("5,2024/01/31");
+    EXPECT_STREQ(r.Text(Field::Date), "");
+    EXPECT_STREQ(Read("1,,,,,,,,,,,,,,07").Text(Field::TalkTime), "");
+
+    // Only the first 4,999 characters count: commas beyond them close no
+    // column.
+    const std::string longName(4990, 'N');
+    r = Read("1,2024/01/31,09:15:00,09:15:07," + longName + ",NAME,3,,,,,,,,,07");
+    EXPECT_STREQ(r.Text(Field::RingEndTime), "09:15:07");
+    EXPECT_STREQ(r.Text(Field::CallerExtension), "");
+    EXPECT_EQ(r.CallerKind(), 0);
+    EXPECT_STREQ(r.Text(Field::ReasonCode), "");
+    // A name that holds a comma shifts the columns after it.
+    r = Read("1,2024/01/31,,,201,A,B,3,,,,,,,,");
+    EXPECT_STREQ(r.Text(Field::CallerName), "A");
+    EXPECT_EQ(r.CallerKind(), 0);
+    EXPECT_STREQ(r.Text(Field::CalledParty), "3");
+}
+
+class CallHistoryCsvFileTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        SetLocalClock({2024, 5, 6, 7, 8, 9});
+        std::memcpy(UserHeaderFields, "USER-ONE", 8);
+    }
+    void TearDown() override { ResetLocalClock(); }
+    TempFolder folder;
+};
+
+TEST_F(CallHistoryCsvFileTest, ExportWritesTheHeadersAndTheRowsUpToTheFirstEmptySlot) {
+    const std::string header =
+        "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称／内線番号,"
+        "応答種別,折り返し発信者名称／内線番号,応答者名称／内線番号,応答者種別,終話時刻,通話時間,"
+        "電話機グループ番号,理由コード\r\n"_sjis;
+    ASSERT_EQ(header.size(), 211u + 2u);
+    EXPECT_NE(header.find("\x81\x5E"), std::string::npos);
+
+    // Slot 0 empty: the two header lines only.
+    g_callHistory[1] = FullCall(2);
+    std::string text = CallHistoryCsvFileText();
+    ASSERT_EQ(text.size(), 192u + header.size());
+    EXPECT_EQ(text.substr(0, 21), "202405060708,USER-ONE");
+    EXPECT_EQ(text.substr(186, 6), "    \r\n");
+    EXPECT_EQ(text.substr(192), header);
+
+    // Items 1 to 5 and 7: rows 1 to 5.
+    for (uint16_t item : {1, 2, 3, 4, 5, 7}) g_callHistory[item - 1] = FullCall(item);
+    text = CallHistoryCsvFileText();
+    std::string rows = text.substr(192 + header.size());
+    std::string expected;
+    for (uint16_t item = 1; item <= 5; ++item) expected += CallHistoryCsvRowText(FullCall(item)) + "\r\n";
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(CallHistoryCsvFileTest, ImportOfExportedFileAndOfLongOrHeaderlessFiles) {
+    // Export and import: the store and the header fields come back.
+    for (uint16_t item : {1, 2, 3}) g_callHistory[item - 1] = FullCall(item);
+    TempFolder::WriteBytes(folder.File("h.csv"), CallHistoryCsvFileText());
+    const std::string before = Bytes(g_callHistory[2]);
+    ClearCallHistory();
+    g_callHistory[2999] = FullCall(3000);
+    BlankUserHeaderFields();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
+    ASSERT_EQ(lines.size(), 5u);
+    LoadCallHistoryCsvLines(lines);
+    EXPECT_EQ(Bytes(g_callHistory[2]), before);
+    EXPECT_EQ(g_callHistory[3].ItemNumber(), 0);
+    EXPECT_EQ(g_callHistory[2999].ItemNumber(), 0);  // the store was emptied first
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 9), "USER-ONE ");
+
+    // 3,010 lines: the header record, the header line and 3,000 rows are
+    // read; lines 3,003 on (items 1 to 8 again, other callers) are not.
+    std::string file = CallHistoryCsvFileText().substr(0, 192) + "header\r\n";
+    for (int item = 1; item <= 3000; ++item) file += std::to_string(item) + ",2024/01/31,,,,FIRST,\r\n";
+    for (int item = 1; item <= 8; ++item) file += std::to_string(item) + ",2024/01/31,,,,LATER,\r\n";
+    TempFolder::WriteBytes(folder.File("long.csv"), file);
+    ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("long.csv"), lines));
+    EXPECT_EQ(lines.size(), 3002u);
+    LoadCallHistoryCsvLines(lines);
+    EXPECT_STREQ(g_callHistory[0].Text(Field::CallerName), "FIRST");
+    EXPECT_EQ(g_callHistory[2999].ItemNumber(), 3000);
+
+    // The rest of a line beyond what is examined is not read as a row.
+    TempFolder::WriteBytes(folder.File("wide.csv"),
+                           "header\r\n1,2024/01/31,,,,WIDE," + std::string(6000, 'x') + ",9,\r\n2,2024/01/31,,,,NEXT,\r\n");
+    ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("wide.csv"), lines));
+    ASSERT_EQ(lines.size(), 3u);
+    LoadCallHistoryCsvLines(lines);
+    EXPECT_STREQ(g_callHistory[0].Text(Field::CallerName), "WIDE");
+    EXPECT_STREQ(g_callHistory[1].Text(Field::CallerName), "NEXT");
+    EXPECT_EQ(g_callHistory[8].ItemNumber(), 0);
+
+    // Without the header record the first line is a row and the header
+    // fields keep their values.
+    std::memcpy(UserHeaderFields, "KEPT", 4);
+    LoadCallHistoryCsvLines({"4,2024/02/01,,,,NAME,", "5,2024/02/02,,,,NAME,"});
+    EXPECT_EQ(g_callHistory[3].ItemNumber(), 4);
+    EXPECT_EQ(g_callHistory[4].ItemNumber(), 5);
+    EXPECT_EQ(g_callHistory[0].ItemNumber(), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 4), "KEPT");
+
+    // A file that cannot be opened gives nothing.
+    lines = {"unchanged"};
+    EXPECT_FALSE(ReadCallHistoryCsvLines(folder.File("missing.csv"), lines));
+    EXPECT_FALSE(ReadCallHistoryCsvLines(folder.Path(), lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"unchanged"});
+}
+
+}  // namespace

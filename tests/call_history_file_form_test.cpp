@@ -1,0 +1,129 @@
+// The call-history menu's CSV import and export with the file dialogs,
+// message boxes and cursor faked.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/call_history_file_form.h"
+#include "engine/system_image.h"
+#include "phonebook/call_history.h"
+#include "phonebook/call_history_csv.h"
+#include "platform/file_dialog.h"
+#include "platform/local_clock.h"
+#include "platform/message_box.h"
+#include "platform/wait_cursor.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+CallHistoryRecord Call(uint16_t item, const char* name) {
+    CallHistoryRecord r;
+    r.SetItemNumber(item);
+    r.SetText(CallHistoryField::Date, "2024/02/03");
+    r.SetText(CallHistoryField::CallerName, name);
+    r.SetCallerKind(2);
+    r.SetAnswered(false);
+    return r;
+}
+
+std::string Store() { return std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory); }
+
+class CallHistoryFileFormTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        SetLocalClock({2024, 2, 3, 4, 5, 6});
+        form.Busy().SetView([this](bool busy) { views.push_back(busy); });
+    }
+    void TearDown() override { ResetLocalClock(); }
+
+    TempFolder folder;
+    FakeFileDialog dialogs;
+    ScopedFileDialog useDialogs{&dialogs};
+    FakeMessageBox boxes;
+    ScopedMessageBox useBoxes{&boxes};
+    FakeWaitCursor cursor;
+    ScopedWaitCursor useCursor{&cursor};
+    CallHistoryFileForm form;
+    std::vector<bool> views;
+};
+
+TEST_F(CallHistoryFileFormTest, ExportThenImportRestoresTheStore) {
+    for (uint16_t item = 1; item <= 4; ++item) g_callHistory[item - 1] = Call(item, "NAME");
+    std::memcpy(UserHeaderFields, "SITE", 4);
+    const std::string store = Store();
+    const std::string path = folder.File("history.csv");
+    TempFolder::WriteBytes(path, "an older file");
+
+    dialogs.Answer(path);
+    EXPECT_EQ(form.ExportCallHistoryCsv(), IDC_HISTORY_EXPORT);
+    auto bytes = TempFolder::ReadBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), CallHistoryCsvFileText());
+
+    ClearCallHistory();
+    std::memcpy(UserHeaderFields, "    ", 4);
+    dialogs.Answer(path);
+    EXPECT_EQ(form.ImportCallHistoryCsv(), IDC_HISTORY_IMPORT);
+    EXPECT_EQ(Store(), store);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 4), "SITE");
+
+    EXPECT_EQ(boxes.CallCount(), 0u);
+    EXPECT_EQ(views, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(cursor.Calls(), views);
+    const auto requests = dialogs.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].mode, FileDialogMode::Save);
+    EXPECT_EQ(requests[0].title, "ファイルの保存"_sjis);
+    EXPECT_EQ(requests[1].mode, FileDialogMode::Open);
+    EXPECT_EQ(requests[1].title, "ファイルの選択"_sjis);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.filter, "csvﾌｧｲﾙ (*.csv)"_sjis);
+        EXPECT_EQ(request.defaultSuffix, "csv");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST_F(CallHistoryFileFormTest, ChoicesThatCannotBeReadAndCancel) {
+    g_callHistory[0] = Call(1, "KEPT");
+    const std::string store = Store();
+    dialogs.Answer(folder.File("missing.csv"));
+    dialogs.Answer(folder.Path());
+    dialogs.AnswerCancel();
+    form.ImportCallHistoryCsv();
+    const auto calls = boxes.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].caption, "ファイルの確認"_sjis);
+    EXPECT_EQ(calls[1].caption, "オープンエラー"_sjis);
+    EXPECT_EQ(Store(), store);
+    EXPECT_TRUE(views.empty());
+
+    // A file that opens but cannot be read (its first bytes are not mapped)
+    // leaves the store as it was.
+    dialogs.Answer("/proc/self/mem");
+    form.ImportCallHistoryCsv();
+    ASSERT_EQ(boxes.CallCount(), 3u);
+    EXPECT_EQ(boxes.Calls()[2].text, "\nファイルがありません。\n"_sjis);
+    EXPECT_EQ(boxes.Calls()[2].caption, "エラー"_sjis);
+    EXPECT_EQ(Store(), store);
+    EXPECT_EQ(views, (std::vector<bool>{true, false}));
+
+    // A cancelled export writes nothing.
+    form.ExportCallHistoryCsv();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
+}
+
+TEST_F(CallHistoryFileFormTest, AnExportThatCannotBeWrittenIsTold) {
+    dialogs.Answer(folder.File("no-such-folder/history.csv"));
+    form.ExportCallHistoryCsv();
+    ASSERT_EQ(boxes.CallCount(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "\nファイルデータ保存エラー発生\n"_sjis);
+    EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
+    EXPECT_EQ(views, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
