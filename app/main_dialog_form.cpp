@@ -79,6 +79,7 @@ void MainDialogForm::OnClick(int id) {
         {IDC_EDIT_PHONE_BOOK, &MainDialogForm::OpenPhoneBookEditor},
         {IDC_MEMORY_600, &MainDialogForm::SelectMemory600},
         {IDC_MEMORY_990, &MainDialogForm::SelectMemory990},
+        {IDC_READ_HISTORY, &MainDialogForm::ReadCallHistoryFromUnit},
         {IDC_HISTORY_MENU, &MainDialogForm::OpenCallHistoryMenu},
     };
     for (const Handler& handler : kHandlers) {
@@ -181,23 +182,38 @@ std::string MainDialogForm::PrepareLink(std::string& password) {
 
 // ---- The transfers ----
 
-void MainDialogForm::ReadPhoneBookFromUnit() {
+bool MainDialogForm::RunRead(const char* question, const char* caption, int mode, int button,
+                             int (CUnitLink::*transfer)(), std::string& folder) {
     PasswordHolder password;
     if (!AskHostAndPassword(password.text)) {
         m_view.ShowNormal();
-        return;
+        return false;
     }
-    if (!Confirm(APP_READ_QUESTION, APP_READ_QUESTION_CAPTION)) return;
+    if (!Confirm(question, caption)) return false;
     ApplyMemoryChoice();
-    m_view.OpenProgress(ProgressKind::Transfer, PROGRESS_MODE_READ);
+    m_view.OpenProgress(ProgressKind::Transfer, mode);
     EnterBusyState();
     m_view.SendTransferPosition(0);
-    const std::string folder = PrepareLink(password.text);
-    if (Link().ReadPhoneBook() != 0) {
-        EndFailedTransfer(IDC_READ_PHONE_BOOK);
+    folder = PrepareLink(password.text);
+    if ((Link().*transfer)() != 0) {
+        EndFailedTransfer(button);
+        return false;
+    }
+    return true;
+}
+
+void MainDialogForm::EndTransfer(int button) {
+    m_view.SendTransferPosition(100);
+    m_view.CloseProgress(ProgressKind::Transfer);
+    LeaveBusyState(button);
+}
+
+void MainDialogForm::ReadPhoneBookFromUnit() {
+    std::string folder;
+    if (!RunRead(APP_READ_QUESTION, APP_READ_QUESTION_CAPTION, PROGRESS_MODE_READ, IDC_READ_PHONE_BOOK,
+                 &CUnitLink::ReadPhoneBook, folder)) {
         return;
     }
-
     const std::string dataFolder = FolderWithSeparator(folder);
     // A "data-set.txt" that cannot be written is not reported: the loads go on.
     WriteDataSetFile(dataFolder);
@@ -209,9 +225,7 @@ void MainDialogForm::ReadPhoneBookFromUnit() {
     const int extensions = ImportDataFile(DATA_FILE_EXTENSIONS);
     SyncPhoneBookCopies(0);
 
-    m_view.SendTransferPosition(100);
-    m_view.CloseProgress(ProgressKind::Transfer);
-    LeaveBusyState(IDC_READ_PHONE_BOOK);
+    EndTransfer(IDC_READ_PHONE_BOOK);
     if (speedDial == DATA_FILE_MISSING || extensions == DATA_FILE_MISSING) {
         Tell(APP_FILE_MISSING, ERROR_CAPTION, MB_ICONWARNING);
     } else {
@@ -254,9 +268,23 @@ void MainDialogForm::WritePhoneBookToUnit() {
         EndFailedTransfer(IDC_WRITE_PHONE_BOOK);
         return;
     }
-    m_view.SendTransferPosition(100);
-    m_view.CloseProgress(ProgressKind::Transfer);
-    LeaveBusyState(IDC_WRITE_PHONE_BOOK);
+    EndTransfer(IDC_WRITE_PHONE_BOOK);
     Tell(APP_WRITE_DONE, APP_WRITE_DONE_CAPTION, MB_ICONINFORMATION);
+    m_view.ShowNormal();
+}
+
+void MainDialogForm::ReadCallHistoryFromUnit() {
+    std::string folder;
+    if (!RunRead(APP_HISTORY_QUESTION, APP_HISTORY_QUESTION_CAPTION, PROGRESS_MODE_HISTORY, IDC_READ_HISTORY,
+                 &CUnitLink::ReadCallHistory, folder)) {
+        return;
+    }
+    const bool opened = ReadCallHistoryFile(FolderWithSeparator(folder));
+    EndTransfer(IDC_READ_HISTORY);
+    if (opened) {
+        Tell(APP_HISTORY_DONE, APP_HISTORY_DONE_CAPTION, MB_ICONINFORMATION);
+    } else {
+        Tell(APP_FILE_MISSING, ERROR_CAPTION, MB_ICONWARNING);
+    }
     m_view.ShowNormal();
 }

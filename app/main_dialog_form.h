@@ -105,6 +105,7 @@ public:
     void OpenCallHistoryMenu();
     void ReadPhoneBookFromUnit();
     void WritePhoneBookToUnit();
+    void ReadCallHistoryFromUnit();
 
     int MemoryChoice() const { return m_memoryChoice; }
 
@@ -126,6 +127,15 @@ private:
     void ApplyMemoryChoice();
     void EnterBusyState();
     void LeaveBusyState(int focus);
+    // The frame of a read up to the link's transfer: the input dialogs, the
+    // question, the memory choice, the progress dialog of the mode and the
+    // busy state. True when the transfer succeeded (`folder` is the working
+    // folder then); every other way out has been taken.
+    bool RunRead(const char* question, const char* caption, int mode, int button, int (CUnitLink::*transfer)(),
+                 std::string& folder);
+    // A successful transfer's end: the bar at 100, the progress dialog
+    // closed, the busy state left with the focus on the button.
+    void EndTransfer(int button);
     // The link's failure: the progress dialog hidden, the failure message,
     // the dialog closed, the busy state left.
     void EndFailedTransfer(int focus);

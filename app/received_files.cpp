@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "phonebook/call_history_csv.h"
 #include "phonebook/data_files.h"
 #include "phonebook/text_file.h"
 #include "phonebook/transfer_files.h"
@@ -44,6 +45,20 @@ bool CopyCommandDataRecords(BinaryFile& out, const std::string& path) {
 }
 
 }  // namespace
+
+bool ReadCallHistoryFile(const std::string& folder) {
+    TextFile file;
+    if (!file.OpenForReading(folder + CALL_HISTORY_TRANSFER_FILE)) return false;
+    BlankUserHeaderFields();
+    std::string line;
+    if (file.ReadLine(line) && !line.empty() && line[0] == '2') TakeUserHeaderFieldsFromLine(line);
+    file.ReadLine(line);  // the header line, whatever line 1 was
+    for (int row = 0; row < HISTORY_READ_ROW_LIMIT && file.ReadLine(line); ++row) {
+        StoreCallHistoryCsvRow(ReadCallHistoryCsvRow(line, CALL_HISTORY_ITEM_WHOLE_COLUMN));
+    }
+    file.Close();
+    return true;
+}
 
 bool WriteDataSetFile(const std::string& folder) {
     BinaryFile out;

@@ -1,7 +1,7 @@
 // The application object and the main dialog's logic, driven through a
 // recording view: start-up and shut-down, the exit question, opening the
-// editor, and the phone-book transfers against the simulated main unit
-// (its pauses on a virtual clock).
+// editor, "data-set.txt", the call-history file, and the transfers against
+// the simulated main unit (its pauses on a virtual clock).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "engine/system_image.h"
 #include "link/transfer.h"
 #include "link/unit_link.h"
+#include "phonebook/call_history.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
@@ -598,5 +599,125 @@ TEST_F(MainDialogTransfer, AFailedExportStopsTheWriteBeforeItConnects) {
     EXPECT_EQ(view.log, (std::vector<std::string>{"host", "password", "write confirm", "open file build",
                                                   "disable dialog", "close file build", "enable dialog"}));
     EXPECT_TRUE(view.AllButtonsEnabled());
+    EXPECT_EQ(view.shownNormal, 0);
+}
+
+// ---- The call-history read ----
+
+namespace {
+
+class CallHistoryFileTest : public ImageTest {
+protected:
+    static std::string Row(int64_t item, const std::string& date) {
+        return std::to_string(item) + "," + date + ",1200,1201,101,A,1,B,1,,C,1,1202,60,1,0\r\n";
+    }
+    static std::string DateOf(int slot) { return g_callHistory[slot].Text(CallHistoryField::Date); }
+    bool Read(const std::string& content) {
+        TempFolder::WriteBytes(folder.File("naityaklog.txt"), content);
+        return ReadCallHistoryFile(folder.Path() + "/");
+    }
+    static std::string HeaderLine(const std::string& firstField) {
+        return "202401021304," + firstField + std::string(24 - firstField.size(), ' ') + "," + std::string(24, ' ') +
+               "," + std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(72, ' ') + ",    \r\n";
+    }
+    static std::string FirstField() { return std::string(reinterpret_cast<const char*>(UserHeaderFields), 24); }
+
+    TempFolder folder;
+    const std::string csvHeader = "項番,発信日付\r\n"_sjis;
+};
+
+}  // namespace
+
+TEST_F(CallHistoryFileTest, TheFirstLineGivesTheUserFieldsOnlyWhenItBeginsWithTwo) {
+    std::memcpy(UserHeaderFields, "earlier", 7);
+    ASSERT_TRUE(Read(""));
+    EXPECT_EQ(FirstField(), std::string(24, ' '));
+    for (int slot = 0; slot < CALL_HISTORY_SLOTS; ++slot) ASSERT_EQ(g_callHistory[slot].ItemNumber(), 0) << slot;
+
+    ASSERT_TRUE(Read(HeaderLine("SITE A") + csvHeader + Row(1, "20240101")));
+    EXPECT_EQ(FirstField(), "SITE A" + std::string(18, ' '));
+    EXPECT_EQ(DateOf(0), "20240101");
+
+    // A first line that is not a header record is still not a row, and the
+    // second line is dropped whatever it holds.
+    ASSERT_TRUE(Read(Row(5, "20240105") + Row(6, "20240106") + Row(7, "20240107")));
+    EXPECT_EQ(FirstField(), std::string(24, ' '));
+    EXPECT_EQ(g_callHistory[4].ItemNumber(), 0);
+    EXPECT_EQ(g_callHistory[5].ItemNumber(), 0);
+    EXPECT_EQ(DateOf(6), "20240107");
+}
+
+TEST_F(CallHistoryFileTest, RowsGoToTheirItemsAndTheRestOfTheStoreStays) {
+    for (int item = 1; item <= 50; ++item) {
+        CallHistoryRecord record;
+        record.SetItemNumber(uint16_t(item));
+        record.SetText(CallHistoryField::Date, "imported");
+        StoreCallHistoryRecord(uint16_t(item - 1), record);
+    }
+    std::string rows;
+    for (int item = 1; item <= 10; ++item) rows += Row(item, "new");
+    rows += Row(3, "later");  // two rows of one item: the later one stays
+    for (int64_t item : {0LL, 3001LL, 65537LL}) rows += Row(item, "nowhere");
+    rows += ",nowhere,\r\nx,nowhere,\r\n";  // empty and not numeric
+    ASSERT_TRUE(Read(HeaderLine("") + csvHeader + rows));
+    EXPECT_EQ(DateOf(0), "new");
+    EXPECT_EQ(DateOf(2), "later");
+    EXPECT_EQ(DateOf(9), "new");
+    EXPECT_EQ(DateOf(10), "imported");
+    EXPECT_EQ(DateOf(49), "imported");
+    EXPECT_EQ(g_callHistory[50].ItemNumber(), 0);
+    EXPECT_EQ(g_callHistory[CALL_HISTORY_SLOTS - 1].ItemNumber(), 0);
+}
+
+TEST_F(CallHistoryFileTest, AtMostThreeThousandAndOneRowsAreRead) {
+    // Row k holds item (k - 1) % 3000 + 1: row 3,001 names item 1 again, row
+    // 3,002 item 2.
+    std::string rows;
+    for (int k = 1; k <= 3100; ++k) rows += Row((k - 1) % 3000 + 1, k <= 3000 ? "first" : "second");
+    ASSERT_TRUE(Read(HeaderLine("") + csvHeader + rows));
+    EXPECT_EQ(DateOf(0), "second");
+    EXPECT_EQ(DateOf(1), "first");
+    EXPECT_EQ(DateOf(2999), "first");
+}
+
+TEST_F(CallHistoryFileTest, AMissingFileChangesNothing) {
+    std::memcpy(UserHeaderFields, "earlier", 7);
+    EXPECT_FALSE(ReadCallHistoryFile(folder.Path() + "/"));
+    EXPECT_EQ(FirstField().substr(0, 7), "earlier");
+}
+
+TEST_F(MainDialogTransfer, HistoryReadStoresTheCallsOfTheUnit) {
+    config.documents["naityaklog.txt"] =
+        Document("naityaklog", "2,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,\n\n");
+    g_speedDialMemoryMode[0] = 2;
+    StartUnit();
+    form().OnClick(IDC_READ_HISTORY);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(unit->Problem(), "");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"\n内線着信履歴データの読込を開始します。\n"_sjis,
+                                                 "\n内線着信履歴データの読込が正常に終了しました。\n"_sjis}));
+    EXPECT_EQ(boxes.Calls()[0].caption, "内線着信履歴データの読込確認"_sjis);
+    EXPECT_EQ(boxes.Calls()[1].caption, "内線着信履歴データの読込の終了"_sjis);
+    EXPECT_EQ(g_speedDialMemoryMode[0], 1);
+    EXPECT_EQ(g_callHistory[0].ItemNumber(), 0);
+    EXPECT_EQ(g_callHistory[1].ItemNumber(), 2);
+    EXPECT_STREQ(g_callHistory[1].Text(CallHistoryField::CallerName), "A");
+    EXPECT_EQ(view.log, (std::vector<std::string>{"host", "password", "open transfer 5", "close transfer"}));
+    EXPECT_TRUE(view.busyAtStart);
+    ExpectIdleWithFocusOn(IDC_READ_HISTORY);
+    EXPECT_EQ(view.shownNormal, 1);
+}
+
+TEST_F(MainDialogTransfer, AFailedHistoryReadKeepsTheStore) {
+    CallHistoryRecord record;
+    record.SetItemNumber(1);
+    StoreCallHistoryRecord(0, record);
+    config.password = "9999";
+    StartUnit();
+    form().OnClick(IDC_READ_HISTORY);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(Texts().back(), "\n通信エラーが発生しました。\n"_sjis);
+    EXPECT_EQ(g_callHistory[0].ItemNumber(), 1);
+    ExpectIdleWithFocusOn(IDC_READ_HISTORY);
     EXPECT_EQ(view.shownNormal, 0);
 }

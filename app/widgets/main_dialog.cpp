@@ -21,13 +21,6 @@ namespace {
 constexpr int MAIN_WIDTH = 203;
 constexpr int MAIN_HEIGHT = 271;
 
-QLabel* WrappedLabel(QWidget* parent, const char* text) {
-    auto* label = new QLabel(FromCp932(text), parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 }  // namespace
 
 CMainDialog::CMainDialog(QWidget* parent)
@@ -130,14 +123,7 @@ ProgressDialog* CMainDialog::Progress(ProgressKind kind) const {
 
 void CMainDialog::OpenProgress(ProgressKind kind, int mode) {
     std::unique_ptr<ProgressDialog>& slot = ProgressSlot(kind);
-    if (kind == ProgressKind::Transfer) {
-        auto transfer = std::make_unique<CTransferProgressDialog>();
-        transfer->SetMode(mode);
-        slot = std::move(transfer);
-    } else {
-        slot = std::make_unique<CFileBuildProgressDialog>();
-    }
-    slot->CreateModeless();
+    slot = CreateProgressDialog(kind, mode);
     slot->show();
 }
 

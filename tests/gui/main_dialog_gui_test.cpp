@@ -1,6 +1,7 @@
 // The main dialog as the user sees it: its controls, the three ways out
-// (button, Esc, close box) with both answers, and a whole phone-book read
-// against the simulated main unit with the input dialogs typed into.
+// (button, Esc, close box) with both answers, and whole reads of the phone
+// book and of the call history against the simulated main unit with the
+// input dialogs typed into.
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "app/widgets/password_dialog.h"
 #include "engine/system_image.h"
 #include "link/unit_link.h"
+#include "phonebook/call_history.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/app_globals.h"
@@ -66,8 +68,8 @@ public:
     ModalWatch() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_last || !m_action) return;
-            m_last = modal;
+            if (!modal || modal->property(kActed).toBool() || !m_action) return;
+            modal->setProperty(kActed, true);
             m_action(modal);
         });
         m_timer.start(10);
@@ -75,8 +77,8 @@ public:
     void OnModal(std::function<void(QWidget*)> action) { m_action = std::move(action); }
 
 private:
+    static constexpr const char* kActed = "actedOnByTheTest";
     QTimer m_timer;
-    QWidget* m_last = nullptr;
     std::function<void(QWidget*)> m_action;
 };
 
@@ -181,7 +183,7 @@ TEST_F(MainDialogGuiTest, WhileBusyNeitherEscNorTheCloseBoxAsks) {
     EXPECT_EQ(boxes.CallCount(), 1u);
 }
 
-TEST_F(MainDialogGuiTest, EndToEndReadOfThePhoneBookWithTheDialogsTypedInto) {
+TEST_F(MainDialogGuiTest, EndToEndReadsOfThePhoneBookAndTheCallHistoryWithTheDialogsTypedInto) {
     TempFolder folder;
     PumpingClockSeam seam;
     ScopedTimeSeam seamScope(&seam);
@@ -194,6 +196,11 @@ TEST_F(MainDialogGuiTest, EndToEndReadOfThePhoneBookWithTheDialogsTypedInto) {
     config.documents["sys-tan.txt"] =
         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<systan>\n"
         "0000,0312345678,,,0,01,0,\n\n</systan>\r\n</root>\r\n";
+    SimulatedUnitConfig historyConfig = config;
+    historyConfig.documents = {{"naityaklog.txt",
+                                "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n"
+                                "<naityaklog>\n1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,"
+                                "\n\n</naityaklog>\r\n</root>\r\n"}};
     SimulatedUnit unit(config);
     const int port = unit.Start();
     ASSERT_GT(port, 0);
@@ -234,6 +241,16 @@ TEST_F(MainDialogGuiTest, EndToEndReadOfThePhoneBookWithTheDialogsTypedInto) {
                 EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_PHONE_BOOK)->isEnabled());
                 EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_PHONE_BOOK)->hasFocus() || !dialog.isActiveWindow());
                 EXPECT_EQ(dialog.Progress(ProgressKind::Transfer), nullptr);
+
+                // The call history, from a session of its own.
+                SimulatedUnit historyUnit(historyConfig);
+                const int historyPort = historyUnit.Start();
+                ASSERT_GT(historyPort, 0);
+                dialog.Form().SetLinkPorts(historyPort, 0);
+                ClickControl(&dialog, IDC_READ_HISTORY);
+                EXPECT_TRUE(historyUnit.Wait());
+                EXPECT_EQ(historyUnit.Problem(), "");
+                EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_HISTORY)->isEnabled());
                 ClickControl(&dialog, IDC_EXIT);
             });
             EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -241,9 +258,11 @@ TEST_F(MainDialogGuiTest, EndToEndReadOfThePhoneBookWithTheDialogsTypedInto) {
     EXPECT_EQ(app.Run(), 0);
     ASSERT_TRUE(unit.Wait());
     EXPECT_EQ(unit.Problem(), "");
-    EXPECT_EQ(typedInto, 2);
+    EXPECT_EQ(typedInto, 4);
     EXPECT_TRUE(progressShot);
-    ASSERT_GE(boxes.CallCount(), 3u);
+    ASSERT_EQ(boxes.CallCount(), 5u);
+    EXPECT_EQ(boxes.Calls()[3].text, "\n内線着信履歴データの読込が正常に終了しました。\n"_sjis);
+    EXPECT_STREQ(g_callHistory[0].Text(CallHistoryField::Date), "20240101");
     EXPECT_EQ(boxes.Calls()[1].text, "\n電話帳データの読込が正常に終了しました。\n"_sjis);
     g_speedDialMemoryMode[0] = 1;
     SpeedDialRecord record;
