@@ -556,6 +556,17 @@ TEST_F(MainDialogTransfer, AFailedReadRestoresTheButtonsAndKeepsThePhoneBook) {
     }
 }
 
+TEST_F(MainDialogTransfer, ADataSetFileThatCannotBeWrittenDoesNotStopTheLoads) {
+    std::filesystem::create_directory(folder.File("data-set.txt"));
+    StartUnit();
+    form().OnClick(IDC_READ_PHONE_BOOK);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(Texts().back(), "\n電話帳データの読込が正常に終了しました。\n"_sjis);
+    EXPECT_EQ(EntryNumber(0), "0312345678");
+    EXPECT_EQ(g_phoneBookLoaded, 1);
+    ExpectIdleWithFocusOn(IDC_READ_PHONE_BOOK);
+}
+
 TEST_F(MainDialogTransfer, WriteBuildsEveryBlockAndTheUnitGetsTheTickedOnesByteForByte) {
     StoreEntryZero();
     view.writeConfirm = [] {

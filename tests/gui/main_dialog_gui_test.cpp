@@ -169,6 +169,19 @@ TEST_F(MainDialogGuiTest, EveryWayOutAsksAndOnlyYesEndsTheProgram) {
     }
 }
 
+TEST_F(MainDialogGuiTest, AfterAMenuTheDialogIsShownNormallyEvenWhenItWasMinimised) {
+    CMainApp app;
+    CMainDialog dialog;
+    dialog.show();
+    for (int button : {IDC_EDIT_PHONE_BOOK, IDC_HISTORY_MENU}) {
+        dialog.showMinimized();
+        ASSERT_TRUE(dialog.isMinimized());
+        dialog.Form().OnClick(button);  // the menus open nothing yet
+        EXPECT_FALSE(dialog.isMinimized()) << button;
+        EXPECT_TRUE(dialog.isVisible()) << button;
+    }
+}
+
 TEST_F(MainDialogGuiTest, WhileBusyNeitherEscNorTheCloseBoxAsks) {
     CMainApp app;
     CMainDialog dialog;
