@@ -1,7 +1,7 @@
 // The main dialog as the user sees it: its controls, the three ways out
-// (button, Esc, close box) with both answers, and whole reads of the phone
-// book and of the call history against the simulated main unit with the
-// input dialogs typed into.
+// (button, Esc, close box) with both answers, and a whole session against
+// the simulated main unit with the dialogs typed into: the phone book read,
+// the call history read, the phone book written back.
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,12 +13,16 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "app/main_app.h"
 #include "app/main_dialog_form.h"
 #include "app/widgets/host_address_dialog.h"
 #include "app/widgets/main_dialog.h"
 #include "app/widgets/password_dialog.h"
+#include "app/widgets/write_confirm_dialog.h"
+#include "app/write_confirm_form.h"
+#include "link/transfer.h"
 #include "engine/system_image.h"
 #include "link/unit_link.h"
 #include "phonebook/call_history.h"
@@ -196,7 +200,7 @@ TEST_F(MainDialogGuiTest, WhileBusyNeitherEscNorTheCloseBoxAsks) {
     EXPECT_EQ(boxes.CallCount(), 1u);
 }
 
-TEST_F(MainDialogGuiTest, EndToEndReadsOfThePhoneBookAndTheCallHistoryWithTheDialogsTypedInto) {
+TEST_F(MainDialogGuiTest, EndToEndReadTheHistoryAndWriteBackWithTheDialogsTypedInto) {
     TempFolder folder;
     PumpingClockSeam seam;
     ScopedTimeSeam seamScope(&seam);
@@ -214,6 +218,9 @@ TEST_F(MainDialogGuiTest, EndToEndReadsOfThePhoneBookAndTheCallHistoryWithTheDia
                                 "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n"
                                 "<naityaklog>\n1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,"
                                 "\n\n</naityaklog>\r\n</root>\r\n"}};
+    SimulatedUnitConfig writeConfig = config;
+    writeConfig.documents.clear();
+    std::vector<std::pair<std::string, std::string>> received;
     SimulatedUnit unit(config);
     const int port = unit.Start();
     ASSERT_GT(port, 0);
@@ -236,6 +243,11 @@ TEST_F(MainDialogGuiTest, EndToEndReadsOfThePhoneBookAndTheCallHistoryWithTheDia
                     QTest::keyClicks(FindControl<QLineEdit>(password, IDC_PASSWORD_EDIT), QStringLiteral("1234"));
                     ++typedInto;
                     ClickControl(password, IDOK);
+                } else if (auto* confirm = dynamic_cast<CWriteConfirmDialog*>(modal)) {
+                    ClickControl(confirm, ControlOfWriteBlock(0));
+                    ClickControl(confirm, ControlOfWriteBlock(WRITE_BLOCK_EXTENSIONS));
+                    KeepScreenshot(confirm, QStringLiteral("end_to_end_write_confirm"));
+                    ClickControl(confirm, IDOK);
                 }
             });
             QTimer shots;
@@ -264,6 +276,17 @@ TEST_F(MainDialogGuiTest, EndToEndReadsOfThePhoneBookAndTheCallHistoryWithTheDia
                 EXPECT_TRUE(historyUnit.Wait());
                 EXPECT_EQ(historyUnit.Problem(), "");
                 EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_HISTORY)->isEnabled());
+
+                // The phone book written back with two blocks ticked.
+                SimulatedUnit writeUnit(writeConfig);
+                const int writePort = writeUnit.Start();
+                ASSERT_GT(writePort, 0);
+                dialog.Form().SetLinkPorts(writePort, 0);
+                ClickControl(&dialog, IDC_WRITE_PHONE_BOOK);
+                EXPECT_TRUE(writeUnit.Wait());
+                EXPECT_EQ(writeUnit.Problem(), "");
+                EXPECT_TRUE(dialog.isEnabled());
+                received = writeUnit.Received();
                 ClickControl(&dialog, IDC_EXIT);
             });
             EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -271,9 +294,18 @@ TEST_F(MainDialogGuiTest, EndToEndReadsOfThePhoneBookAndTheCallHistoryWithTheDia
     EXPECT_EQ(app.Run(), 0);
     ASSERT_TRUE(unit.Wait());
     EXPECT_EQ(unit.Problem(), "");
-    EXPECT_EQ(typedInto, 4);
+    EXPECT_EQ(typedInto, 6);
     EXPECT_TRUE(progressShot);
-    ASSERT_EQ(boxes.CallCount(), 5u);
+    ASSERT_EQ(boxes.CallCount(), 6u);
+    EXPECT_EQ(boxes.Calls()[4].text, "\n電話帳データの書込が正常に終了しました。\n"_sjis);
+    std::set<std::string> names;
+    for (const auto& [name, body] : received) {
+        names.insert(name);
+        std::vector<uint8_t> bytes = TempFolder::ReadBytes(folder.File(name));
+        EXPECT_EQ(body, std::string(bytes.begin(), bytes.end())) << name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"sys-tan0000.txt", "naisen101.txt", "naisen152.txt", "naisen242.txt",
+                                            "naisen344.txt"}));
     EXPECT_EQ(boxes.Calls()[3].text, "\n内線着信履歴データの読込が正常に終了しました。\n"_sjis);
     EXPECT_STREQ(g_callHistory[0].Text(CallHistoryField::Date), "20240101");
     EXPECT_EQ(boxes.Calls()[1].text, "\n電話帳データの読込が正常に終了しました。\n"_sjis);
