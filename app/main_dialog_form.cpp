@@ -22,7 +22,8 @@ namespace {
 // never lands in the root.
 std::string FolderWithSeparator(const std::string& folder) { return (folder.empty() ? "." : folder) + "/"; }
 
-// The data file of a kind written and cut into its upload blocks.
+// Both data files written and cut into their upload blocks; false at the
+// first export or split that fails.
 bool BuildUploadFiles(CUnitLink& link, const std::string& dataFolder) {
     SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
     if (ExportDataFile(DATA_FILE_SPEED_DIAL) != 0 || link.SplitSpeedDialFile() != 1) return false;
