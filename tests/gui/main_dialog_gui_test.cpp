@@ -267,26 +267,23 @@ TEST_F(MainDialogGuiTest, EndToEndReadTheHistoryAndWriteBackWithTheDialogsTypedI
                 EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_PHONE_BOOK)->hasFocus() || !dialog.isActiveWindow());
                 EXPECT_EQ(dialog.Progress(ProgressKind::Transfer), nullptr);
 
-                // The call history, from a session of its own.
-                SimulatedUnit historyUnit(historyConfig);
-                const int historyPort = historyUnit.Start();
-                ASSERT_GT(historyPort, 0);
-                dialog.Form().SetLinkPorts(historyPort, 0);
-                ClickControl(&dialog, IDC_READ_HISTORY);
-                EXPECT_TRUE(historyUnit.Wait());
-                EXPECT_EQ(historyUnit.Problem(), "");
-                EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_HISTORY)->isEnabled());
-
+                // A session of its own for each further button; what the
+                // unit fetched.
+                auto session = [&](const SimulatedUnitConfig& sessionConfig, int button) {
+                    SimulatedUnit sessionUnit(sessionConfig);
+                    const int sessionPort = sessionUnit.Start();
+                    EXPECT_GT(sessionPort, 0);
+                    dialog.Form().SetLinkPorts(sessionPort, 0);
+                    ClickControl(&dialog, button);
+                    EXPECT_TRUE(sessionUnit.Wait());
+                    EXPECT_EQ(sessionUnit.Problem(), "");
+                    EXPECT_TRUE(dialog.isEnabled());
+                    EXPECT_TRUE(FindControl<QWidget>(&dialog, button)->isEnabled());
+                    return sessionUnit.Received();
+                };
+                session(historyConfig, IDC_READ_HISTORY);
                 // The phone book written back with two blocks ticked.
-                SimulatedUnit writeUnit(writeConfig);
-                const int writePort = writeUnit.Start();
-                ASSERT_GT(writePort, 0);
-                dialog.Form().SetLinkPorts(writePort, 0);
-                ClickControl(&dialog, IDC_WRITE_PHONE_BOOK);
-                EXPECT_TRUE(writeUnit.Wait());
-                EXPECT_EQ(writeUnit.Problem(), "");
-                EXPECT_TRUE(dialog.isEnabled());
-                received = writeUnit.Received();
+                received = session(writeConfig, IDC_WRITE_PHONE_BOOK);
                 ClickControl(&dialog, IDC_EXIT);
             });
             EXPECT_EQ(dialog.DoModal(), IDOK);
