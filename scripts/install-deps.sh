@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev fonts-noto-cjk
     wrk nginx-light
     clang libclang-rt-dev
+    xvfb xauth
 )
 
 missing=()
