@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev fonts-noto-cjk
     chromium chromium-driver python3-selenium
     wrk nginx-light
+    clang libclang-rt-dev
+    xvfb xauth
 )
 
 missing=()
