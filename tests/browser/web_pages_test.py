@@ -248,7 +248,8 @@ class Scenarios:
             assert (expected in message) if expected else message == "", (text, message)
 
     def speed_dial_usage_error(self):
-        self.probe.ask("messages")
+        # The posts before this one showed no message.
+        assert self.probe.ask("messages") == ""
         self.open("hoshu/16tansyuku_list.html?3")
         self.wait_shown()
         self.type_into("m070_0105n4", "0")
