@@ -137,8 +137,13 @@ class Scenarios:
 
     def wait_shown(self):
         """Until the page has read its data script and shows it."""
-        self.wait_for(lambda d: "表示しています" in self.status() or "error" in
-                      d.find_element(By.ID, "status").get_attribute("class"), "the page's data")
+        def shown(d):
+            try:
+                status = d.find_element(By.ID, "status")
+                return "表示しています" in status.text or "error" in status.get_attribute("class")
+            except Exception:  # the page is being replaced
+                return False
+        self.wait_for(shown, "the page's data")
         status = self.driver.find_element(By.ID, "status")
         assert "error" not in status.get_attribute("class"), "the page says: " + status.text
 
