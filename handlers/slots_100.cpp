@@ -12,6 +12,7 @@
 #include "handlers/group_slots.h"
 #include "handlers/handler_frame.h"
 #include "handlers/option_fields.h"
+#include "handlers/week_time_table.h"
 
 namespace {
 
@@ -281,14 +282,8 @@ uint8_t ShowDialEntry(TerminalLine& line) {
 
 constexpr uint8_t WEEK_RECORDS = 16;
 constexpr uint8_t WEEK_GROUP_99 = 99;
-constexpr uint8_t WEEK_DAYS = 7;
-constexpr uint8_t WEEK_ENTRIES = 4;
 constexpr unsigned FIRST_TIME_AT = 11;
 constexpr unsigned SECOND_TIME_AT = 16;
-
-uint8_t* WeekEntry(unsigned r, unsigned d, unsigned e) {
-    return RecordAt(WeekTimeTable, r, 224) + 32 * d + 8 * (e - 1);
-}
 
 // The record and day of GG and D; a show takes no "every" form.
 struct WeekAddress {

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -85,7 +87,9 @@ int CTcpSocket::Listen(const ListenParams& params) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(params.port);
-    if (bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const bool known = params.address.empty() || inet_pton(AF_INET, params.address.c_str(), &address.sin_addr) == 1;
+    if (!known) errno = EINVAL;
+    if (!known || bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         const std::string text = LINK_BIND_FAILED + std::to_string(errno);
         ShowMessageBox(m_ownerWindow, text.c_str(), ERROR_CAPTION, MB_OK, MB_ICONWARNING);
         return 0;
@@ -176,16 +180,20 @@ int CTcpSocket::ReceiveWaitingByte(char* c) {
     if (m_handle < 0) return -1;
     for (;;) {
         ssize_t r = recv(m_handle, c, 1, MSG_DONTWAIT);
-        if (r > 0 && g_cipherMode.load() != CIPHER_MODE_CLEAR) Decipher(reinterpret_cast<uint8_t*>(c), 1);
+        if (r > 0 && Deciphers()) Decipher(reinterpret_cast<uint8_t*>(c), 1);
         if (r >= 0) return static_cast<int>(r);
         if (errno == EAGAIN || errno == EWOULDBLOCK) return NOTHING_WAITING;
         if (errno != EINTR) return -1;
     }
 }
 
+bool CTcpSocket::Deciphers() const { return !m_clearMode && g_cipherMode.load() != CIPHER_MODE_CLEAR; }
+
+bool CTcpSocket::Enciphers() const { return !m_clearMode && g_cipherMode.load() == CIPHER_MODE_ENCIPHERED; }
+
 int CTcpSocket::Receive(void* buffer, int length) {
     int r = ReceiveOnce(buffer, length);
-    if (r > 0 && g_cipherMode.load() != CIPHER_MODE_CLEAR) Decipher(static_cast<uint8_t*>(buffer), r);
+    if (r > 0 && Deciphers()) Decipher(static_cast<uint8_t*>(buffer), r);
     return r;
 }
 
@@ -233,6 +241,60 @@ int CTcpSocket::ReadLineLoop(char* buffer, int size, bool timed, int timeoutSeco
     }
 }
 
+int CTcpSocket::ReadLine(char* buffer, int size, int timeoutSeconds, std::chrono::steady_clock::time_point deadline,
+                         bool* timedOut) {
+    using namespace std::chrono;
+    if (timedOut) *timedOut = false;
+    if (!buffer || size < 2 || m_handle < 0) return -1;
+    const bool decipher = Deciphers();
+    int count = 0;
+    bool previousCr = false;
+    char chunk[512];
+    for (;;) {
+        const long long left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        long long waitMs = left;
+        if (timeoutSeconds > 0) waitMs = std::min(waitMs, static_cast<long long>(timeoutSeconds) * 1000);
+        const int w = waitMs <= 0 ? 0 : WaitFor(m_handle, POLLIN, static_cast<int>(std::min<long long>(waitMs, INT_MAX)));
+        if (w < 0) return -1;
+        if (w == 0) {
+            if (timedOut) *timedOut = true;
+            return -1;
+        }
+        int r;
+        if (decipher) {
+            r = Receive(chunk, 1);
+        } else {
+            const int want = std::min(size - 1 - count, static_cast<int>(sizeof chunk));
+            do {
+                r = static_cast<int>(recv(m_handle, chunk, static_cast<size_t>(want), MSG_PEEK));
+            } while (r < 0 && errno == EINTR);
+        }
+        if (r == 0) {
+            buffer[count] = '\0';
+            return count;
+        }
+        if (r < 0) return -1;
+        int used = 0;
+        bool ended = false;
+        while (used < r && !ended) {
+            const char c = chunk[used++];
+            if (previousCr && c == '\n') {
+                --count;
+                ended = true;
+            } else {
+                buffer[count++] = c;
+                previousCr = c == '\r';
+                ended = count >= size - 1;
+            }
+        }
+        if (!decipher && ReceiveOnce(chunk, used) != used) return -1;
+        if (ended) {
+            buffer[count] = '\0';
+            return count;
+        }
+    }
+}
+
 int CTcpSocket::ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress,
                             bool pause) {
     if (pause) Sleep(RECEIVE_START_PAUSE_MS);
@@ -256,7 +318,7 @@ int CTcpSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
     if (!buffer || length < 0) return -1;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     int count = ReceiveLoop(bytes, length, timeoutSeconds, 0, false);
-    if (count > 0 && g_cipherMode.load() != CIPHER_MODE_CLEAR) Decipher(bytes, count);
+    if (count > 0 && Deciphers()) Decipher(bytes, count);
     return count;
 }
 
@@ -264,7 +326,7 @@ int CTcpSocket::ReceiveWhole(void* buffer, int length, int timeoutSeconds) {
     if (!buffer || length < 0) return -1;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     int count = ReceiveLoop(bytes, length, timeoutSeconds, 0, false, false);
-    if (count > 0 && g_cipherMode.load() != CIPHER_MODE_CLEAR) Decipher(bytes, count);
+    if (count > 0 && Deciphers()) Decipher(bytes, count);
     return count;
 }
 
@@ -285,7 +347,7 @@ int CTcpSocket::SendAll(const uint8_t* data, int length) {
 int CTcpSocket::Send(void* data, int length) {
     if (length < 0 || (!data && length > 0)) return -1;
     uint8_t* bytes = static_cast<uint8_t*>(data);
-    if (g_cipherMode.load() == CIPHER_MODE_ENCIPHERED) Encipher(bytes, length);
+    if (Enciphers()) Encipher(bytes, length);
     return SendAll(bytes, length);
 }
 
@@ -301,6 +363,12 @@ int CTcpSocket::Close() {
         close(m_handle);
         m_handle = -1;
     }
+    return 1;
+}
+
+int CTcpSocket::Shutdown() {
+    if (m_handle < 0) return 0;
+    shutdown(m_handle, SHUT_RDWR);
     return 1;
 }
 

@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ constexpr uint32_t RECEIVE_START_PAUSE_MS = 1000;
 struct ListenParams {
     uint16_t port;
     int backlog;
+    // The local IPv4 address to bind, dotted ("127.0.0.1"); empty binds
+    // every local address.
+    std::string address = {};
 };
 
 // The socket layer needs no start or stop: nothing to do here (InitWinsock
@@ -76,8 +80,10 @@ public:
 
     // Opens an IPv4 socket of the type (SOCKET_STREAM); 0 when one is open.
     int Create(int type);
-    // Binds to any local address at the port and listens; 1/0. A bind or
-    // listen failure is shown in a message box owned by the owner window.
+    // Binds to the address of the parameters (any local address when it is
+    // empty) at the port and listens; 1/0. A bind or listen failure (an
+    // address that is not dotted IPv4 fails as a bind) is shown in a message
+    // box owned by the owner window.
     int Listen(const ListenParams& params);
     // Blocking accept; the other object gets the connection. 1/0.
     int Accept(CTcpSocket& other);
@@ -100,6 +106,13 @@ public:
     // (when given) is set to true and the result is -1; otherwise *timedOut
     // is set to false.
     int ReadLine(char* buffer, int size, int timeoutSeconds, bool* timedOut);
+    // The timed ReadLine that also gives up at `deadline`, however slowly
+    // the bytes come: a whole request head has a limit, not only each byte.
+    // Either time-out sets *timedOut and gives -1. When nothing is deciphered
+    // it reads ahead with a peek and takes only the line's own bytes, so what
+    // follows the line stays for the next read.
+    int ReadLine(char* buffer, int size, int timeoutSeconds, std::chrono::steady_clock::time_point deadline,
+                 bool* timedOut);
     // Pauses one second, then receives until `length` bytes have come, the
     // peer closes or no byte comes for `timeoutSeconds` (for each wait; 0 or
     // less: no limit); deciphers what came unless g_cipherMode is
@@ -118,6 +131,15 @@ public:
     int SendLine(const char* text);
     // Shuts a stream socket down, then closes it; always 1.
     int Close();
+    // Shuts a stream socket down and keeps it open: a thread blocked in
+    // Accept or in a receive on it wakes, and its handle stays valid until
+    // Close. 1, or 0 when no socket is open.
+    int Shutdown();
+
+    // In clear mode the socket never enciphers or deciphers, whatever
+    // g_cipherMode says: the web editor's browser connections, whose
+    // workers run beside each other and leave g_cipherMode alone.
+    void SetClearMode(bool clear) { m_clearMode = clear; }
 
     // The local IPv4 address as dotted text; empty when it cannot be read.
     std::string GetLocalAddress() const;
@@ -131,6 +153,9 @@ public:
     const sockaddr_in& GetPeerAddress() const { return m_peerAddress; }
 
 protected:
+    // Whether Receive deciphers and Send enciphers now.
+    bool Deciphers() const;
+    bool Enciphers() const;
     // 1 readable, 0 time-out, -1 error. timeoutSeconds <= 0 waits without limit.
     int WaitReadable(int timeoutSeconds) const;
     // Gives this object an accepted connection of the listening socket `from`.
@@ -154,6 +179,7 @@ protected:
     int m_type;
     sockaddr_in m_peerAddress;
     WindowHandle m_ownerWindow;
+    bool m_clearMode = false;
 };
 
 class CLinkSocket : public CTcpSocket {

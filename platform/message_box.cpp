@@ -65,6 +65,13 @@ std::vector<FakeMessageBox::Call> FakeMessageBox::Calls() const {
     return m_calls;
 }
 
+std::vector<FakeMessageBox::Call> FakeMessageBox::TakeCalls() {
+    std::lock_guard lock(m_mutex);
+    std::vector<Call> calls;
+    calls.swap(m_calls);
+    return calls;
+}
+
 size_t FakeMessageBox::CallCount() const {
     std::lock_guard lock(m_mutex);
     return m_calls.size();

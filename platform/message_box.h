@@ -103,6 +103,8 @@ public:
 
     void Answer(int answer);
     std::vector<Call> Calls() const;
+    // The calls recorded so far, which are forgotten (the script stays).
+    std::vector<Call> TakeCalls();
     size_t CallCount() const;
     void Clear();
 

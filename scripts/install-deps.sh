@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev libsodium-dev
     qt6-base-dev fonts-noto-cjk
+    wrk nginx-light
     xdg-utils
 )
 
@@ -29,4 +30,6 @@ fi
 
 echo "installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# RUNLEVEL=1 keeps the package scripts from starting nginx as a service: the
+# web server benchmark (bench/http-wrk.sh) starts its own.
+"${as_root[@]}" env RUNLEVEL=1 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

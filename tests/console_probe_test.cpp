@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/http_client.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -163,9 +166,9 @@ TEST(ConsoleProbe, FileVerbs) {
          "ok\t" + ProbeEscape(" ファイルが見つかりません。再度ファイルを選択して下さい。"_sjis)},
         {"history-save\t" + history, "ok"},
         {"history-read\t" + history, "ok"},
-        {"history\t1", "0,,,,,,,,,,,,,,,"},
+        {"history-row\t1", "0,,,,,,,,,,,,,,,"},
         {"file-save\t3\t" + dat4, "error: KIND is 1 or 2"},
-        {"history\t0", "error: ITEM is a number 1-3000"},
+        {"history-row\t0", "error: ITEM is a number 1-3000"},
     };
     ExpectAnswers(probe, requests);
     for (const std::string& file : {book, dat4, history}) unlink(file.c_str());
@@ -194,6 +197,113 @@ TEST(ConsoleProbe, PostVerb) {
         {"post\tx", "error: post needs PATH and BODY"},
     };
     ExpectAnswers(probe, requests);
+}
+
+// The probe as a running program: one request written, its answer line
+// read back (within 30 s), while the test talks to what the probe started.
+class RunningProbe {
+public:
+    explicit RunningProbe(const std::string& probe) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<char> path(probe.begin(), probe.end());
+        path.push_back('\0');
+        char* argv[] = {path.data(), nullptr};
+        if (posix_spawn(&m_pid, path.data(), &actions, nullptr, argv, environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+    }
+    ~RunningProbe() { Finish(); }
+
+    std::string Ask(const std::string& request) {
+        const std::string line = request + "\n";
+        if (write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "(write failed)";
+        for (;;) {
+            const size_t end = m_pending.find('\n');
+            if (end != std::string::npos) {
+                std::string answer = m_pending.substr(0, end);
+                m_pending.erase(0, end + 1);
+                return answer;
+            }
+            pollfd p{m_out, POLLIN, 0};
+            char buffer[4096];
+            if (poll(&p, 1, 30000) <= 0) return "(no answer)";
+            const ssize_t n = read(m_out, buffer, sizeof buffer);
+            if (n <= 0) return "(closed)";
+            m_pending.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    // Closes its input and answers whether it ended normally.
+    bool Finish() {
+        if (m_pid <= 0) return false;
+        close(m_in);
+        close(m_out);
+        int status = -1;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::string m_pending;
+};
+
+// serve answers the URL; a form posted through it shows its message, which
+// messages hands on once; history fills the call history for the history
+// pages; stop closes the server as the menu does.
+TEST(ConsoleProbe, ServerVerbs) {
+    std::string probe = ProbePath();
+    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
+    TempFolder folder;
+    TempFolder::WriteBytes(folder.File("hoshu_icmhst.html"), "history");
+    TempFolder::WriteBytes(folder.File("16tansyuku_1.html"), "page");
+
+    RunningProbe running(probe);
+    EXPECT_EQ(running.Ask("serve\t" + folder.Path()), "error: serve needs FOLDER, INDEX and SCALE");
+    const std::string url = running.Ask("serve\t" + folder.Path() + "\thoshu_icmhst.html\t0.001");
+    const std::string prefix = "http://127.0.0.1:";
+    ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0) << url;
+    const size_t slash = url.find('/', prefix.size());
+    const auto port = static_cast<uint16_t>(std::stoi(url.substr(prefix.size(), slash - prefix.size())));
+    const std::string path = url.substr(slash);
+    ASSERT_EQ(path.size(), 34u);
+    EXPECT_EQ(running.Ask("serve\t" + folder.Path() + "\tx.html\t1"), "error: a server runs");
+
+    EXPECT_EQ(ExchangeHttp(port, "GET " + path + " HTTP/1.0\r\n\r\n").body, "history");
+    const std::string body = "m070_0007n1=1&m070_0007n2=A&m070_0007n4=0";
+    const HttpTestReply posted = ExchangeHttp(port, "POST " + path + "16tansyuku_1.html HTTP/1.0\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body);
+    EXPECT_EQ(posted.body.compare(0, 4, "page"), 0);
+    EXPECT_EQ(running.Ask("messages"),
+              ProbeEscape("短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis));
+    EXPECT_EQ(running.Ask("messages"), "");
+
+    EXPECT_EQ(running.Ask("history\t12"), "ok");
+    const HttpTestReply history = ExchangeHttp(port, "GET " + path + "24_1.js?1 HTTP/1.0\r\n\r\n");
+    EXPECT_NE(history.body.find("CALLER12"), std::string::npos);
+    EXPECT_EQ(history.body.find("CALLER13"), std::string::npos);
+    EXPECT_EQ(running.Ask("history\t3001"), "error: COUNT is a number of at most 3000");
+
+    EXPECT_EQ(running.Ask("stop\tnow"), "error: stop takes no argument");
+    EXPECT_EQ(running.Ask("stop"), "ok");
+    EXPECT_EQ(running.Ask("stop"), "error: no server runs");
+    EXPECT_EQ(ExchangeHttp(port, "GET " + path + " HTTP/1.0\r\n\r\n").raw, "");
+    // The next serve draws a new token.
+    const std::string again = running.Ask("serve\t" + folder.Path() + "/\thoshu_icmhst.html\t0");
+    EXPECT_EQ(again.compare(0, prefix.size(), prefix), 0) << again;
+    EXPECT_NE(again.substr(again.size() - 34), path);
+    EXPECT_TRUE(running.Finish());  // the server still runs at the end of the input
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/bit_fields.h"
 #include "engine/command_descriptors.h"
 #include "engine/dispatch.h"
 #include "engine/line_writer.h"
@@ -468,10 +469,11 @@ TEST_F(ExtendedStates, BackSpaceInTheCodeOf007) {
     EXPECT_EQ(Line().state, ENTRY_CONFIRM);
 }
 
-// 9361 and 169 run the halves of the slot their rows select.
+// 9361 and 169 through their own handlers: 9361's mode is bits 7-6 of
+// OptionBlock080 byte 40 (1 after the cold start), 169's value bits 1-0 of
+// byte 4 of each FlagValueTable8B record.
 TEST_F(ExtendedStates, ChoiceWithConfirmation) {
-    g_shown = "1c";
-    Fake(9361);
+    const uint8_t& mode = AreaByte(OptionBlock080, 40);
     Keys("*9361#");
     EXPECT_EQ(Text(), Padded("9361=1c"));
     EXPECT_EQ(Line().length, 5);  // on the shown digit
@@ -481,8 +483,9 @@ TEST_F(ExtendedStates, ChoiceWithConfirmation) {
     Keys("#");
     EXPECT_EQ(Text(), Padded("9361=2 Y:1/N:0"));
     EXPECT_EQ(Keys("5"), 1);  // not an answer
+    EXPECT_EQ(GetBits76(&mode), 1);
     Keys("1#");
-    EXPECT_EQ(g_setCalls, 1);
+    EXPECT_EQ(GetBits76(&mode), 2);
     EXPECT_EQ(Text(), Padded("9361=2P"));
     EXPECT_EQ(Line().state, ENTRY_IDLE);
     EXPECT_EQ(GetKeyStatus(), KEY_SET_STORED);
@@ -490,21 +493,22 @@ TEST_F(ExtendedStates, ChoiceWithConfirmation) {
     Keys("*93613#0#");  // answer 0: a fresh entry
     EXPECT_EQ(Text(), Padded("   ="));
     EXPECT_EQ(Line().state, ENTRY_COMMAND);
-    EXPECT_EQ(g_setCalls, 1);
+    EXPECT_EQ(GetBits76(&mode), 2);
     Keys("*93614#");
     EXPECT_EQ(Text(), Padded("--P"));
 }
 
 TEST_F(ExtendedStates, ChoiceOverARangeOfLines) {
-    Fake(169);
+    auto value = [](unsigned n) { return GetBits10(RecordAt(FlagValueTable8B, n - 1, 8) + 4); };
     Keys("*16903#2#1#");
     EXPECT_EQ(Text(), Padded("169=03,-2P"));
-    Keys("*16903052#1#");
-    EXPECT_EQ(Text(), Padded("169=03,05-2P"));
-    EXPECT_EQ(g_setCalls, 2);
-    for (const char* keys : {"*16905032#", "*16949#2#", "*16900#2#", "*169035#2#", "*16903#4#"}) {
+    EXPECT_EQ(value(3), 2);
+    Keys("*16903053#1#");
+    EXPECT_EQ(Text(), Padded("169=03,05-3P"));
+    EXPECT_EQ(value(3) + value(4) + value(5), 9);
+    for (const char* keys : {"*16905031#", "*16949#1#", "*16900#1#", "*169035#1#", "*16903#4#"}) {
         Keys(keys);
         EXPECT_EQ(Text(), Padded("--P")) << keys;
     }
-    EXPECT_EQ(g_setCalls, 2);
+    EXPECT_EQ(value(2) + value(3) + value(4) + value(5) + value(6), 9);
 }

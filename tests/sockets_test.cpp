@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -107,16 +108,18 @@ protected:
     ScopedTimeSeam m_useTime{&m_time};
 };
 
+struct LineCase { std::string sent; int size; std::vector<std::string> lines; };
+const LineCase kLineCases[] = {
+    {"abc\r\n", 100, {"abc"}},
+    {"a\rb\r\n", 100, {"a\rb"}},
+    {"a\nb\r\n", 100, {"a\nb"}},
+    {"0123456789\r\n", 5, {"0123", "4567", "89"}},
+    {"012\r\n", 4, {"012", ""}},
+    {"\r\nx\r\n", 100, {"", "x"}},
+};
+
 TEST_F(SocketPairTest, ReadLineCutsLinesAtCrLfOnly) {
-    struct Case { std::string sent; int size; std::vector<std::string> lines; };
-    const Case cases[] = {
-        {"abc\r\n", 100, {"abc"}},
-        {"a\rb\r\n", 100, {"a\rb"}},
-        {"a\nb\r\n", 100, {"a\nb"}},
-        {"0123456789\r\n", 5, {"0123", "4567", "89"}},
-        {"\r\nx\r\n", 100, {"", "x"}},
-    };
-    for (const Case& c : cases) {
+    for (const LineCase& c : kLineCases) {
         UnitSends(Bytes(c.sent));
         for (const std::string& line : c.lines) {
             char buffer[100];
@@ -155,6 +158,73 @@ TEST_F(SocketPairTest, TimedReadLineGivesUpAndTheNextCallWaitsAfresh) {
     EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer, 1, &timedOut), 2);
     EXPECT_FALSE(timedOut);
     EXPECT_STREQ(buffer, "cd");
+}
+
+// The line read with a deadline cuts lines as ReadLine does, deciphered or
+// read ahead in clear mode, and leaves what follows the line (a body) for
+// the next read.
+TEST_F(SocketPairTest, DeadlineReadLineCutsLinesAndLeavesTheRest) {
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool timedOut = true;
+    for (bool clear : {false, true}) {
+        m_tool.SetClearMode(clear);
+        for (const LineCase& c : kLineCases) {
+            UnitSends(Bytes(c.sent), !clear);
+            for (const std::string& line : c.lines) {
+                char buffer[100];
+                std::memset(buffer, 'Z', sizeof buffer);
+                ASSERT_EQ(m_tool.ReadLine(buffer, c.size, 10, later, &timedOut), static_cast<int>(line.size()))
+                    << c.sent << (clear ? " clear" : "");
+                EXPECT_EQ(std::string(buffer), line);
+                EXPECT_FALSE(timedOut);
+            }
+        }
+    }
+    UnitSends(Bytes("GET / HTTP/1.0\r\nHost: x\r\n\r\nBODY"), false);
+    char buffer[64];
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer, 10, later, &timedOut), 14);
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer, 10, later, &timedOut), 7);
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer, 10, later, &timedOut), 0);
+    char body[4];
+    EXPECT_EQ(m_tool.ReceiveWhole(body, 4, 5), 4);
+    EXPECT_EQ(std::string(body, 4), "BODY");
+}
+
+// Bytes that keep coming, each well within the per-byte time-out, do not
+// keep the read going past its deadline.
+TEST_F(SocketPairTest, DeadlineEndsATricklingLine) {
+    m_tool.SetClearMode(true);
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        for (int i = 0; i < 200 && !done; ++i) {
+            send(m_unit.GetHandle(), "x", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    char buffer[1024];
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    EXPECT_EQ(m_tool.ReadLine(buffer, sizeof buffer, 10, deadline, &timedOut), -1);
+    EXPECT_TRUE(timedOut);
+    done = true;
+    trickle.join();
+}
+
+// A socket in clear mode sends and receives plain bytes whatever
+// g_cipherMode says.
+TEST_F(SocketPairTest, ClearModeNeverPassesTheCipher) {
+    g_cipherMode = CIPHER_MODE_ENCIPHERED;
+    m_tool.SetClearMode(true);
+    std::vector<uint8_t> out = Bytes("abc");
+    ASSERT_EQ(m_tool.Send(out.data(), 3), 3);
+    EXPECT_EQ(UnitReceives(3, false), Bytes("abc"));
+    UnitSends(Bytes("xyz"), false);
+    char in[3];
+    ASSERT_EQ(m_tool.Receive(in, 3), 3);
+    EXPECT_EQ(std::string(in, 3), "xyz");
+    m_tool.SetClearMode(false);
+    ASSERT_EQ(m_tool.Send(out.data(), 3), 3);
+    EXPECT_EQ(UnitReceives(3), Bytes("abc"));
 }
 
 TEST_F(SocketPairTest, CipherModesAgainstSendAndReceive) {
@@ -351,22 +421,45 @@ TEST(SocketTest, LifecycleAndListenFailureMessage) {
     EXPECT_FALSE(s.IsOpen());
 }
 
-TEST(SocketTest, CloseWakesABlockedAccept) {
-    CTcpSocket listener, accepted;
+TEST(SocketTest, ListenBindsTheGivenAddress) {
+    CTcpSocket listener;
     ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
-    ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
-    int result = -1;
-    std::atomic<pid_t> acceptorId{0};
-    std::thread acceptor([&] {
-        acceptorId = gettid();
-        result = listener.Accept(accepted);
-    });
-    // Closed from another thread once the acceptor is blocked, as the server
-    // is stopped: the shutdown makes the blocked accept return.
-    EXPECT_TRUE(WaitUntilInSystemCall(acceptorId, SYS_accept4));
-    listener.Close();
-    acceptor.join();
-    EXPECT_EQ(result, 0);
+    ASSERT_EQ(listener.Listen(ListenParams{0, 2, "127.0.0.1"}), 1);
+    EXPECT_EQ(listener.GetLocalAddress(), "127.0.0.1");
+    CTcpSocket other;
+    ASSERT_EQ(other.Create(SOCKET_STREAM), 1);
+    EXPECT_EQ(other.Connect("127.0.0.2", listener.GetLocalPort()), 0);
+
+    FakeMessageBox box;
+    ScopedMessageBox useBox(&box);
+    CTcpSocket bad;
+    ASSERT_EQ(bad.Create(SOCKET_STREAM), 1);
+    EXPECT_EQ(bad.Listen(ListenParams{0, 2, "localhost"}), 0);
+    ASSERT_EQ(box.CallCount(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, "\nバインドに失敗しました。\nerr:"_sjis + std::to_string(EINVAL));
+}
+
+// Shut down or closed from another thread once the acceptor is blocked, as
+// the server is stopped: the blocked accept returns. A shutdown keeps the
+// handle until the close.
+TEST(SocketTest, ShutdownOrCloseWakesABlockedAccept) {
+    for (bool close : {false, true}) {
+        CTcpSocket listener, accepted;
+        EXPECT_EQ(listener.Shutdown(), 0);
+        ASSERT_EQ(listener.Create(SOCKET_STREAM), 1);
+        ASSERT_EQ(listener.Listen(ListenParams{0, 2}), 1);
+        int result = -1;
+        std::atomic<pid_t> acceptorId{0};
+        std::thread acceptor([&] {
+            acceptorId = gettid();
+            result = listener.Accept(accepted);
+        });
+        EXPECT_TRUE(WaitUntilInSystemCall(acceptorId, SYS_accept4));
+        EXPECT_EQ(close ? listener.Close() : listener.Shutdown(), 1);
+        acceptor.join();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(listener.IsOpen(), !close);
+    }
     EXPECT_EQ(InitWinsock(), 0);
 }
 

@@ -39,7 +39,7 @@ bool ParseKind(const std::string& text, int& kind) {
 
 bool IsProbeFileVerb(const std::string& verb) {
     return verb == "file-read" || verb == "file-save" || verb == "history-read" || verb == "history-save" ||
-           verb == "history";
+           verb == "history-row";
 }
 
 std::string RunProbeFileVerb(const std::vector<std::string>& fields) {
@@ -62,7 +62,7 @@ std::string RunProbeFileVerb(const std::vector<std::string>& fields) {
             verb == "history-read" ? form.ImportCallHistoryCsv() : form.ExportCallHistoryCsv();
         });
     }
-    if (fields.size() != 2) return "error: history needs ITEM";
+    if (fields.size() != 2) return "error: history-row needs ITEM";
     char* end = nullptr;
     long item = std::strtol(fields[1].c_str(), &end, 10);
     if (fields[1].empty() || *end != '\0' || item < 1 || item > CALL_HISTORY_SLOTS) {

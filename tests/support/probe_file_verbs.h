@@ -8,7 +8,7 @@
 //   file-save    KIND PATH   a save of the phone-book file
 //   history-read PATH        the call-history CSV import
 //   history-save PATH        the call-history CSV export
-//   history      ITEM        the CallHistoryCsv row of the item's slot
+//   history-row  ITEM        the CallHistoryCsv row of the item's slot
 //
 // The line of the file operations: "ok", then for every message shown, in
 // order, a tab and its text, each byte outside printable ASCII as \xHH. A

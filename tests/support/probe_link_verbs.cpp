@@ -1,6 +1,5 @@
 #include "tests/support/probe_link_verbs.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,22 +12,9 @@
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/probe_text.h"
+#include "tests/support/scaled_time_seam.h"
 
 namespace {
-
-// Real pauses, multiplied by the scale.
-class ScaledTimeSeam : public ITimeSeam {
-public:
-    explicit ScaledTimeSeam(double scale) : m_scale(scale) {}
-    void Sleep(uint32_t milliseconds) override {
-        m_real.Sleep(static_cast<uint32_t>(std::lround(milliseconds * m_scale)));
-    }
-    void PumpMessages() override { m_real.PumpMessages(); }
-
-private:
-    double m_scale;
-    RealTimeSeam m_real;
-};
 
 bool ParsePort(const std::string& text, int& port) {
     char* end = nullptr;
@@ -36,12 +22,6 @@ bool ParsePort(const std::string& text, int& port) {
     if (text.empty() || *end != '\0' || value < 0 || value > 65535) return false;
     port = int(value);
     return true;
-}
-
-bool ParseScale(const std::string& text, double& scale) {
-    char* end = nullptr;
-    scale = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(scale) && scale >= 0;
 }
 
 std::string Error(const std::string& reason) { return "error\t" + reason; }
@@ -61,7 +41,7 @@ std::string RunProbeLinkVerb(const std::vector<std::string>& fields) {
     int listenPort = 0;
     double scale = 1;
     if (!ParsePort(fields[2], unitPort) || !ParsePort(fields[3], listenPort)) return Error("bad port");
-    if (!ParseScale(fields[6], scale)) return Error("bad scale");
+    if (!ParseTimeScale(fields[6], scale)) return Error("bad scale");
     const std::string& folder = fields[5];
     int blocks[WRITE_BLOCK_COUNT] = {};
     if (verb == "link-write") {

@@ -34,6 +34,26 @@
 //   file-read, file-save, history-read, history-save, history  the phone-book
 //                                     file dialog and the call-history CSV
 //                                     files (see tests/support/probe_file_verbs.h)
+//   serve<TAB>FOLDER<TAB>INDEX<TAB>SCALE  starts the web editor server on
+//                                     127.0.0.1 at a port the system chooses,
+//                                     page folder FOLDER, index page INDEX,
+//                                     every pause times SCALE, and starts
+//                                     editing as the phone-book menu does: the
+//                                     URL to open, token included
+//   stop                              closes it as the phone-book menu does
+//                                     (ImageLock, stop, the commit when
+//                                     g_duplicateCheck is 1, then the wait for
+//                                     the workers): "ok"
+//   messages                          the texts of the messages shown since
+//                                     the last call (by the server and its
+//                                     workers), one a field; an empty line
+//                                     when there was none
+//   history<TAB>COUNT                 the call history emptied and items 1 to
+//                                     COUNT filled with a fixed mix of calls
+//                                     of every kind, some without a date: "ok"
+//
+// Every verb but stop runs under ImageLock, so that the server's workers
+// and the verbs take turns.
 //
 // Fields of an answer are separated by tabs. TEXT and the answers write bytes
 // below 0x20 or above 0x7E as \xHH and the backslash as \\. Anything else answers "error: " and a reason, and the
@@ -42,6 +62,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,21 +72,40 @@
 #include "engine/cold_start.h"
 #include "engine/executor.h"
 #include "engine/system_image.h"
+#include "phonebook/call_history.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/key_data.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "tests/support/probe_file_verbs.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/probe_text.h"
+#include "tests/support/scaled_time_seam.h"
 #include "tests/support/start_state.h"
 #include "web/form_requests.h"
+#include "web/http_server.h"
 #include "web/page_data.h"
 
 namespace {
 
-// The web editor server's mark of a form posted to a phone-book page.
+// The web editor server's mark of a form posted to a phone-book page, for
+// the page and post verbs.
 int g_phoneBookPosted = 0;
+
+// Every message shown outside the link verbs, which keep their own.
+FakeMessageBox g_messages;
+
+// The server of serve, with its pauses.
+struct ServedEditor {
+    explicit ServedEditor(double scale) : seam(scale), installed(&seam) {}
+    ScaledTimeSeam seam;
+    ScopedTimeSeam installed;
+    CEasyHttpServer server;
+};
+std::unique_ptr<ServedEditor> g_served;
 
 void ResetImage() {
     ResetToStartState();
@@ -159,6 +200,85 @@ std::string PressKey(uint8_t terminal, uint16_t code) {
     SetCommandTerminal(command);
     const std::string text(reinterpret_cast<const char*>(line->text), TERMINAL_TEXT_SIZE);
     return text.find(REFUSED_REPLY) != std::string::npos ? "(null)" : Escape(text.data(), text.size());
+}
+
+std::string Serve(const std::vector<std::string>& parts) {
+    if (parts.size() != 4) return "error: serve needs FOLDER, INDEX and SCALE";
+    if (g_served) return "error: a server runs";
+    double scale = 1;
+    if (!ParseTimeScale(parts[3], scale)) return "error: SCALE is a number of 0 or more";
+    if (parts[1].empty() || parts[2].empty()) return "error: FOLDER and INDEX are not empty";
+    auto served = std::make_unique<ServedEditor>(scale);
+    served->server.SetPort(0);
+    served->server.SetDocumentRoot(parts[1].back() == '/' ? parts[1] : parts[1] + "/");
+    served->server.SetIndexPage(parts[2]);
+    if (!served->server.Start()) return "error: the server did not start";
+    // The menu starts editing with fresh copies of the phone book.
+    SyncPhoneBookCopies(0);
+    g_served = std::move(served);
+    return g_served->server.GetBrowserUrl();
+}
+
+// The phone-book menu's close. Runs without ImageLock held by the caller.
+std::string StopServing() {
+    if (!g_served) return "error: no server runs";
+    {
+        std::lock_guard lock(ImageLock);
+        g_served->server.Stop();
+        if (g_duplicateCheck == 1) SyncPhoneBookCopies(1);
+    }
+    g_served->server.WaitForWorkers();
+    g_served.reset();
+    return "ok";
+}
+
+std::string TakeMessages() {
+    std::string line;
+    for (const FakeMessageBox::Call& call : g_messages.TakeCalls()) {
+        if (!line.empty()) line += '\t';
+        line += ProbeEscape(call.text);
+    }
+    return line;
+}
+
+// Items 1 to count: the three caller kinds, each answered and not, the
+// answerer kinds in turn, and every seventh call without a date.
+void FillCallHistory(int count) {
+    using F = CallHistoryField;
+    ClearCallHistory();
+    for (int item = 1; item <= count; ++item) {
+        CallHistoryRecord r;
+        char text[32];
+        r.SetItemNumber(static_cast<uint16_t>(item));
+        if (item % 7 != 0) {
+            std::snprintf(text, sizeof text, "2026/12/%02d", 1 + item % 28);
+            r.SetText(F::Date, text);
+        }
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", item / 60 % 24, item % 60, item * 7 % 60);
+        r.SetText(F::CallTime, text);
+        r.SetText(F::RingEndTime, text);
+        std::snprintf(text, sizeof text, "%d", 101 + item % 60);
+        r.SetText(F::CallerExtension, text);
+        std::snprintf(text, sizeof text, "CALLER%d", item % 1000);
+        r.SetText(F::CallerName, text);
+        const int mix = (item - 1) % 6;
+        r.SetCallerKind(static_cast<uint8_t>(mix % 3));
+        r.SetAnswered(mix < 3);
+        r.SetAnswererKind(static_cast<uint8_t>((item / 6) % 3));
+        r.SetTelephoneGroup(static_cast<uint8_t>(item % 16));
+        std::snprintf(text, sizeof text, "%d", 201 + item % 48);
+        r.SetText(F::CalledParty, text);
+        if (mix < 3) {
+            r.SetText(F::Answerer, text);
+            r.SetText(F::EndTime, "23:59:59");
+            r.SetText(F::TalkTime, "00:01:30");
+        } else {
+            r.SetText(F::CallBackCaller, text);
+        }
+        std::snprintf(text, sizeof text, "%02d", item % 4);
+        r.SetText(F::ReasonCode, text);
+        StoreCallHistoryRecord(static_cast<uint16_t>(item - 1), r);
+    }
 }
 
 std::string Answer(const std::string& line) {
@@ -273,6 +393,20 @@ std::string Answer(const std::string& line) {
                std::to_string(g_usageErrorNumber) + "\t" + std::to_string(g_duplicateCount) + "\t" +
                std::to_string(g_duplicatePairs[0].lower) + "\t" + std::to_string(g_duplicatePairs[0].higher);
     }
+    if (verb == "serve") return Serve(parts);
+    if (verb == "stop") return "error: stop takes no argument";
+    if (verb == "messages") {
+        if (parts.size() != 1) return "error: messages takes no argument";
+        return TakeMessages();
+    }
+    if (verb == "history") {
+        if (parts.size() != 2) return "error: history needs COUNT";
+        auto count = ParseNumber(parts[1]);
+        if (!count || *count > static_cast<unsigned long>(CALL_HISTORY_SLOTS))
+            return "error: COUNT is a number of at most 3000";
+        FillCallHistory(static_cast<int>(*count));
+        return "ok";
+    }
     if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
     if (IsProbeFileVerb(verb)) return RunProbeFileVerb(parts);
     if (auto terminal = ParseNumber(verb)) {
@@ -291,11 +425,20 @@ std::string Answer(const std::string& line) {
 int main() {
     // A new process starts with the image zeroed and every global at its
     // start value: the cold start alone brings it to the start state.
+    ScopedMessageBox messages(&g_messages);
     ColdStartImage();
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::cout << Answer(line) << '\n' << std::flush;
+        std::string answer;
+        if (line == "stop") {
+            answer = StopServing();
+        } else {
+            std::lock_guard lock(ImageLock);
+            answer = Answer(line);
+        }
+        std::cout << answer << '\n' << std::flush;
     }
+    if (g_served) StopServing();
     return 0;
 }

@@ -1,0 +1,161 @@
+// The web editor's HTTP/1.0 server: a listening socket on the loopback
+// address, one accept thread and one worker thread per browser connection
+// (web/http_worker.h).
+//
+// The server answers only the browser of this PC. It binds 127.0.0.1, closes
+// a connection from any other peer, and every request path must begin with
+// "/TOKEN/", where TOKEN is 32 lower-case hexadecimal digits drawn from the
+// system's random source at each start: another web page open in the same
+// browser knows neither the port nor the token, so it can neither read the
+// page data scripts nor post forms. GetBrowserUrl gives the address at which
+// the browser is opened; relative links of the pages carry the token.
+//
+// Order of an owner: construct; the setters; Start; later, under ImageLock,
+// Stop; then, after releasing the lock, WaitForWorkers; destroy. Each server
+// object serves one run: once its accept thread has started, Start answers 0.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "link/sockets.h"
+#include "platform/app_globals.h"
+#include "platform/window_registry.h"
+
+// Posted to the owner window for every connection accepted from 127.0.0.1;
+// wParam 0, lParam 0.
+constexpr uint32_t WM_HTTP_ACCEPTED = WM_USER + 1001;
+
+// The only address the server binds, and the only peer it serves.
+constexpr const char* HTTP_LOOPBACK_ADDRESS = "127.0.0.1";
+// Workers that may run at once; a connection beyond them is closed at once.
+constexpr int HTTP_WORKER_LIMIT = 32;
+// How long a worker thread waits for another connection before it ends.
+constexpr int HTTP_IDLE_THREAD_MS = 2000;
+// Random bytes of the access token; the token is twice as many hex digits.
+constexpr size_t HTTP_TOKEN_BYTES = 16;
+// The accept thread's pause after a failed accept while the server runs.
+constexpr int HTTP_ACCEPT_RETRY_MS = 100;
+
+struct HttpServerConfig {
+    int backlog = 2;
+    uint16_t port = 80;
+    int maxBodySize = 2024000;
+    // A folder path ending in a separator; request paths are appended to it.
+    std::string documentRoot = ".\\";
+    // The file sent for a request path that ends in a separator.
+    std::string indexPage = "index.html";
+    // Sent in the "Server: " line of every reply.
+    std::string serverName = "EasyHttpServer/1.0";
+};
+
+// What the server shares with its workers. It lives as long as the server or
+// the last worker, whichever ends later; the configuration, token and port
+// are fixed before the accept thread starts.
+//
+// Each connection gets a worker of its own (CEasyHttpWorker) on a thread of
+// the state: a thread that has finished a request waits a moment for the
+// next one before it ends, because a thread that is woken is scheduled at
+// once where a newly created one may wait for a busy processor's next turn.
+class HttpServerState : public std::enable_shared_from_this<HttpServerState> {
+public:
+    HttpServerConfig config;
+    std::string token;
+    uint16_t port = 0;
+    WindowHandle owner = NO_WINDOW;
+    // 1 from Start until Stop.
+    std::atomic<int> running{0};
+    // 1 after a form posted to a phone-book page, until the next page data
+    // script commits it. Touched only under ImageLock.
+    int phoneBookPosted = 0;
+
+    // Hands the connection to a worker: an idle thread takes it, or a new
+    // one. False (and the connection is closed) when HTTP_WORKER_LIMIT
+    // requests are in hand or no thread could be started.
+    bool Dispatch(std::unique_ptr<CTcpSocket> connection);
+    // Blocks until no request is in hand and, once the server has stopped,
+    // every worker thread has ended.
+    void WaitForWorkers();
+    // The requests in hand: waiting for a thread or being handled.
+    int WorkerCount() const;
+
+    // A worker's connection is listed while the worker reads the request, so
+    // that Stop can wake it; false (nothing listed) once the server stopped.
+    bool BeginReading(CTcpSocket* connection);
+    void EndReading(CTcpSocket* connection);
+    // running := 0, every listed connection is shut down (its worker's read
+    // ends and the worker leaves without a reply), and idle threads end.
+    void StopAndWakeReaders();
+
+private:
+    static void RunWorkerThread(std::shared_ptr<HttpServerState> state);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_work;  // a connection waits, or the server stopped
+    std::condition_variable m_done;  // a request or a thread ended
+    std::deque<std::unique_ptr<CTcpSocket>> m_pending;
+    int m_workers = 0;
+    int m_threads = 0;
+    int m_idleThreads = 0;
+    std::set<CTcpSocket*> m_reading;
+};
+
+class CEasyHttpServer {
+public:
+    CEasyHttpServer();
+    // Stops the server when it still runs; does not wait for the workers,
+    // which keep the shared state alive.
+    ~CEasyHttpServer();
+    CEasyHttpServer(const CEasyHttpServer&) = delete;
+    CEasyHttpServer& operator=(const CEasyHttpServer&) = delete;
+
+    // Ignored once Start has succeeded.
+    void SetPort(uint16_t port);
+    void SetDocumentRoot(const std::string& root);
+    void SetIndexPage(const std::string& page);
+    void SetOwnerWindow(WindowHandle owner);
+
+    void GetConfig(HttpServerConfig& out) const { out = m_config; }
+    WindowHandle GetOwnerWindow() const { return m_owner; }
+    void SetRunning(int running) { m_state->running = running; }
+    int IsRunning() const { return m_state->running.load(); }
+    CTcpSocket& GetListenSocket() { return m_listenSocket; }
+    const std::shared_ptr<HttpServerState>& GetState() const { return m_state; }
+
+    // Draws the token, creates the listening socket on 127.0.0.1 at the
+    // configured port (0: the system chooses), copies the configuration,
+    // marks the server running and starts the accept thread. 1, or 0 after
+    // the failure's message (or at once, without one, when it runs or ran).
+    int Start();
+    // Clears the running flag, wakes the accept thread by a shutdown of the
+    // listening socket, joins it, closes the socket and wakes the workers
+    // still reading. Workers past their reading finish their replies.
+    void Stop();
+    // Blocks until every worker has ended. Never call it under ImageLock: a
+    // worker may be waiting for the lock.
+    void WaitForWorkers() { m_state->WaitForWorkers(); }
+    int GetWorkerCount() const { return m_state->WorkerCount(); }
+
+    // "http://127.0.0.1:PORT/TOKEN/" while the server runs; empty otherwise.
+    std::string GetBrowserUrl() const;
+
+private:
+    HttpServerConfig m_config;
+    std::shared_ptr<HttpServerState> m_state;
+    CTcpSocket m_listenSocket;
+    std::thread m_acceptThread;
+    bool m_acceptStarted = false;
+    WindowHandle m_owner = NO_WINDOW;
+};
+
+// The accept thread: takes connections until the server stops and hands
+// each one from 127.0.0.1 to a worker while fewer than HTTP_WORKER_LIMIT
+// run; closes every other one at once. Returns 0.
+int AcceptThreadProc(CEasyHttpServer* server);

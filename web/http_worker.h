@@ -1,0 +1,161 @@
+// The request worker of the web editor's server: one browser connection, one
+// HTTP request, one reply, then the connection is closed.
+//
+// The worker reads the whole request (request line, header lines, body)
+// before it takes ImageLock, so that a slow client delays no other request:
+// the head must arrive within HTTP_HEAD_TIMEOUT_SECONDS in all, and each byte
+// within as many seconds. The lock is held only to see that the server still
+// runs, to apply a posted form and to make a page data script; static files
+// need none, and nothing is sent and no message waits under it.
+//
+// Request paths keep backslashes as separators ("/" of the target becomes
+// "\"): the page keys and the tests see them so; the file system sees "/".
+// A path with a ".." component, a control byte or more than HTTP_PATH_LIMIT
+// characters, a request without the server's access token, a Host header
+// naming another host or port, and an Origin header naming another origin are
+// answered 404, and nothing is applied, read or made.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/sockets.h"
+#include "web/http_server.h"
+
+constexpr int HTTP_LINE_SIZE = 1024;  // a head line holds at most 1,023 characters
+constexpr int HTTP_HEADER_LINE_LIMIT = 100;
+constexpr int HTTP_HEAD_TIMEOUT_SECONDS = 10;
+constexpr int HTTP_BYTE_TIMEOUT_SECONDS = 10;
+constexpr int HTTP_BODY_TIMEOUT_SECONDS = 10;
+// A stalled client cannot hold a worker longer than this per send.
+constexpr int HTTP_SEND_TIMEOUT_SECONDS = 10;
+constexpr size_t HTTP_PATH_LIMIT = 259;
+constexpr int HTTP_BLOCK_SIZE = 1024;
+// The pause after every HTTP_PAUSE_BLOCKS full blocks of a reply.
+constexpr int HTTP_PAUSE_BLOCKS = 10;
+constexpr uint32_t HTTP_BLOCK_PAUSE_MS = 100;
+// The page data script may take this many bytes.
+constexpr size_t HTTP_PAGE_DATA_LIMIT = 12000;
+// The pauses around the redirect script after a posted form.
+constexpr int HTTP_REDIRECT_PAUSES = 20;
+constexpr uint32_t HTTP_REDIRECT_PAUSE_BEFORE_MS = 100;
+constexpr uint32_t HTTP_REDIRECT_PAUSE_AFTER_MS = 10;
+constexpr const char* HTTP_FORM_CONTENT_TYPE = "application/x-www-form-urlencoded";
+
+// The Content-Type of a file name: by the text from its last ".",
+// case-sensitively; "application/octet-stream" for any other.
+const char* HttpContentTypeOf(const std::string& fileName);
+
+// The "Date: " value of a time: "%a, %d %b %Y %H:%M:%S GMT" in GMT, with the
+// English day and month names whatever the process locale is.
+std::string HttpDateText(time_t when);
+
+// True when the path may be served: at most HTTP_PATH_LIMIT characters, no
+// byte below 0x20 nor 0x7F, and no component ".." between backslashes.
+bool IsServablePath(const std::string& path);
+
+// A page data script is asked for: the path contains ".js" and neither
+// "common" nor "menu".
+bool IsPageDataPath(const std::string& path);
+
+// The page key of a data-script path: every "\hoshu\" and "\system\"
+// removed, then every backslash ("\hoshu\16_3.js" gives "16_3.js").
+std::string PageKeyOf(const std::string& path);
+
+// The text between quotes of the redirect script for a request target: the
+// target as the browser sent it, every byte but letters, digits and
+// "/-_.~?=&%+" written as \xHH, so that it stays inside a JavaScript string
+// and cannot end the script element.
+std::string RedirectLocationText(const std::string& target);
+
+class CEasyHttpWorker {
+public:
+    // Without a server and a connection: only the parsers can be used.
+    CEasyHttpWorker() = default;
+    CEasyHttpWorker(std::shared_ptr<HttpServerState> server, std::unique_ptr<CTcpSocket> connection);
+    CEasyHttpWorker(const CEasyHttpWorker&) = delete;
+    CEasyHttpWorker& operator=(const CEasyHttpWorker&) = delete;
+
+    // Handles the request; answers false, as a thread that ends at once.
+    bool InitInstance();
+    // Frees the body and closes the connection.
+    void ExitInstance();
+
+    // Fills the path and the query from the request line; 1, or 0 when the
+    // line has no blank. The target is the text between the first and the
+    // last blank; the query the text after its first "?", not decoded; the
+    // path the rest, URL-decoded, with every "/" turned into "\".
+    int ParseRequestLine(const std::string& line);
+    // Records the value of a line beginning exactly with "Content-Length: "
+    // or "Content-Type: " (white space cut at both ends; the length also as
+    // the C library reads the number of its first 9 characters), and of a
+    // Host or Origin line (names of any case). A later line replaces an
+    // earlier one of the same name.
+    void ParseHeaderLine(const std::string& line);
+
+    // Takes "/TOKEN" out of the request line when the text after its first
+    // blank begins with "/TOKEN/"; false (the line unchanged) otherwise.
+    static bool StripAccessToken(std::string& line, const std::string& token);
+
+    // Sends the reply for the path, the query and the form-posted flag.
+    void SendResponse();
+    // Sends the header lines of a reply in one piece: the status line
+    // (200 or 404), Date, Server, Content-Type and Content-Length when the
+    // length is above 0, Cache-Control and the empty line. The result of
+    // the send.
+    int SendResponseHeader(int status, const char* contentType, long long contentLength);
+    // The page data script of the path: the editing copies committed or
+    // refreshed first, then the script built in memory. False when it is
+    // empty. The caller holds ImageLock.
+    bool WriteJsDataFile(const std::string& path, std::string& script);
+
+    const std::string& Path() const { return m_path; }
+    const std::string& Query() const { return m_query; }
+    int ContentLength() const { return m_contentLength; }
+    const std::string& ContentLengthText() const { return m_contentLengthText; }
+    const std::string& ContentTypeText() const { return m_contentTypeText; }
+    int FormPosted() const { return m_formPosted; }
+
+private:
+    // Reads the request line, the header lines and the body; false when the
+    // request ends without a reply.
+    bool ReadRequest();
+    // The Host and Origin lines name this server.
+    bool NamesThisServer() const;
+    // Applies the posted form under ImageLock; false when the server stopped.
+    // `message` gets the form check's text, empty when there is none.
+    bool ApplyForm(std::string& message);
+    // The file name of the path in the page folder, "/" as separator, the
+    // index page appended to a folder path.
+    std::string FileNameOf(const std::string& path) const;
+    // Sends a file of the page folder, or a data script from memory, with
+    // the redirect script behind it after a posted form.
+    void SendFile(const std::string& fileName);
+    void SendScript(const std::string& fileName, const std::string& script);
+    // Sends the bytes that `read` gives in blocks, pausing after every
+    // HTTP_PAUSE_BLOCKS full blocks; stops when a send fails or a block
+    // comes short.
+    template <typename Read>
+    void SendBlocks(Read read);
+    void SendRedirect(const std::string& script);
+    std::string RedirectScript() const;
+
+    std::shared_ptr<HttpServerState> m_server;
+    std::unique_ptr<CTcpSocket> m_connection;
+    std::vector<char> m_body;
+    int m_contentLength = 0;
+    std::string m_requestTarget;  // as sent, token included: for the redirect
+    std::string m_contentLengthText;
+    std::string m_contentTypeText;
+    std::string m_host;
+    std::string m_origin;
+    bool m_hasHost = false;
+    bool m_hasOrigin = false;
+    std::string m_path;
+    std::string m_query;
+    bool m_tokenGiven = false;
+    int m_formPosted = 0;
+};
