@@ -2,26 +2,9 @@
 
 #include <string>
 
-namespace {
+#include "web/http_server.h"
 
-// Stands in until the web editor's HTTP server is part of the program: it
-// never starts.
-class UnavailableEditorServer : public IEditorServer {
-public:
-    void SetPort(uint16_t) override {}
-    void SetDocumentRoot(const std::string&) override {}
-    void SetIndexPage(const std::string&) override {}
-    void SetOwnerWindow(WindowHandle) override {}
-    int Start() override { return 0; }
-    void Stop() override {}
-    int IsRunning() const override { return 0; }
-    std::string GetBrowserUrl() const override { return {}; }
-    void WaitForWorkers() override {}
-};
-
-}  // namespace
-
-std::unique_ptr<IEditorServer> MakeEditorServer() { return std::make_unique<UnavailableEditorServer>(); }
+std::unique_ptr<IEditorServer> MakeEditorServer() { return std::make_unique<EditorServerOf<CEasyHttpServer>>(); }
 
 int FakeEditorServer::Start() {
     ++starts;
