@@ -38,19 +38,6 @@ const std::string kHistoryPage = "<html><body>history</body></html>\r\n";
 const std::string kPostedRow =
     "m070_0005n1=0312345678&m070_0005n2=ABC&m070_0005n3=abc&m070_0005n4=1&m070_0005n5=01&m070_0005n6=1";
 
-std::string Get(const std::string& url) {
-    const uint16_t port = UrlPort(url);
-    return HttpExchange(port,
-                        "GET " + UrlPath(url) + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
-}
-
-std::string Post(const std::string& url, const std::string& page, const std::string& body) {
-    const uint16_t port = UrlPort(url);
-    return HttpExchange(port, "POST " + UrlPath(url) + page + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                  "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                  std::to_string(body.size()) + "\r\n\r\n" + body);
-}
-
 std::vector<uint8_t> SlotBytes(PhoneBookCopy& copy, int n) {
     const uint8_t* slot = SpeedDialSlot(copy, n);
     return std::vector<uint8_t>(slot, slot + SPEED_DIAL_ENTRY_SIZE);
@@ -133,7 +120,7 @@ TEST_F(MenuServerTest, EachMenuServesItsIndexPageAtTheAddressItOpens) {
         const std::string url = launcher_.Urls().back();
         EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
         ASSERT_NE(UrlPort(url), 0);
-        const std::string reply = Get(url);
+        const std::string reply = HttpGet(url);
         EXPECT_EQ(reply.rfind("HTTP/1.0 200", 0), 0u) << reply;
         EXPECT_NE(ReplyBody(reply).find(run.page), std::string::npos) << reply;
 
@@ -146,7 +133,7 @@ TEST_F(MenuServerTest, EachMenuServesItsIndexPageAtTheAddressItOpens) {
         EXPECT_EQ(g_phoneBookWorking[0], 0x22);
 
         run.close();
-        EXPECT_TRUE(Get(url).empty());
+        EXPECT_TRUE(HttpGet(url).empty());
     }
     // The history menu's close left the phone book alone.
     EXPECT_EQ(g_phoneBook[0], 0x11);
@@ -187,7 +174,7 @@ TEST_F(MenuServerTest, ClosingCommitsRowsPostedButNeverReloadedOnlyWithTheDuplic
         Prepare(book);
         book.StartEditingServer();
         ASSERT_FALSE(launcher_.Urls().empty());
-        const std::string reply = Post(launcher_.Urls().back(), "16tansyuku_1.html", kPostedRow);
+        const std::string reply = HttpPostForm(launcher_.Urls().back(), "16tansyuku_1.html", kPostedRow);
         ASSERT_FALSE(reply.empty());
         {
             std::lock_guard lock(ImageLock);

@@ -49,19 +49,13 @@ TEST(MenuServerGuiTest, AMessageOfARequestIsAnsweredBeforeTheMenuCloses) {
     ClickControl(&menu, IDC_MENU_SERVER);
     ASSERT_EQ(launcher.Urls().size(), 1u);
     const std::string url = launcher.Urls()[0];
-    const uint16_t port = UrlPort(url);
 
     // A row without its usage: the worker applies it, then shows the usage
     // error and waits for the user interface, which this thread is not yet
     // running.
     const std::string body = "m070_0005n1=0312345678";
     std::string reply;
-    std::thread browser([&] {
-        reply = HttpExchange(port, "POST " + UrlPath(url) +
-                                       "16tansyuku_1.html HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                       "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                       std::to_string(body.size()) + "\r\n\r\n" + body);
-    });
+    std::thread browser([&] { reply = HttpPostForm(url, "16tansyuku_1.html", body); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!FormApplied() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -57,3 +57,18 @@ inline std::string ReplyBody(const std::string& reply) {
     const size_t end = reply.find("\r\n\r\n");
     return end == std::string::npos ? std::string() : reply.substr(end + 4);
 }
+
+// A browser's GET of the address, and its POST of a form body to the page
+// below the address.
+inline std::string HttpGet(const std::string& url) {
+    const uint16_t port = UrlPort(url);
+    return HttpExchange(port,
+                        "GET " + UrlPath(url) + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+}
+
+inline std::string HttpPostForm(const std::string& url, const std::string& page, const std::string& body) {
+    const uint16_t port = UrlPort(url);
+    return HttpExchange(port, "POST " + UrlPath(url) + page + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                  "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n\r\n" + body);
+}
