@@ -2,7 +2,11 @@
 // folder and message box, on the real phone-book copies.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -238,6 +242,30 @@ TEST_F(MenuFormsTest, TheFileButtonsSetTheModeAndASaveCommitsFirst) {
         EXPECT_EQ(mode, c.mode);
         EXPECT_EQ(current, c.currentAtDialog);
     }
+}
+
+// The port of an ordinary user: in a child process that has given up the
+// superuser's rights when the test runs as the superuser.
+TEST(EditorServerPortTest, PortEightyWhenItMayBeBoundElseOneTheSystemChooses) {
+    int unprivilegedStart = 1024;
+    std::ifstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") >> unprivilegedStart;
+    if (unprivilegedStart <= EDITOR_SERVER_PORT) GTEST_SKIP() << "every user may bind port 80 here";
+    if (::geteuid() != 0) {
+        EXPECT_EQ(EditorServerPort(), 0);
+        return;
+    }
+    // The superuser may bind it, also when another server listens there.
+    EXPECT_EQ(EditorServerPort(), EDITOR_SERVER_PORT);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+        ::_exit(EditorServerPort() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
