@@ -212,6 +212,14 @@ void BuildUserHeaderRecord(uint8_t* record) {
     record[191] = '\n';
 }
 
+void BuildBlankUserHeaderRecord(uint8_t* record) {
+    BuildUserHeaderRecord(record);
+    for (size_t f = 0; f < USER_HEADER_FIELD_COUNT; ++f) {
+        size_t width = f == FIELD_4 ? FIELD_4_CHARS : USER_HEADER_FIELD_WIDTH[f];
+        std::memset(record + HEADER_FIELD_COLUMN[f], ' ', width);
+    }
+}
+
 void TakeUserHeaderFields(const uint8_t* record) {
     BlankUserHeaderFields();
     for (size_t f = 0; f < USER_HEADER_FIELD_COUNT; ++f) {

@@ -81,6 +81,8 @@ void BlankUserHeaderFields();
 // blanks and CR LF. A field text ends at a NUL; the rest of its columns are
 // blanks. Field 4 gives only its first 6 characters, then two blanks.
 void BuildUserHeaderRecord(uint8_t* record);
+// The same with the six fields blank, whatever they hold.
+void BuildBlankUserHeaderRecord(uint8_t* record);
 
 // Takes the six fields from a header record (field 4: its first 6
 // characters); NUL bytes become blanks.

@@ -9,6 +9,8 @@ packages=(
     libxml2-dev libsodium-dev
     qt6-base-dev fonts-noto-cjk
     wrk nginx-light
+    clang libclang-rt-dev
+    xvfb xauth
     xdg-utils
 )
 

@@ -10,7 +10,5 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPBX_BUILD_TESTS=OFF -DPBX_BUILD_BENCH=OFF
 cmake --build build -j "$jobs"
 
-if [ -x build/app/pbxbook ]; then
-    exec build/app/pbxbook "$@"
-fi
-echo "Built. The application itself does not exist yet: nothing to start."
+# Without a display the program says so and how to start it under Xvfb.
+exec build/app/pbxbook "$@"

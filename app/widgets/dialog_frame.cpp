@@ -15,6 +15,13 @@ DialogUnits::DialogUnits(const QFont& font) {
 
 QString ControlName(int id) { return QString::number(id); }
 
+QLabel* WrappedLabel(QWidget* parent, const char* text) {
+    auto* label = new QLabel(FromCp932(text), parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
 FramedDialog::FramedDialog(QWidget* parent, const std::string& caption, int width, int height)
     : QDialog(parent), m_units(DialogFont()) {
     setFont(DialogFont());

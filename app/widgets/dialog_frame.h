@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QLabel>
 #include <QRect>
 #include <QString>
 
@@ -38,6 +39,9 @@ template <typename Widget>
 Widget* FindControl(const QWidget* dialog, int id) {
     return dialog->findChild<Widget*>(ControlName(id));
 }
+
+// A label of the text (Shift_JIS) that wraps its lines, aligned top left.
+QLabel* WrappedLabel(QWidget* parent, const char* text);
 
 // Gives the control its id (0: none) and puts it at the rectangle, in
 // dialog units; returns it.

@@ -99,6 +99,19 @@ void CTransferProgressDialog::OnInitDialog() {
     ProgressDialog::OnInitDialog();
 }
 
+std::unique_ptr<ProgressDialog> CreateProgressDialog(ProgressKind kind, int mode) {
+    std::unique_ptr<ProgressDialog> dialog;
+    if (kind == ProgressKind::Transfer) {
+        auto transfer = std::make_unique<CTransferProgressDialog>();
+        transfer->SetMode(mode);
+        dialog = std::move(transfer);
+    } else {
+        dialog = std::make_unique<CFileBuildProgressDialog>();
+    }
+    dialog->CreateModeless();
+    return dialog;
+}
+
 CFileBuildProgressDialog::CFileBuildProgressDialog() : ProgressDialog(ProgressKind::FileBuild, 187, 67) {}
 
 void CFileBuildProgressDialog::AddControls() {

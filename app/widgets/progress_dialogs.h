@@ -82,3 +82,7 @@ public:
 protected:
     void AddControls() override;
 };
+
+// The progress dialog of the kind (the transfer dialog with its mode, set
+// before its window is created), its window created; not shown yet.
+std::unique_ptr<ProgressDialog> CreateProgressDialog(ProgressKind kind, int mode);

@@ -8,21 +8,9 @@
 #include "link/transfer.h"
 #include "platform/qt/qt_text.h"
 
-namespace {
-
-QLabel* WrappedText(QWidget* parent, const char* text) {
-    auto* label = new QLabel(FromCp932(text), parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-}  // namespace
-
-CWriteConfirmDialog::CWriteConfirmDialog(QWidget* parent)
-    : FramedDialog(parent, APP_WRITE_CAPTION, 178, 334) {
+CWriteConfirmDialog::CWriteConfirmDialog(QWidget* parent) : FramedDialog(parent, APP_WRITE_CAPTION, 178, 334) {
     const DialogUnits& u = Units();
-    PlaceControl(WrappedText(this, APP_WRITE_INTRO), u, 0, 7, 5, 164, 38);
+    PlaceControl(WrappedLabel(this, APP_WRITE_INTRO), u, 0, 7, 5, 164, 38);
     PlaceControl(new QGroupBox(FromCp932(APP_WRITE_SPEED_DIAL_GROUP), this), u, 0, 7, 44, 164, 108);
     PlaceControl(new QGroupBox(FromCp932(APP_WRITE_EXTENSION_GROUP), this), u, 0, 7, 154, 164, 24);
 
@@ -38,8 +26,8 @@ CWriteConfirmDialog::CWriteConfirmDialog(QWidget* parent)
     }
     addBox(WRITE_BLOCK_EXTENSIONS, FromCp932(APP_WRITE_EXTENSION_BOX), 17, 164, 140);
 
-    PlaceControl(WrappedText(this, APP_WRITE_CAUTION), u, 0, 7, 182, 164, 86);
-    PlaceControl(WrappedText(this, APP_WRITE_FINAL), u, 0, 7, 270, 164, 38);
+    PlaceControl(WrappedLabel(this, APP_WRITE_CAUTION), u, 0, 7, 182, 164, 86);
+    PlaceControl(WrappedLabel(this, APP_WRITE_FINAL), u, 0, 7, 270, 164, 38);
     AddOkButton(33, 314, 50, 14);
     AddCancelButton(APP_CANCEL_BUTTON, 95, 314, 50, 14);
 }

@@ -18,15 +18,7 @@ QString NumberOf(const QWidget* dialog) { return FindControl<QLineEdit>(dialog, 
 int BarOf(const QWidget* dialog) { return FindControl<QProgressBar>(dialog, IDC_PROGRESS_BAR)->value(); }
 
 std::unique_ptr<ProgressDialog> Created(ProgressKind kind, int mode = PROGRESS_MODE_READ) {
-    std::unique_ptr<ProgressDialog> dialog;
-    if (kind == ProgressKind::Transfer) {
-        auto transfer = std::make_unique<CTransferProgressDialog>();
-        transfer->SetMode(mode);
-        dialog = std::move(transfer);
-    } else {
-        dialog = std::make_unique<CFileBuildProgressDialog>();
-    }
-    dialog->CreateModeless();
+    std::unique_ptr<ProgressDialog> dialog = CreateProgressDialog(kind, mode);
     dialog->show();
     return dialog;
 }

@@ -1,0 +1,79 @@
+#include "app/main_app.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/cold_start.h"
+#include "link/sockets.h"
+#include "link/unit_link.h"
+#include "phonebook/speed_dial.h"
+#include "platform/app_globals.h"
+
+namespace {
+
+CMainApp* g_currentApp = nullptr;
+
+AppServices WithDefaults(AppServices services) {
+    if (!services.startSockets) services.startSockets = InitWinsock;
+    if (!services.stopSockets) services.stopSockets = CleanupWinsock;
+    if (!services.runMainDialog) services.runMainDialog = [](CMainApp&) {};
+    return services;
+}
+
+// The whole current directory; empty when it cannot be read.
+std::string CurrentDirectory() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size())) return buffer.data();
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace
+
+CMainApp::CMainApp() : CMainApp(AppServices{}) {}
+
+CMainApp::CMainApp(AppServices services) : m_services(WithDefaults(std::move(services))), m_previous(g_currentApp) {
+    g_currentApp = this;
+}
+
+CMainApp::~CMainApp() {
+    if (g_currentApp == this) g_currentApp = m_previous;
+}
+
+bool CMainApp::InitInstance() {
+    g_workingFolder = CurrentDirectory();
+    ColdStartImage();
+    m_unitLink.reset();
+    if (m_services.startSockets() != 0) return false;
+    // ImageLock is the process-wide recursive mutex: nothing to create.
+    g_duplicateCheck = 1;
+    ResetExtensionUsageIndex();
+    g_duplicateCount = 0;
+    m_services.runMainDialog(*this);
+    return false;
+}
+
+int CMainApp::ExitInstance() {
+    m_unitLink.reset();
+    m_services.stopSockets();
+    return 0;
+}
+
+int CMainApp::Run() {
+    InitInstance();
+    return ExitInstance();
+}
+
+CMainApp& App() {
+    if (!g_currentApp) {
+        std::fputs("pbxbook: no application object\n", stderr);
+        std::abort();
+    }
+    return *g_currentApp;
+}

@@ -1,0 +1,291 @@
+#include "app/main_dialog_form.h"
+
+#include <memory>
+
+#include "app/main_app.h"
+#include "app/menu_dialogs.h"
+#include "app/received_files.h"
+#include "app/texts.h"
+#include "engine/cold_start.h"
+#include "engine/system_image.h"
+#include "link/transfer.h"
+#include "link/unit_link.h"
+#include "phonebook/data_files.h"
+#include "phonebook/phone_book_image.h"
+#include "platform/app_globals.h"
+#include "platform/message_box.h"
+#include "platform/time_seam.h"
+
+namespace {
+
+// The folder with its separator: "./" for an empty one, so that a file name
+// never lands in the root.
+std::string FolderWithSeparator(const std::string& folder) { return (folder.empty() ? "." : folder) + "/"; }
+
+// Both data files written and cut into their upload blocks; false at the
+// first export or split that fails.
+bool BuildUploadFiles(CUnitLink& link, const std::string& dataFolder) {
+    SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
+    if (ExportDataFile(DATA_FILE_SPEED_DIAL) != 0 || link.SplitSpeedDialFile() != 1) return false;
+    SetDataFileLocation(dataFolder, EXTENSION_TRANSFER_FILE);
+    return ExportDataFile(DATA_FILE_EXTENSIONS) == 0 && link.SplitExtensionBookFile() == 1;
+}
+
+// Wipes the typed password on every way out of an operation.
+class PasswordHolder {
+public:
+    ~PasswordHolder() { WipeText(text); }
+    std::string text;
+};
+
+}  // namespace
+
+MainDialogForm::MainDialogForm(IMainDialogView& view)
+    : m_view(view),
+      m_memoryChoice(g_speedDialMemoryMode[0]),
+      m_unitPort(UNIT_LINK_PORT),
+      m_listenPort(UNIT_LINK_PORT) {}
+
+void MainDialogForm::SetLinkPorts(int unitPort, int listenPort) {
+    m_unitPort = unitPort;
+    m_listenPort = listenPort;
+}
+
+std::string MainDialogForm::VersionText() { return std::string(APP_MAIN_VERSION_TEXT) + APP_VERSION; }
+
+std::string MainDialogForm::UnitVersionsText() {
+    return std::string(APP_MAIN_UNIT_VERSIONS_LABEL) + APP_MAIN_UNIT_VERSIONS;
+}
+
+void MainDialogForm::OnInitDialog() {
+    m_view.SetControlText(IDC_VERSION_TEXT, VersionText());
+    m_view.SetControlText(IDC_UNIT_VERSIONS_TEXT, UnitVersionsText());
+    if (!App().m_unitLink) App().m_unitLink = std::make_unique<CUnitLink>(m_view.Handle());
+    m_view.CheckRadio(g_duplicateCheck == 0 ? IDC_DUPLICATE_CHECK_OFF : IDC_DUPLICATE_CHECK_ON);
+    m_view.CheckRadio(g_speedDialMemoryMode[0] == MEMORY_CHOICE_600 ? IDC_MEMORY_600 : IDC_MEMORY_990);
+}
+
+void MainDialogForm::OnClick(int id) {
+    // The dialog's message map: button, handler.
+    struct Handler {
+        int id;
+        void (MainDialogForm::*run)();
+    };
+    static constexpr Handler kHandlers[] = {
+        {IDC_EXIT, &MainDialogForm::ConfirmExit},
+        {IDC_DUPLICATE_CHECK_ON, &MainDialogForm::SelectDuplicateCheckOn},
+        {IDC_DUPLICATE_CHECK_OFF, &MainDialogForm::SelectDuplicateCheckOff},
+        {IDC_READ_PHONE_BOOK, &MainDialogForm::ReadPhoneBookFromUnit},
+        {IDC_WRITE_PHONE_BOOK, &MainDialogForm::WritePhoneBookToUnit},
+        {IDC_EDIT_PHONE_BOOK, &MainDialogForm::OpenPhoneBookEditor},
+        {IDC_MEMORY_600, &MainDialogForm::SelectMemory600},
+        {IDC_MEMORY_990, &MainDialogForm::SelectMemory990},
+        {IDC_READ_HISTORY, &MainDialogForm::ReadCallHistoryFromUnit},
+        {IDC_HISTORY_MENU, &MainDialogForm::OpenCallHistoryMenu},
+    };
+    for (const Handler& handler : kHandlers) {
+        if (handler.id == id) {
+            (this->*handler.run)();
+            return;
+        }
+    }
+}
+
+void MainDialogForm::SelectDuplicateCheckOn() { g_duplicateCheck = 1; }
+void MainDialogForm::SelectDuplicateCheckOff() { g_duplicateCheck = 0; }
+void MainDialogForm::SelectMemory600() { m_memoryChoice = MEMORY_CHOICE_600; }
+void MainDialogForm::SelectMemory990() { m_memoryChoice = MEMORY_CHOICE_990; }
+void MainDialogForm::ConfirmExit() { RequestExit(IDOK); }
+
+bool MainDialogForm::RequestExit(int result) {
+    int answer = ShowMessageBox(m_view.Handle(), APP_EXIT_QUESTION, APP_EXIT_CAPTION, MB_YESNO, MB_ICONQUESTION);
+    if (answer == IDNO) return false;
+    m_view.EndDialog(result);
+    return true;
+}
+
+// ---- The menus ----
+
+void MainDialogForm::OpenPhoneBookEditor() {
+    if (g_speedDialMemoryMode[0] != m_memoryChoice) {
+        if (g_phoneBookLoaded != 0) {
+            int answer = ShowMessageBox(m_view.Handle(), APP_MEMORY_CLEAR_QUESTION, APP_MEMORY_CLEAR_CAPTION, MB_YESNO,
+                                        MB_ICONQUESTION);
+            if (answer != IDYES) return;
+            const uint8_t previous = g_speedDialMemoryMode[0];
+            ClearPhoneBookImage();
+            PhoneBookClearHook(previous);
+        }
+        g_speedDialMemoryMode[0] = static_cast<uint8_t>(m_memoryChoice);
+    }
+    MenuDialogs().RunPhoneBookMenu();
+    m_view.ShowNormal();
+}
+
+void MainDialogForm::OpenCallHistoryMenu() {
+    MenuDialogs().RunCallHistoryMenu();
+    m_view.ShowNormal();
+}
+
+// ---- The transfer frame ----
+
+CUnitLink& MainDialogForm::Link() {
+    if (!App().m_unitLink) App().m_unitLink = std::make_unique<CUnitLink>(m_view.Handle());
+    return *App().m_unitLink;
+}
+
+bool MainDialogForm::AskHostAndPassword(std::string& password) {
+    if (m_view.RunHostDialog(Link(), m_unitPort) != IDOK) return false;
+    return m_view.RunPasswordDialog(password) == IDOK;
+}
+
+bool MainDialogForm::Confirm(const char* text, const char* caption) const {
+    return ShowMessageBox(m_view.Handle(), text, caption, MB_OKCANCEL, MB_ICONQUESTION) == IDOK;
+}
+
+void MainDialogForm::Tell(const char* text, const char* caption, uint32_t icon) const {
+    ShowMessageBox(m_view.Handle(), text, caption, MB_OK, icon);
+}
+
+void MainDialogForm::ApplyMemoryChoice() {
+    if (g_speedDialMemoryMode[0] != m_memoryChoice) g_speedDialMemoryMode[0] = static_cast<uint8_t>(m_memoryChoice);
+}
+
+void MainDialogForm::EnterBusyState() {
+    for (int id : MAIN_OPERATION_BUTTONS) m_view.EnableControl(id, false);
+    m_view.EnableCloseItem(false);
+    // Lets the progress dialog paint before the link starts.
+    for (int pass = 0; pass < BUSY_PUMP_PASSES; ++pass) PumpMessages();
+}
+
+void MainDialogForm::LeaveBusyState(int focus) {
+    for (int id : MAIN_OPERATION_BUTTONS) m_view.EnableControl(id, true);
+    m_view.EnableCloseItem(true);
+    m_view.FocusControl(focus);
+}
+
+void MainDialogForm::EndFailedTransfer(int focus) {
+    m_view.HideProgress(ProgressKind::Transfer);
+    Tell(APP_TRANSFER_FAILED, ERROR_CAPTION, MB_ICONWARNING);
+    m_view.CloseProgress(ProgressKind::Transfer);
+    LeaveBusyState(focus);
+}
+
+std::string MainDialogForm::PrepareLink(std::string& password) {
+    std::string folder = g_workingFolder;
+    CUnitLink& link = Link();
+    link.SetListenPort(m_listenPort);
+    link.SetWorkingFolder(folder.c_str());
+    link.SetPassword(password);
+    WipeText(password);
+    return folder;
+}
+
+// ---- The transfers ----
+
+bool MainDialogForm::RunRead(const char* question, const char* caption, int mode, int button,
+                             int (CUnitLink::*transfer)(), std::string& folder) {
+    PasswordHolder password;
+    if (!AskHostAndPassword(password.text)) {
+        m_view.ShowNormal();
+        return false;
+    }
+    if (!Confirm(question, caption)) return false;
+    ApplyMemoryChoice();
+    m_view.OpenProgress(ProgressKind::Transfer, mode);
+    EnterBusyState();
+    m_view.SendTransferPosition(0);
+    folder = PrepareLink(password.text);
+    if ((Link().*transfer)() != 0) {
+        EndFailedTransfer(button);
+        return false;
+    }
+    return true;
+}
+
+void MainDialogForm::EndTransfer(int button) {
+    m_view.SendTransferPosition(100);
+    m_view.CloseProgress(ProgressKind::Transfer);
+    LeaveBusyState(button);
+}
+
+void MainDialogForm::ReadPhoneBookFromUnit() {
+    std::string folder;
+    if (!RunRead(APP_READ_QUESTION, APP_READ_QUESTION_CAPTION, PROGRESS_MODE_READ, IDC_READ_PHONE_BOOK,
+                 &CUnitLink::ReadPhoneBook, folder)) {
+        return;
+    }
+    const std::string dataFolder = FolderWithSeparator(folder);
+    // A "data-set.txt" that cannot be written is not reported: the loads go on.
+    WriteDataSetFile(dataFolder);
+    g_speedDialCsvHasLineGroup = 1;
+    SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
+    const int speedDial = ImportDataFile(DATA_FILE_SPEED_DIAL);
+    g_speedDialCsvHasLineGroup = 0;
+    SetDataFileLocation(dataFolder, EXTENSION_TRANSFER_FILE);
+    const int extensions = ImportDataFile(DATA_FILE_EXTENSIONS);
+    SyncPhoneBookCopies(0);
+
+    EndTransfer(IDC_READ_PHONE_BOOK);
+    if (speedDial == DATA_FILE_MISSING || extensions == DATA_FILE_MISSING) {
+        Tell(APP_FILE_MISSING, ERROR_CAPTION, MB_ICONWARNING);
+    } else {
+        Tell(APP_READ_DONE, APP_READ_DONE_CAPTION, MB_ICONINFORMATION);
+    }
+    // What was loaded is a phone book that a change of the memory setting
+    // must not clear unasked.
+    if (speedDial == 0 || extensions == 0) g_phoneBookLoaded = 1;
+    m_view.ShowNormal();
+}
+
+void MainDialogForm::WritePhoneBookToUnit() {
+    PasswordHolder password;
+    if (!AskHostAndPassword(password.text)) {
+        m_view.ShowNormal();
+        return;
+    }
+    for (int& flag : g_writeBlockFlags) flag = 0;
+    if (m_view.RunWriteConfirmDialog() == IDCANCEL) return;
+    ApplyMemoryChoice();
+
+    m_view.OpenProgress(ProgressKind::FileBuild, 0);
+    m_view.EnableDialog(false);
+    const std::string folder = PrepareLink(password.text);
+    // Every block file is written, whatever the ticks; the upload offers
+    // only the ticked ones. Nothing is offered unless all were written.
+    const bool built = BuildUploadFiles(Link(), FolderWithSeparator(folder));
+    m_view.CloseProgress(ProgressKind::FileBuild);
+    if (!built) {
+        m_view.EnableDialog(true);
+        Tell(APP_FILE_DATA_SAVE_FAILED, ERROR_CAPTION, MB_ICONWARNING);
+        return;
+    }
+
+    m_view.OpenProgress(ProgressKind::Transfer, PROGRESS_MODE_WRITE);
+    EnterBusyState();
+    const int result = Link().WritePhoneBook();
+    m_view.EnableDialog(true);
+    if (result != 0) {
+        EndFailedTransfer(IDC_WRITE_PHONE_BOOK);
+        return;
+    }
+    EndTransfer(IDC_WRITE_PHONE_BOOK);
+    Tell(APP_WRITE_DONE, APP_WRITE_DONE_CAPTION, MB_ICONINFORMATION);
+    m_view.ShowNormal();
+}
+
+void MainDialogForm::ReadCallHistoryFromUnit() {
+    std::string folder;
+    if (!RunRead(APP_HISTORY_QUESTION, APP_HISTORY_QUESTION_CAPTION, PROGRESS_MODE_HISTORY, IDC_READ_HISTORY,
+                 &CUnitLink::ReadCallHistory, folder)) {
+        return;
+    }
+    const bool opened = ReadCallHistoryFile(FolderWithSeparator(folder));
+    EndTransfer(IDC_READ_HISTORY);
+    if (opened) {
+        Tell(APP_HISTORY_DONE, APP_HISTORY_DONE_CAPTION, MB_ICONINFORMATION);
+    } else {
+        Tell(APP_FILE_MISSING, ERROR_CAPTION, MB_ICONWARNING);
+    }
+    m_view.ShowNormal();
+}

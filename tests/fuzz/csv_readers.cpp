@@ -1,0 +1,31 @@
+// The speed-dial and extension CSV readers over the record table, as an
+// import lays a file into it. The first byte chooses: bit 0 the extension
+// reader (else speed dial), bit 1 the received-file mode of the speed-dial
+// reader (g_speedDialCsvHasLineGroup), bit 2 the 990-memory layout. The
+// rest is the stream.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/system_image.h"
+#include "phonebook/csv_readers.h"
+#include "phonebook/data_files.h"
+#include "phonebook/phone_book_image.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EnsureStartState();
+    if (size == 0) return 0;
+    const uint8_t choice = data[0];
+    const size_t length = std::min(size - 1, sizeof g_dataRecords);
+    std::memcpy(g_dataRecords, data + 1, length);
+    if (choice & 4) g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    if (choice & 1) {
+        ParseExtensionCsv(unsigned(length));
+    } else {
+        g_speedDialCsvHasLineGroup = (choice & 2) ? 1 : 0;
+        ParseSpeedDialCsv(unsigned(length));
+    }
+    RestoreImageBytes(g_dataRecords, length);
+    RestoreStartState({g_phoneBook});
+    return 0;
+}

@@ -1,0 +1,33 @@
+// The phone-book XML writers on a transfer text file, and the way back: the
+// input is the source file ("sys-tan.txt" or "naisen.txt", by bit 0 of the
+// first byte); the written ".dat3" / ".dat4" document is then read as a
+// phone-book file is loaded, through the reader or, when it does not load as
+// XML, through the text converter.
+#include <string>
+
+#include "phonebook/phone_book_xml.h"
+#include "phonebook/received_documents.h"
+#include "phonebook/xml_reader.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EnsureStartState();
+    if (size == 0) return 0;
+    const bool extensions = data[0] & 1;
+    const std::string source = InputText(data + 1, size - 1);
+    const std::string document = extensions ? NaisenXmlFromSource(source) : SysTanXmlFromSource(source);
+    const std::string path = WriteFuzzFile(extensions ? "book.dat4" : "book.dat3", document);
+    CXmlDocumentReader reader;
+    if (reader.Load(path.c_str()) == 1) {
+        if (extensions)
+            ExtensionCsvFromXml(reader.FindElements("naisen"), XML_SOURCE_FILE);
+        else
+            SpeedDialCsvFromXml(reader.FindElements("systan"), XML_SOURCE_FILE);
+    } else {
+        if (extensions)
+            ExtensionCsvFromText(document);
+        else
+            SpeedDialCsvFromText(document);
+    }
+    return 0;
+}

@@ -1,0 +1,314 @@
+// The main dialog as the user sees it: its controls, the three ways out
+// (button, Esc, close box) with both answers, and a whole session against
+// the simulated main unit with the dialogs typed into: the phone book read,
+// the call history read, the phone book written back.
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "app/main_app.h"
+#include "app/main_dialog_form.h"
+#include "app/widgets/host_address_dialog.h"
+#include "app/widgets/main_dialog.h"
+#include "app/widgets/password_dialog.h"
+#include "app/widgets/write_confirm_dialog.h"
+#include "app/write_confirm_form.h"
+#include "link/transfer.h"
+#include "engine/system_image.h"
+#include "link/unit_link.h"
+#include "phonebook/call_history.h"
+#include "phonebook/phone_book_image.h"
+#include "phonebook/speed_dial.h"
+#include "platform/app_globals.h"
+#include "platform/local_clock.h"
+#include "platform/message_box.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_text.h"
+#include "tests/gui/gui_support.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/simulated_unit.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+QString Utf16(const char16_t* text) { return QString::fromUtf16(text); }
+
+QString TextOf(const QWidget* dialog, int id) {
+    if (auto* label = FindControl<QLabel>(dialog, id)) return label->text();
+    if (auto* button = FindControl<QAbstractButton>(dialog, id)) return button->text();
+    return QStringLiteral("<none>");
+}
+
+// The link's pauses advance a virtual clock and let Qt run its events
+// once, so that a whole transfer takes no real waiting and the windows stay
+// painted.
+class PumpingClockSeam : public ITimeSeam {
+public:
+    void Sleep(uint32_t milliseconds) override {
+        m_now += milliseconds;
+        QtPumpPass();
+    }
+    void PumpMessages() override { QtPumpPass(); }
+    uint64_t Now() const { return m_now.load(); }
+
+private:
+    std::atomic<uint64_t> m_now{0};
+};
+
+// Acts on every modal widget that shows, by its type, from a timer (each
+// modal widget runs its own event loop meanwhile).
+class ModalWatch {
+public:
+    ModalWatch() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->property(kActed).toBool() || !m_action) return;
+            modal->setProperty(kActed, true);
+            m_action(modal);
+        });
+        m_timer.start(10);
+    }
+    void OnModal(std::function<void(QWidget*)> action) { m_action = std::move(action); }
+
+private:
+    static constexpr const char* kActed = "actedOnByTheTest";
+    QTimer m_timer;
+    std::function<void(QWidget*)> m_action;
+};
+
+class MainDialogGuiTest : public ImageTest {
+protected:
+    FakeMessageBox boxes;
+    ScopedMessageBox boxScope{&boxes};
+};
+
+}  // namespace
+
+TEST_F(MainDialogGuiTest, ScreenshotShowsTheButtonsTheNoticeAndTheVersions) {
+    CMainApp app;
+    CMainDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), Utf16(u"短縮設定/内線着信履歴用プログラム（qV/K）"));
+    struct Case {
+        int id;
+        const char16_t* text;
+    } cases[] = {
+        {IDC_READ_PHONE_BOOK, u"電話帳データの読込"},
+        {IDC_WRITE_PHONE_BOOK, u"電話帳データの書込"},
+        {IDC_EDIT_PHONE_BOOK, u"電話帳データの編集"},
+        {IDC_READ_HISTORY, u"内線着信履歴の読込"},
+        {IDC_HISTORY_MENU, u"内線着信履歴の\n表示・ファイル操作"},
+        {IDC_EXIT, u"終了"},
+        {IDC_VERSION_TEXT, u"バージョン： \tVer 5.2.0.1"},
+        {IDC_UNIT_VERSIONS_TEXT, u"対応主装置版数：「1-X」～「5-X」"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextOf(&dialog, c.id), Utf16(c.text)) << c.id;
+        if (c.id != IDC_VERSION_TEXT && c.id != IDC_UNIT_VERSIONS_TEXT) {
+            EXPECT_TRUE(FindControl<QWidget>(&dialog, c.id)->isVisible()) << c.id;
+        }
+    }
+    for (int id : {IDC_DUPLICATE_CHECK_OFF, IDC_DUPLICATE_CHECK_ON, IDC_MEMORY_600, IDC_MEMORY_990}) {
+        auto* radio = FindControl<QRadioButton>(&dialog, id);
+        ASSERT_NE(radio, nullptr) << id;
+        EXPECT_FALSE(radio->isVisible()) << id;
+    }
+    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, IDC_DUPLICATE_CHECK_ON)->isChecked());
+    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, IDC_MEMORY_600)->isChecked());
+    ASSERT_NE(app.m_unitLink, nullptr);
+    EXPECT_EQ(app.m_unitLink->m_creatorWindow, dialog.Handle());
+    KeepScreenshot(&dialog, QStringLiteral("main_dialog_") + QGuiApplication::platformName());
+}
+
+TEST_F(MainDialogGuiTest, EveryWayOutAsksAndOnlyYesEndsTheProgram) {
+    struct Case {
+        const char* what;
+        std::function<void(CMainDialog&)> act;
+        int result;
+    } cases[] = {
+        {"exit button", [](CMainDialog& d) { ClickControl(&d, IDC_EXIT); }, IDOK},
+        {"Enter on the exit button",
+         [](CMainDialog& d) {
+             FindControl<QWidget>(&d, IDC_EXIT)->setFocus();
+             QTest::keyClick(FindControl<QWidget>(&d, IDC_EXIT), Qt::Key_Return);
+         },
+         IDOK},
+        {"Esc", [](CMainDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](CMainDialog& d) { d.close(); }, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        int stops = 0, result = 0;
+        CMainApp app(AppServices{{},
+                                 [&] { ++stops; },
+                                 [&](CMainApp&) {
+                                     CMainDialog dialog;
+                                     QTimer::singleShot(0, &dialog, [&] {
+                                         boxes.Answer(IDNO);
+                                         c.act(dialog);
+                                         EXPECT_TRUE(dialog.isVisible());
+                                         EXPECT_EQ(boxes.CallCount(), 1u);
+                                         boxes.Answer(IDYES);
+                                         c.act(dialog);
+                                     });
+                                     result = dialog.DoModal();
+                                 }});
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(boxes.CallCount(), 2u);
+        EXPECT_EQ(stops, 1);
+        EXPECT_EQ(app.m_unitLink, nullptr);
+    }
+}
+
+TEST_F(MainDialogGuiTest, AfterAMenuTheDialogIsShownNormallyEvenWhenItWasMinimised) {
+    CMainApp app;
+    CMainDialog dialog;
+    dialog.show();
+    for (int button : {IDC_EDIT_PHONE_BOOK, IDC_HISTORY_MENU}) {
+        dialog.showMinimized();
+        ASSERT_TRUE(dialog.isMinimized());
+        dialog.Form().OnClick(button);  // the menus open nothing yet
+        EXPECT_FALSE(dialog.isMinimized()) << button;
+        EXPECT_TRUE(dialog.isVisible()) << button;
+    }
+}
+
+TEST_F(MainDialogGuiTest, WhileBusyNeitherEscNorTheCloseBoxAsks) {
+    CMainApp app;
+    CMainDialog dialog;
+    dialog.show();
+    dialog.EnableCloseItem(false);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(boxes.CallCount(), 0u);
+    dialog.EnableCloseItem(true);
+    dialog.close();
+    EXPECT_EQ(boxes.CallCount(), 1u);
+}
+
+TEST_F(MainDialogGuiTest, EndToEndReadTheHistoryAndWriteBackWithTheDialogsTypedInto) {
+    TempFolder folder;
+    PumpingClockSeam seam;
+    ScopedTimeSeam seamScope(&seam);
+    ScopedLocalClock clock(LocalDateTime{2024, 1, 2, 13, 4, 0});
+    SimulatedUnitConfig config;
+    config.connectBackPort = [] { return App().m_unitLink->ListenPortInUse(); };
+    config.clock = [&] { return seam.Now(); };
+    config.documents["naisen.txt"] =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<naisen>\n101,101,,,\n\n</naisen>\r\n</root>\r\n";
+    config.documents["sys-tan.txt"] =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<systan>\n"
+        "0000,0312345678,,,0,01,0,\n\n</systan>\r\n</root>\r\n";
+    SimulatedUnitConfig historyConfig = config;
+    historyConfig.documents = {{"naityaklog.txt",
+                                "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n"
+                                "<naityaklog>\n1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,"
+                                "\n\n</naityaklog>\r\n</root>\r\n"}};
+    SimulatedUnitConfig writeConfig = config;
+    writeConfig.documents.clear();
+    std::vector<std::pair<std::string, std::string>> received;
+    SimulatedUnit unit(config);
+    const int port = unit.Start();
+    ASSERT_GT(port, 0);
+
+    ModalWatch watch;
+    bool progressShot = false;
+    int typedInto = 0;
+    CMainApp app(AppServices{
+        {}, {}, [&](CMainApp&) {
+            g_workingFolder = folder.Path();
+            CMainDialog dialog;
+            dialog.Form().SetLinkPorts(port, 0);
+            watch.OnModal([&](QWidget* modal) {
+                if (auto* host = dynamic_cast<CHostAddressDialog*>(modal)) {
+                    FindControl<QLineEdit>(host, IDC_HOST_EDIT)->setText(QStringLiteral("127.0.0.1"));
+                    KeepScreenshot(host, QStringLiteral("end_to_end_host"));
+                    ++typedInto;
+                    ClickControl(host, IDOK);
+                } else if (auto* password = dynamic_cast<CPasswordDialog*>(modal)) {
+                    QTest::keyClicks(FindControl<QLineEdit>(password, IDC_PASSWORD_EDIT), QStringLiteral("1234"));
+                    ++typedInto;
+                    ClickControl(password, IDOK);
+                } else if (auto* confirm = dynamic_cast<CWriteConfirmDialog*>(modal)) {
+                    ClickControl(confirm, ControlOfWriteBlock(0));
+                    ClickControl(confirm, ControlOfWriteBlock(WRITE_BLOCK_EXTENSIONS));
+                    KeepScreenshot(confirm, QStringLiteral("end_to_end_write_confirm"));
+                    ClickControl(confirm, IDOK);
+                }
+            });
+            QTimer shots;
+            QObject::connect(&shots, &QTimer::timeout, [&] {
+                ProgressDialog* progress = dialog.Progress(ProgressKind::Transfer);
+                if (progressShot || !progress || !progress->isVisible()) return;
+                progressShot = true;
+                EXPECT_FALSE(FindControl<QWidget>(&dialog, IDC_READ_PHONE_BOOK)->isEnabled());
+                EXPECT_FALSE(dialog.CloseItemEnabled());
+                KeepScreenshot(progress, QStringLiteral("end_to_end_read_progress"));
+                KeepScreenshot(&dialog, QStringLiteral("end_to_end_main_busy"));
+            });
+            shots.start(5);
+            QTimer::singleShot(0, &dialog, [&] {
+                ClickControl(&dialog, IDC_READ_PHONE_BOOK);
+                EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_PHONE_BOOK)->isEnabled());
+                EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_PHONE_BOOK)->hasFocus() || !dialog.isActiveWindow());
+                EXPECT_EQ(dialog.Progress(ProgressKind::Transfer), nullptr);
+
+                // A session of its own for each further button; what the
+                // unit fetched.
+                auto session = [&](const SimulatedUnitConfig& sessionConfig, int button) {
+                    SimulatedUnit sessionUnit(sessionConfig);
+                    const int sessionPort = sessionUnit.Start();
+                    EXPECT_GT(sessionPort, 0);
+                    dialog.Form().SetLinkPorts(sessionPort, 0);
+                    ClickControl(&dialog, button);
+                    EXPECT_TRUE(sessionUnit.Wait());
+                    EXPECT_EQ(sessionUnit.Problem(), "");
+                    EXPECT_TRUE(dialog.isEnabled());
+                    EXPECT_TRUE(FindControl<QWidget>(&dialog, button)->isEnabled());
+                    return sessionUnit.Received();
+                };
+                session(historyConfig, IDC_READ_HISTORY);
+                // The phone book written back with two blocks ticked.
+                received = session(writeConfig, IDC_WRITE_PHONE_BOOK);
+                ClickControl(&dialog, IDC_EXIT);
+            });
+            EXPECT_EQ(dialog.DoModal(), IDOK);
+        }});
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_TRUE(unit.Wait());
+    EXPECT_EQ(unit.Problem(), "");
+    EXPECT_EQ(typedInto, 6);
+    EXPECT_TRUE(progressShot);
+    ASSERT_EQ(boxes.CallCount(), 6u);
+    EXPECT_EQ(boxes.Calls()[4].text, "\n電話帳データの書込が正常に終了しました。\n"_sjis);
+    std::set<std::string> names;
+    for (const auto& [name, body] : received) {
+        names.insert(name);
+        std::vector<uint8_t> bytes = TempFolder::ReadBytes(folder.File(name));
+        EXPECT_EQ(body, std::string(bytes.begin(), bytes.end())) << name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"sys-tan0000.txt", "naisen101.txt", "naisen152.txt", "naisen242.txt",
+                                            "naisen344.txt"}));
+    EXPECT_EQ(boxes.Calls()[3].text, "\n内線着信履歴データの読込が正常に終了しました。\n"_sjis);
+    EXPECT_STREQ(g_callHistory[0].Text(CallHistoryField::Date), "20240101");
+    EXPECT_EQ(boxes.Calls()[1].text, "\n電話帳データの読込が正常に終了しました。\n"_sjis);
+    g_speedDialMemoryMode[0] = 1;
+    SpeedDialRecord record;
+    LoadSpeedDialEntry(0, record);
+    EXPECT_STREQ(record.Number(), "0312345678");
+    EXPECT_EQ(g_phoneBookLoaded, 1);
+}
