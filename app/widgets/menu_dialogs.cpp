@@ -80,3 +80,13 @@ CCallHistoryMenuDialog::CCallHistoryMenuDialog(QWidget* parent, std::unique_ptr<
     m_form.SetOwner(Handle());
     m_form.Files().Busy().SetView([this](bool busy) { EnableButtons(!busy); });
 }
+
+void QtMenuDialogs::RunPhoneBookMenu() {
+    CPhoneBookMenuDialog menu;
+    menu.DoModal();
+}
+
+void QtMenuDialogs::RunCallHistoryMenu() {
+    CCallHistoryMenuDialog menu;
+    menu.DoModal();
+}

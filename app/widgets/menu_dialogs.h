@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "app/menu_dialogs.h"
 #include "app/menu_forms.h"
 #include "app/widgets/dialog_frame.h"
 
@@ -76,4 +77,12 @@ protected:
 
 private:
     CallHistoryMenuForm m_form;
+};
+
+// The menus as the main dialog opens them: each one a new dialog, run
+// modally without a parent until it closes.
+class QtMenuDialogs : public IMenuDialogs {
+public:
+    void RunPhoneBookMenu() override;
+    void RunCallHistoryMenu() override;
 };

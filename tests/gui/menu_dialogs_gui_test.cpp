@@ -210,4 +210,29 @@ TEST(MenuDialogsGuiTest, AHistoryFileOperationHoldsTheMenuUntilItEnds) {
     EXPECT_EQ(history.server->stops, 1);
 }
 
+TEST(MenuDialogsGuiTest, TheMainDialogsMenusRunEachMenuModallyUntilItCloses) {
+    struct Run {
+        std::function<void(IMenuDialogs&)> open;
+        std::function<bool(QWidget*)> isTheMenu;
+    } runs[] = {
+        {[](IMenuDialogs& menus) { menus.RunPhoneBookMenu(); },
+         [](QWidget* w) { return dynamic_cast<CPhoneBookMenuDialog*>(w) != nullptr; }},
+        {[](IMenuDialogs& menus) { menus.RunCallHistoryMenu(); },
+         [](QWidget* w) { return dynamic_cast<CCallHistoryMenuDialog*>(w) != nullptr; }},
+    };
+    QtMenuDialogs menus;
+    for (const Run& run : runs) {
+        bool acted = false;
+        bool right = false;
+        QTimer timer;
+        ActOnModalWidget<MenuDialog>(timer, acted, [&](MenuDialog* menu) {
+            right = run.isTheMenu(menu) && menu->parentWidget() == nullptr;
+            ClickControl(menu, IDCANCEL);
+        });
+        run.open(menus);
+        EXPECT_TRUE(acted);
+        EXPECT_TRUE(right);
+    }
+}
+
 }  // namespace
