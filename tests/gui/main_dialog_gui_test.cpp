@@ -12,7 +12,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -39,7 +38,6 @@
 #include "platform/local_clock.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
-#include "platform/program_folder.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_text.h"
 #include "tests/gui/gui_support.h"
@@ -215,12 +213,7 @@ TEST_F(MainDialogGuiTest, EndToEndEditSaveReadTheHistoryAndWriteBackWithTheDialo
     TempFolder folder;
     // The editor's side: its pages, its port, the browser it opens, the
     // memory it needs, and the ".dat3" that the file dialog is answered.
-    TempFolder programFolder;
-    std::filesystem::create_directory(programFolder.File("HTMLFiles"));
-    TempFolder::WriteBytes(programFolder.File("HTMLFiles/hoshu.html"), "<html></html>");
-    TempFolder::WriteBytes(programFolder.File("HTMLFiles/16tansyuku_1.html"), "<html>16</html>");
-    FakeProgramFolder pages(programFolder.Path() + "/");
-    ScopedProgramFolder usePages(&pages);
+    EditorPageFolder pages;
     ReservedPort editorPort;
     ASSERT_NE(editorPort.Port(), 0);
     FakeBrowserLauncher browser;
@@ -229,7 +222,7 @@ TEST_F(MainDialogGuiTest, EndToEndEditSaveReadTheHistoryAndWriteBackWithTheDialo
     ScopedMemoryStatus useMemory(&memory);
     FakeDiskSpace disk(uint64_t(1) << 40);
     ScopedDiskSpace useDisk(&disk);
-    const std::string savedBook = programFolder.File("book.dat3");
+    const std::string savedBook = pages.folder.File("book.dat3");
     FakeFileDialog files;
     files.Answer(savedBook);
     ScopedFileDialog useFiles(&files);

@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,10 +12,8 @@
 #include "platform/app_globals.h"
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
-#include "platform/program_folder.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/http_exchange.h"
-#include "tests/support/temp_folder.h"
 #include "web/http_server.h"
 
 namespace {
@@ -28,12 +25,7 @@ bool FormApplied() {
 }
 
 TEST(MenuServerGuiTest, AMessageOfARequestIsAnsweredBeforeTheMenuCloses) {
-    TempFolder folder;
-    std::filesystem::create_directory(folder.File("HTMLFiles"));
-    TempFolder::WriteBytes(folder.File("HTMLFiles/hoshu.html"), "<html></html>");
-    TempFolder::WriteBytes(folder.File("HTMLFiles/16tansyuku_1.html"), "<html>16</html>");
-    FakeProgramFolder programFolder(folder.Path() + "/");
-    ScopedProgramFolder useProgramFolder(&programFolder);
+    EditorPageFolder pages;
     FakeMemoryStatus memory(uint64_t(1) << 32);
     ScopedMemoryStatus useMemory(&memory);
     FakeBrowserLauncher launcher;
