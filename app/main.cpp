@@ -8,6 +8,7 @@
 
 #include "app/main_app.h"
 #include "app/widgets/main_dialog.h"
+#include "app/widgets/menu_dialogs.h"
 #include "app/widgets/message_dialog.h"
 #include "platform/qt/qt_platform.h"
 
@@ -42,5 +43,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QtPlatformLayer platform;
     UseMessageDialog(platform.MessageBox());
+    QtMenuDialogs menus;
+    ScopedMenuDialogs useMenus(&menus);
     return g_mainApp.Run();
 }

@@ -12,6 +12,7 @@ packages=(
     wrk nginx-light
     clang libclang-rt-dev
     xvfb xauth
+    xdg-utils
 )
 
 missing=()

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/widgets/dialog_frame.h"
+#include "platform/program_folder.h"
+#include "tests/support/temp_folder.h"
 
 // Saves a picture of the widget as NAME.png in the screenshot folder.
 inline void KeepScreenshot(QWidget* widget, const QString& name) {
@@ -54,3 +58,17 @@ void ActOnModalWidget(QTimer& timer, bool& acted, std::function<void(Widget*)> a
     });
     timer.start(10);
 }
+
+// A program folder of the test's own, installed while the object lives, with
+// the editor's page folder holding the phone-book menu's index page and the
+// speed-dial page that the tests post to.
+struct EditorPageFolder {
+    EditorPageFolder() {
+        std::filesystem::create_directory(folder.File("HTMLFiles"));
+        TempFolder::WriteBytes(folder.File("HTMLFiles/hoshu.html"), "<html></html>");
+        TempFolder::WriteBytes(folder.File("HTMLFiles/16tansyuku_1.html"), "<html>16</html>");
+    }
+    TempFolder folder;
+    FakeProgramFolder programFolder{folder.Path() + "/"};
+    ScopedProgramFolder useProgramFolder{&programFolder};
+};

@@ -1,7 +1,8 @@
 // The main dialog as the user sees it: its controls, the three ways out
 // (button, Esc, close box) with both answers, and a whole session against
 // the simulated main unit with the dialogs typed into: the phone book read,
-// the call history read, the phone book written back.
+// an entry edited in the browser and saved to a file, the call history read,
+// the phone book written back.
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,7 +20,9 @@
 #include "app/main_dialog_form.h"
 #include "app/widgets/host_address_dialog.h"
 #include "app/widgets/main_dialog.h"
+#include "app/widgets/menu_dialogs.h"
 #include "app/widgets/password_dialog.h"
+#include "app/widgets/phone_book_file_dialog.h"
 #include "app/widgets/write_confirm_dialog.h"
 #include "app/write_confirm_form.h"
 #include "link/transfer.h"
@@ -29,12 +32,18 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/app_globals.h"
+#include "platform/browser_launcher.h"
+#include "platform/disk_space.h"
+#include "platform/file_dialog.h"
 #include "platform/local_clock.h"
+#include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_text.h"
 #include "tests/gui/gui_support.h"
+#include "tests/support/http_exchange.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
@@ -180,7 +189,7 @@ TEST_F(MainDialogGuiTest, AfterAMenuTheDialogIsShownNormallyEvenWhenItWasMinimis
     for (int button : {IDC_EDIT_PHONE_BOOK, IDC_HISTORY_MENU}) {
         dialog.showMinimized();
         ASSERT_TRUE(dialog.isMinimized());
-        dialog.Form().OnClick(button);  // the menus open nothing yet
+        dialog.Form().OnClick(button);  // no menus installed: nothing opens
         EXPECT_FALSE(dialog.isMinimized()) << button;
         EXPECT_TRUE(dialog.isVisible()) << button;
     }
@@ -200,8 +209,31 @@ TEST_F(MainDialogGuiTest, WhileBusyNeitherEscNorTheCloseBoxAsks) {
     EXPECT_EQ(boxes.CallCount(), 1u);
 }
 
-TEST_F(MainDialogGuiTest, EndToEndReadTheHistoryAndWriteBackWithTheDialogsTypedInto) {
+TEST_F(MainDialogGuiTest, EndToEndEditSaveReadTheHistoryAndWriteBackWithTheDialogsTypedInto) {
     TempFolder folder;
+    // The editor's side: its pages, its port, the browser it opens, the
+    // memory it needs, and the ".dat3" that the file dialog is answered.
+    EditorPageFolder pages;
+    ReservedPort editorPort;
+    ASSERT_NE(editorPort.Port(), 0);
+    FakeBrowserLauncher browser;
+    ScopedBrowserLauncher useBrowser(&browser);
+    FakeMemoryStatus memory(uint64_t(1) << 32);
+    ScopedMemoryStatus useMemory(&memory);
+    FakeDiskSpace disk(uint64_t(1) << 40);
+    ScopedDiskSpace useDisk(&disk);
+    const std::string savedBook = pages.folder.File("book.dat3");
+    FakeFileDialog files;
+    files.Answer(savedBook);
+    ScopedFileDialog useFiles(&files);
+    QtMenuDialogs menus;
+    ScopedMenuDialogs useMenus(&menus);
+    // Speed-dial entry 0005 as the browser's page posts it.
+    const std::string editedEntry =
+        "m070_0005n1=0455551234&m070_0005n2=E2E&m070_0005n3=abc&m070_0005n4=1&m070_0005n5=01&m070_0005n6=1";
+    std::string editReply;
+    bool menuClosed = false;
+
     PumpingClockSeam seam;
     ScopedTimeSeam seamScope(&seam);
     ScopedLocalClock clock(LocalDateTime{2024, 1, 2, 13, 4, 0});
@@ -243,6 +275,25 @@ TEST_F(MainDialogGuiTest, EndToEndReadTheHistoryAndWriteBackWithTheDialogsTypedI
                     QTest::keyClicks(FindControl<QLineEdit>(password, IDC_PASSWORD_EDIT), QStringLiteral("1234"));
                     ++typedInto;
                     ClickControl(password, IDOK);
+                } else if (auto* menu = dynamic_cast<CPhoneBookMenuDialog*>(modal)) {
+                    // Out of the watch's own timer, so that the file dialog
+                    // that this opens is seen by it.
+                    QTimer::singleShot(0, menu, [&, menu] {
+                        menu->Form().UsePort(uint16_t(editorPort.Port()));
+                        ClickControl(menu, IDC_MENU_SERVER);
+                        ASSERT_EQ(browser.Urls().size(), 1u);
+                        EXPECT_EQ(UrlPort(browser.Urls()[0]), editorPort.Port());
+                        editReply = HttpPostForm(browser.Urls()[0], "16tansyuku_1.html", editedEntry);
+                        KeepScreenshot(menu, QStringLiteral("end_to_end_phone_book_menu"));
+                        ClickControl(menu, IDC_MENU_SAVE);
+                        ClickControl(menu, IDCANCEL);
+                        menuClosed = !menu->isVisible();
+                    });
+                } else if (auto* fileDialog = dynamic_cast<CPhoneBookFileDialog*>(modal)) {
+                    EXPECT_FALSE(fileDialog->Form().ReadMode());
+                    ClickControl(fileDialog, IDC_SPEED_DIAL_FILE);
+                    KeepScreenshot(fileDialog, QStringLiteral("end_to_end_phone_book_file"));
+                    ClickControl(fileDialog, IDCANCEL);
                 } else if (auto* confirm = dynamic_cast<CWriteConfirmDialog*>(modal)) {
                     ClickControl(confirm, ControlOfWriteBlock(0));
                     ClickControl(confirm, ControlOfWriteBlock(WRITE_BLOCK_EXTENSIONS));
@@ -266,6 +317,14 @@ TEST_F(MainDialogGuiTest, EndToEndReadTheHistoryAndWriteBackWithTheDialogsTypedI
                 EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_PHONE_BOOK)->isEnabled());
                 EXPECT_TRUE(FindControl<QWidget>(&dialog, IDC_READ_PHONE_BOOK)->hasFocus() || !dialog.isActiveWindow());
                 EXPECT_EQ(dialog.Progress(ProgressKind::Transfer), nullptr);
+
+                // The editor menu: the server started, one entry posted to
+                // the browser's address, a ".dat3" saved, the menu closed.
+                ClickControl(&dialog, IDC_EDIT_PHONE_BOOK);
+                EXPECT_TRUE(menuClosed);
+                if (!browser.Urls().empty()) {
+                    EXPECT_TRUE(HttpGet(browser.Urls()[0]).empty());
+                }
 
                 // A session of its own for each further button; what the
                 // unit fetched.
@@ -303,6 +362,18 @@ TEST_F(MainDialogGuiTest, EndToEndReadTheHistoryAndWriteBackWithTheDialogsTypedI
     }
     EXPECT_EQ(names, (std::set<std::string>{"sys-tan0000.txt", "naisen101.txt", "naisen152.txt", "naisen242.txt",
                                             "naisen344.txt"}));
+    // The edit made in the browser: in the saved file and sent to the unit.
+    EXPECT_EQ(editReply.rfind("HTTP/1.0 200", 0), 0u) << editReply;
+    ASSERT_EQ(files.Requests().size(), 1u);
+    EXPECT_EQ(files.Requests()[0].mode, FileDialogMode::Save);
+    EXPECT_EQ(files.Requests()[0].defaultSuffix, "dat3");
+    const std::vector<uint8_t> saved = TempFolder::ReadBytes(savedBook);
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find("0455551234"), std::string::npos);
+    for (const auto& [name, body] : received) {
+        if (name == "sys-tan0000.txt") {
+            EXPECT_NE(body.find("0005,0455551234,E2E,"), std::string::npos) << body;
+        }
+    }
     EXPECT_EQ(boxes.Calls()[3].text, "\n内線着信履歴データの読込が正常に終了しました。\n"_sjis);
     EXPECT_STREQ(g_callHistory[0].Text(CallHistoryField::Date), "20240101");
     EXPECT_EQ(boxes.Calls()[1].text, "\n電話帳データの読込が正常に終了しました。\n"_sjis);

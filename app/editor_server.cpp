@@ -1,0 +1,28 @@
+#include "app/editor_server.h"
+
+#include <string>
+
+#include "web/http_server.h"
+
+std::unique_ptr<IEditorServer> MakeEditorServer() { return std::make_unique<EditorServerOf<CEasyHttpServer>>(); }
+
+int FakeEditorServer::Start() {
+    ++starts;
+    running = startResult;
+    return startResult;
+}
+
+void FakeEditorServer::Stop() {
+    ++stops;
+    if (onStop) onStop();
+    running = 0;
+}
+
+std::string FakeEditorServer::GetBrowserUrl() const {
+    return running ? "http://127.0.0.1:" + std::to_string(port) + "/token/" : std::string();
+}
+
+void FakeEditorServer::WaitForWorkers() {
+    ++waits;
+    if (onWait) onWait();
+}

@@ -1,0 +1,128 @@
+#include "app/menu_forms.h"
+
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "app/texts.h"
+#include "phonebook/phone_book_image.h"
+#include "platform/app_globals.h"
+#include "platform/browser_launcher.h"
+#include "platform/loopback_port.h"
+#include "platform/memory_status.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "platform/time_seam.h"
+
+namespace {
+
+// The pause between two looks at the waiting thread; the user interface's
+// events run during it.
+constexpr uint32_t kWaitPollMs = 10;
+
+// Blocks until the server has no request in progress, while the user
+// interface keeps running its events: a request may be showing a message
+// that must be answered before it can end.
+void WaitForRequests(IEditorServer& server) {
+    std::atomic<bool> done{false};
+    std::thread waiter;
+    try {
+        waiter = std::thread([&] {
+            server.WaitForWorkers();
+            done = true;
+        });
+    } catch (const std::system_error&) {
+        server.WaitForWorkers();
+        return;
+    }
+    while (!done) Sleep(kWaitPollMs);
+    waiter.join();
+}
+
+}  // namespace
+
+uint16_t EditorServerPort() { return LoopbackPortRefused(EDITOR_SERVER_PORT) ? 0 : EDITOR_SERVER_PORT; }
+
+MenuServerForm::MenuServerForm(std::unique_ptr<IEditorServer> server, const char* indexPage)
+    : m_server(std::move(server)), m_indexPage(indexPage) {}
+
+MenuServerForm::~MenuServerForm() = default;
+
+void MenuServerForm::ShowError(const char* text) const {
+    ShowMessageBox(m_owner, text, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+}
+
+void MenuServerForm::StartServer() {
+    if (m_closed) return;
+    if (!m_server->IsRunning()) {
+        const std::optional<uint64_t> available = AvailablePhysicalMemory();
+        if (available && *available < MENU_MIN_FREE_MEMORY) {
+            ShowError(APP_SERVER_MEMORY_SHORT);
+            return;
+        }
+        m_server->SetPort(m_port ? *m_port : EditorServerPort());
+        m_server->SetDocumentRoot(GetProgramFolder() + PAGE_FOLDER_NAME);
+        m_server->SetOwnerWindow(m_owner);
+        m_server->SetIndexPage(m_indexPage);
+        if (!m_server->Start()) {
+            m_server->Stop();
+            ShowError(APP_SERVER_START_FAILED);
+            return;
+        }
+        std::lock_guard lock(ImageLock);
+        SyncPhoneBookCopies(0);
+    }
+    OpenBrowser();
+}
+
+int MenuServerForm::OpenBrowser() {
+    const std::string url = m_server->GetBrowserUrl();
+    if (!url.empty()) OpenBrowserAt(url);
+    return 1;
+}
+
+std::string MenuServerForm::GetProgramFolder() const { return RunningProgramFolder(); }
+
+void MenuServerForm::CloseServer(const std::function<void()>& underLock) {
+    if (m_closed) return;
+    m_closed = true;
+    {
+        std::lock_guard lock(ImageLock);
+        m_server->Stop();
+        if (underLock) underLock();
+    }
+    WaitForRequests(*m_server);
+}
+
+PhoneBookMenuForm::PhoneBookMenuForm(std::unique_ptr<IEditorServer> server)
+    : MenuServerForm(std::move(server), PHONE_BOOK_INDEX_PAGE) {}
+
+void PhoneBookMenuForm::RunFileDialog(int mode) {
+    g_fileDialogMode = mode;
+    if (m_runFileDialog) m_runFileDialog();
+}
+
+void PhoneBookMenuForm::ReadFileData() { RunFileDialog(FILE_DIALOG_READ); }
+
+void PhoneBookMenuForm::SaveFileData() {
+    if (g_duplicateCheck == 1) {
+        std::lock_guard lock(ImageLock);
+        SyncPhoneBookCopies(1);
+    }
+    RunFileDialog(FILE_DIALOG_SAVE);
+}
+
+void PhoneBookMenuForm::OnCancel() {
+    CloseServer([] {
+        if (g_duplicateCheck == 1) SyncPhoneBookCopies(1);
+    });
+}
+
+CallHistoryMenuForm::CallHistoryMenuForm(std::unique_ptr<IEditorServer> server)
+    : MenuServerForm(std::move(server), CALL_HISTORY_INDEX_PAGE) {}
+
+void CallHistoryMenuForm::SetOwner(WindowHandle owner) {
+    MenuServerForm::SetOwner(owner);
+    m_files.SetOwner(owner);
+}

@@ -1,0 +1,174 @@
+// The desktop services behind the menus: the browser launcher (against a
+// recording stand-in for xdg-open), the available memory, the program's
+// folder and the loopback port probe.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/browser_launcher.h"
+#include "platform/loopback_port.h"
+#include "platform/memory_status.h"
+#include "platform/program_folder.h"
+#include "tests/support/reserved_port.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct LaunchRecord {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> items;
+};
+
+// The stand-in's record, once it is there (at most 10 seconds).
+bool ReadRecord(const std::string& path, LaunchRecord& record) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string key = line.substr(0, tab);
+        const std::string value = line.substr(tab + 1);
+        if (key == "arg") {
+            record.args.push_back(value);
+        } else {
+            record.items[key] = value;
+        }
+    }
+    return true;
+}
+
+// A listening socket that a child would inherit unless the launcher closes
+// it: opened without close-on-exec.
+class InheritableSocket {
+public:
+    InheritableSocket() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) ::listen(m_fd, 1);
+    }
+    ~InheritableSocket() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool Open() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+TEST(BrowserLauncherTest, TheAddressArrivesAsOneArgumentAndNothingIsInterpreted) {
+    TempFolder folder;
+    const std::string record = folder.File("record");
+    const std::string marker = folder.File("marker");
+    ASSERT_EQ(::setenv("PBX_LAUNCH_RECORD", record.c_str(), 1), 0);
+    InheritableSocket socket;
+    ASSERT_TRUE(socket.Open());
+
+    const std::string url =
+        "http://127.0.0.1:8080/a b;touch " + marker + ";$(touch " + marker + ")`touch " + marker + "`|&>" + marker;
+    SystemBrowserLauncher launcher(LAUNCH_RECORDER_PATH);
+    ASSERT_TRUE(launcher.Open(url));
+    const pid_t child = launcher.LastChild();
+    ASSERT_GT(child, 0);
+
+    LaunchRecord seen;
+    ASSERT_TRUE(ReadRecord(record, seen));
+    EXPECT_EQ(seen.args, std::vector<std::string>{url});
+    EXPECT_EQ(seen.items["stdin"], "/dev/null");
+    EXPECT_EQ(seen.items["stdout"], "/dev/null");
+    EXPECT_EQ(seen.items["own-group"], "1");
+    EXPECT_EQ(seen.items["sockets"], "0");
+
+    // The program ended and was waited for: no zombie stays.
+    WaitForLaunchedPrograms();
+    errno = 0;
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    ::unsetenv("PBX_LAUNCH_RECORD");
+}
+
+TEST(BrowserLauncherTest, AProgramThatCannotBeStartedAnswersFalse) {
+    TempFolder folder;
+    SystemBrowserLauncher launcher(folder.File("no-such-program"));
+    EXPECT_FALSE(launcher.Open("http://127.0.0.1/"));
+    WaitForLaunchedPrograms();
+}
+
+TEST(BrowserLauncherTest, TheInstalledLauncherIsUsedAndPutBack) {
+    FakeBrowserLauncher fake(false);
+    {
+        ScopedBrowserLauncher installed(&fake);
+        EXPECT_FALSE(OpenBrowserAt("http://127.0.0.1:1/t/"));
+    }
+    EXPECT_EQ(fake.Urls(), std::vector<std::string>{"http://127.0.0.1:1/t/"});
+    EXPECT_EQ(SetBrowserLauncher(nullptr), nullptr);
+}
+
+TEST(MemoryStatusTest, MemAvailableIsReadFromTheStartOfItsLine) {
+    struct Case {
+        const char* text;
+        std::optional<uint64_t> bytes;
+    } cases[] = {
+        {"MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:   12000 kB\n", 12000 * uint64_t(1024)},
+        {"MemAvailable:\t7 kB\n", 7 * 1024},
+        {"XMemAvailable: 5 kB\nMemAvailable: 6 kB\n", 6 * 1024},
+        {"MemTotal: 1 kB\nMemFree: 1 kB\n", std::nullopt},
+        {"MemAvailable: kB\n", std::nullopt},
+        {"MemAvailable: 99999999999999999999 kB\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseMemAvailable(c.text), c.bytes) << c.text;
+}
+
+TEST(MemoryStatusTest, TheSystemTellsAFigureAndAFakeItsOwn) {
+    SystemMemoryStatus system;
+    const std::optional<uint64_t> bytes = system.AvailableBytes();
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_GT(*bytes, 0u);
+
+    FakeMemoryStatus fake(uint64_t(42));
+    ScopedMemoryStatus installed(&fake);
+    EXPECT_EQ(AvailablePhysicalMemory(), uint64_t(42));
+}
+
+TEST(ProgramFolderTest, TheFolderOfTheRunningProgramEndsInASeparator) {
+    const std::string folder = SystemProgramFolder().Folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(folder.front(), '/');
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(folder + std::filesystem::path(program).filename().string(), program);
+
+    FakeProgramFolder fake("/opt/pbx/");
+    ScopedProgramFolder installed(&fake);
+    EXPECT_EQ(RunningProgramFolder(), "/opt/pbx/");
+}
+
+TEST(LoopbackPortTest, APortInUseOrFreeIsNotRefused) {
+    ReservedPort inUse;
+    ASSERT_NE(inUse.Port(), 0);
+    EXPECT_FALSE(LoopbackPortRefused(uint16_t(inUse.Port())));
+    EXPECT_FALSE(LoopbackPortRefused(0));
+}
+
+}  // namespace
