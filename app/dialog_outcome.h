@@ -20,9 +20,7 @@ struct DialogOutcome {
     int focus = 0;
 
     static DialogOutcome Close(int result) { return DialogOutcome{result, {}, 0}; }
-    static DialogOutcome Stay(std::string message, int focus) {
-        return DialogOutcome{0, std::move(message), focus};
-    }
+    static DialogOutcome Stay(std::string message, int focus) { return DialogOutcome{0, std::move(message), focus}; }
     bool Closes() const { return result != 0; }
 };
 

@@ -14,8 +14,8 @@ std::string HostAddressForm::PortText() const { return std::to_string(m_port); }
 DialogOutcome HostAddressForm::OnOK(const std::string& host, bool fitsCp932) {
     m_host = host;
     if (m_host.empty()) return DialogOutcome::Stay(APP_HOST_EMPTY, IDC_HOST_EDIT);
-    bool doubleByte = std::any_of(m_host.begin(), m_host.end(),
-                                  [](char c) { return IsShiftJisLeadByte(static_cast<uint8_t>(c)); });
+    bool doubleByte =
+        std::any_of(m_host.begin(), m_host.end(), [](char c) { return IsShiftJisLeadByte(static_cast<uint8_t>(c)); });
     if (doubleByte || !fitsCp932) return DialogOutcome::Stay(APP_HOST_NOT_HALF_WIDTH, IDC_HOST_EDIT);
     m_link.SetHost(m_host, m_port);
     return DialogOutcome::Close(IDOK);

@@ -30,10 +30,10 @@ const char* ProgressCaption(ProgressKind kind) {
 
 const char* ProgressModeText(int mode) {
     switch (mode) {
-    case PROGRESS_MODE_READ: return APP_PROGRESS_MODE_READ;
-    case PROGRESS_MODE_WRITE: return APP_PROGRESS_MODE_WRITE;
-    case PROGRESS_MODE_HISTORY: return APP_PROGRESS_MODE_HISTORY;
-    default: return "";
+        case PROGRESS_MODE_READ: return APP_PROGRESS_MODE_READ;
+        case PROGRESS_MODE_WRITE: return APP_PROGRESS_MODE_WRITE;
+        case PROGRESS_MODE_HISTORY: return APP_PROGRESS_MODE_HISTORY;
+        default: return "";
     }
 }
 
@@ -83,12 +83,12 @@ void ProgressState::Init() {
 bool ProgressState::Handle(uint32_t message, uintptr_t wParam) {
     int value = ValueOf(wParam);
     switch (message) {
-    case WM_PROGRESS_POS: UpDatePrg(value); return true;
-    case WM_PROGRESS_START: m_startPos = value; return true;
-    case WM_PROGRESS_END: m_endPos = value; return true;
-    case WM_PROGRESS_RANGE: m_range = value; return true;
-    case WM_PROGRESS_COUNT: UpDateByStep(value); return true;
-    default: return false;
+        case WM_PROGRESS_POS: UpDatePrg(value); return true;
+        case WM_PROGRESS_START: m_startPos = value; return true;
+        case WM_PROGRESS_END: m_endPos = value; return true;
+        case WM_PROGRESS_RANGE: m_range = value; return true;
+        case WM_PROGRESS_COUNT: UpDateByStep(value); return true;
+        default: return false;
     }
 }
 
@@ -115,6 +115,4 @@ void ProgressState::UpDatePrg(int position) {
     m_pumping = false;
 }
 
-void ProgressState::UpDateByStep(int count) {
-    UpDatePrg(ProgressStepPosition(m_startPos, m_endPos, m_range, count));
-}
+void ProgressState::UpDateByStep(int count) { UpDatePrg(ProgressStepPosition(m_startPos, m_endPos, m_range, count)); }

@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr char kNumberChars[16] = {' ', '1', '2', '3', '4', '5', '6', '7',
-                                   '8', '9', '0', '*', '#', 'P', '-', 'M'};
+constexpr char kNumberChars[16] = {' ', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '*', '#', 'P', '-', 'M'};
 // The one row in which the copy with "H" differs.
 constexpr uint8_t H_ROW = 14;
 constexpr char H_ROW_CHAR = 'H';

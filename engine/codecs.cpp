@@ -35,8 +35,7 @@ PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t ma
 }
 
 // DialDigitCode characters by nibble; nibble 0 is a blank.
-constexpr uint8_t kDialChars[16] = {' ', '1', '2', '3', '4', '5', '6', '7',
-                                    '8', '9', '0', '#', 'c', ',', '-', '='};
+constexpr uint8_t kDialChars[16] = {' ', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '#', 'c', ',', '-', '='};
 
 uint8_t DigitPairCodeOf(uint8_t c) { return c == '0' ? 0 : DialDigitCodeOf(c); }
 
@@ -92,15 +91,13 @@ bool BitOf(const uint8_t* bytes, unsigned n) { return (bytes[n / 8] >> (n % 8)) 
 
 // ---- Position codes ----------------------------------------------------------
 
-PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) { return ParseCodeWithin(line, pos, 60, 48, 78); }
-
-PositionIndex ParsePositionCodeExcept8(const TerminalLine& line, unsigned pos) {
-    return ParsePositionCode(line, pos);
+PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) {
+    return ParseCodeWithin(line, pos, 60, 48, 78);
 }
 
-PositionIndex ParsePositionCodeChecked(const TerminalLine& line, unsigned pos) {
-    return ParsePositionCode(line, pos);
-}
+PositionIndex ParsePositionCodeExcept8(const TerminalLine& line, unsigned pos) { return ParsePositionCode(line, pos); }
+
+PositionIndex ParsePositionCodeChecked(const TerminalLine& line, unsigned pos) { return ParsePositionCode(line, pos); }
 
 PositionIndex ParsePositionCode12(const TerminalLine& line, unsigned pos) {
     return ParseCodeWithin(line, pos, 60, 48, 0);

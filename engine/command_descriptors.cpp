@@ -11,17 +11,16 @@ namespace {
 // The 19 groups: first command number and command count. The rows follow
 // from them: each group starts right after the previous group's closing row.
 constexpr std::array<std::array<uint16_t, 2>, COMMAND_GROUP_COUNT> kGroupNumbers{{
-    {0, 100},    {100, 92},  {300, 97},  {400, 32},  {500, 27},  {600, 100}, {700, 34},
-    {800, 61},   {9100, 73}, {9200, 20}, {9220, 20}, {9240, 18}, {9260, 20}, {9280, 18},
-    {9300, 93},  {9400, 51}, {9480, 0},  {9490, 2},  {9500, 40},
+    {0, 100},   {100, 92},  {300, 97},  {400, 32},  {500, 27},  {600, 100}, {700, 34},
+    {800, 61},  {9100, 73}, {9200, 20}, {9220, 20}, {9240, 18}, {9260, 20}, {9280, 18},
+    {9300, 93}, {9400, 51}, {9480, 0},  {9490, 2},  {9500, 40},
 }};
 
 constexpr std::array<CommandGroup, COMMAND_GROUP_COUNT> MakeGroups() {
     std::array<CommandGroup, COMMAND_GROUP_COUNT> groups{};
     uint16_t row = 0;
     for (int g = 0; g < COMMAND_GROUP_COUNT; ++g) {
-        groups[g] = {kGroupNumbers[g][0], kGroupNumbers[g][1], row,
-                     static_cast<uint16_t>(row + kGroupNumbers[g][1])};
+        groups[g] = {kGroupNumbers[g][0], kGroupNumbers[g][1], row, static_cast<uint16_t>(row + kGroupNumbers[g][1])};
         row = static_cast<uint16_t>(groups[g].closingRow + 1);
     }
     return groups;
@@ -53,16 +52,16 @@ uint16_t LookupDigits(const uint8_t* d, size_t available) {
     int d2 = d[2] - '0';
     int n = d2 * 10 + (d[3] - '0');
     switch (d1) {
-    case 1: return RowInGroup(8, n);
-    case 2: return RowInGroup(9 + d2 / 2, n - 20 * (d2 / 2));
-    case 3: return RowInGroup(14, n);
-    case 4:
-        if (d2 <= 5) return RowInGroup(15, n);
-        if (d2 == 8) return RowInGroup(16, n - 80);
-        if (d2 == 9) return RowInGroup(17, n - 90);
-        return SENTINEL_COMMAND_ROW;
-    case 5: return d2 <= 3 ? RowInGroup(18, n) : SENTINEL_COMMAND_ROW;
-    default: return SENTINEL_COMMAND_ROW;
+        case 1: return RowInGroup(8, n);
+        case 2: return RowInGroup(9 + d2 / 2, n - 20 * (d2 / 2));
+        case 3: return RowInGroup(14, n);
+        case 4:
+            if (d2 <= 5) return RowInGroup(15, n);
+            if (d2 == 8) return RowInGroup(16, n - 80);
+            if (d2 == 9) return RowInGroup(17, n - 90);
+            return SENTINEL_COMMAND_ROW;
+        case 5: return d2 <= 3 ? RowInGroup(18, n) : SENTINEL_COMMAND_ROW;
+        default: return SENTINEL_COMMAND_ROW;
     }
 }
 
@@ -90,9 +89,12 @@ constexpr const char* kUnsupported =
     ;
 
 // The commands whose kind is not 0.
-constexpr std::array<std::array<uint16_t, 2>, 6> kKinds{{
-    {7, KIND_CONFIRM}, {23, KIND_MEMORY_READ}, {24, KIND_MEMORY_WRITE},
-    {9520, KIND_HEX_DATA}, {9361, KIND_CHOICE}, {169, KIND_DIGIT_CONFIRM}}};
+constexpr std::array<std::array<uint16_t, 2>, 6> kKinds{{{7, KIND_CONFIRM},
+                                                         {23, KIND_MEMORY_READ},
+                                                         {24, KIND_MEMORY_WRITE},
+                                                         {9520, KIND_HEX_DATA},
+                                                         {9361, KIND_CHOICE},
+                                                         {169, KIND_DIGIT_CONFIRM}}};
 
 // 023 and 024 run the memory view and never reach the dispatch.
 constexpr uint16_t kNoDispatchCommands[] = {23, 24};
@@ -125,8 +127,10 @@ int ParseFields(const char* text, uint8_t* spec, int room) {
         }
         if (min < 0 || max < 1 || max > 16 || min > max || min > 15 || count >= room) return -1;
         spec[count++] = static_cast<uint8_t>(min << 4 | (max & 0x0F));
-        if (*p == ',') ++p;
-        else if (*p) return -1;
+        if (*p == ',')
+            ++p;
+        else if (*p)
+            return -1;
     }
     return count;
 }
@@ -216,7 +220,8 @@ AssembledTable Assemble() {
                 continue;
             }
             if (t.rows[row].handlerSlot == NO_HANDLER_SLOT) {
-                t.problems.push_back(Numbered("handler bytes for a command that never reaches the dispatch:", c.command));
+                t.problems.push_back(
+                    Numbered("handler bytes for a command that never reaches the dispatch:", c.command));
                 continue;
             }
             if (c.handlerSlot >= HANDLER_SLOT_COUNT) {

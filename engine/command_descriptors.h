@@ -28,17 +28,17 @@ constexpr int UNSUPPORTED_COMMAND_COUNT = 275;
 
 constexpr uint8_t HANDLER_SLOT_COUNT = 216;
 constexpr uint8_t UNSUPPORTED_SLOT = 60;
-constexpr uint8_t NO_HANDLER_SLOT = 0xFF;     // closing rows, 023 and 024
+constexpr uint8_t NO_HANDLER_SLOT = 0xFF;  // closing rows, 023 and 024
 constexpr uint8_t GROUP_CLOSING_KIND = 0xFF;
 
 // CommandDescriptor::kind: the console state after the number.
 constexpr uint8_t KIND_ORDINARY = 0;
-constexpr uint8_t KIND_CONFIRM = 1;           // 007
-constexpr uint8_t KIND_MEMORY_READ = 3;       // 023
-constexpr uint8_t KIND_MEMORY_WRITE = 4;      // 024
-constexpr uint8_t KIND_HEX_DATA = 7;          // 9520: data fields take "A"-"F"
-constexpr uint8_t KIND_CHOICE = 15;           // 9361
-constexpr uint8_t KIND_DIGIT_CONFIRM = 16;    // 169
+constexpr uint8_t KIND_CONFIRM = 1;         // 007
+constexpr uint8_t KIND_MEMORY_READ = 3;     // 023
+constexpr uint8_t KIND_MEMORY_WRITE = 4;    // 024
+constexpr uint8_t KIND_HEX_DATA = 7;        // 9520: data fields take "A"-"F"
+constexpr uint8_t KIND_CHOICE = 15;         // 9361
+constexpr uint8_t KIND_DIGIT_CONFIRM = 16;  // 169
 
 // One row; every field is a byte at its fixed offset.
 struct CommandDescriptor {

@@ -61,9 +61,8 @@ struct StateRun {
 };
 
 constexpr StateRun kStateRuns[] = {
-    {0x00, 0x00, 0},  {0x10, 0x11, 1},  {0x20, 0x20, 3},  {0x30, 0x31, 4},  {0x40, 0x42, 6},
-    {0x50, 0x54, 9},  {0x60, 0x62, 14}, {0x70, 0x73, 17}, {0x80, 0x80, 21}, {0x90, 0x90, 22},
-    {0xA0, 0xA3, 23},
+    {0x00, 0x00, 0},  {0x10, 0x11, 1},  {0x20, 0x20, 3},  {0x30, 0x31, 4},  {0x40, 0x42, 6},  {0x50, 0x54, 9},
+    {0x60, 0x62, 14}, {0x70, 0x73, 17}, {0x80, 0x80, 21}, {0x90, 0x90, 22}, {0xA0, 0xA3, 23},
 };
 
 constexpr uint8_t UNLISTED_STATE_ROW = 6;  // the row of 0x40: only "*" is taken
@@ -250,17 +249,17 @@ void EraseLongCommandDigit(TerminalLine& line) {
 EntryState ChooseEntryState(TerminalLine& line) {
     const CommandDescriptor& d = DescriptorOf(line);
     switch (d.kind) {
-    case KIND_CONFIRM: return ENTRY_CONFIRM;
-    case KIND_MEMORY_READ:
-    case KIND_MEMORY_WRITE: line.dataStart = line.length; return ENTRY_MEMORY_VIEW;
-    case KIND_CHOICE: return ENTRY_CHOICE;
-    default:
-        if (d.AddressFieldCount() > 0) return ENTRY_ADDRESS;
-        if (d.DataFieldCount() > 0) {
-            line.dataStart = line.length;
-            return ENTRY_DATA;
-        }
-        return ENTRY_SHOW_ONLY;
+        case KIND_CONFIRM: return ENTRY_CONFIRM;
+        case KIND_MEMORY_READ:
+        case KIND_MEMORY_WRITE: line.dataStart = line.length; return ENTRY_MEMORY_VIEW;
+        case KIND_CHOICE: return ENTRY_CHOICE;
+        default:
+            if (d.AddressFieldCount() > 0) return ENTRY_ADDRESS;
+            if (d.DataFieldCount() > 0) {
+                line.dataStart = line.length;
+                return ENTRY_DATA;
+            }
+            return ENTRY_SHOW_ONLY;
     }
 }
 
@@ -397,8 +396,8 @@ namespace {
 
 uint8_t g_unitWindow[UNIT_WINDOW_SIZE];
 
-constexpr unsigned VIEW_BYTE_AT = 9;   // from dataStart: the shown byte
-constexpr unsigned VIEW_VALUE_AT = 12; // from dataStart: the typed value
+constexpr unsigned VIEW_BYTE_AT = 9;    // from dataStart: the shown byte
+constexpr unsigned VIEW_VALUE_AT = 12;  // from dataStart: the typed value
 
 bool WritesMemory(const TerminalLine& line) { return DescriptorOf(line).kind == KIND_MEMORY_WRITE; }
 
@@ -438,14 +437,16 @@ void StepMemory(TerminalLine& line, int delta) {
 
 uint8_t* MemoryViewByte(uint32_t address) {
     // Unsigned differences: an address below a base wraps far past its size.
-    if (address - MEMORY_VIEW_AREA_BASE < sizeof MemoryViewArea) return &MemoryViewArea[address - MEMORY_VIEW_AREA_BASE];
+    if (address - MEMORY_VIEW_AREA_BASE < sizeof MemoryViewArea)
+        return &MemoryViewArea[address - MEMORY_VIEW_AREA_BASE];
     if (address - UNIT_WINDOW_BASE < UNIT_WINDOW_SIZE) return &g_unitWindow[address - UNIT_WINDOW_BASE];
     return nullptr;
 }
 
 uint32_t ParseHexAddress(const TerminalLine& line) {
     uint32_t address = 0;
-    for (unsigned i = 0; i < 8; ++i) address = address << 4 | (HexCharValue(LineCharAt(line, line.dataStart + i)) & 0x0Fu);
+    for (unsigned i = 0; i < 8; ++i)
+        address = address << 4 | (HexCharValue(LineCharAt(line, line.dataStart + i)) & 0x0Fu);
     return address;
 }
 
@@ -510,9 +511,9 @@ void RestartAddressEntry(TerminalLine& line) {
 namespace {
 
 constexpr char CONFIRM_QUESTION[] = " Y:1/N:0";
-constexpr uint8_t kClearPromptKana[] = {0xB8, 0xD8, 0xB1};  // "ｸﾘｱ"
+constexpr uint8_t kClearPromptKana[] = {0xB8, 0xD8, 0xB1};    // "ｸﾘｱ"
 constexpr uint8_t kResetPrompt[] = {0xD8, 0xBE, 0xAF, 0xC4};  // "ﾘｾｯﾄ"
-constexpr uint8_t ROMAN_CLEAR_PROMPT = 0x80;  // OptionBlock055 byte 11 (option byte 47): "CLR"
+constexpr uint8_t ROMAN_CLEAR_PROMPT = 0x80;                  // OptionBlock055 byte 11 (option byte 47): "CLR"
 
 // Takes back the last character and returns to the state before it.
 void TakeBackConfirmation(TerminalLine& line, EntryState state) {
@@ -674,29 +675,29 @@ constexpr std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> MakeKeyStat
     for (KeyHandler& h : t) h = IgnoreKey;
     for (int row = 0; row < ENTRY_STATE_ROWS; ++row) t[row * KEY_CLASS_COUNT + CLASS_STAR] = StartCommandEntry;
     auto set = [&t](int row, int cls, KeyHandler h) { t[row * KEY_CLASS_COUNT + cls] = h; };
-    set(1, CLASS_DIGIT, EnterCommandDigit);          // 0x10
+    set(1, CLASS_DIGIT, EnterCommandDigit);  // 0x10
     set(1, CLASS_BACKSPACE, EraseCommandDigit);
-    set(2, CLASS_DIGIT, EnterLongCommandDigit);      // 0x11
+    set(2, CLASS_DIGIT, EnterLongCommandDigit);  // 0x11
     set(2, CLASS_BACKSPACE, EraseLongCommandDigit);
-    set(3, CLASS_DIGIT, EnterAddressDigit);          // 0x20
+    set(3, CLASS_DIGIT, EnterAddressDigit);  // 0x20
     set(3, CLASS_HASH, EndAddressField);
     set(3, CLASS_BACKSPACE, EraseAddressDigit);
-    set(4, CLASS_DIGIT, EnterDataDigit);             // 0x30
+    set(4, CLASS_DIGIT, EnterDataDigit);  // 0x30
     set(4, CLASS_HASH, EndDataEntry);
     set(4, CLASS_HEX, EnterHexDataDigit);
     set(4, CLASS_BACKSPACE, EraseDataDigit);
-    set(5, CLASS_HASH, CommitCompleteEntry);         // 0x31
+    set(5, CLASS_HASH, CommitCompleteEntry);  // 0x31
     set(5, CLASS_BACKSPACE, EraseCompleteDigit);
-    set(22, CLASS_HASH, ShowCompleteEntry);          // 0x90
+    set(22, CLASS_HASH, ShowCompleteEntry);  // 0x90
     set(22, CLASS_BACKSPACE, EraseShowEntryDigit);
     // The hex memory view: digits and "A"-"F" alike.
     for (int cls : {CLASS_DIGIT, CLASS_HEX}) {
-        set(9, cls, BeginMemoryAddress);             // 0x50
-        set(10, cls, EnterMemoryAddressDigit);       // 0x51
-        set(11, cls, BeginMemoryValue);              // 0x52
-        set(12, cls, EnterMemoryValueDigit);         // 0x53
+        set(9, cls, BeginMemoryAddress);        // 0x50
+        set(10, cls, EnterMemoryAddressDigit);  // 0x51
+        set(11, cls, BeginMemoryValue);         // 0x52
+        set(12, cls, EnterMemoryValueDigit);    // 0x53
     }
-    set(13, CLASS_HASH, WriteMemoryByte);            // 0x54
+    set(13, CLASS_HASH, WriteMemoryByte);  // 0x54
     for (int row = 9; row <= 13; ++row) {
         if (row >= 11) {
             set(row, CLASS_STEP_FORWARD, StepMemoryForward);
@@ -705,25 +706,25 @@ constexpr std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> MakeKeyStat
         set(row, CLASS_RESTART_ADDRESS, RestartAddressEntry);
     }
     // The confirmation of 007.
-    set(17, CLASS_DIGIT, EnterConfirmCodeDigit);     // 0x70
+    set(17, CLASS_DIGIT, EnterConfirmCodeDigit);  // 0x70
     set(17, CLASS_BACKSPACE, EraseDataDigit);
-    set(18, CLASS_HASH, ShowConfirmPrompt);          // 0x71
+    set(18, CLASS_HASH, ShowConfirmPrompt);  // 0x71
     set(18, CLASS_BACKSPACE, EraseConfirmCodeDigit);
-    set(19, CLASS_DIGIT, EnterConfirmAnswer);        // 0x72
-    set(20, CLASS_HASH, CommitConfirmedClear);       // 0x73
+    set(19, CLASS_DIGIT, EnterConfirmAnswer);   // 0x72
+    set(20, CLASS_HASH, CommitConfirmedClear);  // 0x73
     set(20, CLASS_BACKSPACE, EraseConfirmAnswer);
     // The one-digit choice of 9361 and 169.
-    set(23, CLASS_DIGIT, EnterChoiceDigit);          // 0xA0
+    set(23, CLASS_DIGIT, EnterChoiceDigit);  // 0xA0
     set(23, CLASS_HASH, ShowCurrentChoice);
-    set(24, CLASS_HASH, AskChoiceConfirmation);      // 0xA1
-    set(25, CLASS_DIGIT, EnterChoiceAnswer);         // 0xA2
-    set(26, CLASS_HASH, CommitConfirmedChoice);      // 0xA3
+    set(24, CLASS_HASH, AskChoiceConfirmation);  // 0xA1
+    set(25, CLASS_DIGIT, EnterChoiceAnswer);     // 0xA2
+    set(26, CLASS_HASH, CommitConfirmedChoice);  // 0xA3
     return t;
 }
 
 }  // namespace
 
-constinit const std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> KeyStateTable = MakeKeyStateTable();
+constinit const std::array<KeyHandler, ENTRY_STATE_ROWS* KEY_CLASS_COUNT> KeyStateTable = MakeKeyStateTable();
 
 void DispatchConsoleKey() {
     TerminalLine* line = TerminalLineOf(GetActiveTerminal());

@@ -73,14 +73,14 @@ void SetAssignCode(uint16_t code);
 using EntryState = uint8_t;
 constexpr EntryState ENTRY_IDLE = 0x00;
 constexpr EntryState ENTRY_COMMAND = 0x10;
-constexpr EntryState ENTRY_LONG_COMMAND = 0x11;     // after a first "9"
+constexpr EntryState ENTRY_LONG_COMMAND = 0x11;  // after a first "9"
 constexpr EntryState ENTRY_ADDRESS = 0x20;
 constexpr EntryState ENTRY_DATA = 0x30;
-constexpr EntryState ENTRY_DATA_COMPLETE = 0x31;    // every data field full; waits for "#"
-constexpr EntryState ENTRY_MEMORY_VIEW = 0x50;      // 0x50..0x54
-constexpr EntryState ENTRY_CONFIRM = 0x70;          // 0x70..0x73
-constexpr EntryState ENTRY_SHOW_ONLY = 0x90;        // address part done, no data field
-constexpr EntryState ENTRY_CHOICE = 0xA0;           // 0xA0..0xA3
+constexpr EntryState ENTRY_DATA_COMPLETE = 0x31;  // every data field full; waits for "#"
+constexpr EntryState ENTRY_MEMORY_VIEW = 0x50;    // 0x50..0x54
+constexpr EntryState ENTRY_CONFIRM = 0x70;        // 0x70..0x73
+constexpr EntryState ENTRY_SHOW_ONLY = 0x90;      // address part done, no data field
+constexpr EntryState ENTRY_CHOICE = 0xA0;         // 0xA0..0xA3
 constexpr EntryState ENTRY_CHOICE_CONFIRM = 0xA1;
 
 constexpr int ENTRY_STATE_ROWS = 27;

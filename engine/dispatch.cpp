@@ -19,15 +19,26 @@ struct FixedHalves {
 constexpr FixedHalves kFixedHalves[] = {
     {UNSUPPORTED_SLOT, RejectCommand, RejectCommand},
     {197, RejectCommand, nullptr},
-    {22, AcceptCommand, nullptr},  {34, AcceptCommand, nullptr},  {67, AcceptCommand, nullptr},
-    {96, AcceptCommand, nullptr},  {98, AcceptCommand, nullptr},  {100, AcceptCommand, nullptr},
+    {22, AcceptCommand, nullptr},
+    {34, AcceptCommand, nullptr},
+    {67, AcceptCommand, nullptr},
+    {96, AcceptCommand, nullptr},
+    {98, AcceptCommand, nullptr},
+    {100, AcceptCommand, nullptr},
     {107, AcceptCommand, nullptr},
-    {61, nullptr, AcceptCommand},  {84, nullptr, AcceptCommand},  {140, nullptr, AcceptCommand},
-    {115, AcceptCommand, AcceptCommand}, {122, AcceptCommand, AcceptCommand},
-    {126, AcceptCommand, AcceptCommand}, {130, AcceptCommand, AcceptCommand},
-    {169, AcceptCommand, AcceptCommand}, {200, AcceptCommand, AcceptCommand},
-    {201, AcceptCommand, AcceptCommand}, {202, AcceptCommand, AcceptCommand},
-    {203, AcceptCommand, AcceptCommand}, {214, AcceptCommand, AcceptCommand},
+    {61, nullptr, AcceptCommand},
+    {84, nullptr, AcceptCommand},
+    {140, nullptr, AcceptCommand},
+    {115, AcceptCommand, AcceptCommand},
+    {122, AcceptCommand, AcceptCommand},
+    {126, AcceptCommand, AcceptCommand},
+    {130, AcceptCommand, AcceptCommand},
+    {169, AcceptCommand, AcceptCommand},
+    {200, AcceptCommand, AcceptCommand},
+    {201, AcceptCommand, AcceptCommand},
+    {202, AcceptCommand, AcceptCommand},
+    {203, AcceptCommand, AcceptCommand},
+    {214, AcceptCommand, AcceptCommand},
 };
 
 struct HandlerTable {
@@ -86,9 +97,7 @@ CommandHandler CommandHandlerTableView::operator[](size_t entry) const {
 
 uint8_t RunSetHandler(TerminalLine& line) { return Table().entries[SlotOfCommand(line)](line); }
 
-uint8_t RunShowHandler(TerminalLine& line) {
-    return Table().entries[HANDLER_SLOT_COUNT + SlotOfCommand(line)](line);
-}
+uint8_t RunShowHandler(TerminalLine& line) { return Table().entries[HANDLER_SLOT_COUNT + SlotOfCommand(line)](line); }
 
 const std::vector<std::string>& HandlerSlotProblems() { return Table().problems; }
 

@@ -125,9 +125,11 @@ void ApplyKeyAssignment(CommandText& t) {
     SetAssignCode(static_cast<uint16_t>(code));
 
     if (terminal < 1 || terminal > KEY_TELEPHONE_COUNT || !IsAssignableCode(code)) return;
-    if (code == KEY_CODE_WITH_TERMINAL_CHECK && (GetPortFieldB(TerminalIndexToPort(terminal)) == 1 || key >= 31)) return;
+    if (code == KEY_CODE_WITH_TERMINAL_CHECK && (GetPortFieldB(TerminalIndexToPort(terminal)) == 1 || key >= 31))
+        return;
 
-    uint16_t bcd = static_cast<uint16_t>((code / 1000) << 12 | (code / 100 % 10) << 8 | (code / 10 % 10) << 4 | code % 10);
+    uint16_t bcd =
+        static_cast<uint16_t>((code / 1000) << 12 | (code / 100 % 10) << 8 | (code / 10 % 10) << 4 | code % 10);
     StoreKeyAssignment(terminal, static_cast<int>(key), bcd);
 
     // No other key of the telephone keeps the same assignment.

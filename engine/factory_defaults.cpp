@@ -173,8 +173,7 @@ const DefaultRow kDefaultRows[] = {
     Place(OptionBlock063, "1:02 01 11:20"),
     Place(OptionBlock064, "0:01 5:13 8:01 13:13"),
     Place(OptionBlock078, "8:15"),
-    Place(OptionBlock080,
-          "8:11 09 04 0F 80 20 34:20 01 03 38:11 01 40 50 80:01 481:22 41 04 10 32 AA AA 489:11"),
+    Place(OptionBlock080, "8:11 09 04 0F 80 20 34:20 01 03 38:11 01 40 50 80:01 481:22 41 04 10 32 AA AA 489:11"),
     Records(OptionBlock080, 44, 0, 9, "74:20"),  // every 44 bytes from 74
     Records(OptionBlock080, 44, 0, 3, "75:A0*3"),
     Records(OptionBlock080, 44, 0, 2, "85:50"),
@@ -182,8 +181,7 @@ const DefaultRow kDefaultRows[] = {
     EveryRecord(OptionBlock092, 4, "0:09 0A 0A"),
     Place(OptionBlock099, "0:12 20"),
     EveryRecord(OptionBlock107, 4, "1:01"),
-    Place(OptionBlock122,
-          "0:5A 5A 117:01 01 02 81 03 81 11 02 29 04 03 05 04 05 05 05 03 11 23 11 23 12"),
+    Place(OptionBlock122, "0:5A 5A 117:01 01 02 81 03 81 11 02 29 04 03 05 04 05 05 05 03 11 23 11 23 12"),
     Place(OptionBlock128, "0:AA 10 01 4:AA 20 01 8:AA 41 02 12:AA 33 03 16:AA 61 03"),
     // The number list; byte 0's high nibble is written apart.
     Place(OptionBlock130, "2:=969 =972 =984 =990 =994 =996 =998 =700 26:05*120"),
@@ -209,9 +207,9 @@ const DefaultRow kDefaultRows[] = {
 struct DialDigitList {
     uint8_t* area;
     size_t areaSize;
-    size_t start;       // byte of record 0
+    size_t start;  // byte of record 0
     size_t recordSize;
-    size_t digitsAt;    // byte of the digits within the record
+    size_t digitsAt;  // byte of the digits within the record
     const char* entries;
 };
 
@@ -233,18 +231,16 @@ const DialDigitList kDialDigitLists[] = {
 
 // The three timer tables of WordTable032, slots 1-13, three words a slot.
 using TimerTable = uint16_t[13][3];
-constexpr TimerTable kTimerTableA = {
-    {360, 360, 480}, {180, 180, 240}, {120, 150, 180}, {120, 150, 180}, {90, 120, 180},
-    {90, 120, 180},  {90, 120, 180},  {180, 180, 240}, {120, 120, 150}, {90, 120, 150},
-    {60, 90, 120},   {45, 52, 90},    {45, 52, 90}};
-constexpr TimerTable kTimerTableB = {
-    {360, 360, 480}, {180, 180, 240}, {120, 150, 180}, {120, 150, 180}, {90, 120, 180},
-    {90, 120, 180},  {90, 120, 180},  {180, 180, 240}, {120, 120, 150}, {90, 120, 150},
-    {60, 90, 120},   {45, 60, 90},    {45, 52, 90}};
-constexpr TimerTable kTimerTableC = {
-    {360, 360, 360}, {360, 360, 360}, {360, 360, 360}, {360, 360, 360}, {360, 360, 360},
-    {360, 360, 360}, {360, 360, 360}, {360, 360, 360}, {360, 360, 360}, {360, 360, 360},
-    {360, 360, 360}, {360, 360, 360}, {360, 360, 360}};
+constexpr TimerTable kTimerTableA = {{360, 360, 480}, {180, 180, 240}, {120, 150, 180}, {120, 150, 180}, {90, 120, 180},
+                                     {90, 120, 180},  {90, 120, 180},  {180, 180, 240}, {120, 120, 150}, {90, 120, 150},
+                                     {60, 90, 120},   {45, 52, 90},    {45, 52, 90}};
+constexpr TimerTable kTimerTableB = {{360, 360, 480}, {180, 180, 240}, {120, 150, 180}, {120, 150, 180}, {90, 120, 180},
+                                     {90, 120, 180},  {90, 120, 180},  {180, 180, 240}, {120, 120, 150}, {90, 120, 150},
+                                     {60, 90, 120},   {45, 60, 90},    {45, 52, 90}};
+constexpr TimerTable kTimerTableC = {{360, 360, 360}, {360, 360, 360}, {360, 360, 360}, {360, 360, 360},
+                                     {360, 360, 360}, {360, 360, 360}, {360, 360, 360}, {360, 360, 360},
+                                     {360, 360, 360}, {360, 360, 360}, {360, 360, 360}, {360, 360, 360},
+                                     {360, 360, 360}};
 
 // NumberRecordTable byte 0: runs of records holding consecutive two-digit
 // numbers.
@@ -478,7 +474,8 @@ void LoadRecordFormulas() {
 
     // Ports 1-104: bytes 6-7 hold 50000 + the port's position number.
     for (PortNumber port = 1; port <= 104; ++port)
-        StoreWord(static_cast<uint16_t>(50000 + PortToPositionNumber(port)), RecordAt(PortAddressTable, port - 1, 8) + 6);
+        StoreWord(static_cast<uint16_t>(50000 + PortToPositionNumber(port)),
+                  RecordAt(PortAddressTable, port - 1, 8) + 6);
     for (const auto& run : kNumberRecordRuns) {
         for (unsigned r = run.firstRecord; r <= run.lastRecord; ++r) {
             const unsigned n = run.firstNumber + (r - run.firstRecord);

@@ -80,13 +80,13 @@
 using CommandHandler = uint8_t (*)(TerminalLine& line);
 
 struct HandlerSlotEntry {
-    uint8_t slot;          // 0..215
-    CommandHandler set;    // null: keep the dispatch's fixed half
-    CommandHandler show;   // null: keep the dispatch's fixed half
+    uint8_t slot;         // 0..215
+    CommandHandler set;   // null: keep the dispatch's fixed half
+    CommandHandler show;  // null: keep the dispatch's fixed half
 };
 
 struct CommandHandlerBytes {
-    uint16_t command;      // 0..999 or 9000..9999 as a decimal number
+    uint16_t command;  // 0..999 or 9000..9999 as a decimal number
     uint8_t handlerSlot;
     uint8_t subKind;
     uint8_t optionIndex;
@@ -101,7 +101,7 @@ struct HandlerBlock {
 // Defines a file's block with external linkage, so that the list of
 // handlers/handler_blocks.cpp can name it.
 #define DEFINE_HANDLER_BLOCK(name, slots, commands) \
-    extern const HandlerBlock name;                  \
+    extern const HandlerBlock name;                 \
     constinit const HandlerBlock name { slots, commands }
 
 // Every registered block, in the order of handlers/handler_blocks.def. The

@@ -18,6 +18,4 @@ void AppendLineText(TerminalLine& line, const char* text, size_t n) {
 
 void AppendLineText(TerminalLine& line, const char* text) { AppendLineText(line, text, std::strlen(text)); }
 
-uint8_t LineCharAt(const TerminalLine& line, size_t p) {
-    return p < TERMINAL_TEXT_SIZE ? line.text[p] : uint8_t(' ');
-}
+uint8_t LineCharAt(const TerminalLine& line, size_t p) { return p < TERMINAL_TEXT_SIZE ? line.text[p] : uint8_t(' '); }

@@ -93,9 +93,8 @@ void PurgeNumberAssignments(uint8_t first, uint8_t second, uint8_t digits, uint8
         ClearTwoByteEntries(
             [a, a1, b](uint8_t x, uint8_t y) { return x == a1 || (x == a && y == 0) || (x == a && (y & 0xF0) == b); });
     } else {
-        ClearTwoByteEntries(
-            [a, a1, b](uint8_t x, uint8_t y) {
-                return x == a1 || (x == a && y == 0) || (x == a && y == (b & 0xF0)) || (x == a && y == b);
-            });
+        ClearTwoByteEntries([a, a1, b](uint8_t x, uint8_t y) {
+            return x == a1 || (x == a && y == 0) || (x == a && y == (b & 0xF0)) || (x == a && y == b);
+        });
     }
 }

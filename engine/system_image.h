@@ -92,8 +92,8 @@ constexpr int BLOCK_TYPE_COUNT = 4;
 
 struct BlockDirectoryEntry {
     const char* name;
-    size_t offset;          // byte offset of the area inside g_image
-    uint32_t length;        // bytes
+    size_t offset;    // byte offset of the area inside g_image
+    uint32_t length;  // bytes
     uint32_t recordCount;
     uint32_t recordSize;
 };
@@ -106,8 +106,7 @@ struct BlockTypeRange {
 };
 
 // Entries 0-118 are type 0, 119-158 type 1, 159-178 type 2, 179-180 type 3.
-constexpr std::array<BlockTypeRange, BLOCK_TYPE_COUNT> BlockTypeRanges{{
-    {0, 119}, {119, 40}, {159, 20}, {179, 2}}};
+constexpr std::array<BlockTypeRange, BLOCK_TYPE_COUNT> BlockTypeRanges{{{0, 119}, {119, 40}, {159, 20}, {179, 2}}};
 
 // The type of a directory entry (0-3), or -1 outside 0..180.
 int BlockTypeOfEntry(int entry);

@@ -4,28 +4,28 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int TERMINAL_COUNT = 249;      // terminals 1-249
-constexpr int TERMINAL_TEXT_SIZE = 27;   // characters of the line text
-constexpr int PAGE_READ_TERMINAL = 249;  // serves the web editor's page reads
-constexpr int COMMAND_TERMINAL = 1;      // runs the set commands of posted forms
+constexpr int TERMINAL_COUNT = 249;                  // terminals 1-249
+constexpr int TERMINAL_TEXT_SIZE = 27;               // characters of the line text
+constexpr int PAGE_READ_TERMINAL = 249;              // serves the web editor's page reads
+constexpr int COMMAND_TERMINAL = 1;                  // runs the set commands of posted forms
 constexpr int EXECUTOR_TERMINAL = COMMAND_TERMINAL;  // the posted-form bridge runs its set commands here
 
 // Every field is one unsigned byte, so the record has no padding and each
 // field stands at its fixed byte offset.
 struct TerminalLine {
-    uint8_t attributes[28];   // 0..27: per-terminal attributes (0, 1, 2, 5, 7 used)
-    uint8_t state;            // 28: EntryState
-    uint8_t kindFlags;        // 29
-    uint8_t displayStart;     // 30: first text position in the display window
-    uint8_t length;           // 31: characters in text; the write cursor
+    uint8_t attributes[28];            // 0..27: per-terminal attributes (0, 1, 2, 5, 7 used)
+    uint8_t state;                     // 28: EntryState
+    uint8_t kindFlags;                 // 29
+    uint8_t displayStart;              // 30: first text position in the display window
+    uint8_t length;                    // 31: characters in text; the write cursor
     uint8_t text[TERMINAL_TEXT_SIZE];  // 32..58: blank-padded text
-    uint8_t terminator;       // 59: always 0
-    uint8_t dataStart;        // 60: where typing restarts after an entry
-    uint8_t overwritePending; // 61: 0xFF after a completed show or set
-    uint8_t fieldDigits;      // 62: digits typed in the current field
-    uint8_t fieldNumber;      // 63: current field, 1-based; 0 for the number
-    uint8_t kindFlags2;       // 64: partner of kindFlags
-    uint8_t unused[15];       // 65..79
+    uint8_t terminator;                // 59: always 0
+    uint8_t dataStart;                 // 60: where typing restarts after an entry
+    uint8_t overwritePending;          // 61: 0xFF after a completed show or set
+    uint8_t fieldDigits;               // 62: digits typed in the current field
+    uint8_t fieldNumber;               // 63: current field, 1-based; 0 for the number
+    uint8_t kindFlags2;                // 64: partner of kindFlags
+    uint8_t unused[15];                // 65..79
 };
 
 static_assert(sizeof(TerminalLine) == 80);

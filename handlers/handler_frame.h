@@ -184,12 +184,12 @@ bool StoreMaskBits(uint8_t* byte, uint8_t mask, bool on);
 // handler picks the run by its subKind and adds optionIndex to the run's
 // first entry.
 constexpr unsigned OPTION_BYTE_COUNT = 86;
-constexpr uint8_t OPTION_RUN_003 = 0;      // OptionBlock003, entries 0-31
-constexpr uint8_t OPTION_RUN_040 = 32;     // OptionBlock040, entries 32-39
-constexpr uint8_t OPTION_RUN_055 = 40;     // OptionBlock055, entries 40-57
-constexpr uint8_t OPTION_RUN_063 = 58;     // OptionBlock063, entries 58-62
-constexpr uint8_t OPTION_RUN_LOOSE_B = 63; // LooseOptionBytesB, entries 63-79
-constexpr uint8_t OPTION_RUN_LOOSE_D = 80; // LooseOptionBytesD, entries 80-85
+constexpr uint8_t OPTION_RUN_003 = 0;       // OptionBlock003, entries 0-31
+constexpr uint8_t OPTION_RUN_040 = 32;      // OptionBlock040, entries 32-39
+constexpr uint8_t OPTION_RUN_055 = 40;      // OptionBlock055, entries 40-57
+constexpr uint8_t OPTION_RUN_063 = 58;      // OptionBlock063, entries 58-62
+constexpr uint8_t OPTION_RUN_LOOSE_B = 63;  // LooseOptionBytesB, entries 63-79
+constexpr uint8_t OPTION_RUN_LOOSE_D = 80;  // LooseOptionBytesD, entries 80-85
 
 extern const std::array<uint8_t*, OPTION_BYTE_COUNT> OptionBytePointerTable;
 

@@ -9,10 +9,10 @@
 
 struct NibbleChoice {
     uint8_t* byte;
-    BitField field;       // the value's nibble
-    uint8_t onMask;       // bits set with every value and cleared with it; 0 for none
-    uint8_t clearMask;    // the bits that the clear sets to 0
-    bool clearReadBack;   // the clear reads those bits back
+    BitField field;      // the value's nibble
+    uint8_t onMask;      // bits set with every value and cleared with it; 0 for none
+    uint8_t clearMask;   // the bits that the clear sets to 0
+    bool clearReadBack;  // the clear reads those bits back
 };
 
 // The value typed at text position `at` (as for a three-digit command); the

@@ -16,7 +16,8 @@ uint8_t SetRangeValue(TerminalLine& line, const RangeValueSetting& setting) {
     return WalkRange(range, setting.walk, [&](unsigned target) {
         uint8_t* byte = row->byte(target);
         if (byte == nullptr) return true;
-        const bool same = row->flag ? StoreMaskBits(byte, MaskOf(*row), value == 1) : StoreField(row->field, byte, value);
+        const bool same =
+            row->flag ? StoreMaskBits(byte, MaskOf(*row), value == 1) : StoreField(row->field, byte, value);
         return same || !row->readBack;
     });
 }

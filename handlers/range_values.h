@@ -23,7 +23,7 @@ struct RangeValueRow {
     uint8_t mask = 0;             // a flag's bits; 0 takes the command's bitMask
     uint8_t digits = 1;           // the value: `digits` digits in low..high
     uint8_t low = 0, high = 1;
-    bool readBack = true;         // false: stored without a read-back
+    bool readBack = true;  // false: stored without a read-back
 };
 
 // The form, the walk and the rows of one slot (or of one sub-kind).

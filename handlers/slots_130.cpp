@@ -66,7 +66,7 @@ struct IndexedNumbers {
     TypedField address[ADDRESS_MAX];
     uint8_t valueCount;
     NumberField value[NUMBERS_MAX];
-    bool word;                      // 16-bit numbers, else bytes
+    bool word;  // 16-bit numbers, else bytes
     // The first byte of number k of the item that the checked addresses name.
     uint8_t* (*place)(const uint8_t* address, unsigned k);
     bool (*refused)(uint16_t v) = nullptr;
@@ -79,7 +79,9 @@ uint8_t* EntryWord(const uint8_t* a, unsigned) { return RecordAt(DialEntryTable2
 uint8_t* GroupWord(const uint8_t* a, unsigned) {
     return &AreaByte(WordTable032, 192u * (a[0] - 1u) + 12u * a[1] + 2u * (a[2] - 1u));
 }
-uint8_t* GridByte(const uint8_t* a, unsigned k) { return &AreaByte(LooseByteGridF, 3u * (a[0] - 1u) + (a[1] - 1u) + 12u * k); }
+uint8_t* GridByte(const uint8_t* a, unsigned k) {
+    return &AreaByte(LooseByteGridF, 3u * (a[0] - 1u) + (a[1] - 1u) + 12u * k);
+}
 
 // 9317 takes 0 and 2-998.
 bool Refuses9317(uint16_t v) { return v == 1 || v == 999; }
@@ -156,10 +158,13 @@ uint8_t ShowIndexedNumber(TerminalLine& line) {
 
 constexpr unsigned DIAL_ENTRY_DIGITS_AT = 11;
 
-constinit const DialDigitList kDialEntryDigits = DialListIn(
-    DialEntryTable20, 1,
-    {.entries = 64, .entryBytes = 20, .digits = 12, .clearBytes = 6, .clearOne = CLEAR_WHEN_EMPTY,
-     .clearAll = CLEAR_WHEN_EMPTY});
+constinit const DialDigitList kDialEntryDigits = DialListIn(DialEntryTable20, 1,
+                                                            {.entries = 64,
+                                                             .entryBytes = 20,
+                                                             .digits = 12,
+                                                             .clearBytes = 6,
+                                                             .clearOne = CLEAR_WHEN_EMPTY,
+                                                             .clearAll = CLEAR_WHEN_EMPTY});
 
 uint8_t* DialEntryValue(uint8_t e) { return kDialEntryDigits.Entry(e) - 1; }
 
@@ -374,9 +379,8 @@ uint8_t ShowGroupMember(TerminalLine& line) {
 // of the listed values; a nonzero value is held by one number at most. Not
 // read back.
 constexpr uint8_t NUMBER_COUNT = 12;
-constexpr uint16_t kNumberValues[] = {0,   700, 861, 862, 863, 864, 865, 866, 867, 868, 869,
-                                      870, 871, 872, 873, 874, 875, 877, 878, 879, 880, 965,
-                                      969, 972, 980, 984, 990, 992, 994, 996, 998};
+constexpr uint16_t kNumberValues[] = {0,   700, 861, 862, 863, 864, 865, 866, 867, 868, 869, 870, 871, 872, 873, 874,
+                                      875, 877, 878, 879, 880, 965, 969, 972, 980, 984, 990, 992, 994, 996, 998};
 
 uint8_t* ListedNumber(unsigned j) { return &AreaByte(OptionBlock130, 2u * j); }
 
@@ -410,8 +414,7 @@ uint8_t ShowListedNumber(TerminalLine& line) {
 uint8_t* GroupLevel(unsigned r) { return NumberedRecordByte(GroupRecordTable16, 16, r, 14, 0); }
 
 constinit const RangeValueRow kGroupLevels[] = {
-    {.subKind = 6, .byte = GroupLevel, .digits = 2, .low = 1, .high = 15,
-     .readBack = false},
+    {.subKind = 6, .byte = GroupLevel, .digits = 2, .low = 1, .high = 15, .readBack = false},
 };
 constinit const RangeValueSetting kGroupLevelSetting =
     RangeValues({2, 0, nullptr, 1, GROUP_RECORDS - 1}, {ItemMap::NUMBER}, kGroupLevels);
@@ -444,7 +447,9 @@ uint8_t ShowOptionBit130(TerminalLine& line) {
 // Sub-kinds 9 and 11, 9529 and 9442: bit 0 or bit 2 of PortTable20 byte 13
 // for the 3xx positions ppp..qqq; every position is written before a
 // difference is reported.
-uint8_t* Port20Flags(unsigned p) { return PortRecordByte(PortTable20, 20, static_cast<PortNumber>(p), 13, PORTS_3XX_FIRST); }
+uint8_t* Port20Flags(unsigned p) {
+    return PortRecordByte(PortTable20, 20, static_cast<PortNumber>(p), 13, PORTS_3XX_FIRST);
+}
 
 constinit const RangeValueRow kPort20Flags[] = {
     {.subKind = 9, .byte = Port20Flags, .flag = true, .mask = 0x01},
@@ -689,13 +694,13 @@ constexpr HandlerSlotEntry kSlots[] = {
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {9146, 131, 1, 0, 0},    {9170, 131, 2, 0, 0},    {9317, 132, 1, 0, 0},    {9315, 132, 2, 0, 0},
-    {9328, 132, 3, 0, 0},    {9316, 133, 0, 0, 0},    {42, 135, 1, 0, 0},      {43, 135, 2, 0, 0},
-    {678, 135, 3, 0, 0},     {90, 136, 0, 0, 0},      {321, 137, 1, 0, 0x80},  {359, 137, 1, 0, 0x01},
-    {662, 137, 2, 0, 0x01},  {9291, 137, 1, 0, 0x02}, {9524, 138, 2, 0, 0},    {9525, 138, 3, 0, 0},
-    {9526, 138, 4, 0, 0},    {9527, 138, 5, 0, 0},    {9528, 138, 6, 0, 0},    {9538, 138, 7, 0, 0},
-    {9539, 138, 8, 0, 0},    {9529, 138, 9, 0, 0},    {9534, 138, 10, 0, 0},   {9442, 138, 11, 0, 0},
-    {9417, 138, 12, 0, 0},   {419, 138, 14, 0, 0x01}, {726, 138, 15, 0, 0},    {836, 138, 16, 0, 0},
+    {9146, 131, 1, 0, 0},   {9170, 131, 2, 0, 0},    {9317, 132, 1, 0, 0},   {9315, 132, 2, 0, 0},
+    {9328, 132, 3, 0, 0},   {9316, 133, 0, 0, 0},    {42, 135, 1, 0, 0},     {43, 135, 2, 0, 0},
+    {678, 135, 3, 0, 0},    {90, 136, 0, 0, 0},      {321, 137, 1, 0, 0x80}, {359, 137, 1, 0, 0x01},
+    {662, 137, 2, 0, 0x01}, {9291, 137, 1, 0, 0x02}, {9524, 138, 2, 0, 0},   {9525, 138, 3, 0, 0},
+    {9526, 138, 4, 0, 0},   {9527, 138, 5, 0, 0},    {9528, 138, 6, 0, 0},   {9538, 138, 7, 0, 0},
+    {9539, 138, 8, 0, 0},   {9529, 138, 9, 0, 0},    {9534, 138, 10, 0, 0},  {9442, 138, 11, 0, 0},
+    {9417, 138, 12, 0, 0},  {419, 138, 14, 0, 0x01}, {726, 138, 15, 0, 0},   {836, 138, 16, 0, 0},
 };
 
 }  // namespace

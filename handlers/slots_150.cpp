@@ -28,18 +28,18 @@ struct SmallLevel {
     uint8_t subKind;
     uint8_t* byte;  // nullptr: the command's option byte
     BitField field;
-    uint8_t bias;   // added to the value in the 3-bit field, modulo 8
+    uint8_t bias;  // added to the value in the 3-bit field, modulo 8
     bool readBack;
 };
 
 constexpr uint8_t LEVEL_BIAS_048 = 2;
 
 constinit const SmallLevel kSmallLevels[] = {
-    {0, nullptr, BITS_20, LEVEL_BIAS_048, true},                 // 048
-    {2, nullptr, BITS_20, 0, true},                              // 044
-    {4, AreaAddress(OptionBlock105, 0), WHOLE_BYTE, 0, false},   // 033
-    {5, AreaAddress(OptionArea036, 0), LOW_NIBBLE, 0, false},    // 036
-    {6, AreaAddress(OptionArea036, 0), HIGH_NIBBLE, 0, false},   // 037
+    {0, nullptr, BITS_20, LEVEL_BIAS_048, true},                // 048
+    {2, nullptr, BITS_20, 0, true},                             // 044
+    {4, AreaAddress(OptionBlock105, 0), WHOLE_BYTE, 0, false},  // 033
+    {5, AreaAddress(OptionArea036, 0), LOW_NIBBLE, 0, false},   // 036
+    {6, AreaAddress(OptionArea036, 0), HIGH_NIBBLE, 0, false},  // 037
 };
 
 uint8_t* SmallLevelByte(const SmallLevel& row) {
@@ -155,8 +155,8 @@ constinit const RangeValueRow kLineGroupFields[] = {
     {.subKind = 4, .byte = LineGroupByte<12>, .field = BITS_20, .high = 7},  // 070
     {.subKind = 5, .byte = LineGroupByte<12>, .field = BITS_64, .high = 7},  // 071
 };
-constinit const RangeValueSetting kLineGroupSetting = RangeValues(
-    CO_LINE_FORM, {ItemMap::NUMBER, SKIP_LINES_1_2_OF_4, true, true}, kLineGroupFields);
+constinit const RangeValueSetting kLineGroupSetting =
+    RangeValues(CO_LINE_FORM, {ItemMap::NUMBER, SKIP_LINES_1_2_OF_4, true, true}, kLineGroupFields);
 
 // ==== End of slots 153-155 ===========================================================
 
@@ -175,9 +175,18 @@ constexpr CommandHandlerBytes kCommands[] = {
     {600, 152, 1, 0, 0x01},
     {331, 152, 2, 0, 0x08},
     // slots 153-155
-    {48, 153, 0, 15, 0},   {44, 153, 2, 16, 0},   {33, 153, 4, 0, 0},  {36, 153, 5, 0, 0},
-    {37, 153, 6, 0, 0},    {9230, 154, 2, 0, 0},  {9244, 154, 3, 0, 0}, {9273, 154, KIND_9273, 0, 0},
-    {66, 155, 2, 0, 0},    {67, 155, 3, 0, 0},    {70, 155, 4, 0, 0},  {71, 155, 5, 0, 0},
+    {48, 153, 0, 15, 0},
+    {44, 153, 2, 16, 0},
+    {33, 153, 4, 0, 0},
+    {36, 153, 5, 0, 0},
+    {37, 153, 6, 0, 0},
+    {9230, 154, 2, 0, 0},
+    {9244, 154, 3, 0, 0},
+    {9273, 154, KIND_9273, 0, 0},
+    {66, 155, 2, 0, 0},
+    {67, 155, 3, 0, 0},
+    {70, 155, 4, 0, 0},
+    {71, 155, 5, 0, 0},
 };
 
 }  // namespace

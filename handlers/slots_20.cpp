@@ -63,9 +63,9 @@ struct NumberTable {
     const uint8_t* first;
     unsigned count;
     unsigned recordSize;
-    bool isPort;       // the answer is port base + entry, else the number base + entry
+    bool isPort;  // the answer is port base + entry, else the number base + entry
     uint16_t base;
-    uint8_t digits;    // of a number answer
+    uint8_t digits;  // of a number answer
 };
 
 constexpr NumberTable kCodeNumbers{AreaAddress(CodeNumberTable, 0), 55, 1, false, 0, 2};
@@ -396,24 +396,30 @@ uint8_t ShowLevelOption(TerminalLine& line) {
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
-    {21, SetDigitOrTen, ShowDigitOrTen},
-    {22, nullptr, ShowNumberOwner},
-    {23, SetLineOrNumber, ShowLineOrNumber},
-    {24, SetRecordFlag, ShowRecordFlag},
-    {26, SetRecordField, ShowRecordField},
-    {28, SetRecordDestination, ShowRecordDestination},
+    {21, SetDigitOrTen, ShowDigitOrTen},     {22, nullptr, ShowNumberOwner},
+    {23, SetLineOrNumber, ShowLineOrNumber}, {24, SetRecordFlag, ShowRecordFlag},
+    {26, SetRecordField, ShowRecordField},   {28, SetRecordDestination, ShowRecordDestination},
     {29, SetLevelOption, ShowLevelOption},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {505, 21, 2, 0, 0},  {507, 21, 3, 0, 0},
+    {505, 21, 2, 0, 0},
+    {507, 21, 3, 0, 0},
     {10, 22, 0, 0, 0},
-    {34, 23, 3, 0, 0},   {86, 23, 2, 0, 0},
-    {19, 24, FLAG_KIND_TERMINAL, 0, TERMINAL_FLAG_MASK}, {9232, 24, FLAG_KIND_RECORD, 0, 0x04},
-    {9231, 26, 1, 0, 0}, {9236, 26, 2, 0, 0}, {9238, 26, 3, 0, 0}, {9239, 26, 4, 0, 0},
+    {34, 23, 3, 0, 0},
+    {86, 23, 2, 0, 0},
+    {19, 24, FLAG_KIND_TERMINAL, 0, TERMINAL_FLAG_MASK},
+    {9232, 24, FLAG_KIND_RECORD, 0, 0x04},
+    {9231, 26, 1, 0, 0},
+    {9236, 26, 2, 0, 0},
+    {9238, 26, 3, 0, 0},
+    {9239, 26, 4, 0, 0},
     {9233, 28, 0, 0, 0},
-    {115, 29, 1, 5, 0},  {186, 29, 2, 0, 0}, {607, 29, 3, 0, 0}, {9438, 29, 4, 0, 0},
+    {115, 29, 1, 5, 0},
+    {186, 29, 2, 0, 0},
+    {607, 29, 3, 0, 0},
+    {9438, 29, 4, 0, 0},
 };
 
 }  // namespace

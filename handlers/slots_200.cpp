@@ -82,9 +82,9 @@ constexpr uint8_t TYPED_ENTRIES = 8;
 constexpr uint8_t TYPED_VALUE_MAX = 48;
 constexpr unsigned TYPED_DATA_AT = 8;
 
-constinit const DialDigitList kTypedDigits = DialListIn(
-    EntryDigitTable6, 0,
-    {.entries = TYPED_ENTRIES, .entryBytes = 6, .digits = 11, .clearBytes = 6, .clearReadBack = false});
+constinit const DialDigitList kTypedDigits =
+    DialListIn(EntryDigitTable6, 0,
+               {.entries = TYPED_ENTRIES, .entryBytes = 6, .digits = 11, .clearBytes = 6, .clearReadBack = false});
 
 uint8_t* TypedValue(uint8_t n) { return RecordAt(EntryValueTable4, n - 1u, 4); }
 
@@ -222,10 +222,15 @@ constexpr DialDigitList RecordDigits18(size_t offset, const DialListLayout& layo
 }
 
 constinit const RecordDigits kRecordDigits[] = {
-    {1, RecordDigits18(0, {.entries = 2, .entryBytes = 8, .digits = 16, .clearBytes = 8, .clearOne = 3,
-                           .clearAll = NO_CLEAR_FORM})},
-    {2, RecordDigits18(16, {.entries = 2, .entryBytes = 1, .digits = 2, .clearBytes = 1,
-                            .clearOne = NO_CLEAR_FORM, .clearAll = NO_CLEAR_FORM})},
+    {1,
+     RecordDigits18(
+         0, {.entries = 2, .entryBytes = 8, .digits = 16, .clearBytes = 8, .clearOne = 3, .clearAll = NO_CLEAR_FORM})},
+    {2, RecordDigits18(16, {.entries = 2,
+                            .entryBytes = 1,
+                            .digits = 2,
+                            .clearBytes = 1,
+                            .clearOne = NO_CLEAR_FORM,
+                            .clearAll = NO_CLEAR_FORM})},
 };
 
 struct RecordDigitsAddress {

@@ -303,8 +303,13 @@ constexpr HandlerSlotEntry kSlots[] = {
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {9361, 210, 0, 0, 0},    {169, 211, 0, 0, 0},     {9160, 212, 1, 0, 0},    {9162, 213, 1, 0, 0x02},
-    {9163, 213, KIND_9163, 0, 0x01}, {9171, 215, 1, 0, 0x04}, {9172, 215, 2, 0, 0x08},
+    {9361, 210, 0, 0, 0},
+    {169, 211, 0, 0, 0},
+    {9160, 212, 1, 0, 0},
+    {9162, 213, 1, 0, 0x02},
+    {9163, 213, KIND_9163, 0, 0x01},
+    {9171, 215, 1, 0, 0x04},
+    {9172, 215, 2, 0, 0x08},
 };
 
 }  // namespace

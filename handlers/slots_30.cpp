@@ -302,8 +302,7 @@ uint8_t ResetUsageCount(TerminalLine& line) {
 
 // Reads `count` digits low..high at position 4 into the running command's
 // nibble.
-uint8_t SetNibble(TerminalLine& line, std::span<const NibbleOption> options, uint8_t count, uint8_t low,
-                  uint8_t high) {
+uint8_t SetNibble(TerminalLine& line, std::span<const NibbleOption> options, uint8_t count, uint8_t low, uint8_t high) {
     uint8_t* byte = nullptr;
     const NibbleOption* o = FindNibble(options, byte);
     FieldReader fields(line);
@@ -420,9 +419,7 @@ uint8_t ShowLineGroupStatus(TerminalLine& line) {
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
     switch (kind) {
-        case LINE_STATUS_014:
-            out.Digit(GetLowNibble(NumberedRecordByte(CoLineTable12, 12, n, 0)));
-            return HANDLER_OK;
+        case LINE_STATUS_014: out.Digit(GetLowNibble(NumberedRecordByte(CoLineTable12, 12, n, 0))); return HANDLER_OK;
         case LINE_TERMINAL_015: {
             // The line's port names a terminal; 0 and values past the terminals name none.
             const TerminalLine* terminal = StoredTerminal(AreaByte(LinePortTable, n - 1u));
@@ -457,16 +454,30 @@ constexpr HandlerSlotEntry kSlots[] = {
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
     {9260, 30, 0, 0, 0},
-    {656, 31, ITEM_MAP, 0, 0}, {9269, 31, ITEM_SLOT_CHECK, 0, 0}, {9436, 31, UNIT_STATUS_CHECK, 0, 0},
+    {656, 31, ITEM_MAP, 0, 0},
+    {9269, 31, ITEM_SLOT_CHECK, 0, 0},
+    {9436, 31, UNIT_STATUS_CHECK, 0, 0},
     {9309, 32, 0, 0, 0},
-    {727, 35, 1, 0, 0}, {328, 35, 2, 0, 0}, {825, 35, 3, 0, 0},
+    {727, 35, 1, 0, 0},
+    {328, 35, 2, 0, 0},
+    {825, 35, 3, 0, 0},
     // 386 and 610: option bytes 33 and 35, entries 1 and 3 of the run of 32.
-    {386, 36, 1, 1, 0}, {9286, 36, 2, 0, 0}, {610, 36, 4, 3, 0}, {9225, 36, 5, 0, 0},
-    {9149, 36, 7, 0, 0}, {9504, 36, USAGE_COUNT_RESET, 0, 0},
-    {5, 38, COUNTER_BYTE, 0, 0}, {8, 38, 2, 0, 0},
-    {155, 39, 1, 25, 0}, {154, 39, 2, 25, 0}, {611, 39, 2, 11, 0}, {407, 39, DIGIT_PAIR_KIND, 0, 0},
+    {386, 36, 1, 1, 0},
+    {9286, 36, 2, 0, 0},
+    {610, 36, 4, 3, 0},
+    {9225, 36, 5, 0, 0},
+    {9149, 36, 7, 0, 0},
+    {9504, 36, USAGE_COUNT_RESET, 0, 0},
+    {5, 38, COUNTER_BYTE, 0, 0},
+    {8, 38, 2, 0, 0},
+    {155, 39, 1, 25, 0},
+    {154, 39, 2, 25, 0},
+    {611, 39, 2, 11, 0},
+    {407, 39, DIGIT_PAIR_KIND, 0, 0},
     // Line and group states
-    {14, 34, LINE_STATUS_014, 0, 0}, {15, 34, LINE_TERMINAL_015, 0, 0}, {99, 34, GROUP_STATUS_099, 0, 0},
+    {14, 34, LINE_STATUS_014, 0, 0},
+    {15, 34, LINE_TERMINAL_015, 0, 0},
+    {99, 34, GROUP_STATUS_099, 0, 0},
 };
 
 }  // namespace

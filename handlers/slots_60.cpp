@@ -83,9 +83,7 @@ uint8_t ShowTripleValue(TerminalLine& line) {
 // Four dial digits in OptionBlock003 bytes 28-29 (000) or 30-31 (083); "00"
 // clears the code.
 
-DialDigitField ShortDialCode(uint8_t kind) {
-    return {&AreaByte(OptionBlock003, kind == 2 ? 30 : 28), 4};
-}
+DialDigitField ShortDialCode(uint8_t kind) { return {&AreaByte(OptionBlock003, kind == 2 ? 30 : 28), 4}; }
 
 uint8_t SetShortDialCode(TerminalLine& line) {
     const uint8_t kind = RunningCommand().subKind;
@@ -231,10 +229,14 @@ constexpr PortFlagGroup GROUP_F{{3, 0, ParsePositionCode12}, {ItemMap::LOW}};
 uint8_t* Flags52(PortNumber p, size_t byte) { return PortRecordByte(PortTable52, 52, p, byte); }
 
 template <size_t Byte>
-uint8_t* P52(PortNumber p) { return Flags52(p, Byte); }
+uint8_t* P52(PortNumber p) {
+    return Flags52(p, Byte);
+}
 uint8_t* P12At0(PortNumber p) { return PortRecordByte(PortTable12, 12, p, 0); }
 template <size_t Byte>
-uint8_t* P12B(PortNumber p) { return PortRecordByte(PortTable12B, 12, p, Byte); }
+uint8_t* P12B(PortNumber p) {
+    return PortRecordByte(PortTable12B, 12, p, Byte);
+}
 uint8_t* P4At1(PortNumber p) { return PortRecordByte(PortTable4, 4, p, 1); }
 
 struct PortFlagKind {
@@ -296,21 +298,54 @@ constexpr HandlerSlotEntry kSlots[] = {
 constexpr CommandHandlerBytes kCommands[] = {
     {7, 61, 0, 0, 0},
     {9337, 63, 0, 0, 0},
-    {0, 64, 1, 0, 0}, {83, 64, 2, 0, 0},
-    {9300, 65, DIAL_NUMBER_9300, 0, 0}, {164, 65, DIAL_NUMBER_164, 0, 0}, {163, 65, DIAL_NUMBER_163, 0, 0},
+    {0, 64, 1, 0, 0},
+    {83, 64, 2, 0, 0},
+    {9300, 65, DIAL_NUMBER_9300, 0, 0},
+    {164, 65, DIAL_NUMBER_164, 0, 0},
+    {163, 65, DIAL_NUMBER_163, 0, 0},
     {9336, 66, 0, 0, 0},
     {12, 67, 0, 0, 0},
     // Slot 68: subKind names the group and the byte.
-    {633, 68, 1, 0, 0x02}, {636, 68, 1, 0, 0x01}, {672, 68, 1, 0, 0x20}, {800, 68, 1, 0, 0x40},
-    {9207, 68, 1, 0, 0x10}, {840, 68, 17, 0, 0x04}, {9332, 68, 21, 0, 0x80}, {631, 68, 2, 0, 0x01},
-    {632, 68, 12, 0, 0x02}, {635, 68, 12, 0, 0x08}, {702, 68, 12, 0, 0x10}, {634, 68, 16, 0, 0x04},
-    {114, 68, 14, 0, 0x80}, {326, 68, 3, 0, 0x80}, {709, 68, 32, 0, 0x40}, {116, 68, 9, 0, 0x10},
-    {135, 68, 15, 0, 0x20}, {704, 68, 4, 0, 0x10}, {620, 68, 23, 0, 0x80}, {500, 68, 5, 0, 0x08},
-    {523, 68, 11, 0, 0x40}, {506, 68, 24, 0, 0x20}, {807, 68, 34, 0, 0x10}, {9143, 68, 37, 0, 0x20},
-    {802, 68, 35, 0, 0x10}, {819, 68, 36, 0, 0x08}, {526, 68, 44, 0, 0x20}, {715, 68, 45, 0, 0x10},
-    {826, 68, 46, 0, 0x08}, {815, 68, 49, 0, 0x80}, {501, 68, 22, 0, 0x01}, {139, 68, 38, 0, 0x01},
-    {127, 68, 42, 0, 0x80}, {520, 68, 47, 0, 0x10}, {128, 68, 43, 0, 0x04}, {9145, 68, 55, 0, 0x02},
-    {9147, 68, 55, 0, 0x10}, {9148, 68, 55, 0, 0x20}, {9151, 68, 55, 0, 0x40}, {9152, 68, 55, 0, 0x80},
+    {633, 68, 1, 0, 0x02},
+    {636, 68, 1, 0, 0x01},
+    {672, 68, 1, 0, 0x20},
+    {800, 68, 1, 0, 0x40},
+    {9207, 68, 1, 0, 0x10},
+    {840, 68, 17, 0, 0x04},
+    {9332, 68, 21, 0, 0x80},
+    {631, 68, 2, 0, 0x01},
+    {632, 68, 12, 0, 0x02},
+    {635, 68, 12, 0, 0x08},
+    {702, 68, 12, 0, 0x10},
+    {634, 68, 16, 0, 0x04},
+    {114, 68, 14, 0, 0x80},
+    {326, 68, 3, 0, 0x80},
+    {709, 68, 32, 0, 0x40},
+    {116, 68, 9, 0, 0x10},
+    {135, 68, 15, 0, 0x20},
+    {704, 68, 4, 0, 0x10},
+    {620, 68, 23, 0, 0x80},
+    {500, 68, 5, 0, 0x08},
+    {523, 68, 11, 0, 0x40},
+    {506, 68, 24, 0, 0x20},
+    {807, 68, 34, 0, 0x10},
+    {9143, 68, 37, 0, 0x20},
+    {802, 68, 35, 0, 0x10},
+    {819, 68, 36, 0, 0x08},
+    {526, 68, 44, 0, 0x20},
+    {715, 68, 45, 0, 0x10},
+    {826, 68, 46, 0, 0x08},
+    {815, 68, 49, 0, 0x80},
+    {501, 68, 22, 0, 0x01},
+    {139, 68, 38, 0, 0x01},
+    {127, 68, 42, 0, 0x80},
+    {520, 68, 47, 0, 0x10},
+    {128, 68, 43, 0, 0x04},
+    {9145, 68, 55, 0, 0x02},
+    {9147, 68, 55, 0, 0x10},
+    {9148, 68, 55, 0, 0x20},
+    {9151, 68, 55, 0, 0x40},
+    {9152, 68, 55, 0, 0x80},
     {414, 68, 25, 0, 0x01},
 };
 

@@ -195,8 +195,7 @@ uint8_t ShowPortBitsOrAll(TerminalLine& line, const PortBitArray& a) {
         const uint8_t* bytes = a.array(p);
         if (bytes == nullptr) return true;
         if (reference < 0) reference = bytes[0] & 1;
-        for (unsigned i = 0; i < bytesPerPort; ++i)
-            uniform = uniform && bytes[i] == (reference == 1 ? 0xFF : 0x00);
+        for (unsigned i = 0; i < bytesPerPort; ++i) uniform = uniform && bytes[i] == (reference == 1 ? 0xFF : 0x00);
         return true;
     });
     if (reference < 0 || !uniform) return HANDLER_BAD_INPUT;
@@ -215,7 +214,11 @@ constexpr uint8_t FLAG_BIT_9535 = 2;
 
 constexpr PortBitArray kFlagBits[] = {
     {FLAG_BIT_113, CodesAndBit(ParsePositionCodeExcept8, 1), kFullWalk, 8, FlagBits113, false},
-    {FLAG_BIT_9535, CodesAndBit(ParsePositionCodeChecked, 2), {ItemMap::FULL, SKIP_PORTS_TO_128}, 12, FlagBits9535,
+    {FLAG_BIT_9535,
+     CodesAndBit(ParsePositionCodeChecked, 2),
+     {ItemMap::FULL, SKIP_PORTS_TO_128},
+     12,
+     FlagBits9535,
      false},
 };
 constexpr PortBitArray kBitmap642{0, CodesAndBit(ParsePositionCode12, 2), kLowWalk, 15, Bitmap642, true};
@@ -285,8 +288,8 @@ uint8_t ClearPortOctets(TerminalLine& line) {
 uint8_t ShowPortOctets(TerminalLine& line) {
     FieldReader fields(line);
     PortNumber p = 0;
-    const uint8_t* rec = ReadShowTarget(fields, kOctetForm, kOctetWalk, p) ? PortRecordByte(PortOctetTable, 4, p, 0)
-                                                                            : nullptr;
+    const uint8_t* rec =
+        ReadShowTarget(fields, kOctetForm, kOctetWalk, p) ? PortRecordByte(PortOctetTable, 4, p, 0) : nullptr;
     if (rec == nullptr) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
     for (unsigned i = 0; i < 4; ++i) out.Number(rec[i], 3, 10);
@@ -319,9 +322,9 @@ constexpr PortNibble kNibbles[] = {
     {NIBBLE_718, TwoCodes(ParsePositionCodeChecked), 0, Nibble718},
 };
 
-constexpr unsigned MEMBER_GROUPS = 16;        // GroupRecordTable24 records 0-15
-constexpr unsigned MEMBER_BYTES = 16;         // bytes 0-15 of each
-constexpr unsigned MEMBER_WORD_GROUPS = 15;   // GroupMemberWordTable
+constexpr unsigned MEMBER_GROUPS = 16;       // GroupRecordTable24 records 0-15
+constexpr unsigned MEMBER_BYTES = 16;        // bytes 0-15 of each
+constexpr unsigned MEMBER_WORD_GROUPS = 15;  // GroupMemberWordTable
 constexpr unsigned MEMBER_WORDS = 16;
 
 // Clears every member entry that holds port p; false when one does not read
@@ -497,12 +500,20 @@ constexpr HandlerSlotEntry kSlots[] = {
 constexpr CommandHandlerBytes kCommands[] = {
     {140, 70, 0, 0, 0},
     {351, 71, 0, 0, NUMBER_ENTRY_FLAG},
-    {113, 72, FLAG_BIT_113, 0, 0}, {9535, 72, FLAG_BIT_9535, 0, 0},
+    {113, 72, FLAG_BIT_113, 0, 0},
+    {9535, 72, FLAG_BIT_9535, 0, 0},
     {9, 73, 0, 0, 0},
-    {325, 74, NIBBLE_325, 0, 0}, {710, 74, NIBBLE_710, 0, 0}, {718, 74, NIBBLE_718, 0, 0},
+    {325, 74, NIBBLE_325, 0, 0},
+    {710, 74, NIBBLE_710, 0, 0},
+    {718, 74, NIBBLE_718, 0, 0},
     {642, 75, 0, 0, 0},
-    {73, 76, 1, 0, 0}, {111, 76, 10, 0, 0}, {701, 76, FIELD_701, 0, 0}, {719, 76, 7, 0, 0},
-    {801, 76, 9, 0, 0}, {9140, 76, 4, 0, 0}, {9253, 76, 8, 0, 0},
+    {73, 76, 1, 0, 0},
+    {111, 76, 10, 0, 0},
+    {701, 76, FIELD_701, 0, 0},
+    {719, 76, 7, 0, 0},
+    {801, 76, 9, 0, 0},
+    {9140, 76, 4, 0, 0},
+    {9253, 76, 8, 0, 0},
     {366, 77, 3, 0, 0},
     {707, 78, 0, 0, 0},
     {180, 79, 3, 0, 0},

@@ -32,10 +32,10 @@ uint8_t* Bit004(unsigned n) { return CoLineByte(CoLineTable4, 4, n, 3); }
 uint8_t* Bit001(unsigned n) { return CoLineByte(CoLineTable1, 1, n, 0); }
 
 constexpr CoLineBit kCoLineBits[] = {
-    {1, Bit012, false},      {2, Bit020, false},      {CO_BIT_BOTH_HALVES, Bit020Half, false},
-    {4, Bit016At11, true},   {9, Bit016At11, true},   {6, Bit016At0, false},
-    {14, Bit016At0, false},  {7, Bit016At9, false},   {8, Bit016At12, true},
-    {10, Bit004B, false},    {11, Bit004, false},     {12, Bit004, false},
+    {1, Bit012, false},     {2, Bit020, false},    {CO_BIT_BOTH_HALVES, Bit020Half, false},
+    {4, Bit016At11, true},  {9, Bit016At11, true}, {6, Bit016At0, false},
+    {14, Bit016At0, false}, {7, Bit016At9, false}, {8, Bit016At12, true},
+    {10, Bit004B, false},   {11, Bit004, false},   {12, Bit004, false},
     {13, Bit001, false},
 };
 
@@ -128,11 +128,24 @@ constexpr HandlerSlotEntry kSlots[] = {
 
 // command, handlerSlot, subKind, optionIndex, bitMask
 constexpr CommandHandlerBytes kCommands[] = {
-    {13, 83, 1, 0, 0x80},   {145, 83, 2, 0, 0x10},  {9302, 83, 2, 0, 0x08}, {320, 83, CO_BIT_BOTH_HALVES, 0, 0x10},
-    {68, 83, 4, 0, 0x80},   {102, 83, 6, 0, 0x01},  {9362, 83, 6, 0, 0x04}, {41, 83, 7, 0, 0x04},
-    {9261, 83, 7, 0, 0x08}, {72, 83, 8, 0, 0x80},   {69, 83, 9, 0, 0x08},   {410, 83, 10, 0, 0x01},
-    {327, 83, 11, 0, 0x10}, {9142, 83, 12, 0, 0x40}, {191, 83, 13, 0, 0x01}, {9295, 83, 14, 0, 0x10},
-    {100, 86, CO_FIELD_100, 0, 0}, {40, 86, CO_FIELD_040, 0, 0},
+    {13, 83, 1, 0, 0x80},
+    {145, 83, 2, 0, 0x10},
+    {9302, 83, 2, 0, 0x08},
+    {320, 83, CO_BIT_BOTH_HALVES, 0, 0x10},
+    {68, 83, 4, 0, 0x80},
+    {102, 83, 6, 0, 0x01},
+    {9362, 83, 6, 0, 0x04},
+    {41, 83, 7, 0, 0x04},
+    {9261, 83, 7, 0, 0x08},
+    {72, 83, 8, 0, 0x80},
+    {69, 83, 9, 0, 0x08},
+    {410, 83, 10, 0, 0x01},
+    {327, 83, 11, 0, 0x10},
+    {9142, 83, 12, 0, 0x40},
+    {191, 83, 13, 0, 0x01},
+    {9295, 83, 14, 0, 0x10},
+    {100, 86, CO_FIELD_100, 0, 0},
+    {40, 86, CO_FIELD_040, 0, 0},
     {300, 89, 0, 0, 0},
 };
 

@@ -33,8 +33,7 @@ const FileListTag* FindFileListTag(const std::string& name) {
     return nullptr;
 }
 
-std::string FileListDocument(int direction, const std::string& hostPart,
-                             const std::list<std::string>& names) {
+std::string FileListDocument(int direction, const std::string& hostPart, const std::list<std::string>& names) {
     std::string text = "<root>\r\n<UD-TYPE>";
     text += direction == TRANSFER_DOWNLOAD ? "DOWNLOAD" : "UPLOAD";
     text += "</UD-TYPE>\r\n";

@@ -24,5 +24,4 @@ const FileListTag* FindFileListTag(const std::string& name);
 // The whole document, every line closed by CR LF: "<root>", the UD-TYPE line
 // with "DOWNLOAD" or "UPLOAD", one line per listed name that has a tag (host
 // part, "/", canonical name), "</root>".
-std::string FileListDocument(int direction, const std::string& hostPart,
-                             const std::list<std::string>& names);
+std::string FileListDocument(int direction, const std::string& hostPart, const std::list<std::string>& names);

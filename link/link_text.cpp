@@ -72,12 +72,12 @@ int ParseStatusCode(const std::string& line, int& code) {
 
 const char* StatusTextOf(int code) {
     switch (code) {
-    case 200: return "200 OK";
-    case 401: return "401 Unauthorized";
-    case 403: return "403 Forbidden";
-    case 404: return "404 Not Found";
-    case 501: return "501 Not Implemented";
-    default: return nullptr;
+        case 200: return "200 OK";
+        case 401: return "401 Unauthorized";
+        case 403: return "403 Forbidden";
+        case 404: return "404 Not Found";
+        case 501: return "501 Not Implemented";
+        default: return nullptr;
     }
 }
 
@@ -90,8 +90,7 @@ std::string ReplyHeaderLines(int kind, const HttpHeaderRecord* header) {
     } else {
         return {};
     }
-    return "Accept-Encoding: gzip, deflate\r\nConnection: Keep-Alive\r\nContent-Length: " + length +
-           "\r\n";
+    return "Accept-Encoding: gzip, deflate\r\nConnection: Keep-Alive\r\nContent-Length: " + length + "\r\n";
 }
 
 namespace {
@@ -107,22 +106,18 @@ const std::vector<ServedName>& ServedNames() {
                                   {SPEED_DIAL_TRANSFER_FILE, SERVED_AS_IS},
                                   {EXTENSION_TRANSFER_FILE, SERVED_AS_IS}};
         static const char* const data[] = {
-            "data-set.txt",   "dset-000-1.txt", "dset-000-2.txt", "dset-100.txt",
-            "dset-180-1.txt", "dset-180-2.txt", "dset-181.txt",   "dset-300.txt",
-            "dset-310-1.txt", "dset-310-2.txt", "dset-311-1.txt", "dset-311-2.txt",
-            "dset-312-1.txt", "dset-312-2.txt", "dset-312-3.txt", "dset-312-4.txt",
-            "dset-313-1.txt", "dset-313-2.txt", "dset-313-3.txt", "dset-313-4.txt",
-            "dset-314.txt",   "dset-366-1.txt", "dset-366-2.txt", "dset-366-3.txt",
-            "dset-366-4.txt", "dset-366-5.txt", "dset-500.txt",   "dset-600.txt",
-            "dset-700.txt",   "dset-800.txt",   "dset-9000.txt",  "dset-9100.txt",
-            "dset-9300.txt"};
+            "data-set.txt",   "dset-000-1.txt", "dset-000-2.txt", "dset-100.txt",   "dset-180-1.txt", "dset-180-2.txt",
+            "dset-181.txt",   "dset-300.txt",   "dset-310-1.txt", "dset-310-2.txt", "dset-311-1.txt", "dset-311-2.txt",
+            "dset-312-1.txt", "dset-312-2.txt", "dset-312-3.txt", "dset-312-4.txt", "dset-313-1.txt", "dset-313-2.txt",
+            "dset-313-3.txt", "dset-313-4.txt", "dset-314.txt",   "dset-366-1.txt", "dset-366-2.txt", "dset-366-3.txt",
+            "dset-366-4.txt", "dset-366-5.txt", "dset-500.txt",   "dset-600.txt",   "dset-700.txt",   "dset-800.txt",
+            "dset-9000.txt",  "dset-9100.txt",  "dset-9300.txt"};
         for (const char* d : data) n.push_back({d, SERVED_DATA});
         for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i) n.push_back({SpeedDialBlockName(i), SERVED_DATA});
         for (int i = 0; i < EXTENSION_BLOCK_COUNT; ++i) n.push_back({ExtensionBlockName(i), SERVED_DATA});
-        static const char* const rest[] = {
-            "one-touch101.txt", "one-touch153.txt", "nandemo.txt", "nandemo101.txt",
-            "nandemo119.txt", "nandemo137.txt", "nandemo154.txt", "nandemo215.txt",
-            "nandemo232.txt"};
+        static const char* const rest[] = {"one-touch101.txt", "one-touch153.txt", "nandemo.txt",
+                                           "nandemo101.txt",   "nandemo119.txt",   "nandemo137.txt",
+                                           "nandemo154.txt",   "nandemo215.txt",   "nandemo232.txt"};
         for (const char* r : rest) n.push_back({r, SERVED_DATA});
         return n;
     }();

@@ -17,7 +17,7 @@ void ResetProcessState() {
     ClearUnitWindow();
 
     // Speed dial.
-    ResetExtensionUsageIndex();  // g_extensionUsageIndex: every entry -1, every count 0
+    ResetExtensionUsageIndex();                    // g_extensionUsageIndex: every entry -1, every count 0
     SetSpeedDialLookup(SpeedDialLookup::Indexed);  // duplicate index and row map dropped, rebuilt on use
     std::memset(g_usageCheckRecords, 0, sizeof g_usageCheckRecords);
     g_usageError = 0;

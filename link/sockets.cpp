@@ -254,7 +254,8 @@ int CTcpSocket::ReadLine(char* buffer, int size, int timeoutSeconds, std::chrono
         const long long left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
         long long waitMs = left;
         if (timeoutSeconds > 0) waitMs = std::min(waitMs, static_cast<long long>(timeoutSeconds) * 1000);
-        const int w = waitMs <= 0 ? 0 : WaitFor(m_handle, POLLIN, static_cast<int>(std::min<long long>(waitMs, INT_MAX)));
+        const int w =
+            waitMs <= 0 ? 0 : WaitFor(m_handle, POLLIN, static_cast<int>(std::min<long long>(waitMs, INT_MAX)));
         if (w < 0) return -1;
         if (w == 0) {
             if (timedOut) *timedOut = true;
@@ -295,8 +296,7 @@ int CTcpSocket::ReadLine(char* buffer, int size, int timeoutSeconds, std::chrono
     }
 }
 
-int CTcpSocket::ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress,
-                            bool pause) {
+int CTcpSocket::ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress, bool pause) {
     if (pause) Sleep(RECEIVE_START_PAUSE_MS);
     int count = 0;
     while (count < length) {

@@ -30,7 +30,7 @@ void DeleteTempFiles(const std::string& folder) {
         const size_t n = std::strlen(entry->d_name);
         if (n < 4 || std::strcmp(entry->d_name + n - 4, ".tmp") != 0) continue;
         const std::string path = folder + "/" + entry->d_name;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
     }
     ::closedir(dir);

@@ -65,12 +65,8 @@ int CUnitLink::RequestUnitInfo() {
     switch (ReadMessageHead(*m_clientSocket, &CUnitLink::ParseStatusLine, ScaledTimeout(HANDSHAKE_STATUS_TIMEOUT),
                             ScaledTimeout(HANDSHAKE_HEADER_TIMEOUT), timedOut)) {
         case MESSAGE_HEAD_READ: break;
-        case MESSAGE_HEAD_MISSING:
-            ShowLinkError(timedOut ? LINK_TIMED_OUT : LINK_UNIT_DATA_NOT_RECEIVED);
-            return 0;
-        case MESSAGE_HEAD_MALFORMED:
-            ShowLinkError(LINK_UNIT_TYPE_ERROR);
-            return 0;
+        case MESSAGE_HEAD_MISSING: ShowLinkError(timedOut ? LINK_TIMED_OUT : LINK_UNIT_DATA_NOT_RECEIVED); return 0;
+        case MESSAGE_HEAD_MALFORMED: ShowLinkError(LINK_UNIT_TYPE_ERROR); return 0;
     }
     if (StatusClass() != 2) {
         m_clientSocket->Close();

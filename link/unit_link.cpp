@@ -42,7 +42,7 @@ bool ReadLinkFile(const std::string& path, std::string& data, size_t limit) {
     if (path.empty()) return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > limit) {
         ::close(fd);
         return false;
@@ -67,7 +67,7 @@ bool ReadLinkFile(const std::string& path, std::string& data, size_t limit) {
 }
 
 bool LinkFileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -154,8 +154,7 @@ int CUnitLink::ConnectDevice() {
 int CUnitLink::ListenDevice() {
     if (!m_listenSocket) m_listenSocket = std::make_unique<CLinkSocket>();
     if (!m_listenSocket->Create(SOCKET_STREAM)) return 0;
-    if (m_listenPort < 0 || m_listenPort > 65535 ||
-        !m_listenSocket->Listen(ListenParams{uint16_t(m_listenPort), 2})) {
+    if (m_listenPort < 0 || m_listenPort > 65535 || !m_listenSocket->Listen(ListenParams{uint16_t(m_listenPort), 2})) {
         m_listenSocket->Close();
         return 0;
     }

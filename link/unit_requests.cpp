@@ -48,7 +48,8 @@ constexpr int HEADER_LINE_LIMIT = 256;
 
 }  // namespace
 
-CUnitLink::MessageHead CUnitLink::ReadMessageHead(CLinkSocket& socket, int (CUnitLink::*parseFirstLine)(const std::string&),
+CUnitLink::MessageHead CUnitLink::ReadMessageHead(CLinkSocket& socket,
+                                                  int (CUnitLink::*parseFirstLine)(const std::string&),
                                                   int firstLineTimeout, int headerTimeout, bool& timedOut) {
     char line[1024];
     timedOut = false;

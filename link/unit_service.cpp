@@ -26,8 +26,7 @@ std::string DottedAddress(const sockaddr_in& address) {
 int CUnitLink::ReadUnitRequest() {
     bool timedOut = false;
     const int timeout = ScaledTimeout(REQUEST_LINE_TIMEOUT);
-    return ReadMessageHead(*m_unitSocket, &CUnitLink::ParseRequestLine, timeout, timeout, timedOut) ==
-                   MESSAGE_HEAD_READ
+    return ReadMessageHead(*m_unitSocket, &CUnitLink::ParseRequestLine, timeout, timeout, timedOut) == MESSAGE_HEAD_READ
                ? 1
                : 0;
 }

@@ -13,8 +13,7 @@ constexpr size_t KINDS_BYTE = 48;
 
 // In the order of CallHistoryField.
 constexpr CallHistoryFieldSpan FieldSpans[] = {
-    {2, 11},  {13, 9}, {22, 9}, {31, 5}, {36, 11}, {49, 11},
-    {60, 11}, {71, 11}, {82, 9}, {91, 9}, {111, 3},
+    {2, 11}, {13, 9}, {22, 9}, {31, 5}, {36, 11}, {49, 11}, {60, 11}, {71, 11}, {82, 9}, {91, 9}, {111, 3},
 };
 
 }  // namespace

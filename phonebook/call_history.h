@@ -11,17 +11,17 @@ constexpr int CALL_HISTORY_SLOTS = 3000;
 // The text fields of a record: each holds its text followed by NUL up to the
 // field's end, so a field of width w holds at most w - 1 bytes.
 enum class CallHistoryField : uint8_t {
-    Date,            // 発信日付, 10
-    CallTime,        // 発信時刻, 8
-    RingEndTime,     // 呼出終了時刻, 8
-    CallerExtension, // 発信者内線番号, 4
-    CallerName,      // 発信者名称, 10
-    CalledParty,     // 呼出先名称/内線番号, 10
-    CallBackCaller,  // 折り返し発信者名称/内線番号, 10
-    Answerer,        // 応答者名称/内線番号, 10
-    EndTime,         // 終話時刻, 8
-    TalkTime,        // 通話時間, 8
-    ReasonCode,      // 理由コード, 2
+    Date,             // 発信日付, 10
+    CallTime,         // 発信時刻, 8
+    RingEndTime,      // 呼出終了時刻, 8
+    CallerExtension,  // 発信者内線番号, 4
+    CallerName,       // 発信者名称, 10
+    CalledParty,      // 呼出先名称/内線番号, 10
+    CallBackCaller,   // 折り返し発信者名称/内線番号, 10
+    Answerer,         // 応答者名称/内線番号, 10
+    EndTime,          // 終話時刻, 8
+    TalkTime,         // 通話時間, 8
+    ReasonCode,       // 理由コード, 2
 };
 
 struct CallHistoryFieldSpan {

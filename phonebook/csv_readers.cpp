@@ -26,9 +26,7 @@ public:
         : m_bytes(g_dataRecords), m_length(length < sizeof g_dataRecords ? length : unsigned(sizeof g_dataRecords)) {}
 
     bool AtEnd() const { return m_pos >= m_length; }
-    uint8_t Peek(unsigned ahead = 0) const {
-        return m_pos + ahead < m_length ? m_bytes[m_pos + ahead] : uint8_t(' ');
-    }
+    uint8_t Peek(unsigned ahead = 0) const { return m_pos + ahead < m_length ? m_bytes[m_pos + ahead] : uint8_t(' '); }
 
     // Moves past the first CR LF within the stream (past its end when there
     // is none).

@@ -177,7 +177,8 @@ int BuildExtensionRecords(int first) {
     BlankDataRecordList();
     ExtensionDirectoryEntry entry;
     int k = 0;
-    for (int position = first; position <= LAST_EXTRA_DIRECTORY_POSITION && k < DATA_RECORD_LIST_LIMIT; position = NextDirectoryPosition(position)) {
+    for (int position = first; position <= LAST_EXTRA_DIRECTORY_POSITION && k < DATA_RECORD_LIST_LIMIT;
+         position = NextDirectoryPosition(position)) {
         if (PositionToDirectorySlot(position) == NO_DIRECTORY_SLOT) continue;
         LoadExtensionDirectoryEntry(0, uint16_t(position), entry);
         uint8_t* record = DataRecordAt(k++);

@@ -18,8 +18,8 @@ constexpr size_t DIRECTORY_ROW_SIZE = 186 * DIRECTORY_ENTRY_SIZE;
 uint8_t* DirectorySlotOf(uint16_t row, uint16_t position) {
     const int slot = PositionToDirectorySlot(position);
     if (slot == NO_DIRECTORY_SLOT || row >= DIRECTORY_ROWS) return nullptr;
-    const size_t offset = ExtensionDirectoryStart() + DIRECTORY_ROW_SIZE * row +
-                          DIRECTORY_ENTRY_SIZE * static_cast<size_t>(slot);
+    const size_t offset =
+        ExtensionDirectoryStart() + DIRECTORY_ROW_SIZE * row + DIRECTORY_ENTRY_SIZE * static_cast<size_t>(slot);
     if (offset + DIRECTORY_ENTRY_SIZE > PHONE_BOOK_IMAGE_SIZE) return nullptr;
     return g_phoneBook + offset;
 }

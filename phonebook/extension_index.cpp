@@ -11,8 +11,8 @@ namespace {
 
 constexpr int LAST_PORT = 248;
 constexpr size_t LINK_TABLE_BYTES = 500;
-constexpr size_t NAME_OFFSET = 46;      // name field of a directory entry
-constexpr size_t NAME_BYTES = 20;       // the field holds its text and a NUL
+constexpr size_t NAME_OFFSET = 46;  // name field of a directory entry
+constexpr size_t NAME_BYTES = 20;   // the field holds its text and a NUL
 
 // The sort key of an extension in one list: empty when it is not filed.
 struct SortKey {
@@ -47,7 +47,8 @@ SortKey NumberKey(int port) {
 
 SortKey NameKey(int port) {
     SortKey key;
-    uint8_t* entry = DirectorySlot(g_phoneBook, PositionToDirectorySlot(PositionNumberOfPort(static_cast<PortNumber>(port))));
+    uint8_t* entry =
+        DirectorySlot(g_phoneBook, PositionToDirectorySlot(PositionNumberOfPort(static_cast<PortNumber>(port))));
     if (entry == nullptr) return key;
     while (key.size < NAME_BYTES && entry[NAME_OFFSET + key.size] != 0) {
         key.bytes[key.size] = entry[NAME_OFFSET + key.size];
@@ -71,8 +72,10 @@ void Unlink(int list, int port) {
     if (!IsFiled(list, port)) return;
     uint8_t prev = Previous(list, port);
     uint8_t next = Next(list, port);
-    if (prev != 0) Next(list, prev) = next;
-    else Head(list) = next;
+    if (prev != 0)
+        Next(list, prev) = next;
+    else
+        Head(list) = next;
     if (next != 0) Previous(list, next) = prev;
     Previous(list, port) = 0;
     Next(list, port) = 0;
@@ -106,8 +109,10 @@ void Refile(int list, uint8_t port, KeyOf keyOf) {
     }
     Previous(list, port) = prev;
     Next(list, port) = at;
-    if (prev != 0) Next(list, prev) = port;
-    else Head(list) = port;
+    if (prev != 0)
+        Next(list, prev) = port;
+    else
+        Head(list) = port;
     if (at != 0) Previous(list, at) = port;
     ++Count(list);
 }

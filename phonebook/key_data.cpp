@@ -39,9 +39,8 @@ struct KeyClassRun {
     uint8_t firstKey, lastKey, firstClass, firstFlag;  // class and flag count up with the key
 };
 constexpr KeyClassRun KEY_CLASS_RUNS[] = {
-    {1, 12, 20, 128}, {13, 16, 36, 140}, {17, 20, 44, 144}, {21, 24, 52, 148},
-    {25, 27, 16, 154}, {28, 28, 12, 152}, {29, 29, 13, 157}, {30, 30, 14, 159},
-    {31, 31, 15, 153}, {32, 32, 19, 158},
+    {1, 12, 20, 128},  {13, 16, 36, 140}, {17, 20, 44, 144}, {21, 24, 52, 148}, {25, 27, 16, 154},
+    {28, 28, 12, 152}, {29, 29, 13, 157}, {30, 30, 14, 159}, {31, 31, 15, 153}, {32, 32, 19, 158},
 };
 
 // The decimal value of four BCD nibbles, or -1 when a nibble is not a digit.
@@ -247,9 +246,7 @@ void ExtensionText(uint8_t type, uint8_t code, char (&out)[8]) {
         std::snprintf(out, sizeof out, "%03u", unsigned(TerminalIndexToExtension(code)));
 }
 
-bool IsOlderSpeedDialType(uint8_t type) {
-    return (type & 0x0F) == 0x0B && type >= 0x1B && type <= 0xAB;
-}
+bool IsOlderSpeedDialType(uint8_t type) { return (type & 0x0F) == 0x0B && type >= 0x1B && type <= 0xAB; }
 
 int BcdRow(uint8_t code) { return 10 * (code >> 4) + (code & 0x0F); }
 
@@ -292,7 +289,10 @@ bool FillLabel(uint8_t type, uint8_t code, char* label) {
         case KEY_TYPE_INCOMING_I:
         case KEY_TYPE_INCOMING_D:
             if (code > 99) return false;
-            PutAt(label, 0, type == KEY_TYPE_DIL_IN ? "DILIN:" : type == KEY_TYPE_INCOMING_I ? KEY_LABEL_INCOMING_I : KEY_LABEL_INCOMING_D);
+            PutAt(label, 0,
+                  type == KEY_TYPE_DIL_IN       ? "DILIN:"
+                  : type == KEY_TYPE_INCOMING_I ? KEY_LABEL_INCOMING_I
+                                                : KEY_LABEL_INCOMING_D);
             std::snprintf(digits, sizeof digits, "%02u", unsigned(code));
             PutAt(label, 6, digits);
             return true;
@@ -324,10 +324,9 @@ struct KeyLetter {
 };
 
 constexpr KeyLetter kKeyLetters[] = {
-    {'A', KEY_TYPE_NONE},       {'B', KEY_TYPE_OUTSIDE_LINE}, {'E', KEY_TYPE_DIAL},
-    {'F', KEY_TYPE_EXTENSION},  {'G', KEY_TYPE_VOICE_MAIL},   {'H', KEY_TYPE_BOX},
-    {'I', KEY_TYPE_DIL_IN},     {'J', KEY_TYPE_PARK},         {'K', KEY_TYPE_INCOMING_I},
-    {'L', KEY_TYPE_INCOMING_D},
+    {'A', KEY_TYPE_NONE},       {'B', KEY_TYPE_OUTSIDE_LINE}, {'E', KEY_TYPE_DIAL},   {'F', KEY_TYPE_EXTENSION},
+    {'G', KEY_TYPE_VOICE_MAIL}, {'H', KEY_TYPE_BOX},          {'I', KEY_TYPE_DIL_IN}, {'J', KEY_TYPE_PARK},
+    {'K', KEY_TYPE_INCOMING_I}, {'L', KEY_TYPE_INCOMING_D},
 };
 
 // The letter of a type in the table; NUL for any other type.
@@ -357,8 +356,8 @@ void FillCodeText(uint8_t type, uint8_t code, int value, char* out) {
         case KEY_TYPE_MESSAGE:
         case KEY_TYPE_FEATURE_8:
         case KEY_TYPE_FEATURE_9:
-            std::snprintf(out, KEY_CODE_TEXT_SIZE, "C,%c%c%c", HighNibbleToHexChar(type),
-                          HighNibbleToHexChar(code), NibbleToHexChar(code));
+            std::snprintf(out, KEY_CODE_TEXT_SIZE, "C,%c%c%c", HighNibbleToHexChar(type), HighNibbleToHexChar(code),
+                          NibbleToHexChar(code));
             break;
         case KEY_TYPE_DIAL:
             std::snprintf(out, KEY_CODE_TEXT_SIZE, "%c,%c", LetterOfKeyType(type), ValueToCodeChar(code));

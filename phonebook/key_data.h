@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int KEY_TELEPHONE_COUNT = 128;           // records of TelephoneKeyTable
+constexpr int KEY_TELEPHONE_COUNT = 128;  // records of TelephoneKeyTable
 constexpr int TELEPHONE_KEY_RECORD_SIZE = 423;
 constexpr int TELEPHONE_KEY_COUNT = 36;
-constexpr int CONSOLE_KEY_RECORD_SIZE = 256;       // per terminal, in DssConsoleKeyTable
+constexpr int CONSOLE_KEY_RECORD_SIZE = 256;  // per terminal, in DssConsoleKeyTable
 constexpr int CONSOLE_COUNT = 8;
 constexpr int CONSOLE_KEY_COUNT = 16;
 
@@ -33,10 +33,10 @@ constexpr uint8_t KEY_TYPE_DIL_IN = 30;
 constexpr uint8_t KEY_TYPE_PARK = 46;
 constexpr uint8_t KEY_TYPE_INCOMING_I = 62;
 constexpr uint8_t KEY_TYPE_INCOMING_D = 78;
-constexpr uint8_t KEY_TYPE_MESSAGE = 124;      // BCD rows of their label tables
+constexpr uint8_t KEY_TYPE_MESSAGE = 124;  // BCD rows of their label tables
 constexpr uint8_t KEY_TYPE_FEATURE_8 = 140;
 constexpr uint8_t KEY_TYPE_FEATURE_9 = 156;
-constexpr uint8_t KEY_TYPE_LOCKED = 255;       // shown for a locked key
+constexpr uint8_t KEY_TYPE_LOCKED = 255;  // shown for a locked key
 constexpr uint8_t KEY_TYPE_STORED_SPEED_DIAL = 0xC0;
 
 // Label buffers: 15 label characters, "c", NUL.

@@ -20,9 +20,7 @@ bool IsSpeedDial990Layout() { return (g_speedDialMemoryMode[0] & 0x03) == SPEED_
 
 int SpeedDialSlotCount() { return IsSpeedDial990Layout() ? SPEED_DIAL_SLOTS_990 : SPEED_DIAL_SLOTS_FOUR_DIGIT; }
 
-size_t ExtensionDirectoryStart() {
-    return IsSpeedDial990Layout() ? DIRECTORY_START_990 : DIRECTORY_START_FOUR_DIGIT;
-}
+size_t ExtensionDirectoryStart() { return IsSpeedDial990Layout() ? DIRECTORY_START_990 : DIRECTORY_START_FOUR_DIGIT; }
 
 uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {
     if (n < 0 || n >= SpeedDialSlotCount()) return nullptr;

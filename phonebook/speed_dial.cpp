@@ -27,7 +27,7 @@ bool Indexed() { return g_lookup == SpeedDialLookup::Indexed; }
 // from the rows whenever it was dropped.
 
 struct UsageRowPlace {
-    int16_t row;    // -1: in no row
+    int16_t row;  // -1: in no row
     int16_t entry;
 };
 
@@ -166,9 +166,7 @@ void RecordUsageError(int n) {
 
 // ---- Field steps shared by the stores ---------------------------------------
 
-bool IsNumberChar(char c) {
-    return IsDigit(c) || c == '#' || c == '*' || c == 'P' || c == '-' || c == 'M';
-}
+bool IsNumberChar(char c) { return IsDigit(c) || c == '#' || c == '*' || c == 'P' || c == '-' || c == 'M'; }
 
 // Copies `size` bytes of a text into the entry: ',' becomes a blank, the
 // first NUL and everything after it are stored as NUL.
@@ -438,8 +436,7 @@ uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
                 std::memcpy(refused, g_usageCheckRecords[m].usage, 3);
                 const UsageValue again = EvaluateUsage(refused);
                 const bool full = again.row >= 0 && g_extensionUsageIndex[again.row].count >= EXTENSION_USAGE_LIMIT;
-                const bool hasText =
-                    HasNumber(staged) || staged.Reading()[0] != '\0' || staged.Name()[0] != '\0';
+                const bool hasText = HasNumber(staged) || staged.Reading()[0] != '\0' || staged.Name()[0] != '\0';
                 if (again.row >= 0 && !full && hasText) {
                     std::memcpy(staged.Usage(), refused, SD_USAGE_SIZE);
                     SetUsageMark(m, "  ");
@@ -472,8 +469,7 @@ uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& r) {
     // in slot order is the pair reported.
     char stored[SD_NUMBER_CHARS];
     UnpackSpeedDialNumber(e + SD_NUMBER, stored);
-    const DuplicateFindings found =
-        FindDuplicateNumbers(n, stored, ReadTextAsNumber(r.Usage(), SD_USAGE_SIZE) % 256);
+    const DuplicateFindings found = FindDuplicateNumbers(n, stored, ReadTextAsNumber(r.Usage(), SD_USAGE_SIZE) % 256);
     if (found.count > 0) {
         const int k = found.lowestOther;
         if (g_duplicateCount == 0) g_duplicatePairs[0] = {k < n ? k : n, k < n ? n : k};
@@ -502,7 +498,9 @@ uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& r) {
 
 // ---- Loads -------------------------------------------------------------------
 
-uint8_t LoadSpeedDialEntry(uint16_t n, SpeedDialRecord& out) { return LoadFrom(g_phoneBook, LoadCopy::Current, n, out); }
+uint8_t LoadSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
+    return LoadFrom(g_phoneBook, LoadCopy::Current, n, out);
+}
 
 uint8_t LoadWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
     return LoadFrom(g_phoneBookWorking, LoadCopy::Working, n, out);

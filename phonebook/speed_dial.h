@@ -55,9 +55,9 @@ struct DuplicatePair {
 
 constexpr int DUPLICATE_PAIR_SLOTS = 50;
 
-extern int32_t g_usageError;         // 1 once a usage error was found
-extern int32_t g_usageErrorNumber;   // the speed-dial number of the first one
-extern int32_t g_duplicateCount;     // duplicate findings
+extern int32_t g_usageError;                                  // 1 once a usage error was found
+extern int32_t g_usageErrorNumber;                            // the speed-dial number of the first one
+extern int32_t g_duplicateCount;                              // duplicate findings
 extern DuplicatePair g_duplicatePairs[DUPLICATE_PAIR_SLOTS];  // only [0] is set
 
 // Per speed-dial number: "NG" while its last extension usage was refused

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr const char* EXTENSION_BLOCK_NAMES[EXTENSION_BLOCK_COUNT] = {
-    "naisen101.txt", "naisen152.txt", "naisen242.txt", "naisen344.txt"};
+constexpr const char* EXTENSION_BLOCK_NAMES[EXTENSION_BLOCK_COUNT] = {"naisen101.txt", "naisen152.txt", "naisen242.txt",
+                                                                      "naisen344.txt"};
 
 }  // namespace
 

@@ -81,8 +81,7 @@ int CXmlDocumentReader::Load(const char* path) {
     RegisterShiftJisAlias();
     const char* encoding = DeclaresEncoding(content) ? nullptr : "CP932";
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr document = xmlReadMemory(content.data(), static_cast<int>(content.size()), nullptr,
-                                       encoding, options);
+    xmlDocPtr document = xmlReadMemory(content.data(), static_cast<int>(content.size()), nullptr, encoding, options);
     if (!document) {
         const xmlError* error = xmlGetLastError();
         m_errorCode = error ? error->code : -1;

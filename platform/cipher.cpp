@@ -88,8 +88,7 @@ int ChaChaCipher::RecvDecrypt(CipherKeyHandle key, size_t length, const uint8_t*
     return Apply(key, false, length, input, output);
 }
 
-int ChaChaCipher::Apply(CipherKeyHandle handle, bool sending, size_t length, const uint8_t* input,
-                        uint8_t* output) {
+int ChaChaCipher::Apply(CipherKeyHandle handle, bool sending, size_t length, const uint8_t* input, uint8_t* output) {
     std::lock_guard lock(m_mutex);
     auto it = m_keys.find(handle);
     if (it == m_keys.end()) return CIPHER_REFUSED;
@@ -151,8 +150,7 @@ int FakeCipher::RecvDecrypt(CipherKeyHandle key, size_t length, const uint8_t* i
     return Apply(RECV_DECRYPT, key, length, input, output);
 }
 
-int FakeCipher::Apply(Operation operation, CipherKeyHandle key, size_t length, const uint8_t* input,
-                      uint8_t* output) {
+int FakeCipher::Apply(Operation operation, CipherKeyHandle key, size_t length, const uint8_t* input, uint8_t* output) {
     std::lock_guard lock(m_mutex);
     m_calls.push_back(Call{operation, key, length});
     if (std::find(m_live.begin(), m_live.end(), key) == m_live.end()) return CIPHER_REFUSED;

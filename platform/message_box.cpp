@@ -11,12 +11,12 @@ std::atomic<IMessageBox*> g_messageBox{&g_silentMessageBox};
 
 int DefaultMessageBoxAnswer(uint32_t buttons) {
     static constexpr int answers[][3] = {
-        {IDOK, IDOK, IDOK},              // MB_OK
-        {IDOK, IDCANCEL, IDCANCEL},      // MB_OKCANCEL
-        {IDABORT, IDRETRY, IDIGNORE},    // MB_ABORTRETRYIGNORE
-        {IDYES, IDNO, IDCANCEL},         // MB_YESNOCANCEL
-        {IDYES, IDNO, IDNO},             // MB_YESNO
-        {IDRETRY, IDCANCEL, IDCANCEL},   // MB_RETRYCANCEL
+        {IDOK, IDOK, IDOK},             // MB_OK
+        {IDOK, IDCANCEL, IDCANCEL},     // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
+        {IDYES, IDNO, IDNO},            // MB_YESNO
+        {IDRETRY, IDCANCEL, IDCANCEL},  // MB_RETRYCANCEL
     };
     uint32_t set = buttons & 0xF;
     if (set >= sizeof answers / sizeof answers[0]) set = 0;
@@ -24,8 +24,8 @@ int DefaultMessageBoxAnswer(uint32_t buttons) {
     return answers[set][which];
 }
 
-int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                   uint32_t buttons, uint32_t icon) {
+int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
+                   uint32_t icon) {
     return g_messageBox.load()->Show(owner, text, caption, buttons, icon);
 }
 
@@ -40,13 +40,12 @@ IMessageBox* SetMessageBox(IMessageBox* implementation) {
     return previous == &g_silentMessageBox ? nullptr : previous;
 }
 
-int SilentMessageBox::Show(WindowHandle, const std::string&, const std::string&, uint32_t buttons,
-                           uint32_t) {
+int SilentMessageBox::Show(WindowHandle, const std::string&, const std::string&, uint32_t buttons, uint32_t) {
     return DefaultMessageBoxAnswer(buttons);
 }
 
-int FakeMessageBox::Show(WindowHandle owner, const std::string& text, const std::string& caption,
-                         uint32_t buttons, uint32_t icon) {
+int FakeMessageBox::Show(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
+                         uint32_t icon) {
     std::lock_guard lock(m_mutex);
     m_calls.push_back(Call{owner, text, caption, buttons, icon});
     if (m_script.empty()) return DefaultMessageBoxAnswer(buttons);

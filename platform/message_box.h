@@ -58,8 +58,8 @@ class IMessageBox {
 public:
     virtual ~IMessageBox() = default;
     // Text and caption are Shift_JIS. Returns one of the ID* answers.
-    virtual int Show(WindowHandle owner, const std::string& text, const std::string& caption,
-                     uint32_t buttons, uint32_t icon) = 0;
+    virtual int Show(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
+                     uint32_t icon) = 0;
     // The error dialog of a thread that has no window to own a message box.
     // By default a box without owner, caption ERROR_CAPTION, OK and the
     // warning icon, through Show. Returns IDOK.
@@ -68,8 +68,8 @@ public:
 
 // Shows a message box through the installed implementation. Safe to call
 // from any thread.
-int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                   uint32_t buttons, uint32_t icon);
+int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
+                   uint32_t icon);
 
 // Shows the error dialog with the text (Shift_JIS) through the installed
 // implementation. Safe to call from any thread.
@@ -82,8 +82,8 @@ IMessageBox* SetMessageBox(IMessageBox* implementation);
 // Answers the default button and shows nothing.
 class SilentMessageBox : public IMessageBox {
 public:
-    int Show(WindowHandle owner, const std::string& text, const std::string& caption,
-             uint32_t buttons, uint32_t icon) override;
+    int Show(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
+             uint32_t icon) override;
 };
 
 // Records every call; answers the scripted answers in order, then the
@@ -98,8 +98,8 @@ public:
         uint32_t icon;
     };
 
-    int Show(WindowHandle owner, const std::string& text, const std::string& caption,
-             uint32_t buttons, uint32_t icon) override;
+    int Show(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
+             uint32_t icon) override;
 
     void Answer(int answer);
     std::vector<Call> Calls() const;

@@ -69,8 +69,7 @@ private:
     static size_t Cp932SequenceLength(const char* p, size_t left) {
         unsigned char c = static_cast<unsigned char>(*p);
         bool lead = IsShiftJisLeadByte(c);
-        if (lead && left >= 2 && static_cast<unsigned char>(p[1]) >= 0x40 &&
-            static_cast<unsigned char>(p[1]) != 0x7F) {
+        if (lead && left >= 2 && static_cast<unsigned char>(p[1]) >= 0x40 && static_cast<unsigned char>(p[1]) != 0x7F) {
             return 2;
         }
         return 1;

@@ -39,8 +39,7 @@ private:
 // previous one back afterwards.
 class ScopedWaitCursor {
 public:
-    explicit ScopedWaitCursor(IWaitCursor* implementation)
-        : m_previous(SetWaitCursorImplementation(implementation)) {}
+    explicit ScopedWaitCursor(IWaitCursor* implementation) : m_previous(SetWaitCursorImplementation(implementation)) {}
     ~ScopedWaitCursor() { SetWaitCursorImplementation(m_previous); }
     ScopedWaitCursor(const ScopedWaitCursor&) = delete;
     ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;

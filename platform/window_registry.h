@@ -27,8 +27,7 @@ struct WindowMessage {
 // to schedule the draining of the queue). `native` is an opaque pointer that
 // the owner of the window may attach (for instance its widget), read back by
 // GetWindowNative.
-WindowHandle RegisterWindow(const std::string& caption, std::function<void()> wake = {},
-                            void* native = nullptr);
+WindowHandle RegisterWindow(const std::string& caption, std::function<void()> wake = {}, void* native = nullptr);
 
 // Removes the window; messages still queued for it are dropped. Unknown
 // handles are ignored.

@@ -24,8 +24,8 @@ TEST(HostAddressFormTest, OnlyHalfWidthHostsReachTheLink) {
         {"", true, 0, APP_HOST_EMPTY},
         {TEST_TEXT_HOST_KANA, true, 0, APP_HOST_NOT_HALF_WIDTH},
         {"pbx" + std::string("\x82\xa0"), true, 0, APP_HOST_NOT_HALF_WIDTH},  // one double-byte character
-        {"x\xfc\x40", true, 0, APP_HOST_NOT_HALF_WIDTH},                    // the last lead byte
-        {"host?", false, 0, APP_HOST_NOT_HALF_WIDTH},  // a character Shift_JIS cannot hold
+        {"x\xfc\x40", true, 0, APP_HOST_NOT_HALF_WIDTH},                      // the last lead byte
+        {"host?", false, 0, APP_HOST_NOT_HALF_WIDTH},                         // a character Shift_JIS cannot hold
         {TEST_TEXT_HOST_HALF_KANA, true, IDOK, ""},
         {"192.168.0.10", true, IDOK, ""},
         {"-a", true, IDOK, ""},  // Connect applies the strict host check
@@ -107,8 +107,12 @@ TEST_F(WriteConfirmFormTest, OnlyAnEntryOfExactlyOneCounts) {
 
 TEST(WriteBlockLabelTest, BlocksOfFiveHundredJoinedByTheFullWidthTilde) {
     EXPECT_EQ(WriteBlockLabel(0), TEST_TEXT_TILDE);
-    EXPECT_EQ(WriteBlockLabel(1), "0500\x81\x60" "0999");
-    EXPECT_EQ(WriteBlockLabel(19), "9500\x81\x60" "9999");
+    EXPECT_EQ(WriteBlockLabel(1),
+              "0500\x81\x60"
+              "0999");
+    EXPECT_EQ(WriteBlockLabel(19),
+              "9500\x81\x60"
+              "9999");
     for (int entry = 0; entry <= WRITE_BLOCK_EXTENSIONS; ++entry) {
         EXPECT_EQ(WriteBlockOfControl(ControlOfWriteBlock(entry)), entry);
     }

@@ -34,20 +34,22 @@ TEST(ProgressStateTest, CountsMoveTheBarBetweenStartAndEnd) {
         {5, 100, 4000, 4000, 100},
         {5, 100, 4000, 9000, 100},  // past the range: stops at the end
         {5, 60, 4000, 9000, 60},
-        {5, 60, 0, 1, 60},          // range 0: the end
+        {5, 60, 0, 1, 60},  // range 0: the end
         {5, 60, 0, -1, 60},
-        {20, 60, 4000, -1, 20},     // a negative count: the start
-        {-50, 60, 100, 10, 0},      // below 0: 0
-        {0, 300, 100, 50, 100},     // above 100: 100
-        {90, 10, 100, 50, 10},      // an end below the start is still the limit
+        {20, 60, 4000, -1, 20},               // a negative count: the start
+        {-50, 60, 100, 10, 0},                // below 0: 0
+        {0, 300, 100, 50, 100},               // above 100: 100
+        {90, 10, 100, 50, 10},                // an end below the start is still the limit
         {INT_MIN, INT_MAX, 1, INT_MAX, 100},  // no overflow on the way
         {INT_MAX, INT_MIN, -1, INT_MAX, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgressStepPosition(c.start, c.end, c.range, c.count), c.position)
             << c.start << " " << c.end << " " << c.range << " " << c.count;
-        Shown shown = After({{WM_PROGRESS_START, Signed(c.start)}, {WM_PROGRESS_END, Signed(c.end)},
-                             {WM_PROGRESS_RANGE, Signed(c.range)}, {WM_PROGRESS_COUNT, Signed(c.count)}});
+        Shown shown = After({{WM_PROGRESS_START, Signed(c.start)},
+                             {WM_PROGRESS_END, Signed(c.end)},
+                             {WM_PROGRESS_RANGE, Signed(c.range)},
+                             {WM_PROGRESS_COUNT, Signed(c.count)}});
         EXPECT_EQ(shown.bar, c.position);
         EXPECT_EQ(shown.number, std::to_string(c.position));
     }
@@ -85,9 +87,8 @@ TEST(ProgressStateTest, StartEndAndRangeKeepTheirLastValuesAndOtherMessagesAreNo
 
 TEST(ProgressStateTest, RunsOfCountsCollapseIntoTheirLast) {
     std::vector<WindowMessage> in = {
-        {WM_PROGRESS_COUNT, 1, 0}, {WM_PROGRESS_COUNT, 2, 0}, {WM_PROGRESS_START, 3, 0},
-        {WM_PROGRESS_COUNT, 4, 0}, {WM_PROGRESS_POS, 5, 0},   {WM_PROGRESS_COUNT, 6, 0},
-        {WM_PROGRESS_COUNT, 7, 0}, {WM_PROGRESS_COUNT, 8, 0},
+        {WM_PROGRESS_COUNT, 1, 0}, {WM_PROGRESS_COUNT, 2, 0}, {WM_PROGRESS_START, 3, 0}, {WM_PROGRESS_COUNT, 4, 0},
+        {WM_PROGRESS_POS, 5, 0},   {WM_PROGRESS_COUNT, 6, 0}, {WM_PROGRESS_COUNT, 7, 0}, {WM_PROGRESS_COUNT, 8, 0},
     };
     std::vector<uintptr_t> values;
     for (const WindowMessage& m : CollapseProgressCounts(in)) values.push_back(m.wParam);

@@ -259,8 +259,8 @@ TEST_F(CallHistoryCsvFileTest, ImportOfExportedFileAndOfLongOrHeaderlessFiles) {
     EXPECT_EQ(g_callHistory[2999].ItemNumber(), 3000);
 
     // The rest of a line beyond what is examined is not read as a row.
-    TempFolder::WriteBytes(folder.File("wide.csv"),
-                           "header\r\n1,2024/01/31,,,,WIDE," + std::string(6000, 'x') + ",9,\r\n2,2024/01/31,,,,NEXT,\r\n");
+    TempFolder::WriteBytes(folder.File("wide.csv"), "header\r\n1,2024/01/31,,,,WIDE," + std::string(6000, 'x') +
+                                                        ",9,\r\n2,2024/01/31,,,,NEXT,\r\n");
     ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("wide.csv"), lines));
     ASSERT_EQ(lines.size(), 3u);
     LoadCallHistoryCsvLines(lines);

@@ -55,11 +55,16 @@ TEST(CallHistoryRecordLayout, TextFieldsStayInsideTheirWidths) {
         CallHistoryField field;
         size_t offset, width;
     } fields[] = {
-        {CallHistoryField::Date, 2, 11},         {CallHistoryField::CallTime, 13, 9},
-        {CallHistoryField::RingEndTime, 22, 9},  {CallHistoryField::CallerExtension, 31, 5},
-        {CallHistoryField::CallerName, 36, 11},  {CallHistoryField::CalledParty, 49, 11},
-        {CallHistoryField::CallBackCaller, 60, 11}, {CallHistoryField::Answerer, 71, 11},
-        {CallHistoryField::EndTime, 82, 9},      {CallHistoryField::TalkTime, 91, 9},
+        {CallHistoryField::Date, 2, 11},
+        {CallHistoryField::CallTime, 13, 9},
+        {CallHistoryField::RingEndTime, 22, 9},
+        {CallHistoryField::CallerExtension, 31, 5},
+        {CallHistoryField::CallerName, 36, 11},
+        {CallHistoryField::CalledParty, 49, 11},
+        {CallHistoryField::CallBackCaller, 60, 11},
+        {CallHistoryField::Answerer, 71, 11},
+        {CallHistoryField::EndTime, 82, 9},
+        {CallHistoryField::TalkTime, 91, 9},
         {CallHistoryField::ReasonCode, 111, 3},
     };
     for (const auto& f : fields) {

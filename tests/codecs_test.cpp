@@ -32,10 +32,10 @@ class CodecsTest : public ImageTest {};
 TEST_F(CodecsTest, PositionParsersMatrix) {
     struct Row {
         const char* code;
-        int index;     // ParsePositionCode, ...Except8, ...Checked
-        int index12;   // ParsePositionCode12
-        int short12;   // ParsePositionCode12Short
-        int port;      // ParsePositionCodeToPort
+        int index;    // ParsePositionCode, ...Except8, ...Checked
+        int index12;  // ParsePositionCode12
+        int short12;  // ParsePositionCode12Short
+        int port;     // ParsePositionCodeToPort
     };
     const std::vector<Row> rows = {
         {"000", 0, 0, 0, 0},         {"001", 255, 255, 255, 255}, {"100", 255, 255, 255, 255},
@@ -69,10 +69,9 @@ TEST_F(CodecsTest, IndexToPortConversions) {
         int index, mapLow, lowToPort, toPort;
     };
     const std::vector<Row> rows = {
-        {0, 0, 0, 0},         {1, 1, 1, 1},         {56, 56, 56, 56},     {57, 105, 105, 105},
-        {60, 108, 108, 108},  {61, 57, 57, 57},     {108, 104, 104, 104}, {109, 0, 0, 129},
-        {150, 0, 0, 170},     {186, 0, 0, 206},     {187, 0, 0, 255},     {248, 0, 0, 255},
-        {249, 0, 249, 249},   {250, 0, 250, 250},   {255, 0, 255, 255},
+        {0, 0, 0, 0},     {1, 1, 1, 1},         {56, 56, 56, 56},   {57, 105, 105, 105}, {60, 108, 108, 108},
+        {61, 57, 57, 57}, {108, 104, 104, 104}, {109, 0, 0, 129},   {150, 0, 0, 170},    {186, 0, 0, 206},
+        {187, 0, 0, 255}, {248, 0, 0, 255},     {249, 0, 249, 249}, {250, 0, 250, 250},  {255, 0, 255, 255},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.index);
@@ -90,9 +89,8 @@ TEST_F(CodecsTest, IndexToPortConversions) {
 
 TEST_F(CodecsTest, AppendPositionCodeOfEveryKindOfPort) {
     const std::vector<std::pair<int, const char*>> rows = {
-        {0, "000"},   {1, "101"},   {56, "156"},  {57, "201"},  {104, "248"}, {105, "157"},
-        {108, "160"}, {109, "000"}, {120, "000"}, {128, "000"}, {129, "301"}, {206, "378"},
-        {207, "000"}, {248, "000"}, {249, "800"}, {255, "806"},
+        {0, "000"},   {1, "101"},   {56, "156"},  {57, "201"},  {104, "248"}, {105, "157"}, {108, "160"}, {109, "000"},
+        {120, "000"}, {128, "000"}, {129, "301"}, {206, "378"}, {207, "000"}, {248, "000"}, {249, "800"}, {255, "806"},
     };
     for (const auto& [port, code] : rows) {
         TerminalLine line = LineWith("123=");
@@ -119,9 +117,8 @@ TEST_F(CodecsTest, AppendPositionCodeStopsAtTheEndOfTheText) {
 }
 
 TEST_F(CodecsTest, ClassifyPositionIndex) {
-    const std::vector<std::pair<int, int>> rows = {{0, 255}, {1, 1},   {56, 1},  {57, 0},  {60, 0},
-                                                   {61, 1},  {108, 1}, {109, 3}, {186, 3}, {187, 2},
-                                                   {254, 2}, {255, 255}};
+    const std::vector<std::pair<int, int>> rows = {{0, 255}, {1, 1},   {56, 1},  {57, 0},  {60, 0},  {61, 1},
+                                                   {108, 1}, {109, 3}, {186, 3}, {187, 2}, {254, 2}, {255, 255}};
     for (const auto& [index, cls] : rows) EXPECT_EQ(ClassifyPositionIndex(static_cast<uint8_t>(index)), cls) << index;
 }
 

@@ -64,8 +64,13 @@ TEST_F(FactoryDefaultsTest, ExtensionNumbersFollowThePositions) {
         int port;
         uint8_t b0, b1;  // dial-digit nibbles, "0" as 0xA
     };
-    for (const Case c : {Case{1, 0x1A, 0x10}, {56, 0x15, 0x60}, {57, 0x2A, 0x10}, {104, 0x24, 0x80},
-                         {108, 0x16, 0xA0}, {129, 0x3A, 0x10}, {206, 0x37, 0x80}}) {
+    for (const Case c : {Case{1, 0x1A, 0x10},
+                         {56, 0x15, 0x60},
+                         {57, 0x2A, 0x10},
+                         {104, 0x24, 0x80},
+                         {108, 0x16, 0xA0},
+                         {129, 0x3A, 0x10},
+                         {206, 0x37, 0x80}}) {
         const uint8_t* rec = RecordAt(ExtensionNumberTable, c.port - 1, 8);
         EXPECT_EQ(rec[0], c.b0) << "port " << c.port;
         EXPECT_EQ(rec[1], c.b1) << "port " << c.port;
@@ -217,21 +222,20 @@ TEST(FactoryDefaultTokensTest, EachMalformedTokenIsReported) {
         {"0:E0 9E FF*9 16:90 =65535 '0312 192.168.1.1", 0},  // every kind, well formed
         {"=65536", 1},                                       // word too large
         {"=12x", 1},
-        {"'03a5", 1},                                        // not a dial digit
-        {"192.168.1", 1},                                    // three octets
-        {"1.2.3.256", 1},                                    // octet too large
+        {"'03a5", 1},      // not a dial digit
+        {"192.168.1", 1},  // three octets
+        {"1.2.3.256", 1},  // octet too large
         {"1.2.3.4.5", 1},
-        {"G0", 1},                                           // not hex
-        {"e0", 1},                                           // hex is upper case
-        {"A", 1},                                            // half a byte
+        {"G0", 1},  // not hex
+        {"e0", 1},  // hex is upper case
+        {"A", 1},   // half a byte
         {"AB*3x", 1},
-        {"0:AA 31:BB", 0},                                   // the last byte of the area
-        {"0:AA 32:BB", 1},                                   // beyond the 32-byte area
-        {"0:AA*40", 1},                                      // one fault for the whole run
-        {"G0 =99999 7:", 2},                                 // a bare move is fine
+        {"0:AA 31:BB", 0},    // the last byte of the area
+        {"0:AA 32:BB", 1},    // beyond the 32-byte area
+        {"0:AA*40", 1},       // one fault for the whole run
+        {"G0 =99999 7:", 2},  // a bare move is fine
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DefaultValueTextProblems(c.values, 32).size(), c.faults) << c.values;
+    for (const Case& c : cases) EXPECT_EQ(DefaultValueTextProblems(c.values, 32).size(), c.faults) << c.values;
 }
 
 TEST(ToBcdTest, TensInTheHighNibble) {
@@ -322,8 +326,8 @@ TEST_F(ColdStartTest, DirectorySlotsHoldTheirPositionNumbers) {
         int slot;
         const char* number;
     };
-    for (const Case c : {Case{0, "101"}, {56, "157"}, {59, "160"}, {60, "201"}, {107, "248"}, {108, "301"},
-                         {185, "378"}}) {
+    for (const Case c :
+         {Case{0, "101"}, {56, "157"}, {59, "160"}, {60, "201"}, {107, "248"}, {108, "301"}, {185, "378"}}) {
         EXPECT_EQ(DirectoryNumber(g_phoneBook, c.slot), c.number) << c.slot;
         EXPECT_EQ(DirectoryNumber(g_phoneBookWorking, c.slot), c.number) << c.slot;
         EXPECT_EQ(DirectoryNumber(g_phoneBookStaging, c.slot), "") << c.slot;

@@ -89,12 +89,12 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"1\t*200#", "(null)"},
         {"1\t*9100#", "(null)"},
         {"249\t*0051", Padded("005=1")},
-        {"1\t*\\x80\\xff", Padded("   =")},   // bytes from 0x80 are not taken
+        {"1\t*\\x80\\xff", Padded("   =")},  // bytes from 0x80 are not taken
         {"0\t*005#", "(null)"},
         {"prep\t*1651205#", "*1651210#"},
         {"prep\t*161101      #", "*161100#"},
         {"prep\t\\\\\\x01\\xe9", "\\\\\\x01\\xE9"},
-        {"peek\t0\t0\t4", "00 5a a5 ff"},   // the factory state marker
+        {"peek\t0\t0\t4", "00 5a a5 ff"},  // the factory state marker
         {"249\t*9241#", Padded("9241=0,1,0,0,5c")},
         {"peek\t0\t2\t0", ""},
         {"peek\t181\t0\t1", "error: no directory entry 181"},
@@ -105,10 +105,13 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"256\t*005#", "error: terminal 256 is not a byte"},
         {"hello", "error: unknown request \"hello\""},
         {"", "error: unknown request \"\""},
-        {"1\t*0051\r", Padded("005=1")},     // CR LF line ends
+        {"1\t*0051\r", Padded("005=1")},  // CR LF line ends
         {"page\t22_1\t", "<!--\\x0D\\x0AarVals=[];\\x0D\\x0A//-->"},
         {"page\t20_1.js\t", "<!--\\x0D\\x0AarVals=[ \"\",\"\",\"\",\"\",\"\",\"\"];\\x0D\\x0A//-->"},
-        {"page\t23_2\t", "<!--\\x0D\\x0AarVals=[ \"151\",\"\",\"\",\"152\",\"\",\"\",\"153\",\"\",\"\",\"154\",\"\",\"\",\"155\",\"\",\"\",\"156\",\"\",\"\",\"157\",\"\",\"\",\"158\",\"\",\"\",\"159\",\"\",\"\",\"160\",\"\",\"\"];\\x0D\\x0A//-->"},
+        {"page\t23_2\t",
+         "<!--\\x0D\\x0AarVals=[ "
+         "\"151\",\"\",\"\",\"152\",\"\",\"\",\"153\",\"\",\"\",\"154\",\"\",\"\",\"155\",\"\",\"\",\"156\",\"\",\"\","
+         "\"157\",\"\",\"\",\"158\",\"\",\"\",\"159\",\"\",\"\",\"160\",\"\",\"\"];\\x0D\\x0A//-->"},
         {"page\t1_2\t5", "-1"},
         {"page\t28_1\t", "-1"},
         {"page\t22_1", "error: page needs KEY and QUERY"},
@@ -187,9 +190,9 @@ TEST(ConsoleProbe, PostVerb) {
     const std::pair<std::string, std::string> requests[] = {
         {"post\t\\\\hoshu\\\\16tansyuku_1.html\t" + row("0000", "111", "1") + "&" + row("0049", "111", "1"),
          "2\t0\t0\t1\t0\t49"},
-        {"sd\t49", "\t\t\t0\t01\t0"},   // still in the working copy
+        {"sd\t49", "\t\t\t0\t01\t0"},  // still in the working copy
         {"page\t22_1\t", "<!--\\x0D\\x0AarVals=[];\\x0D\\x0A//-->"},
-        {"sd\t49", "111\tN0049\t\t1\t01\t0"},   // committed by the script
+        {"sd\t49", "111\tN0049\t\t1\t01\t0"},  // committed by the script
         {"post\t\\\\hoshu\\\\16tansyuku_2.html\t" + row("0060", "222", "0"), "1\t1\t60\t0\t0\t0"},
         {"post\tx\th001_1=101&h001_1=102", "2\t0\t60\t0\t0\t0"},  // the error number stays
         {"249\t*0011#", Padded("001=1-102c")},
@@ -281,12 +284,13 @@ TEST(ConsoleProbe, ServerVerbs) {
 
     EXPECT_EQ(ExchangeHttp(port, "GET " + path + " HTTP/1.0\r\n\r\n").body, "history");
     const std::string body = "m070_0007n1=1&m070_0007n2=A&m070_0007n4=0";
-    const HttpTestReply posted = ExchangeHttp(port, "POST " + path + "16tansyuku_1.html HTTP/1.0\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-        "\r\n\r\n" + body);
+    const HttpTestReply posted =
+        ExchangeHttp(port, "POST " + path +
+                               "16tansyuku_1.html HTTP/1.0\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(posted.body.compare(0, 4, "page"), 0);
-    EXPECT_EQ(running.Ask("messages"),
-              ProbeEscape("短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis));
+    EXPECT_EQ(running.Ask("messages"), ProbeEscape("短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis));
     EXPECT_EQ(running.Ask("messages"), "");
 
     EXPECT_EQ(running.Ask("history\t12"), "ok");

@@ -72,17 +72,48 @@ protected:
 std::string Padded(const std::string& s) { return s + std::string(TERMINAL_TEXT_SIZE - s.size(), ' '); }
 
 TEST(ConsoleKeys, ClassifiesKeysAndMapsStatesToRows) {
-    const std::pair<uint16_t, uint8_t> keys[] = {
-        {'0', 0}, {'9', 0}, {'*', 1}, {'#', 2}, {'A', 3}, {'F', 3}, {'G', 8}, {'a', 8},
-        {KEY_STEP_FORWARD, 4}, {KEY_STEP_BACK, 5}, {KEY_RESTART_ADDRESS, 6}, {KEY_BACKSPACE, 7},
-        {' ', 8}, {0xFF80, 8}, {0xFFB0, 8}, {0x0130, 8}};
+    const std::pair<uint16_t, uint8_t> keys[] = {{'0', 0},
+                                                 {'9', 0},
+                                                 {'*', 1},
+                                                 {'#', 2},
+                                                 {'A', 3},
+                                                 {'F', 3},
+                                                 {'G', 8},
+                                                 {'a', 8},
+                                                 {KEY_STEP_FORWARD, 4},
+                                                 {KEY_STEP_BACK, 5},
+                                                 {KEY_RESTART_ADDRESS, 6},
+                                                 {KEY_BACKSPACE, 7},
+                                                 {' ', 8},
+                                                 {0xFF80, 8},
+                                                 {0xFFB0, 8},
+                                                 {0x0130, 8}};
     for (auto [code, cls] : keys) EXPECT_EQ(ClassifyConsoleKey(code), cls) << code;
-    const std::pair<uint8_t, uint8_t> rows[] = {
-        {0x00, 0},  {0x10, 1},  {0x11, 2},  {0x20, 3},  {0x30, 4},  {0x31, 5},  {0x40, 6},
-        {0x42, 8},  {0x50, 9},  {0x54, 13}, {0x60, 14}, {0x62, 16}, {0x70, 17}, {0x73, 20},
-        {0x80, 21}, {0x90, 22}, {0xA0, 23}, {0xA3, 26},
-        // Unlisted values take a row where only "*" is taken.
-        {0x05, 6},  {0x12, 6},  {0x32, 6},  {0x55, 6},  {0xA4, 6},  {0xFF, 6}};
+    const std::pair<uint8_t, uint8_t> rows[] = {{0x00, 0},
+                                                {0x10, 1},
+                                                {0x11, 2},
+                                                {0x20, 3},
+                                                {0x30, 4},
+                                                {0x31, 5},
+                                                {0x40, 6},
+                                                {0x42, 8},
+                                                {0x50, 9},
+                                                {0x54, 13},
+                                                {0x60, 14},
+                                                {0x62, 16},
+                                                {0x70, 17},
+                                                {0x73, 20},
+                                                {0x80, 21},
+                                                {0x90, 22},
+                                                {0xA0, 23},
+                                                {0xA3, 26},
+                                                // Unlisted values take a row where only "*" is taken.
+                                                {0x05, 6},
+                                                {0x12, 6},
+                                                {0x32, 6},
+                                                {0x55, 6},
+                                                {0xA4, 6},
+                                                {0xFF, 6}};
     for (auto [state, row] : rows) EXPECT_EQ(GetEntryStateIndex(state), row) << int(state);
     for (int row = 0; row < ENTRY_STATE_ROWS; ++row) EXPECT_EQ(KeyStateTable[row * 9 + 1], &StartCommandEntry);
 }
@@ -100,37 +131,37 @@ TEST_F(Console, KeySequencesLeaveTextStateAndCounters) {
         // Three-digit number: "=" at 3, fields from 4.
         {5, "*00", "00 =", ENTRY_COMMAND, 2, 0},
         {5, "*005", "005=", ENTRY_DATA, 4, 1},
-        {5, "*005#", "005=12c", ENTRY_DATA, 7, 1},        // show right after "="
-        {5, "*005#3", "005=3", ENTRY_DATA, 5, 1},         // the digit blanks the shown value
+        {5, "*005#", "005=12c", ENTRY_DATA, 7, 1},  // show right after "="
+        {5, "*005#3", "005=3", ENTRY_DATA, 5, 1},   // the digit blanks the shown value
         {5, "*005#34", "005=34", ENTRY_DATA_COMPLETE, 6, 2},
         {5, "*005#34#", "005=34P", ENTRY_IDLE, 7, 2},
-        {5, "*0053#", "005=3", ENTRY_DATA, 5, 1},         // too few digits: "#" has no effect
-        {5, "*005##", "005=12c", ENTRY_DATA, 7, 1},       // pending overwrite: "#" has no effect
-        {5, "*005#<", "005=12c", ENTRY_DATA, 7, 1},       // nor has back-space
+        {5, "*0053#", "005=3", ENTRY_DATA, 5, 1},    // too few digits: "#" has no effect
+        {5, "*005##", "005=12c", ENTRY_DATA, 7, 1},  // pending overwrite: "#" has no effect
+        {5, "*005#<", "005=12c", ENTRY_DATA, 7, 1},  // nor has back-space
         // Four-digit number: "=" moves to 4.
         {9210, "*9", "9   =", ENTRY_LONG_COMMAND, 1, 0},
         {9210, "*9<", "   =", ENTRY_COMMAND, 0, 0},
         {9210, "*9210", "9210=", ENTRY_ADDRESS, 5, 1},
         {9210, "*921012", "9210=1,2-", ENTRY_DATA, 9, 3},
-        {9210, "*921012#", "9210=1,2-12c", ENTRY_ADDRESS, 12, 2},   // resume at field 2
-        {9210, "*921012#3", "9210=1,3-", ENTRY_DATA, 9, 3},          // new address from field 2
+        {9210, "*921012#", "9210=1,2-12c", ENTRY_ADDRESS, 12, 2},  // resume at field 2
+        {9210, "*921012#3", "9210=1,3-", ENTRY_DATA, 9, 3},        // new address from field 2
         // Address fields: closed by the digit limit or by "#".
         {80, "*0801", "080=1-", ENTRY_DATA, 6, 2},
         {80, "*0801#", "080=1-12c", ENTRY_ADDRESS, 9, 1},
         {80, "*0801#2", "080=2-", ENTRY_DATA, 6, 2},
         {80, "*0801#<", "080=1-12c", ENTRY_ADDRESS, 9, 1},
-        {82, "*08212#", "082=12", ENTRY_ADDRESS, 6, 1},             // below the minimum of 3
+        {82, "*08212#", "082=12", ENTRY_ADDRESS, 6, 1},  // below the minimum of 3
         {82, "*082123", "082=123-", ENTRY_DATA, 8, 2},
         {82, "*08212345#", "082=123-45P", ENTRY_ADDRESS, 11, 1},
-        {13, "*01312#", "013=12,-", ENTRY_DATA, 8, 3},              // minimum 0: closes empty
+        {13, "*01312#", "013=12,-", ENTRY_DATA, 8, 3},  // minimum 0: closes empty
         {13, "*01312#1", "013=12,-1", ENTRY_DATA_COMPLETE, 9, 4},
         {13, "*013123", "013=12,3", ENTRY_ADDRESS, 8, 2},
         {13, "*0131234", "013=12,34-", ENTRY_DATA, 10, 3},
         // Back-space across fields.
-        {13, "*01312#<", "013=12,", ENTRY_ADDRESS, 7, 2},           // the field was empty
+        {13, "*01312#<", "013=12,", ENTRY_ADDRESS, 7, 2},  // the field was empty
         {13, "*01312#<<", "013=1", ENTRY_ADDRESS, 5, 1},
         {13, "*01312#<<<", "013=", ENTRY_ADDRESS, 4, 1},
-        {13, "*01312#<<<<", "01 =", ENTRY_COMMAND, 2, 0},           // "=" kept in its place
+        {13, "*01312#<<<<", "01 =", ENTRY_COMMAND, 2, 0},  // "=" kept in its place
         {13, "*01312#<<<<3", "013=", ENTRY_ADDRESS, 4, 1},
         {13, "*0131234<", "013=12,3", ENTRY_ADDRESS, 8, 2},
         {9210, "*9210<", "921 =", ENTRY_LONG_COMMAND, 3, 0},
@@ -265,7 +296,7 @@ TEST_F(Console, LongestEntriesStayInsideTheLine) {
 
 TEST_F(Console, KindsChooseTheirStates) {
     const std::pair<const char*, EntryState> cases[] = {
-        {"*007", ENTRY_CONFIRM}, {"*023", ENTRY_MEMORY_VIEW}, {"*024", ENTRY_MEMORY_VIEW},
+        {"*007", ENTRY_CONFIRM}, {"*023", ENTRY_MEMORY_VIEW},        {"*024", ENTRY_MEMORY_VIEW},
         {"*9361", ENTRY_CHOICE}, {"*16912#1", ENTRY_CHOICE_CONFIRM}, {"*95201", ENTRY_DATA}};
     for (auto [keys, state] : cases) {
         ResetImageForTest();

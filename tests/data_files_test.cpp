@@ -37,8 +37,8 @@ protected:
     TempFolder folder;
 };
 
-SpeedDialRecord Entry(const char* number, const char* name, const char* reading, const char* usage,
-                      const char* group, uint8_t lineGroup) {
+SpeedDialRecord Entry(const char* number, const char* name, const char* reading, const char* usage, const char* group,
+                      uint8_t lineGroup) {
     SpeedDialRecord r;
     r.Clear();
     std::strcpy(r.Number(), number);
@@ -121,7 +121,10 @@ TEST_F(DataFilesTest, HeaderRecordLayout) {
 }
 
 TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
-    struct Case { uint16_t n; SpeedDialRecord entry; };
+    struct Case {
+        uint16_t n;
+        SpeedDialRecord entry;
+    };
     std::vector<Case> cases = {
         {0, Entry("0312345678", "東京本社"_sjis.c_str(), "ﾄｳｷｮｳ"_sjis.c_str(), "1", "01", 0)},
         {1, Entry("*8P#", "ソフト表示"_sjis.c_str(), "ｿﾌﾄ"_sjis.c_str(), "7", "15", 6)},  // trail bytes 0x5C
@@ -242,9 +245,13 @@ TEST_F(DataFilesTest, FilesWithoutHeaderRecordOrRows) {
 }
 
 TEST_F(DataFilesTest, ListCapacity) {
-    struct Case { uint8_t mode; int list; uint32_t capacity; };
-    for (Case c : std::vector<Case>{{1, 0, 10000}, {2, 0, 990}, {6, 0, 990}, {3, 0, 10000},
-                                    {1, 1, 20}, {2, 1, 10}, {2, 7, 10}, {0, 5, 20}}) {
+    struct Case {
+        uint8_t mode;
+        int list;
+        uint32_t capacity;
+    };
+    for (Case c : std::vector<Case>{
+             {1, 0, 10000}, {2, 0, 990}, {6, 0, 990}, {3, 0, 10000}, {1, 1, 20}, {2, 1, 10}, {2, 7, 10}, {0, 5, 20}}) {
         g_speedDialMemoryMode[0] = c.mode;
         EXPECT_EQ(RefreshListCapacity(c.list), 1);
         EXPECT_EQ(g_listCapacityCode, c.capacity) << int(c.mode) << " " << c.list;
@@ -258,7 +265,7 @@ TEST_F(DataFilesTest, RecordColumns) {
     const uint8_t* record = DataRecordAt(7);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(record), 4), "0007");
     EXPECT_EQ(record[4], '1');
-    EXPECT_EQ(record[6], 0);   // NUL after the number
+    EXPECT_EQ(record[6], 0);  // NUL after the number
     EXPECT_EQ(record[7], ' ');
     EXPECT_EQ(record[48], ' ');
     EXPECT_EQ(BuildSpeedDialRecords(10001), 0);

@@ -20,7 +20,9 @@ TerminalLine LineWithText(const char* text) {
     return line;
 }
 
-std::string Text(const TerminalLine& line) { return std::string(reinterpret_cast<const char*>(line.text), line.length); }
+std::string Text(const TerminalLine& line) {
+    return std::string(reinterpret_cast<const char*>(line.text), line.length);
+}
 
 // ---- Field readers -------------------------------------------------------
 
@@ -30,8 +32,8 @@ TEST(FieldParsers, ParseDigitsFieldNeverWraps) {
         uint8_t count, low, high, expected;
     };
     const Case cases[] = {
-        {"015", 3, 0, 15, 15},  {"256", 3, 0, 15, 255}, {"271", 3, 0, 255, 255}, {"000", 3, 0, 15, 0},
-        {"255", 3, 0, 254, 255}, {"99", 2, 1, 99, 99},   {"00", 2, 1, 99, 255},   {"7", 0, 0, 9, 0},
+        {"015", 3, 0, 15, 15},           {"256", 3, 0, 15, 255}, {"271", 3, 0, 255, 255}, {"000", 3, 0, 15, 0},
+        {"255", 3, 0, 254, 255},         {"99", 2, 1, 99, 99},   {"00", 2, 1, 99, 255},   {"7", 0, 0, 9, 0},
         {"1 5", 3, 0, 255, 255},  // a blank counts its code and drives the sum below 0
         {"9999999999", 10, 0, 255, 255},
     };
@@ -43,9 +45,9 @@ TEST(FieldParsers, ParseDigitsFieldNeverWraps) {
 
 TEST(FieldParsers, WideParsersCountLowNibbles) {
     TerminalLine line = LineWithText("1 3,-123456789");
-    EXPECT_EQ(ParseDigitsField16(line, 0, 3, 0, 999), 103);            // a blank counts 0
-    EXPECT_EQ(ParseDigitsField16(line, 2, 2, 0, 999), 3 * 10 + 12);    // "," counts 12
-    EXPECT_EQ(ParseDigitsField16(line, 4, 1, 0, 999), 13);             // "-" counts 13
+    EXPECT_EQ(ParseDigitsField16(line, 0, 3, 0, 999), 103);          // a blank counts 0
+    EXPECT_EQ(ParseDigitsField16(line, 2, 2, 0, 999), 3 * 10 + 12);  // "," counts 12
+    EXPECT_EQ(ParseDigitsField16(line, 4, 1, 0, 999), 13);           // "-" counts 13
     EXPECT_EQ(ParseDigitsField16(line, 0, 3, 0, 102), FIELD_INVALID16);
     EXPECT_EQ(ParseDigitsField32(line, 5, 9, 0, 999999999), 123456789u);
     EXPECT_EQ(ParseDigitsField32(line, 5, 9, 0, 123456788), FIELD_INVALID32);
@@ -59,9 +61,13 @@ TEST(FieldParsers, MeasureDigitFieldStopsAtBlankSixteenOrTheEndOfText) {
         uint8_t position, expected;
     };
     const Case cases[] = {
-        {"12 ", 0, 2}, {"1-2 ", 0, 255}, {"P ", 0, 1}, {" ", 0, 0}, {"-", 0, 1},
+        {"12 ", 0, 2},
+        {"1-2 ", 0, 255},
+        {"P ", 0, 1},
+        {" ", 0, 0},
+        {"-", 0, 1},
         {"12345678901234567890", 0, 16},
-        {"                    1234567", 20, 7},   // digits up to the end of the text
+        {"                    1234567", 20, 7},  // digits up to the end of the text
         {"                         12", 25, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(MeasureDigitField(LineWithText(c.text), c.position), c.expected) << c.text;
@@ -171,8 +177,8 @@ TEST(CommandHandlerTable, CommandsOfTheFixedSlotsSelectThemOnceBound) {
     // A command whose handler file is not registered yet still selects
     // UNSUPPORTED_SLOT; once bound it must name its fixed slot.
     const std::pair<unsigned, int> cases[] = {
-        {860, 197}, {10, 22},  {14, 34},  {15, 34},   {99, 34},   {12, 67},  {11, 96},  {18, 98}, {3, 100},
-        {4, 100},   {20, 100}, {6, 107},  {21, 107},  {697, 107}, {9410, 107}, {7, 61},
+        {860, 197}, {10, 22}, {14, 34},  {15, 34}, {99, 34},  {12, 67},   {11, 96},    {18, 98},
+        {3, 100},   {4, 100}, {20, 100}, {6, 107}, {21, 107}, {697, 107}, {9410, 107}, {7, 61},
     };
     for (auto [number, slot] : cases) {
         uint8_t bound = CommandDescriptorTable[LookupCommandNumber(number)].handlerSlot;
@@ -271,7 +277,12 @@ TEST_F(PurgeNumbers, RemovesEqualPrefixAndLongerNumbersFromTheChosenTables) {
         {"1", 1, only2, allOne, only2, allTwo, allTwo},
         {"1", 2, allOne, only2, only2, only2, only2},
         {"1", 3, only2, only2, only2, only2, only2},
-        {"2", 3, {"1", "12", "13"}, {"1", "12", "13"}, {"1", "12", "13"}, {"1", "12", "123", "1234", "13"},
+        {"2",
+         3,
+         {"1", "12", "13"},
+         {"1", "12", "13"},
+         {"1", "12", "13"},
+         {"1", "12", "123", "1234", "13"},
          {"1", "12", "123", "1234", "13"}},
         // Two digits: the two-byte tables only when tables is not 1.
         {"12", 1, keep13and2, allOne, keep13and2, allTwo, allTwo},

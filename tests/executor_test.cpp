@@ -83,7 +83,10 @@ TEST_F(Executor, RestoresTheTwoTerminalFields) {
 
 TEST_F(Executor, BytesFromOx80AreNeverTaken) {
     ScopedHandlerPair pair(SlotOf(5), CountingSet, ShowValue);
-    const char* reply = ExecuteCommandText(1, "*005\xb1" "1\x80\xff" "2#");
+    const char* reply = ExecuteCommandText(1,
+                                           "*005\xb1"
+                                           "1\x80\xff"
+                                           "2#");
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(std::string(reply), Padded("005=12P"));
     ExecuteCommandText(1, "*\x80");
@@ -110,7 +113,7 @@ std::string Prepared(const std::string& in) {
 
 TEST_F(Executor, PrepareRewritesTextsByTheirCommand) {
     const std::pair<const char*, const char*> cases[] = {
-        {"*161101      #", "*161100#"},        // empty second field: default 0
+        {"*161101      #", "*161100#"},  // empty second field: default 0
         {"*16110012345#", "*161100#"},
         {"*1611011234567#", "*1611011234567#"},
         {"*1651205#", "*1651210#"},
@@ -126,7 +129,7 @@ TEST_F(Executor, PrepareRewritesTextsByTheirCommand) {
         {"*93370001#", "*9337000#"},
         {"*9311003#", "*931100#"},
         {"*9311013#", "*9311013#"},
-        {"*0051#", "*0051#"},                  // other commands are not touched
+        {"*0051#", "*0051#"},  // other commands are not touched
         {"*1161101      #", "*1161101      #"},
         // Positions past the end never match and cuts stay inside the text.
         {"", ""},
@@ -164,9 +167,9 @@ TEST_F(Executor, KeyAssignmentStoresFieldsAndTheKey) {
     StoreKeyAssignment(1, 5, 0x0012);
     KeyPair assigned = KeyOf(1, 5);
     ResetImageForTest();
-    SetTelephoneKey(1, 9, assigned.type, assigned.code);   // the same pair elsewhere
+    SetTelephoneKey(1, 9, assigned.type, assigned.code);  // the same pair elsewhere
     SetTelephoneKey(1, 10, 12, 7);
-    SetTelephoneKey(2, 9, assigned.type, assigned.code);   // another telephone
+    SetTelephoneKey(2, 9, assigned.type, assigned.code);  // another telephone
     EXPECT_EQ(Prepared("*03010100005012#"), "*03010100005012#");
     EXPECT_EQ(KeyOf(1, 5), assigned);
     EXPECT_EQ(KeyOf(1, 9), (KeyPair{12, 0}));
@@ -221,12 +224,11 @@ TEST_F(Executor, KeyAssignmentRefusesWhatItCannotStore) {
 
 TEST_F(Executor, KeyAssignmentTakesOnlyTheAssignableCodes) {
     // Both ends of every run of the list, and the codes right outside them.
-    const unsigned stored[] = {0,   1,   48,  701, 706, 710, 725, 800, 815, 831, 846, 850, 858, 861, 888,
-                               899, 900, 915, 920, 923, 927, 932, 934, 935, 938, 952, 963, 969, 972, 975,
-                               979, 981, 990, 992, 996, 998, 999};
-    const unsigned refused[] = {49,  100, 700, 707, 709, 726, 799, 816, 830, 847, 849, 859, 860, 889, 898,
-                                916, 919, 924, 926, 928, 931, 933, 936, 937, 953, 962, 970, 971, 973, 974,
-                                980, 991, 997};
+    const unsigned stored[] = {0,   1,   48,  701, 706, 710, 725, 800, 815, 831, 846, 850, 858,
+                               861, 888, 899, 900, 915, 920, 923, 927, 932, 934, 935, 938, 952,
+                               963, 969, 972, 975, 979, 981, 990, 992, 996, 998, 999};
+    const unsigned refused[] = {49,  100, 700, 707, 709, 726, 799, 816, 830, 847, 849, 859, 860, 889, 898, 916, 919,
+                                924, 926, 928, 931, 933, 936, 937, 953, 962, 970, 971, 973, 974, 980, 991, 997};
     auto assigns = [](unsigned code) {
         ResetImageForTest();
         SetTelephoneKey(1, 5, 0x0E, 0xEE);  // a pair that no code gives
@@ -246,15 +248,15 @@ int32_t Flag619(int row, int column) {
 }
 
 TEST_F(Executor, Command619RemembersClearedRows) {
-    EXPECT_EQ(Prepared("*61901010 #"), "*61901010 #");        // value cleared: flag set
+    EXPECT_EQ(Prepared("*61901010 #"), "*61901010 #");  // value cleared: flag set
     EXPECT_EQ(Flag619(0, 0), 1);
-    EXPECT_EQ(Prepared("*61901020000#"), "*6190102#");      // cut short while the flag is set
+    EXPECT_EQ(Prepared("*61901020000#"), "*6190102#");  // cut short while the flag is set
     EXPECT_EQ(Prepared("*6150525000#"), "*6150525000#");
     EXPECT_EQ(Prepared("*6191551234#"), "*6191551234#");
     EXPECT_EQ(Flag619(14, 5), 0);
     EXPECT_EQ(Prepared("*61915510 #"), "*61915510 #");
     EXPECT_EQ(Flag619(14, 5), 1);
-    EXPECT_EQ(Prepared("*61901011 #"), "*61901011 #");        // any other value: flag cleared
+    EXPECT_EQ(Prepared("*61901011 #"), "*61901011 #");  // any other value: flag cleared
     EXPECT_EQ(Flag619(0, 0), 0);
     EXPECT_EQ(Prepared("*61901020000#"), "*61901020000#");
     // Rows and columns outside the table neither read nor write it.

@@ -70,7 +70,7 @@ TEST_F(ExtensionDirectoryTest, RowsOf186SlotsBehindTheDirectory) {
         {1, 1, 101, 790000 + 14694},
         {1, 1, 616, 790000 + 14694 + 79 * 203},
         {1, 127, 378, 790000 + 127 * 14694 + 79 * 185},  // the area's last slot
-        {1, 127, 601, -1},                                // would run past the area
+        {1, 127, 601, -1},                               // would run past the area
         {1, 128, 101, -1},
         {SPEED_DIAL_MEMORY_990, 1, 101, 79000 + 14694},
         {SPEED_DIAL_MEMORY_990, 128, 101, -1},
@@ -78,7 +78,8 @@ TEST_F(ExtensionDirectoryTest, RowsOf186SlotsBehindTheDirectory) {
     for (const auto& c : cases) {
         g_speedDialMemoryMode[0] = c.mode;
         ExtensionDirectoryEntry e = Ext("42", "", "n");
-        EXPECT_EQ(StoreExtensionDirectoryEntry(c.row, c.position, e), c.offset >= 0 ? 1 : 0) << c.row << " " << c.position;
+        EXPECT_EQ(StoreExtensionDirectoryEntry(c.row, c.position, e), c.offset >= 0 ? 1 : 0)
+            << c.row << " " << c.position;
         ExtensionDirectoryEntry out = Ext("x", "y", "z");
         EXPECT_EQ(LoadExtensionDirectoryEntry(c.row, c.position, out), c.offset >= 0 ? 1 : 0) << c.row;
         if (c.offset < 0) {
@@ -113,11 +114,11 @@ TEST_F(ExtensionDirectoryTest, NameAndReadingCuts) {
         std::string name;
         std::string stored;
     } names[] = {
-        {"abcdefghijkl", "abcdefghij"},                              // 12 bytes → 10
-        {"abcdefghi\x93\x63", "abcdefghi"},                          // 田 would be split at 10
+        {"abcdefghijkl", "abcdefghij"},      // 12 bytes → 10
+        {"abcdefghi\x93\x63", "abcdefghi"},  // 田 would be split at 10
         {"\x93\x63\x92\x86\x8F\xA4\x93\x58\x95\x5C", "\x93\x63\x92\x86\x8F\xA4\x93\x58\x95\x5C"},  // 5 characters
         {"a<b>c,d\"e\\", "a b c d e "},
-        {"abcdefgh\x82", "abcdefgh "},                               // a lone lead byte
+        {"abcdefgh\x82", "abcdefgh "},  // a lone lead byte
     };
     for (const auto& c : names) {
         ASSERT_EQ(Store(102, Ext("102", "", c.name)), 1);

@@ -45,8 +45,8 @@ void ExpectConsistent(int list) {
 class ExtensionIndex : public ImageTest {};
 
 TEST_F(ExtensionIndex, NumberListFollowsTheStoredNumbers) {
-    const std::pair<uint8_t, const char*> numbers[] = {
-        {3, "201"}, {1, "15"}, {7, "100"}, {2, "1"}, {5, "0"}, {4, "2011"}, {6, "15"}};
+    const std::pair<uint8_t, const char*> numbers[] = {{3, "201"}, {1, "15"},   {7, "100"}, {2, "1"},
+                                                       {5, "0"},   {4, "2011"}, {6, "15"}};
     for (auto [port, digits] : numbers) {
         SetNumber(port, digits);
         UpdateExtensionNumberIndex(port);

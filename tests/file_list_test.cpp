@@ -16,8 +16,7 @@ TEST(FileList, CallHistoryReadHasOneNaityakLine) {
 }
 
 TEST(FileList, WriteListsEveryNameInOrderTheRepeatedLastOneTwice) {
-    EXPECT_EQ(FileListDocument(TRANSFER_UPLOAD, "10.0.0.5",
-                               {"sys-tan0000.txt", "sys-tan0500.txt", "sys-tan0500.txt"}),
+    EXPECT_EQ(FileListDocument(TRANSFER_UPLOAD, "10.0.0.5", {"sys-tan0000.txt", "sys-tan0500.txt", "sys-tan0500.txt"}),
               "<root>\r\n<UD-TYPE>UPLOAD</UD-TYPE>\r\n"
               "<SYS-TAN0000>10.0.0.5/sys-tan0000.txt</SYS-TAN0000>\r\n"
               "<SYS-TAN0500>10.0.0.5/sys-tan0500.txt</SYS-TAN0500>\r\n"
@@ -36,7 +35,7 @@ TEST(FileList, TagsMatchByCanonicalNameOnly) {
         {"naisen344.txt", "NAISEN344", "naisen344.txt"},
         {"naisen.txt", "NAISEN", "naisen.txt"},
         {"NaityakLog.txt", "NAITYAK", "naityaklog.txt"},
-        {"sys-tan0100.txt", nullptr, nullptr},   // begins like "SYS-TAN", is not it
+        {"sys-tan0100.txt", nullptr, nullptr},  // begins like "SYS-TAN", is not it
         {"sys-tan0500.txt.bak", nullptr, nullptr},
         {"naisen999.txt", nullptr, nullptr},
         {"naityak.txt", nullptr, nullptr},

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string TextOf(const TerminalLine& line) { return std::string(reinterpret_cast<const char*>(line.text), line.length); }
+std::string TextOf(const TerminalLine& line) {
+    return std::string(reinterpret_cast<const char*>(line.text), line.length);
+}
 
 using HandlerFrameTest = ImageTest;
 
@@ -21,14 +23,10 @@ TEST_F(HandlerFrameTest, ZeroRunAndDigitCount) {
         bool zeroRun;
         uint8_t digits;  // DigitCount(p, 4)
     } cases[] = {
-        {"505=0", 0, 4, 1, true, 1},
-        {"505=00", 0, 4, 1, false, 2},  // a digit follows the run
-        {"505=00", 0, 4, 2, true, 2},
-        {"505=05", 0, 4, 2, false, 2},
-        {"505=", 0, 4, 1, false, 0},
-        {"9233=1,2-000", 1, 8, 3, true, 3},  // a four-digit number moves the field
-        {"9233=1,2-0001", 1, 8, 3, false, 4},
-        {"010=12345", 0, 4, 0, false, 4},  // the count stops at max
+        {"505=0", 0, 4, 1, true, 1},          {"505=00", 0, 4, 1, false, 2},  // a digit follows the run
+        {"505=00", 0, 4, 2, true, 2},         {"505=05", 0, 4, 2, false, 2},    {"505=", 0, 4, 1, false, 0},
+        {"9233=1,2-000", 1, 8, 3, true, 3},                                      // a four-digit number moves the field
+        {"9233=1,2-0001", 1, 8, 3, false, 4}, {"010=12345", 0, 4, 0, false, 4},  // the count stops at max
         {"010=1a", 0, 4, 0, false, 1},
     };
     for (const auto& c : cases) {

@@ -25,12 +25,12 @@ TEST(OptionBytePointerTableTest, RunsNameTheirBytes) {
         unsigned entry;
         const uint8_t* byte;
     } cases[] = {
-        {0, OptionBlock003 + 0},      {1, OptionBlock003 + 2},     {26, OptionBlock003 + 27},
-        {27, OptionBlock003 + 32},    {29, OptionBlock003 + 44},   {31, OptionBlock003 + 46},
-        {32, OptionBlock040 + 0},     {37, OptionBlock040 + 10},   {38, OptionBlock040 + 35},
-        {39, OptionBlock040 + 11},    {40, OptionBlock055 + 0},    {46, OptionBlock055 + 9},
-        {47, OptionBlock055 + 11},    {56, OptionBlock055 + 22},   {57, OptionBlock055 + 8},
-        {58, OptionBlock063 + 0},     {61, OptionBlock063 + 8},    {62, OptionBlock063 + 11},
+        {0, OptionBlock003 + 0},      {1, OptionBlock003 + 2},      {26, OptionBlock003 + 27},
+        {27, OptionBlock003 + 32},    {29, OptionBlock003 + 44},    {31, OptionBlock003 + 46},
+        {32, OptionBlock040 + 0},     {37, OptionBlock040 + 10},    {38, OptionBlock040 + 35},
+        {39, OptionBlock040 + 11},    {40, OptionBlock055 + 0},     {46, OptionBlock055 + 9},
+        {47, OptionBlock055 + 11},    {56, OptionBlock055 + 22},    {57, OptionBlock055 + 8},
+        {58, OptionBlock063 + 0},     {61, OptionBlock063 + 8},     {62, OptionBlock063 + 11},
         {63, LooseOptionBytesB + 0},  {79, LooseOptionBytesB + 16}, {80, LooseOptionBytesD + 36},
         {82, LooseOptionBytesD + 35}, {83, LooseOptionBytesD + 48}, {85, LooseOptionBytesD + 47},
     };
@@ -81,10 +81,15 @@ TEST_F(HandlerSlots00Test, SmallPairs) {
     uint8_t* flags = Byte(OptionBlock020, 36);
     RunSteps({
         // Slot 1, 332: single and range form, b defaults to a.
-        {1, "*33205#1#", "332=05,-1,P", {{RecordAt(NumberedTable12, 4, 12) + 4, 0x80}, {RecordAt(NumberedTable12, 4, 12) + 5, 0x80}}},
+        {1,
+         "*33205#1#",
+         "332=05,-1,P",
+         {{RecordAt(NumberedTable12, 4, 12) + 4, 0x80}, {RecordAt(NumberedTable12, 4, 12) + 5, 0x80}}},
         {249, "*33205##", "332=05,-1,1c", {}},
         // Records 3-7: byte 4 set (record 5 already was), byte 5 cleared (only record 5 had it).
-        {1, "*332030710#", "332=03,07-1,0P",
+        {1,
+         "*332030710#",
+         "332=03,07-1,0P",
          {{RecordAt(NumberedTable12, 2, 12) + 4, 0x80, 2, 12},
           {RecordAt(NumberedTable12, 4, 12) + 5, 0x00},
           {RecordAt(NumberedTable12, 5, 12) + 4, 0x80, 2, 12}}},

@@ -11,8 +11,8 @@ using HandlerSlots10Test = ImageTest;
 
 TEST_F(HandlerSlots10Test, CommandsSelectTheirSlots) {
     ExpectCommandSlot(14, {9222});
-    ExpectCommandSlot(16, {38, 49, 53, 54, 55, 56, 57, 58, 59, 62, 63, 77, 78, 157, 158, 512, 602, 670, 712, 848, 9218,
-                           9240, 9312, 9533});
+    ExpectCommandSlot(16, {38, 49,  53,  54,  55,  56,  57,  58,  59,   62,   63,   77,
+                           78, 157, 158, 512, 602, 670, 712, 848, 9218, 9240, 9312, 9533});
     ExpectCommandSlot(17, {27, 156, 318, 341, 343, 345, 354, 372});
     ExpectCommandSlot(18, {150, 151, 152, 153});
     ExpectCommandSlot(19, {80});
@@ -89,10 +89,16 @@ TEST_F(HandlerSlots10Test, OneHotChoices) {
 TEST_F(HandlerSlots10Test, IndexedLevels) {
     RunSteps({
         // Entries 1-7 keep a second copy; 8, 9 and 10 do not.
-        {1, "*08014#", "080=1-4P",
-         {ChangeBits(&AreaByte(OptionBlock014, 1), 0x03, 0x03), ChangeBits(&AreaByte(LooseOptionBytesB, 17), 0x03, 0x03)}},
-        {1, "*08074#", "080=7-4P",
-         {ChangeBits(&AreaByte(OptionBlock014, 7), 0x03, 0x03), ChangeBits(&AreaByte(LooseOptionBytesB, 23), 0x03, 0x03)}},
+        {1,
+         "*08014#",
+         "080=1-4P",
+         {ChangeBits(&AreaByte(OptionBlock014, 1), 0x03, 0x03),
+          ChangeBits(&AreaByte(LooseOptionBytesB, 17), 0x03, 0x03)}},
+        {1,
+         "*08074#",
+         "080=7-4P",
+         {ChangeBits(&AreaByte(OptionBlock014, 7), 0x03, 0x03),
+          ChangeBits(&AreaByte(LooseOptionBytesB, 23), 0x03, 0x03)}},
         {1, "*08084#", "080=8-4P", {ChangeBits(&AreaByte(OptionBlock014, 8), 0x03, 0x03)}},
         {1, "*08004#", "080=0-4P", {ChangeBits(&AreaByte(OptionBlock014, 10), 0x03, 0x03)}},
         {249, "*0800#", "080=0-4c", {}},

@@ -13,7 +13,7 @@ using HandlerSlots110Test = ImageTest;
 
 TEST_F(HandlerSlots110Test, EveryCommandHasItsSlot) {
     ExpectCommandSlot(110, {122, 314, 615, 683, 684,  685,  690,  691,  692,  694,
-                               695, 820, 821, 853, 9227, 9229, 9272, 9307, 9356, 9441});
+                            695, 820, 821, 853, 9227, 9229, 9272, 9307, 9356, 9441});
     ExpectCommandSlot(114, {50, 51, 52, 9212, 9213});
     ExpectCommandSlot(116, {9202});
     ExpectCommandSlot(117, {9204, 9208, 9209});

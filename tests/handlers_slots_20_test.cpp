@@ -42,11 +42,11 @@ TEST_F(HandlerSlots20Test, NumberOwner) {
     RunSteps({
         {249, "*010101##", "010=101-101c", {}},  // an extension
         {249, "*010248##", "010=248-248c", {}},
-        {249, "*010399##", "010=399-99c", {}},   // nobody's
-        {249, "*0101011#", nullptr, {}},         // four digits where three are due
+        {249, "*010399##", "010=399-99c", {}},  // nobody's
+        {249, "*0101011#", nullptr, {}},        // four digits where three are due
         {249, "*01010##", nullptr, {}},
-        {249, "*01077##", "010=77-722c", {}},    // a short number
-        {249, "*0108##", "010=8-13c", {}},       // a code number
+        {249, "*01077##", "010=77-722c", {}},  // a short number
+        {249, "*0108##", "010=8-13c", {}},     // a code number
         {249, "*0100##", "010=0-00c", {}},
         {249, "*01041##", "010=41-99c", {}},
     });
@@ -69,14 +69,22 @@ TEST_F(HandlerSlots20Test, LineOrNumber) {
         {1, "*034149#", nullptr, {}},
         {1, "*03417#", nullptr, {}},  // a line takes two digits
         {1, "*0343#", nullptr, {}},
-        {1, "*03420312345678#", "034=2-0312345678P",
-         {{number034, 0xA3}, {number034 + 1, 0x12}, {number034 + 2, 0x34}, {number034 + 3, 0x56}, {number034 + 4, 0x78}}},
+        {1,
+         "*03420312345678#",
+         "034=2-0312345678P",
+         {{number034, 0xA3},
+          {number034 + 1, 0x12},
+          {number034 + 2, 0x34},
+          {number034 + 3, 0x56},
+          {number034 + 4, 0x78}}},
         // The show gives what is stored, whichever kind is typed.
         {249, "*0341#", "034=1-0312345678c", {}},
         {249, "*0342#", "034=2-0312345678c", {}},
         {249, "*0343#", nullptr, {}},
         // A line empties the number.
-        {1, "*034107#", "034=1-07P",
+        {1,
+         "*034107#",
+         "034=1-07P",
          {{&AreaByte(DialEntryTable3, 0), 7},
           {number034, 0x00},
           {number034 + 1, 0x00},

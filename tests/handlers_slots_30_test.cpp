@@ -132,12 +132,15 @@ TEST_F(HandlerSlots30Test, NibbleOptions) {
 
 TEST_F(HandlerSlots30Test, UsageCountReset) {
     uint8_t* block = &AreaByte(OptionBlock158, 0);
-    const uint8_t seeded[16] = {7, 7, 0, 0, 0, 0, 0, 0, 7, 1, 2, 3, 0xE4, 7, 7, 7};  // bits 7-5 of byte 12 are not counted
+    const uint8_t seeded[16] = {7, 7, 0, 0, 0,    0, 0, 0,
+                                7, 1, 2, 3, 0xE4, 7, 7, 7};  // bits 7-5 of byte 12 are not counted
     std::copy(std::begin(seeded), std::end(seeded), block);
     RunSteps({
         {249, "*9504#", "9504=002113636c", {}},  // 1 << 21 | 2 << 13 | 3 << 5 | 4
         {1, "*9504000000001#", nullptr, {}},
-        {1, "*9504000000000#", "9504=000000000P",
+        {1,
+         "*9504000000000#",
+         "9504=000000000P",
          {{block, 0}, {block + 8, 0}, {block + 9, 0, 4, 1}, {block + 13, 0, 2, 1}}},
         {249, "*9504#", "9504=000000000c", {}},
     });

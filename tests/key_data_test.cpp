@@ -14,18 +14,14 @@ namespace {
 
 class KeyDataTest : public ImageTest {
 protected:
-    void SetUp() override {
-        ImageTest::SetUp();
-    }
+    void SetUp() override { ImageTest::SetUp(); }
 };
 
 std::vector<uint8_t> KeyTableBytes() {
     return std::vector<uint8_t>(std::begin(TelephoneKeyTable), std::end(TelephoneKeyTable));
 }
 
-uint8_t FeatureFlag(int terminal, int feature) {
-    return TelephoneKeyRecordOf(terminal)[FEATURE_FLAG_BASE + feature];
-}
+uint8_t FeatureFlag(int terminal, int feature) { return TelephoneKeyRecordOf(terminal)[FEATURE_FLAG_BASE + feature]; }
 
 // ---- Tables ---------------------------------------------------------------------
 
@@ -63,22 +59,54 @@ TEST(KeyLabelTablesTest, FeatureIndexOfCodes) {
         }
     }
     std::vector<int> expected;
-    auto add = [&](int a, int b) { for (int c = a; c <= b; ++c) expected.push_back(c); };
+    auto add = [&](int a, int b) {
+        for (int c = a; c <= b; ++c) expected.push_back(c);
+    };
     add(1, 48);
-    add(801, 815); add(831, 846); add(850, 858); add(861, 888); add(899, 899);
-    add(901, 915); add(920, 923); add(927, 927); add(932, 932); add(934, 935); add(938, 952);
-    add(963, 969); add(972, 972); add(975, 979); add(981, 990); add(992, 996); add(998, 999);
+    add(801, 815);
+    add(831, 846);
+    add(850, 858);
+    add(861, 888);
+    add(899, 899);
+    add(901, 915);
+    add(920, 923);
+    add(927, 927);
+    add(932, 932);
+    add(934, 935);
+    add(938, 952);
+    add(963, 969);
+    add(972, 972);
+    add(975, 979);
+    add(981, 990);
+    add(992, 996);
+    add(998, 999);
     EXPECT_EQ(withFlag, expected);
     EXPECT_EQ(FeatureIndexOfCode(-1), 0);
     EXPECT_EQ(FeatureIndexOfCode(1000), 0);
 }
 
 TEST(KeyLabelTablesTest, KeyClassTable) {
-    struct Case { int key, keyClass, flag; };
-    for (Case c : std::vector<Case>{{1, 20, 128}, {12, 31, 139}, {13, 36, 140}, {16, 39, 143}, {17, 44, 144},
-                                    {24, 55, 151}, {25, 16, 154}, {27, 18, 156}, {28, 12, 152}, {29, 13, 157},
-                                    {30, 14, 159}, {31, 15, 153}, {32, 19, 158}, {33, 0, 255}, {35, 0, 255},
-                                    {36, 255, 255}, {0, 255, 255}, {37, 255, 255}}) {
+    struct Case {
+        int key, keyClass, flag;
+    };
+    for (Case c : std::vector<Case>{{1, 20, 128},
+                                    {12, 31, 139},
+                                    {13, 36, 140},
+                                    {16, 39, 143},
+                                    {17, 44, 144},
+                                    {24, 55, 151},
+                                    {25, 16, 154},
+                                    {27, 18, 156},
+                                    {28, 12, 152},
+                                    {29, 13, 157},
+                                    {30, 14, 159},
+                                    {31, 15, 153},
+                                    {32, 19, 158},
+                                    {33, 0, 255},
+                                    {35, 0, 255},
+                                    {36, 255, 255},
+                                    {0, 255, 255},
+                                    {37, 255, 255}}) {
         EXPECT_EQ(KeyClassOf(c.key).keyClass, c.keyClass) << c.key;
         EXPECT_EQ(KeyClassOf(c.key).flagValue, c.flag) << c.key;
     }
@@ -87,20 +115,21 @@ TEST(KeyLabelTablesTest, KeyClassTable) {
 // ---- Function codes --------------------------------------------------------------
 
 TEST_F(KeyDataTest, SetKeyFromCodeTypesAndFlags) {
-    struct Case { uint16_t code; uint8_t type, keyCode; int feature; };
+    struct Case {
+        uint16_t code;
+        uint8_t type, keyCode;
+        int feature;
+    };
     const std::vector<Case> cases = {
-        {0x0805, 140, 0x05, 5},   // FAX 05: flag 5
-        {0x0025, 12, 0x25, 25},   // outside line 25
-        {0x0049, 12, 0x49, 0},    // no such line: no flag
-        {0x0105, 28, 0x05, 0},    // 1xx: voice-mail type, no flag of its own
-        {0x0705, 124, 0x05, 0},   // message keys set no flag
-        {0x0922, 156, 0x22, 22},
-        {0x0972, 28, 3, 0},       // 972, 975, 976 become voice-mail keys 3, 6, 7
-        {0x0975, 28, 6, 0},
-        {0x0976, 28, 7, 0},
-        {0x0977, 156, 0x77, 77},
-        {0x1000, 12, 0x00, 0},    // 1000 and above count as 0
-        {0x00A0, 12, 0x00, 0},    // not BCD: as 0
+        {0x0805, 140, 0x05, 5},                       // FAX 05: flag 5
+        {0x0025, 12, 0x25, 25},                       // outside line 25
+        {0x0049, 12, 0x49, 0},                        // no such line: no flag
+        {0x0105, 28, 0x05, 0},                        // 1xx: voice-mail type, no flag of its own
+        {0x0705, 124, 0x05, 0},                       // message keys set no flag
+        {0x0922, 156, 0x22, 22}, {0x0972, 28, 3, 0},  // 972, 975, 976 become voice-mail keys 3, 6, 7
+        {0x0975, 28, 6, 0},      {0x0976, 28, 7, 0},
+        {0x0977, 156, 0x77, 77}, {0x1000, 12, 0x00, 0},  // 1000 and above count as 0
+        {0x00A0, 12, 0x00, 0},                           // not BCD: as 0
     };
     for (const Case& c : cases) {
         ResetImageForTest();
@@ -129,7 +158,9 @@ TEST_F(KeyDataTest, ClearKeyAssignmentClearsTheOldFlag) {
     EXPECT_EQ(GetTelephoneKeyCode(7, 4), 0);
 
     // Keys of classes 12, 13 and 15 clear bytes 151, 153 and 152.
-    struct Case { int key, byte; };
+    struct Case {
+        int key, byte;
+    };
     for (Case c : std::vector<Case>{{28, 151}, {29, 153}, {31, 152}}) {
         record[151] = record[152] = record[153] = 1;
         ClearKeyAssignment(7, c.key);
@@ -188,7 +219,10 @@ std::string Label(const std::string& text) { return text + std::string(15 - text
 const std::string LOCKED = "変更不可 c"_sjis;
 
 TEST(KeyLabelTextTest, LabelsByType) {
-    struct Case { uint8_t type, code; std::string label; };
+    struct Case {
+        uint8_t type, code;
+        std::string label;
+    };
     const std::vector<Case> cases = {
         {0, 0, Label("登録なし"_sjis)},
         {10, 2, Label("内線ﾜﾝﾀｯﾁ:102"_sjis)},
@@ -210,8 +244,15 @@ TEST(KeyLabelTextTest, LabelsByType) {
         {62, 42, Label("着信I:42"_sjis)},
         {78, 0, Label("着信D:00"_sjis)},
         // No label: locked text.
-        {12, 0x49, LOCKED}, {124, 0x26, LOCKED}, {15, 22, LOCKED}, {28, 0x81, LOCKED},
-        {180, 0, LOCKED}, {191, 0, LOCKED}, {0xFF, 0xFF, LOCKED}, {2, 0, LOCKED}, {30, 100, LOCKED},
+        {12, 0x49, LOCKED},
+        {124, 0x26, LOCKED},
+        {15, 22, LOCKED},
+        {28, 0x81, LOCKED},
+        {180, 0, LOCKED},
+        {191, 0, LOCKED},
+        {0xFF, 0xFF, LOCKED},
+        {2, 0, LOCKED},
+        {30, 100, LOCKED},
     };
     for (const Case& c : cases) {
         char label[KEY_LABEL_SIZE + 8];
@@ -246,7 +287,10 @@ std::string ConsoleText(const std::string& key, char console, const std::string&
 }
 
 TEST_F(KeyTextTest, EveryLetterRoundTrips) {
-    struct Case { std::string input, codeText, label; uint8_t type, code; };
+    struct Case {
+        std::string input, codeText, label;
+        uint8_t type, code;
+    };
     const std::vector<Case> cases = {
         {"B25", "B,25", Label("外線25"_sjis), 12, 0x25},
         {"A00", "B,00", Label("機能なし"_sjis), 12, 0},  // no function: line 0
@@ -286,12 +330,15 @@ TEST_F(KeyTextTest, EveryLetterRoundTrips) {
 
 // Key pairs that no key data text gives: their code texts.
 TEST_F(KeyTextTest, CodeTextsOfPairsWithoutText) {
-    struct Case { uint8_t type, code; std::string codeText, label; };
+    struct Case {
+        uint8_t type, code;
+        std::string codeText, label;
+    };
     for (const Case& c : std::vector<Case>{
-             {13, 250, "H,801", Label("ﾎﾞｯｸｽ:801"_sjis)},          // special box numbers
-             {0x3B, 0x21, "", Label("短縮 :312"_sjis)},            // older speed-dial form
+             {13, 250, "H,801", Label("ﾎﾞｯｸｽ:801"_sjis)},  // special box numbers
+             {0x3B, 0x21, "", Label("短縮 :312"_sjis)},    // older speed-dial form
              {0xE7, 0x0F, "1,9999", Label("短縮 :9999"_sjis)},
-             {0xE7, 0x10, "", LOCKED},                       // beyond entry 9999
+             {0xE7, 0x10, "", LOCKED},  // beyond entry 9999
              {180, 0, "", LOCKED},
          }) {
         SetTelephoneKey(1, 9, c.type, c.code);
@@ -369,7 +416,7 @@ TEST_F(KeyTextTest, RefusedTextsStoreNothing) {
              PhoneText("07", "C70"),
              PhoneText("07", "B2"),
              PhoneText("07", "Ixy"),
-             PhoneText("37", "B25"),    // no such key
+             PhoneText("37", "B25"),  // no such key
              PhoneText("00", "B25"),
              std::string("i92_999_07_B,25"),  // no such extension
              std::string("i92_349_07_B,25"),  // a terminal beyond the key tables
@@ -400,18 +447,29 @@ TEST_F(KeyTextTest, ClassFunctionsHoldTelephoneKeys) {
     uint8_t* incomingI = RecordAt(GroupMemberTableB, 3, 36);
     uint8_t* incomingD = RecordAt(GroupMemberTableC, 3, 36);
     uint8_t* park = RecordAt(GroupListTable24, 3, 24);
-    dil[4] = 17;        // key 5: DIL 17
-    dil[30] = 9;        // key 31: beyond the DIL keys
+    dil[4] = 17;         // key 5: DIL 17
+    dil[30] = 9;         // key 31: beyond the DIL keys
     incomingI[32] = 42;  // key 33
-    incomingD[1] = 8;   // key 2
-    incomingI[2] = 4;   // key 3 in both incoming tables: I answers
+    incomingD[1] = 8;    // key 2
+    incomingI[2] = 4;    // key 3 in both incoming tables: I answers
     incomingD[2] = 6;
-    park[23] = 36;      // key 36 in the last park entry
+    park[23] = 36;  // key 36 in the last park entry
 
-    struct Case { int terminal, key, found; uint8_t type, code; };
-    for (Case c : std::vector<Case>{{1, 5, 1, 30, 17}, {1, 31, 0, 0, 0}, {1, 33, 1, 62, 42}, {1, 2, 1, 78, 8}, {1, 3, 1, 62, 4},
-                                    {1, 36, 1, 46, 36}, {1, 1, 0, 0, 0}, {109, 5, 1, 30, 17},
-                                    {2, 5, 0, 0, 0}, {1, 37, 0, 0, 0}, {129, 5, 0, 0, 0}}) {
+    struct Case {
+        int terminal, key, found;
+        uint8_t type, code;
+    };
+    for (Case c : std::vector<Case>{{1, 5, 1, 30, 17},
+                                    {1, 31, 0, 0, 0},
+                                    {1, 33, 1, 62, 42},
+                                    {1, 2, 1, 78, 8},
+                                    {1, 3, 1, 62, 4},
+                                    {1, 36, 1, 46, 36},
+                                    {1, 1, 0, 0, 0},
+                                    {109, 5, 1, 30, 17},
+                                    {2, 5, 0, 0, 0},
+                                    {1, 37, 0, 0, 0},
+                                    {129, 5, 0, 0, 0}}) {
         uint8_t type = 0, code = 0;
         EXPECT_EQ(FindKeyHolder(c.terminal, c.key, 0, &type, &code), c.found) << c.terminal << " " << c.key;
         EXPECT_EQ(type, c.type) << c.terminal << " " << c.key;

@@ -9,8 +9,7 @@ TEST(NumberingTest, PositionNumbersAndIndexesAtTheRangeEdges) {
         int position;
         int index;
     };
-    const Case cases[] = {{101, 1}, {156, 56}, {157, 57}, {160, 60}, {201, 61},
-                          {248, 108}, {301, 109}, {378, 186}};
+    const Case cases[] = {{101, 1}, {156, 56}, {157, 57}, {160, 60}, {201, 61}, {248, 108}, {301, 109}, {378, 186}};
     for (const Case& c : cases) {
         EXPECT_EQ(PositionNumberToIndex(c.position), c.index) << c.position;
         EXPECT_EQ(PositionIndexToNumber(PositionIndex(c.index)), c.position) << c.index;

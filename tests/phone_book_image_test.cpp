@@ -14,9 +14,7 @@ namespace {
 
 class PhoneBookImageTest : public ImageTest {
 protected:
-    void SetUp() override {
-        ImageTest::SetUp();
-    }
+    void SetUp() override { ImageTest::SetUp(); }
 };
 
 TEST(PhoneBookDirectorySlot, PositionRangesAndGaps) {
@@ -24,9 +22,9 @@ TEST(PhoneBookDirectorySlot, PositionRangesAndGaps) {
         int position;
         int slot;
     } cases[] = {
-        {101, 0},   {160, 59},  {201, 60},  {248, 107}, {301, 108}, {378, 185}, {601, 188}, {616, 203},
-        {100, 255}, {161, 255}, {200, 255}, {249, 255}, {300, 255}, {379, 255}, {600, 255}, {617, 255},
-        {0, 255},   {-1, 255},  {65535, 255},
+        {101, 0},   {160, 59},  {201, 60},  {248, 107}, {301, 108},   {378, 185}, {601, 188},
+        {616, 203}, {100, 255}, {161, 255}, {200, 255}, {249, 255},   {300, 255}, {379, 255},
+        {600, 255}, {617, 255}, {0, 255},   {-1, 255},  {65535, 255},
     };
     for (const auto& c : cases) EXPECT_EQ(PositionToDirectorySlot(c.position), c.slot) << c.position;
 }
@@ -35,8 +33,7 @@ TEST(PhoneBookTerminalIndex, MapsBothWays) {
     const struct {
         uint8_t index;
         uint16_t extension;
-    } cases[] = {{1, 101},   {56, 156},  {57, 201},  {104, 248},
-                 {105, 157}, {108, 160}, {109, 301}, {186, 378}};
+    } cases[] = {{1, 101}, {56, 156}, {57, 201}, {104, 248}, {105, 157}, {108, 160}, {109, 301}, {186, 378}};
     for (const auto& c : cases) {
         EXPECT_EQ(TerminalIndexToExtension(c.index), c.extension) << int(c.index);
         EXPECT_EQ(ExtensionToTerminalIndex(c.extension), c.index) << c.extension;
@@ -81,7 +78,6 @@ TEST_F(PhoneBookImageTest, ClearEmptiesAllCopiesAndResetsAttributes) {
     EXPECT_EQ(g_extensionUsageIndex[0].count, 0);
 }
 
-
 TEST_F(PhoneBookImageTest, SyncCopiesAndCommits) {
     g_phoneBook[0] = 0x11;
     g_phoneBook[PHONE_BOOK_IMAGE_SIZE - 1] = 0x22;
@@ -109,8 +105,8 @@ TEST_F(PhoneBookImageTest, LayoutFollowsTheMemorySetting) {
         uint8_t mode;
         int slots;
         size_t directory;
-    } cases[] = {{0, 10000, 790000}, {1, 10000, 790000}, {2, 1000, 79000}, {3, 10000, 790000},
-                 {6, 1000, 79000},   {0xFE, 1000, 79000}};
+    } cases[] = {{0, 10000, 790000}, {1, 10000, 790000}, {2, 1000, 79000},
+                 {3, 10000, 790000}, {6, 1000, 79000},   {0xFE, 1000, 79000}};
     for (const auto& c : cases) {
         g_speedDialMemoryMode[0] = c.mode;
         EXPECT_EQ(SpeedDialSlotCount(), c.slots) << int(c.mode);

@@ -47,8 +47,7 @@ protected:
             ASSERT_TRUE(ReadTextFile(m_folder.File(file), content));  // text mode, as the dialog reads it
             size_t start = content.find("<USER>\n") + 7;
             user = content.substr(start, content.find('\n', start) - start);
-            body = kind == DATA_FILE_SPEED_DIAL ? SpeedDialCsvFromText(content)
-                                                : ExtensionCsvFromText(content);
+            body = kind == DATA_FILE_SPEED_DIAL ? SpeedDialCsvFromText(content) : ExtensionCsvFromText(content);
         } else {
             CXmlDocumentReader reader;
             ASSERT_EQ(reader.Load(m_folder.File(file).c_str()), 1);
@@ -74,8 +73,9 @@ TEST_F(PhoneBookXmlTest, ClearedSpeedDialFileIsByteExact) {
     EXPECT_EQ(dat3.size(), 160317u);
     const std::string head =
         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<CHECK>\r\n20240309\r\n</CHECK>\r\n<USER>\r\n"
-        "202403091405," + std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(24, ' ') + "," +
-        std::string(24, ' ') + "," + std::string(72, ' ') + ",    \r\n</USER>\r\n<systan>\r\n0000,,,,0,01,0,\r0001,";
+        "202403091405," +
+        std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(24, ' ') +
+        "," + std::string(72, ' ') + ",    \r\n</USER>\r\n<systan>\r\n0000,,,,0,01,0,\r0001,";
     EXPECT_EQ(dat3.substr(0, head.size()), head);
     const std::string tail = "9998,,,,0,01,0,\r9999,,,,0,01,0\r</systan>\r\n</root>";
     EXPECT_EQ(dat3.substr(dat3.size() - tail.size()), tail);
@@ -83,7 +83,8 @@ TEST_F(PhoneBookXmlTest, ClearedSpeedDialFileIsByteExact) {
 
 TEST_F(PhoneBookXmlTest, RowsAreFilteredAndTheLastOfAShortListKeepsItsComma) {
     std::string user = "202401010000," + std::string(177, ' ') + "\r\n";
-    TempFolder::WriteBytes(m_folder.File("s.txt"), user + "header\r\n0001,1,,,0,01,0\r\n\r\n x\r\nA\r\n0002,2,,,0,01,1\r\n");
+    TempFolder::WriteBytes(m_folder.File("s.txt"),
+                           user + "header\r\n0001,1,,,0,01,0\r\n\r\n x\r\nA\r\n0002,2,,,0,01,1\r\n");
     std::string dat3 = SysTanXmlFromSource(Read("s.txt"));
     EXPECT_NE(dat3.find("<systan>\r\n0001,1,,,0,01,0,\r0002,2,,,0,01,1,\r</systan>\r\n</root>"), std::string::npos);
     std::string dat4 = NaisenXmlFromSource(user + "header\r\n101,101,a,b\r\n102,102,,\r\n");

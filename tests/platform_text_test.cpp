@@ -14,14 +14,17 @@ namespace {
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 TEST(PlatformSjisTest, Cp932RoundTripKeepsBackslashTildeAndSpecialCharacters) {
-    struct Case { std::string sjis; std::string utf8; };
+    struct Case {
+        std::string sjis;
+        std::string utf8;
+    };
     const Case cases[] = {
-        {"\x5C", "\\"},                        // not the yen sign
-        {"\x7E", "~"},                         // not the overline
-        {"\x87\x40", U8(u8"①")},                   // row-13 special character
-        {"\xFB\xFC", U8(u8"髙")},                  // extension character
-        {"\xB1", U8(u8"ｱ")},                       // half-width katakana
-        {"\x83\x5C", U8(u8"ソ")},                  // trail byte 0x5C
+        {"\x5C", "\\"},            // not the yen sign
+        {"\x7E", "~"},             // not the overline
+        {"\x87\x40", U8(u8"①")},   // row-13 special character
+        {"\xFB\xFC", U8(u8"髙")},  // extension character
+        {"\xB1", U8(u8"ｱ")},       // half-width katakana
+        {"\x83\x5C", U8(u8"ソ")},  // trail byte 0x5C
         {"\x95\x5C", U8(u8"表")},
         {"abc", "abc"},
         {"", ""},
@@ -36,12 +39,18 @@ TEST(PlatformSjisTest, Cp932RoundTripKeepsBackslashTildeAndSpecialCharacters) {
 
 TEST(PlatformSjisTest, InvalidInputIsReplacedNeverFatal) {
     const std::string fffd = "\xEF\xBF\xBD";
-    EXPECT_EQ(Cp932ToUtf8("a\x80" "b"), "a" + fffd + "b");
-    EXPECT_EQ(Cp932ToUtf8("a\x83"), "a" + fffd);                // cut lead byte
-    EXPECT_EQ(Cp932ToUtf8("\x81\x0A" "c"), fffd + "\nc");       // lead byte before LF: the LF stays
-    EXPECT_EQ(Utf8ToCp932("a\xFF" "b"), "a?b");                 // not UTF-8
-    EXPECT_EQ(Utf8ToCp932("x\xF0\x9F\x98\x80y"), "x?y");       // not in CP932
-    EXPECT_EQ(Utf8ToCp932("\xE3\x81"), "?");                    // cut sequence
+    EXPECT_EQ(Cp932ToUtf8("a\x80"
+                          "b"),
+              "a" + fffd + "b");
+    EXPECT_EQ(Cp932ToUtf8("a\x83"), "a" + fffd);  // cut lead byte
+    EXPECT_EQ(Cp932ToUtf8("\x81\x0A"
+                          "c"),
+              fffd + "\nc");  // lead byte before LF: the LF stays
+    EXPECT_EQ(Utf8ToCp932("a\xFF"
+                          "b"),
+              "a?b");                                     // not UTF-8
+    EXPECT_EQ(Utf8ToCp932("x\xF0\x9F\x98\x80y"), "x?y");  // not in CP932
+    EXPECT_EQ(Utf8ToCp932("\xE3\x81"), "?");              // cut sequence
     std::string big(10000, '\x80');
     EXPECT_EQ(Cp932ToUtf8(big).size(), 30000u);
 }
@@ -74,11 +83,8 @@ TEST(PlatformArpTest, DeleteRequestNamesTheHostsIpv4Address) {
         const char* host;
         const char* address;  // nullptr: no request
     } cases[] = {
-        {"192.0.2.1", "192.0.2.1"},
-        {"localhost", "127.0.0.1"},
-        {"", nullptr},
-        {"no-such-host.invalid", nullptr},
-        {"::1", nullptr},  // an IPv6 host has no ARP entry
+        {"192.0.2.1", "192.0.2.1"},        {"localhost", "127.0.0.1"}, {"", nullptr},
+        {"no-such-host.invalid", nullptr}, {"::1", nullptr},  // an IPv6 host has no ARP entry
     };
     for (const auto& c : cases) {
         arpreq request;

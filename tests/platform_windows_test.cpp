@@ -45,7 +45,8 @@ TEST(PlatformWindowRegistryTest, PostToAGoneWindowIsLost) {
 TEST(PlatformWindowRegistryTest, ManyThreadsPostWhileTheOwnerDrains) {
     std::atomic<int> wakes{0};
     int marker = 0;
-    WindowHandle w = RegisterWindow(FILE_PROGRESS_CAPTION, [&] { ++wakes; }, &marker);
+    WindowHandle w = RegisterWindow(
+        FILE_PROGRESS_CAPTION, [&] { ++wakes; }, &marker);
     EXPECT_EQ(GetWindowNative(w), &marker);
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t) {
@@ -70,15 +71,21 @@ TEST(PlatformWindowRegistryTest, ManyThreadsPostWhileTheOwnerDrains) {
 }
 
 TEST(PlatformMessageBoxTest, DefaultAnswersTheDefaultButton) {
-    struct Case { uint32_t buttons; int answer; };
+    struct Case {
+        uint32_t buttons;
+        int answer;
+    };
     const Case cases[] = {
-        {MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO, IDYES},
-        {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-        {MB_RETRYCANCEL, IDRETRY}, {0xF, IDOK},
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY},
+        {0xF, IDOK},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ShowMessageBox(NO_WINDOW, "t", ERROR_CAPTION, c.buttons, MB_ICONWARNING), c.answer)
-            << c.buttons;
+        EXPECT_EQ(ShowMessageBox(NO_WINDOW, "t", ERROR_CAPTION, c.buttons, MB_ICONWARNING), c.answer) << c.buttons;
     }
 }
 
@@ -139,8 +146,7 @@ TEST(PlatformTimeSeamTest, DeadlinePausesKeepTheirLength) {
     EXPECT_GE(steady_clock::now() - start, milliseconds(30));
 
     const auto busyUntil = steady_clock::now() + milliseconds(5);
-    while (steady_clock::now() < busyUntil) {
-    }
+    while (steady_clock::now() < busyUntil) {}
     const auto afterWork = steady_clock::now();
     SleepToDeadline(milliseconds(3));
     EXPECT_GE(steady_clock::now() - afterWork, milliseconds(3));

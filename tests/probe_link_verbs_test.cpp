@@ -11,8 +11,8 @@
 namespace {
 
 std::string Document(const std::string& element, const std::string& rows) {
-    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<" + element + ">\n" + rows + "</" +
-           element + ">\r\n</root>\r\n";
+    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<" + element + ">\n" + rows + "</" + element +
+           ">\r\n</root>\r\n";
 }
 
 class ProbeLinkVerbs : public ImageTest {};
@@ -29,16 +29,15 @@ TEST_F(ProbeLinkVerbs, MalformedVerbsAreRefused) {
     EXPECT_EQ(RunProbeLinkVerb({"link-read", "h"}).rfind("error\t", 0), 0u);
     EXPECT_EQ(RunProbeLinkVerb({"link-read", "h", "70000", "0", "1234", "/tmp", "1"}).rfind("error\t", 0), 0u);
     EXPECT_EQ(RunProbeLinkVerb({"link-read", "h", "1", "0", "1234", "/tmp", "fast"}).rfind("error\t", 0), 0u);
-    EXPECT_EQ(RunProbeLinkVerb({"link-write", "h", "1", "0", "1234", "/tmp", "1", "0101"}).rfind("error\t", 0),
-              0u);
+    EXPECT_EQ(RunProbeLinkVerb({"link-write", "h", "1", "0", "1234", "/tmp", "1", "0101"}).rfind("error\t", 0), 0u);
 }
 
 TEST_F(ProbeLinkVerbs, ClosedPortGivesTheResultAndTheMessage) {
     TempFolder folder;
     ReservedPort closed;
     ASSERT_GT(closed.Port(), 0);
-    EXPECT_EQ(RunProbeLinkVerb({"link-read", "127.0.0.1", std::to_string(closed.Port()), "0", "1234", folder.Path(),
-                                "0.001"}),
+    EXPECT_EQ(RunProbeLinkVerb(
+                  {"link-read", "127.0.0.1", std::to_string(closed.Port()), "0", "1234", folder.Path(), "0.001"}),
               "-1\t" + ProbeEscape("コネクト失敗"_sjis));
 }
 
@@ -55,8 +54,8 @@ TEST_F(ProbeLinkVerbs, ReadAndWriteAgainstTheSimulatedUnit) {
     {
         SimulatedUnit unit(config);
         const int port = unit.Start();
-        EXPECT_EQ(RunProbeLinkVerb({"link-read", "127.0.0.1", std::to_string(port), std::to_string(listenPort),
-                                    "1234", folder.Path(), "0.001"}),
+        EXPECT_EQ(RunProbeLinkVerb({"link-read", "127.0.0.1", std::to_string(port), std::to_string(listenPort), "1234",
+                                    folder.Path(), "0.001"}),
                   "0");
         EXPECT_TRUE(unit.Wait());
         EXPECT_EQ(unit.Problem(), "");
@@ -64,8 +63,8 @@ TEST_F(ProbeLinkVerbs, ReadAndWriteAgainstTheSimulatedUnit) {
     {
         SimulatedUnit unit(config);
         const int port = unit.Start();
-        EXPECT_EQ(RunProbeLinkVerb({"link-write", "127.0.0.1", std::to_string(port), std::to_string(listenPort),
-                                    "1234", folder.Path(), "0.001", "100000000000000000000"}),
+        EXPECT_EQ(RunProbeLinkVerb({"link-write", "127.0.0.1", std::to_string(port), std::to_string(listenPort), "1234",
+                                    folder.Path(), "0.001", "100000000000000000000"}),
                   "0");
         EXPECT_TRUE(unit.Wait());
         EXPECT_EQ(unit.Problem(), "");

@@ -25,9 +25,11 @@ TEST(ReceivedDocumentsTest, HeaderLinesHaveTheirLengths) {
 TEST(ReceivedDocumentsTest, UnitDocumentsLoseTheRowClosingComma) {
     // The last row's comma goes too, though the trimmed text ends right at it.
     std::vector<std::string> systan{"0000,031,名,ﾖ,0,01,0,\n\n0001,032,,,0,01,1,"_sjis};
-    EXPECT_EQ(SpeedDialCsvFromXml(systan, XML_SOURCE_UNIT), SD + "0000,031,名,ﾖ,0,01,0\r\n0001,032,,,0,01,1\r\n\r\n"_sjis);
+    EXPECT_EQ(SpeedDialCsvFromXml(systan, XML_SOURCE_UNIT),
+              SD + "0000,031,名,ﾖ,0,01,0\r\n0001,032,,,0,01,1\r\n\r\n"_sjis);
     // A text that does not end with a comma is converted as it stands.
-    EXPECT_EQ(SpeedDialCsvFromXml({"0000,1,,,0,01,0,\n\n0001,2"}, XML_SOURCE_UNIT), SD + "0000,1,,,0,01,0\r\n0001,2\r\n");
+    EXPECT_EQ(SpeedDialCsvFromXml({"0000,1,,,0,01,0,\n\n0001,2"}, XML_SOURCE_UNIT),
+              SD + "0000,1,,,0,01,0\r\n0001,2\r\n");
     std::vector<std::string> naisen{"101,101,営業,ｴｲｷﾞｮｳ,\n\n102,102,,,"_sjis};
     EXPECT_EQ(ExtensionCsvFromXml(naisen, XML_SOURCE_UNIT), EX + "101,101,営業,ｴｲｷﾞｮｳ,\r\n102,102,,,\r\n"_sjis);
     std::vector<std::string> history{"1,20240101,1200,\n\n2,20240102,1300,"};

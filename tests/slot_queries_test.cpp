@@ -8,7 +8,7 @@
 namespace {
 
 TEST(SlotQueries, MapsItemsToSlots) {
-    const std::pair<int, int> cases[] = {{0, 32}, {3, 29},  {10, 32}, {11, 0},  {12, 2},  {17, 12}, {18, 32},
+    const std::pair<int, int> cases[] = {{0, 32},  {3, 29},  {10, 32}, {11, 0},  {12, 2},  {17, 12}, {18, 32},
                                          {21, 14}, {26, 24}, {27, 32}, {70, 27}, {79, 32}, {80, 32}, {255, 32}};
     for (auto [item, slot] : cases) EXPECT_EQ(MapItemToSlot(item), slot) << item;
 }

@@ -82,8 +82,7 @@ protected:
     // The unit sends, enciphered for the tool or clear.
     void UnitSends(std::vector<uint8_t> data, bool encipher = true) {
         if (encipher) StandInCipher().SendEncrypt(m_unitKey, data.size(), data.data(), data.data());
-        ASSERT_EQ(send(m_unit.GetHandle(), data.data(), data.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(data.size()));
+        ASSERT_EQ(send(m_unit.GetHandle(), data.data(), data.size(), MSG_NOSIGNAL), static_cast<ssize_t>(data.size()));
     }
     // The unit reads exactly n bytes (within 5 s) and deciphers them or not.
     std::vector<uint8_t> UnitReceives(size_t n, bool decipher = true) {
@@ -108,14 +107,15 @@ protected:
     ScopedTimeSeam m_useTime{&m_time};
 };
 
-struct LineCase { std::string sent; int size; std::vector<std::string> lines; };
+struct LineCase {
+    std::string sent;
+    int size;
+    std::vector<std::string> lines;
+};
 const LineCase kLineCases[] = {
-    {"abc\r\n", 100, {"abc"}},
-    {"a\rb\r\n", 100, {"a\rb"}},
-    {"a\nb\r\n", 100, {"a\nb"}},
-    {"0123456789\r\n", 5, {"0123", "4567", "89"}},
-    {"012\r\n", 4, {"012", ""}},
-    {"\r\nx\r\n", 100, {"", "x"}},
+    {"abc\r\n", 100, {"abc"}},   {"a\rb\r\n", 100, {"a\rb"}},
+    {"a\nb\r\n", 100, {"a\nb"}}, {"0123456789\r\n", 5, {"0123", "4567", "89"}},
+    {"012\r\n", 4, {"012", ""}}, {"\r\nx\r\n", 100, {"", "x"}},
 };
 
 TEST_F(SocketPairTest, ReadLineCutsLinesAtCrLfOnly) {
@@ -228,7 +228,11 @@ TEST_F(SocketPairTest, ClearModeNeverPassesTheCipher) {
 }
 
 TEST_F(SocketPairTest, CipherModesAgainstSendAndReceive) {
-    struct Case { int mode; bool sendEnciphered; bool receiveDeciphered; };
+    struct Case {
+        int mode;
+        bool sendEnciphered;
+        bool receiveDeciphered;
+    };
     const Case cases[] = {
         {CIPHER_MODE_ENCIPHERED, true, true},
         {CIPHER_MODE_SEND_CLEAR, false, true},
@@ -379,7 +383,13 @@ TEST(SocketTest, ConnectChecksTheHostBeforeAnything) {
     ASSERT_EQ(s.Create(SOCKET_STREAM), 1);
     const std::string katakana = "ホスト"_sjis;
     const char* refused[] = {
-        "", "a b", "host;reboot", "a&b", "$(id)", "-o\tx", katakana.c_str(),
+        "",
+        "a b",
+        "host;reboot",
+        "a&b",
+        "$(id)",
+        "-o\tx",
+        katakana.c_str(),
         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",  // 46 characters
     };
     for (const char* host : refused) EXPECT_EQ(s.Connect(host, 9), 0) << host;

@@ -36,9 +36,9 @@ struct Loaded {
 };
 
 Loaded Fields(const SpeedDialRecord& r) {
-    return {std::string(r.Number(), strnlen(r.Number(), 25)),   std::string(r.Reading(), strnlen(r.Reading(), 21)),
-            std::string(r.Name(), strnlen(r.Name(), 21)),       std::string(r.Usage(), strnlen(r.Usage(), 4)),
-            std::string(r.Group(), strnlen(r.Group(), 3)),      static_cast<char>(r.LineGroup())};
+    return {std::string(r.Number(), strnlen(r.Number(), 25)), std::string(r.Reading(), strnlen(r.Reading(), 21)),
+            std::string(r.Name(), strnlen(r.Name(), 21)),     std::string(r.Usage(), strnlen(r.Usage(), 4)),
+            std::string(r.Group(), strnlen(r.Group(), 3)),    static_cast<char>(r.LineGroup())};
 }
 
 Loaded Load(uint16_t n) {
@@ -107,10 +107,13 @@ TEST_F(SpeedDialTest, UnusableNumberOrReadingKeepsThePreviousOne) {
         const char* expectNumber;
         std::string expectReading;
     } cases[] = {
-        {"03 1234", "ｴｵ"_sjis, "0311112222", "ｴｵ"_sjis},           // inner blank
-        {"03x", "ｶｷ"_sjis, "0311112222", "ｶｷ"_sjis},               // a letter outside the code
-        {"0455", "AB\x80" "C", "0455", "ｶｷ"_sjis},            // 0x80 in the reading
-        {"0466", "\xA0", "0466", "ｶｷ"_sjis},                  // 0xA0 in the reading
+        {"03 1234", "ｴｵ"_sjis, "0311112222", "ｴｵ"_sjis},  // inner blank
+        {"03x", "ｶｷ"_sjis, "0311112222", "ｶｷ"_sjis},      // a letter outside the code
+        {"0455",
+         "AB\x80"
+         "C",
+         "0455", "ｶｷ"_sjis},                                       // 0x80 in the reading
+        {"0466", "\xA0", "0466", "ｶｷ"_sjis},                       // 0xA0 in the reading
         {"0477", "\xA1\xDF\xE0\xFF", "0477", "\xA1\xDF\xE0\xFF"},  // 0xA1-0xFF pass
     };
     for (const auto& c : cases) {
@@ -128,11 +131,11 @@ TEST_F(SpeedDialTest, TextCleaning) {
         std::string expected;
     } names[] = {
         {"a,b\"c<d>e\\f", "a b c d e f"},
-        {"\x83\x5C\x95\x5C", "\x83\x5C\x95\x5C"},           // ソ表: trail byte 0x5C kept
-        {"\x81\x20x", "  x"},                               // lead byte before an invalid trail
-        {"\x81<", "  "},                                    // the byte after a lone lead is cleaned
-        {"tab\there\x01", "tab here "},                     // control bytes
-        {std::string(19, 'a') + "\x82", std::string(19, 'a') + " "},  // a lone lead byte at the end
+        {"\x83\x5C\x95\x5C", "\x83\x5C\x95\x5C"},                         // ソ表: trail byte 0x5C kept
+        {"\x81\x20x", "  x"},                                             // lead byte before an invalid trail
+        {"\x81<", "  "},                                                  // the byte after a lone lead is cleaned
+        {"tab\there\x01", "tab here "},                                   // control bytes
+        {std::string(19, 'a') + "\x82", std::string(19, 'a') + " "},      // a lone lead byte at the end
         {std::string(19, 'a') + "\x82\xA0", std::string(19, 'a') + " "},  // its trail would be past 20
     };
     for (const auto& c : names) {
@@ -172,7 +175,7 @@ TEST_F(SpeedDialTest, StagedUsageValueIsTakenFromTheTextAsGiven) {
     // Each number first holds usage 101; then the usage text of the case.
     const struct {
         const char* usage;
-        uint8_t result;     // 1: a usage error
+        uint8_t result;      // 1: a usage error
         const char* loaded;  // the staged usage afterwards
     } cases[] = {
         {"abc", 0, "101"},  // no digit among three characters: not stored, nothing changes

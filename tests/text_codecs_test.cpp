@@ -8,9 +8,15 @@ namespace {
 
 TEST(TextCodecsTest, Base64MatchesRfc4648) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-        {"1234", "MTIzNA=="}, {"\xFF\xFE\x80", "//6A"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"1234", "MTIzNA=="},
+        {"\xFF\xFE\x80", "//6A"},
     };
     for (auto [clear, encoded] : vectors) {
         EXPECT_EQ(Base64Encode(clear), encoded);
@@ -22,11 +28,11 @@ TEST(TextCodecsTest, Base64MatchesRfc4648) {
 
 TEST(TextCodecsTest, Base64DecodeEndsAtTheFirstPad) {
     const std::pair<const char*, std::string> cases[] = {
-        {"Zg==Zm9v", "f"},        // a whole group after a padded one is ignored
-        {"Zm9vYg", "foob"},       // last group of two without "="
-        {"Zm9vYmE", "fooba"},     // last group of three without "="
-        {"Z", ""},                // a single character gives nothing
-        {"Zm9vY", "foo"},         // one left over at the end
+        {"Zg==Zm9v", "f"},     // a whole group after a padded one is ignored
+        {"Zm9vYg", "foob"},    // last group of two without "="
+        {"Zm9vYmE", "fooba"},  // last group of three without "="
+        {"Z", ""},             // a single character gives nothing
+        {"Zm9vY", "foo"},      // one left over at the end
         {"=Zm9", ""},
         {"Z=m9", ""},
         {"AA==", std::string(1, '\0')},  // zero bytes are kept
@@ -44,9 +50,9 @@ TEST(TextCodecsTest, UrlDecode) {
         {"%2Fsys-tan0000.txt", "/sys-tan0000.txt"},
         {"%2f%2F", "//"},
         {"%41%7e", "A~"},
-        {"100%", "100%"},            // nothing after the "%"
-        {"%4", "%4"},                // one character only
-        {"%zz%4g", "%zz%4g"},        // no hexadecimal digits
+        {"100%", "100%"},      // nothing after the "%"
+        {"%4", "%4"},          // one character only
+        {"%zz%4g", "%zz%4g"},  // no hexadecimal digits
         {"%%41", "%A"},
         {"\x83\x5C%20", "\x83\x5C "},  // Shift_JIS passes unchanged
         {"", ""},

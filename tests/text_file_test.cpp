@@ -13,7 +13,9 @@ std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(byt
 
 TEST(TextFileTest, WritingTurnsLfIntoCrLf) {
     TempFolder folder;
-    struct Case { std::string written, onDisk; };
+    struct Case {
+        std::string written, onDisk;
+    };
     for (const Case& c : std::vector<Case>{
              {"a\nb\n", "a\r\nb\r\n"},
              {"\n\n", "\r\n\r\n"},
@@ -29,13 +31,18 @@ TEST(TextFileTest, WritingTurnsLfIntoCrLf) {
 
 TEST(TextFileTest, ReadingTurnsCrLfIntoLfAndStopsAtCtrlZ) {
     TempFolder folder;
-    struct Case { std::string onDisk, read; };
+    struct Case {
+        std::string onDisk, read;
+    };
     for (const Case& c : std::vector<Case>{
              {"a\r\nb\r\n", "a\nb\n"},
              {"a\rb\r", "a\rb\r"},  // a CR without LF is kept
              {"a\r\r\nb", "a\r\nb"},
              {"a\nb", "a\nb"},
-             {std::string("ab\x1a" "cd", 5), "ab"},
+             {std::string("ab\x1a"
+                          "cd",
+                          5),
+              "ab"},
              {"", ""},
          }) {
         TempFolder::WriteBytes(folder.File("t.txt"), c.onDisk);

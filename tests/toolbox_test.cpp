@@ -35,9 +35,9 @@ protected:
 // ---- Numbers -------------------------------------------------------------------
 
 TEST(ToolboxNumbersTest, ParseDecimal4) {
-    const std::vector<std::pair<const char*, int>> rows = {
-        {"0123x", 123}, {"12345", 1234}, {"x1", 0xFFFF}, {"", 0xFFFF}, {" 1", 0xFFFF},
-        {"7", 7},       {"98#7", 98},    {"0000", 0},    {"9999", 9999}};
+    const std::vector<std::pair<const char*, int>> rows = {{"0123x", 123}, {"12345", 1234}, {"x1", 0xFFFF},
+                                                           {"", 0xFFFF},   {" 1", 0xFFFF},  {"7", 7},
+                                                           {"98#7", 98},   {"0000", 0},     {"9999", 9999}};
     for (const auto& [text, value] : rows) EXPECT_EQ(ParseDecimal4(text), value) << text;
     EXPECT_EQ(ParseDecimal4(nullptr), 0xFFFF);
     // Reading stops at the terminator: nothing past it is looked at.
@@ -122,8 +122,8 @@ TEST(ToolboxCodesTest, NibbleTables) {
 }
 
 TEST(ToolboxCodesTest, CodeTriples) {
-    const std::vector<std::pair<char, int>> toValue = {
-        {'P', 13}, {'J', 19}, {'H', 17}, {'G', 16}, {' ', 0}, {'0', 10}, {'M', 15}, {'x', 0}};
+    const std::vector<std::pair<char, int>> toValue = {{'P', 13}, {'J', 19}, {'H', 17}, {'G', 16},
+                                                       {' ', 0},  {'0', 10}, {'M', 15}, {'x', 0}};
     for (const auto& [c, v] : toValue) EXPECT_EQ(CodeCharToValueB(static_cast<uint8_t>(c)), v) << c;
     EXPECT_EQ(CodeCharToHighValueB('G'), 0x00);
     EXPECT_EQ(CodeCharToHighValueB('H'), 0x10);  // 17 folds onto 1
@@ -143,14 +143,13 @@ TEST(ToolboxDescriptorsTest, FieldCountsAndWidths) {
         std::vector<int32_t> widths;
     };
     const std::vector<Row> rows = {
-        {35, 1, {1}},           // the width of the address field, not of the data field
-        {9417, 0, {1, 4}},      // two data fields, no address
-        {699, 3, {2, 1, 1}},    // three data fields: the three address widths
-        {6, 0, {}},             // no fields at all
-        {200, 0, {}},           // not in the table
-        {1234, 0, {}},          // a four-digit number outside 9000-9999
-        {10000, 0, {}},
-        {-1, 0, {}},
+        {35, 1, {1}},         // the width of the address field, not of the data field
+        {9417, 0, {1, 4}},    // two data fields, no address
+        {699, 3, {2, 1, 1}},  // three data fields: the three address widths
+        {6, 0, {}},           // no fields at all
+        {200, 0, {}},         // not in the table
+        {1234, 0, {}},        // a four-digit number outside 9000-9999
+        {10000, 0, {}},      {-1, 0, {}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.number);
@@ -197,8 +196,8 @@ TEST_F(ToolboxTest, ClassifyTerminalKey) {
     listB[7] = 21;  // same entry: the first list wins
     listB[23] = 36;
 
-    const std::vector<std::pair<int, int>> rows = {{1, 1},  {2, 2},  {3, 3},  {4, 1},  {20, 5}, {21, 4},
-                                                   {36, 5}, {30, 0}, {0, 0},  {37, 0}, {255, 0}};
+    const std::vector<std::pair<int, int>> rows = {{1, 1},  {2, 2},  {3, 3}, {4, 1},  {20, 5}, {21, 4},
+                                                   {36, 5}, {30, 0}, {0, 0}, {37, 0}, {255, 0}};
     for (const auto& [key, answer] : rows)
         EXPECT_EQ(ClassifyTerminalKey(port, static_cast<uint8_t>(key), 0), answer) << key;
 
@@ -249,8 +248,8 @@ TEST_F(ToolboxTest, AttributeEntries) {
 }
 
 TEST(ToolboxTerminalsTest, LookupTerminalIndexB) {
-    const std::vector<std::pair<int, int>> rows = {{101, 1}, {156, 56}, {157, 105}, {201, 57},
-                                                   {378, 186}, {100, 0}, {249, 0}, {0, 0}};
+    const std::vector<std::pair<int, int>> rows = {{101, 1},   {156, 56}, {157, 105}, {201, 57},
+                                                   {378, 186}, {100, 0},  {249, 0},   {0, 0}};
     for (const auto& [number, index] : rows) EXPECT_EQ(LookupTerminalIndexB(static_cast<uint16_t>(number)), index);
 }
 

@@ -11,8 +11,8 @@ TEST(UnitLinkParsers, StatusLineNeedsCodeAndReason) {
         {"HTTP/1.1 200 OK", 200},
         {"HTTP/1.1 404 Not Found", 404},
         {"HTTP/1.1 401 Unauthorized", 401},
-        {"HTTP/1.1 200", -1},   // no reason phrase
-        {"HTTP/1.1 200 ", 200}, // an empty reason still has its blank
+        {"HTTP/1.1 200", -1},    // no reason phrase
+        {"HTTP/1.1 200 ", 200},  // an empty reason still has its blank
         {"HTTP/1.1", -1},
         {"", -1},
         {"HTTP/1.1 abc OK", 0},  // no digits
@@ -93,12 +93,11 @@ TEST(UnitLinkParsers, ServedNamesUseTheTableSpelling) {
     EXPECT_EQ(LookUpServedName("naisen.txt", spelling), SERVED_AS_IS);
     EXPECT_EQ(LookUpServedName("SYS-TAN9500.TXT", spelling), SERVED_DATA);
     EXPECT_EQ(spelling, "sys-tan9500.txt");
-    for (const char* data : {"data-set.txt", "dset-000-1.txt", "dset-366-5.txt", "dset-600.txt",
-                             "dset-9300.txt", "naisen344.txt", "one-touch153.txt", "nandemo.txt",
-                             "nandemo232.txt"})
+    for (const char* data : {"data-set.txt", "dset-000-1.txt", "dset-366-5.txt", "dset-600.txt", "dset-9300.txt",
+                             "naisen344.txt", "one-touch153.txt", "nandemo.txt", "nandemo232.txt"})
         EXPECT_EQ(LookUpServedName(data, spelling), SERVED_DATA) << data;
-    for (const char* none : {"dset-600-1.txt", "sys-tan0100.txt", "sub\\sys-tan0500.txt",
-                             "../sys-tan.txt", "sys-tan.txt ", "", "naityaklog.txt", "dset-900.txt"}) {
+    for (const char* none : {"dset-600-1.txt", "sys-tan0100.txt", "sub\\sys-tan0500.txt", "../sys-tan.txt",
+                             "sys-tan.txt ", "", "naityaklog.txt", "dset-900.txt"}) {
         EXPECT_EQ(LookUpServedName(none, spelling), SERVED_NONE) << none;
         EXPECT_EQ(spelling, "");
     }
@@ -106,7 +105,7 @@ TEST(UnitLinkParsers, ServedNamesUseTheTableSpelling) {
 
 TEST(UnitLinkParsers, AuthorizationNamesThePasswordWithoutColons) {
     EXPECT_EQ(AuthorizationNamesPassword("1234", "1234"), 1);
-    EXPECT_EQ(AuthorizationNamesPassword(":1234", "1234"), 1);   // empty user name
+    EXPECT_EQ(AuthorizationNamesPassword(":1234", "1234"), 1);  // empty user name
     EXPECT_EQ(AuthorizationNamesPassword("1:2:3:4", "1234"), 1);
     EXPECT_EQ(AuthorizationNamesPassword("user:1234", "1234"), 0);
     EXPECT_EQ(AuthorizationNamesPassword("abcd", "ABCD"), 0);  // case counts
@@ -129,9 +128,16 @@ TEST(UnitLinkParsers, HeaderFieldsDependOnTheState) {
 
 TEST(UnitLinkParsers, CaseMappingLeavesShiftJisTrailBytes) {
     // "ソ" is 0x83 0x5C, "ア" is 0x83 0x41, "a" after a lead byte is a trail byte.
-    const std::string text = "\x83\x61" "ab\x83\x41";
-    EXPECT_EQ(LinkUpper(text), "\x83\x61" "AB\x83\x41");
-    EXPECT_EQ(LinkLower("\x83\x41" "AB"), "\x83\x41" "ab");
+    const std::string text =
+        "\x83\x61"
+        "ab\x83\x41";
+    EXPECT_EQ(LinkUpper(text),
+              "\x83\x61"
+              "AB\x83\x41");
+    EXPECT_EQ(LinkLower("\x83\x41"
+                        "AB"),
+              "\x83\x41"
+              "ab");
 }
 
 // ---- The same rules through the link object ----
@@ -201,12 +207,9 @@ TEST_F(UnitLinkObject, WorkingFolderLosesOneFinalSeparatorCharacter) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"C:\\work\\", "C:\\work"},
-        {"C:\\work\\\\", "C:\\work\\"},
-        {"/home/u/work/", "/home/u/work"},
-        {"/tmp/\x83\x5C", "/tmp/\x83\x5C"},  // "ソ": its trail byte is no backslash
-        {"\x83\x5C\\", "\x83\x5C"},
-        {"", ""},
+        {"C:\\work\\", "C:\\work"},        {"C:\\work\\\\", "C:\\work\\"},
+        {"/home/u/work/", "/home/u/work"}, {"/tmp/\x83\x5C", "/tmp/\x83\x5C"},  // "ソ": its trail byte is no backslash
+        {"\x83\x5C\\", "\x83\x5C"},        {"", ""},
     };
     for (const Case& c : cases) {
         link.SetWorkingFolder(c.in);

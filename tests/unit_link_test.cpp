@@ -31,8 +31,8 @@ std::string StampLine() {
 }
 
 std::string Document(const std::string& element, const std::string& rows) {
-    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<" + element + ">\n" + rows + "</" +
-           element + ">\r\n</root>\r\n";
+    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<" + element + ">\n" + rows + "</" + element +
+           ">\r\n</root>\r\n";
 }
 
 std::string ReadAll(const std::string& path) {
@@ -47,10 +47,12 @@ protected:
         SetLocalClock({2024, 1, 2, 13, 4, 55});
         config.connectBackPort = [this] { return link.ListenPortInUse(); };
         config.clock = [this] { return seam.Now(); };
-        config.documents["naisen.txt"] = Document("naisen", "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\n\n102,102,,,\n\n"_sjis);
-        config.documents["sys-tan.txt"] =
-            Document("systan", "0000,0312345678,ﾀﾅｶ,"_sjis + "\x93\x63\x92\x86,0,01,0,\n\n0001,0612345678,,,0,01,0,\n\n");
-        config.documents["naityaklog.txt"] = Document("naityaklog", "1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,\n\n");
+        config.documents["naisen.txt"] =
+            Document("naisen", "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\n\n102,102,,,\n\n"_sjis);
+        config.documents["sys-tan.txt"] = Document(
+            "systan", "0000,0312345678,ﾀﾅｶ,"_sjis + "\x93\x63\x92\x86,0,01,0,\n\n0001,0612345678,,,0,01,0,\n\n");
+        config.documents["naityaklog.txt"] =
+            Document("naityaklog", "1,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,\n\n");
     }
     void TearDown() override { ResetLocalClock(); }
 
@@ -107,12 +109,11 @@ TEST_F(UnitLinkTransfer, PhoneBookReadWritesBothFilesByteForByte) {
     EXPECT_TRUE(Messages().empty());
     ExpectNoSocketLeft();
 
-    EXPECT_EQ(ReadAll(folder.File("naisen.txt")),
-              StampLine() + "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis +
-                            "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\r\n102,102,,,\r\n"_sjis);
+    EXPECT_EQ(ReadAll(folder.File("naisen.txt")), StampLine() + "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis +
+                                                      "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\r\n102,102,,,\r\n"_sjis);
     EXPECT_EQ(ReadAll(folder.File("sys-tan.txt")),
-              StampLine() + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis +
-                            "0000,0312345678,ﾀﾅｶ,"_sjis + "\x93\x63\x92\x86,0,01,0\r\n0001,0612345678,,,0,01,0\r\n\r\n");
+              StampLine() + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis + "0000,0312345678,ﾀﾅｶ,"_sjis +
+                  "\x93\x63\x92\x86,0,01,0\r\n0001,0612345678,,,0,01,0\r\n\r\n");
 
     // The file list, as the unit fetched it.
     EXPECT_EQ(unit->FileList(),
@@ -160,8 +161,8 @@ TEST_F(UnitLinkTransfer, HandshakeGoesInClearAndEveryFetchIsAskedTwiceThreeSecon
     // with the password.
     for (const char* name : {"naisen.txt", "sys-tan.txt"}) {
         const std::string plain = std::string("GET /") + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-        const std::string authorised = std::string("GET /") + name +
-                                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: MTIzNA==\r\n\r\n";
+        const std::string authorised =
+            std::string("GET /") + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: MTIzNA==\r\n\r\n";
         auto p = std::find_if(exchanges.begin(), exchanges.end(),
                               [&](const auto& e) { return e.fromTool && e.bytes == plain; });
         ASSERT_NE(p, exchanges.end()) << name;
@@ -221,8 +222,7 @@ TEST_F(UnitLinkTransfer, ReadPostsItsProgress) {
         if (m.message == WM_PROGRESS_END) segments.push_back({start, m.wParam});
     }
     EXPECT_EQ(positions, (std::vector<uintptr_t>{0, 5, 5, 52, 100}));
-    EXPECT_NE(std::find(segments.begin(), segments.end(), std::make_pair(uintptr_t(5), uintptr_t(52))),
-              segments.end());
+    EXPECT_NE(std::find(segments.begin(), segments.end(), std::make_pair(uintptr_t(5), uintptr_t(52))), segments.end());
     EXPECT_NE(std::find(segments.begin(), segments.end(), std::make_pair(uintptr_t(52), uintptr_t(99))),
               segments.end());
 }
@@ -310,13 +310,18 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
          {"パスワードエラーです。"_sjis}},
         {"no password element", [](auto& c, auto&) { c.omitPassword = true; }, false, {"パスワードエラーです。"_sjis}},
         {"old firmware", [](auto& c, auto&) { c.firmwareVersion = "0.99"; }, true, {"バージョンエラー発生"_sjis}},
-        {"connect-back from elsewhere", [](auto& c, auto&) { c.connectBackFrom = "127.0.0.2"; }, false,
+        {"connect-back from elsewhere",
+         [](auto& c, auto&) { c.connectBackFrom = "127.0.0.2"; },
+         false,
          {"主装置との接続に失敗しました。"_sjis}},
         {"plain fetch refused", [](auto& c, auto&) { c.plainFetchStatus = 403; }, false, {}},
         {"short file body", [](auto& c, auto&) { c.shortFileBody = true; }, false, {}},
         {"short handshake body", [](auto& c, auto&) { c.shortHandshakeBody = true; }, false, {}},
-        {"no connect-back", [](auto& c, auto&) { c.noConnectBack = true; }, false,
-         {"主装置との接続に失敗しました。"_sjis}, true},
+        {"no connect-back",
+         [](auto& c, auto&) { c.noConnectBack = true; },
+         false,
+         {"主装置との接続に失敗しました。"_sjis},
+         true},
     };
     // What a failed transfer must never do: leave a truncated file in place
     // of a good one.

@@ -43,8 +43,9 @@ std::string Exchange(int port, const std::string& text) {
     return reply;
 }
 
-const char* const R401 = "HTTP/1.1 401 Unauthorized\r\nAccept-Encoding: gzip, deflate\r\n"
-                         "Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n";
+const char* const R401 =
+    "HTTP/1.1 401 Unauthorized\r\nAccept-Encoding: gzip, deflate\r\n"
+    "Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n";
 
 std::string Refusal(const char* status) {
     return std::string("HTTP/1.1 ") + status +
@@ -67,11 +68,12 @@ TEST(UnitService, RefusalsOfTheUnitsRequests) {
         {"head", LINK_STATE_FILES, plain + "HEAD /sys-tan0500.txt HTTP/1.1\r\n" + auth + "\r\n",
          R401 + Refusal("501 Not Implemented")},
         {"wrong password", LINK_STATE_FILES,
-         plain + "GET /sys-tan0500.txt HTTP/1.1\r\nAuthorization: BASIC dXNlcjoxMjM0\r\n\r\n", R401 + std::string(R401)},
-        {"only the list before it", LINK_STATE_FILE_LIST,
-         plain + "GET /sys-tan0500.txt HTTP/1.1\r\n" + auth + "\r\n", R401 + Refusal("403 Forbidden")},
-        {"missing before the list", LINK_STATE_FILE_LIST,
-         plain + "GET /sys-tan1000.txt HTTP/1.1\r\n" + auth + "\r\n", R401 + Refusal("404 Not Found")},
+         plain + "GET /sys-tan0500.txt HTTP/1.1\r\nAuthorization: BASIC dXNlcjoxMjM0\r\n\r\n",
+         R401 + std::string(R401)},
+        {"only the list before it", LINK_STATE_FILE_LIST, plain + "GET /sys-tan0500.txt HTTP/1.1\r\n" + auth + "\r\n",
+         R401 + Refusal("403 Forbidden")},
+        {"missing before the list", LINK_STATE_FILE_LIST, plain + "GET /sys-tan1000.txt HTTP/1.1\r\n" + auth + "\r\n",
+         R401 + Refusal("404 Not Found")},
         {"below a folder", LINK_STATE_FILES, plain + "GET /a/sys-tan0500.txt HTTP/1.1\r\n" + auth + "\r\n",
          R401 + Refusal("404 Not Found")},
         {"authorised first request gets no answer", LINK_STATE_FILES,

@@ -20,7 +20,8 @@ TEST(PageFieldMap, HoldsEveryPageAndList) {
     for (int page = 1; page <= PAGE_COUNT; ++page) {
         if (page == 9) continue;
         lists += PageListCount(page);
-        for (int l = 1; l <= PageListCount(page); ++l) templates += static_cast<int>(PageList(page, l)->templates.size());
+        for (int l = 1; l <= PageListCount(page); ++l)
+            templates += static_cast<int>(PageList(page, l)->templates.size());
     }
     EXPECT_EQ(lists, 195);
     EXPECT_EQ(templates, 670);
@@ -172,9 +173,9 @@ TEST(PageFieldMap, PageScriptHoldsEveryTemplateOfTheTable) {
         }
     }
     // Lists holding record rows that the pages do not expect are left out of the pages.
-    EXPECT_EQ(map["24"].array[1]["shown"].number, 0);   // m001n%d
-    EXPECT_EQ(map["24"].array[0]["shown"].number, 1);   // the call history
-    EXPECT_EQ(map["23"].array[0]["shown"].number, 1);   // the extension directory
+    EXPECT_EQ(map["24"].array[1]["shown"].number, 0);  // m001n%d
+    EXPECT_EQ(map["24"].array[0]["shown"].number, 1);  // the call history
+    EXPECT_EQ(map["23"].array[0]["shown"].number, 1);  // the extension directory
 #endif
 }
 
@@ -187,9 +188,9 @@ TEST_F(FieldMapSearch, FindsTheDataUnchanged) {
         int page, list;
         const char* format;
     } cases[] = {
-        {1, 1, "h001_%d"},          {4, 11, "h332_%02dsn%d"}, {10, 1, "h9200_%d_%02d"},
-        {10, 5, "h9241n%d"},        {13, 6, "h9319_%d_%02d_%d"}, {26, 10, "m045_%dn%d_%d"},
-        {27, 11, "m059_%03d"},      {1, 1, "h003_%02d"},      {1, 2, "h011_%02d"},
+        {1, 1, "h001_%d"},     {4, 11, "h332_%02dsn%d"},    {10, 1, "h9200_%d_%02d"},
+        {10, 5, "h9241n%d"},   {13, 6, "h9319_%d_%02d_%d"}, {26, 10, "m045_%dn%d_%d"},
+        {27, 11, "m059_%03d"}, {1, 1, "h003_%02d"},         {1, 2, "h011_%02d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);

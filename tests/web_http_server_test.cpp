@@ -3,7 +3,6 @@
 // checks and the editing copies, slow and vanishing clients, and stopping.
 #include "web/http_server.h"
 
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -242,16 +241,14 @@ TEST_F(HttpServerTest, OtherHostsAndOriginsAreRefused) {
     const std::string body = "h001_1=102";
     const std::string before = SetValueOf001();
     const std::string refused[] = {
-        "Host: evil.example:" + port + "\r\n",
-        "Host: 127.0.0.1:1\r\n",
-        "Origin: http://evil.example\r\n",
-        "Origin: null\r\n",
+        "Host: evil.example:" + port + "\r\n", "Host: 127.0.0.1:1\r\n",
+        "Origin: http://evil.example\r\n",     "Origin: null\r\n",
         "oRiGiN: http://127.0.0.1:1\r\n",
     };
     for (const std::string& extra : refused) {
         const HttpTestReply reply = Exchange("POST /" + m_token + "/x.html HTTP/1.1\r\n" + extra +
-                                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                     std::to_string(body.size()) + "\r\n\r\n" + body);
+                                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                             std::to_string(body.size()) + "\r\n\r\n" + body);
         EXPECT_EQ(reply.status, "404") << extra;
         EXPECT_EQ(SetValueOf001(), before) << extra;
     }
@@ -273,12 +270,15 @@ TEST_F(HttpServerTest, HeadAndBodyLimits) {
     EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + lines(101) + "\r\n").raw, "");
 
     const std::string before = SetValueOf001();
-    HttpTestReply reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n"
-                           "Content-Type: application/x-www-form-urlencoded\r\ncontent-length: 10\r\n\r\nh001_1=102");
+    HttpTestReply reply =
+        Exchange("POST /" + m_token +
+                 "/hoshu.html HTTP/1.0\r\n"
+                 "Content-Type: application/x-www-form-urlencoded\r\ncontent-length: 10\r\n\r\nh001_1=102");
     EXPECT_EQ(reply.status, "200");
     EXPECT_EQ(reply.body, kIndexPage);  // no form: no redirect
     EXPECT_EQ(SetValueOf001(), before);
-    reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n"
+    reply = Exchange("POST /" + m_token +
+                     "/hoshu.html HTTP/1.0\r\n"
                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: \r\n\r\n");
     EXPECT_EQ(reply.body, kIndexPage);
     EXPECT_EQ(SetValueOf001(), before);
@@ -325,8 +325,9 @@ TEST_F(HttpServerTest, PostedFormShowsOneMessageAndRedirects) {
     m_boxes.Clear();
     Post("/{T}/hoshu/16tansyuku_1.html", row("0100", "333", "1") + "&" + row("0149", "333", "1"));
     ASSERT_EQ(m_boxes.CallCount(), 1u);
-    EXPECT_EQ(m_boxes.Calls()[0].text,
-              "短縮番号0100番と0149番が重複して登録されています。\nこのままファイルの保存やダウンロードも可能ですが確認してください。"_sjis);
+    EXPECT_EQ(
+        m_boxes.Calls()[0].text,
+        "短縮番号0100番と0149番が重複して登録されています。\nこのままファイルの保存やダウンロードも可能ですが確認してください。"_sjis);
 }
 
 // A name posted to the extension page survives the two data scripts that

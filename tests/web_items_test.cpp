@@ -50,7 +50,12 @@ TEST_F(WebItemRegion, ReadsEachKindOfField) {
         {"59: position 101, zero-padded", 59, {101}, {{20, 7}}, "007"},
         {"14: dial digits, A written as 0, up to the empty nibble", 14, {3}, {{24, 0x12}, {25, 0xA3}}, "1203"},
         {"14: dial digits stop inside a byte", 14, {0}, {{0, 0x45}, {1, 0x60}}, "456"},
-        {"19: name with 0x80 0xF0", 19, {2}, {{16, 'A'}, {17, 0x80}, {18, 0xF0}, {19, 'B'}}, "A\x81\xCE" "B"},
+        {"19: name with 0x80 0xF0",
+         19,
+         {2},
+         {{16, 'A'}, {17, 0x80}, {18, 0xF0}, {19, 'B'}},
+         "A\x81\xCE"
+         "B"},
         {"6: no levels", 6, {1}, {{0, 1}}, ""},
         {"57: the walk ends on an index level", 57, {101, 1}, {{0, 1}}, ""},
         {"58: the walk ends on an index level", 58, {101, 1}, {{24, 1}}, ""},
@@ -81,7 +86,7 @@ TEST_F(WebItemRegion, AnIndexThatWouldLeaveTheRegionReadsNothing) {
     EXPECT_EQ(Text(14, {7}), "11");  // the last whole entry
     EXPECT_EQ(Text(14, {8}), "");
     EXPECT_EQ(Text(14, {65535}), "");
-    EXPECT_EQ(Text(34, {0}), "");    // byte 355 lies outside 64 bytes
+    EXPECT_EQ(Text(34, {0}), "");  // byte 355 lies outside 64 bytes
 }
 
 TEST_F(WebItemRegion, ResolvesAddressAndBitPosition) {
@@ -101,7 +106,8 @@ TEST_F(WebItemRegion, ResolvesAddressAndBitPosition) {
 TEST(WebItems, ItemsNotPlacedInTheImageAnswerEmpty) {
     const uint16_t values[] = {3};
     char out[8];
-    for (int item = 0; item < WEB_ITEM_COUNT; ++item) EXPECT_EQ(GetWebItemText(item, values, 1, out, sizeof out), 0u) << item;
+    for (int item = 0; item < WEB_ITEM_COUNT; ++item)
+        EXPECT_EQ(GetWebItemText(item, values, 1, out, sizeof out), 0u) << item;
 }
 
 }  // namespace

@@ -141,7 +141,10 @@ TEST_F(PageData, TelephoneKeysOfTheQueriedExtension) {
     std::vector<std::string> v = ArVals(s.text);
     ASSERT_EQ(v.size(), 108u);
     // Key 1 of the factory telephone 101: outside line 01 (label without its "c").
-    EXPECT_EQ(v[0], "\x8A" "O\x90\xFC" "01         ");
+    EXPECT_EQ(v[0],
+              "\x8A"
+              "O\x90\xFC"
+              "01         ");
     EXPECT_EQ(v[1], "B");
     EXPECT_EQ(v[2], "01");
     EXPECT_EQ(v[107], "36");
@@ -195,13 +198,18 @@ TEST_F(PageData, SpeedDialSourceFollowsTheDuplicateCheck) {
 
 TEST_F(PageData, ValuesAreEscapedAsJavaScriptStrings) {
     g_duplicateCheck = 0;
-    StoreCurrent(0, "1", "\x83\x5C" "A", "r");  // ソ: its trail byte is a backslash
+    StoreCurrent(0, "1",
+                 "\x83\x5C"
+                 "A",
+                 "r");  // ソ: its trail byte is a backslash
     // Item 19 (page 24, list 10) reads a name with a quote, a "<" and a control byte.
     std::vector<uint8_t> region(4096, 0);
     std::memcpy(region.data(), "A\"B<\\\x01", 6);
     SetWebItemRegion(region.data(), region.size());
 
-    EXPECT_EQ(ArVals(Build("16_1").text)[1], "\x83\x5C" "A");
+    EXPECT_EQ(ArVals(Build("16_1").text)[1],
+              "\x83\x5C"
+              "A");
     // The list ends with the eight values of m019_%d, whatever the ranges
     // found for the command fields before them.
     const std::vector<std::string> items = ArVals(Build("24_10").text);
@@ -250,8 +258,9 @@ TEST(FieldNameToCommand, MakesTheShowCommandAndTheDataField) {
         const char* command;
         int field;
     } cases[] = {
-        {"h000", "*000#", 0},          {"h001_2", "*0012#", 0},      {"h013_05s", "*01305##", 0},
-        {"h009_101sn3", "*009101##", 3}, {"h089_07n2", "*08907#", 2}, {"h030_101s_05", "*030101#05#", 0},
+        {"h000", "*000#", 0},        {"h001_2", "*0012#", 0},
+        {"h013_05s", "*01305##", 0}, {"h009_101sn3", "*009101##", 3},
+        {"h089_07n2", "*08907#", 2}, {"h030_101s_05", "*030101#05#", 0},
     };
     for (const auto& c : cases) {
         std::string command;
@@ -281,7 +290,7 @@ const char* CannedShow(uint8_t terminal, const char* text) {
     if (t == "*0012#") return "001=2-7c";
     if (t == "*002#") return "002=9c";
     if (t == "*9241#") return "9241=1-2c";  // a dash inside a value of a command without address
-    if (t == "*0031#") return "003=1-4";     // no closing "c"
+    if (t == "*0031#") return "003=1-4";    // no closing "c"
     return nullptr;
 }
 
@@ -324,7 +333,7 @@ TEST_F(RowCache, OuterValueNumberReplaysTheRowsOfEachSet) {
     EXPECT_EQ(g_commands[0], "249:*009101##");
     EXPECT_EQ(v[0], "1011");
     EXPECT_EQ(v[13], "1141");
-    EXPECT_EQ(v[14], "1012");   // h009_101sn2 replays the first row
+    EXPECT_EQ(v[14], "1012");  // h009_101sn2 replays the first row
     EXPECT_EQ(v[14 * 4 - 1], "1144");
     EXPECT_EQ(v[14 * 4], "1151");  // the next set reads again
     EXPECT_EQ(v.back(), "2484");
@@ -336,8 +345,7 @@ TEST_F(RowCache, InnerValueNumberReadsOneReply) {
 }
 
 TEST_F(RowCache, OneValueOfATwoFieldCommandFillsItsFields) {
-    EXPECT_EQ(Expand(Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0})),
-              (std::vector<std::string>{"5", "5", "6", "7"}));
+    EXPECT_EQ(Expand(Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0})), (std::vector<std::string>{"5", "5", "6", "7"}));
     EXPECT_EQ(g_commands.size(), 2u);
 }
 
@@ -359,10 +367,10 @@ TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
     } cases[] = {
         {"001=1-101c", 1, {"101"}},
         {"9241=0,1,0,0,5c      ", 5, {"0", "1", "0", "0", "5"}},
-        {"9241=1-2c", 1, {"1-2"}},     // no address fields: a dash is a value character
+        {"9241=1-2c", 1, {"1-2"}},  // no address fields: a dash is a value character
         {"001=1-1P-c,2c", 2, {"1P-c", "2"}},
         {"001=1-101", -1, {}},
-        {"001=101c", -1, {}},          // an address command without its echo
+        {"001=101c", -1, {}},  // an address command without its echo
         {"001", -1, {}},
         {"9241=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17c", 16, {}},
     };

@@ -38,8 +38,8 @@ const std::string SAMPLE = "①髙ｱソ\\~"_sjis;
 
 TEST_F(XmlReaderTest, ShiftJisBytesReachTheCallerUnchanged) {
     ASSERT_EQ(SAMPLE, "\x87\x40\xFB\xFC\xB1\x83\x5C\x5C\x7E");
-    for (const std::string& head : {std::string(DECLARATION), std::string("<?xml version=\"1.0\"?>"),
-                                    std::string(), std::string("<?xml version=\"1.0\" encoding=\"shift_jis\"?>")}) {
+    for (const std::string& head : {std::string(DECLARATION), std::string("<?xml version=\"1.0\"?>"), std::string(),
+                                    std::string("<?xml version=\"1.0\" encoding=\"shift_jis\"?>")}) {
         CXmlDocumentReader reader;
         ASSERT_EQ(reader.Load(Write("a.xml", head + "<root><name>" + SAMPLE + "</name></root>").c_str()), 1) << head;
         auto texts = reader.FindElements("name");

@@ -59,11 +59,11 @@ std::vector<uint16_t> PaddedValues(int width) {
 // Values of the records that an "m" record name reads.
 int RecordValueCount(char kind) {
     switch (kind) {
-    case '0': return 6;
-    case '1': return 1;
-    case '2': return 3;
-    case '3': return 15;
-    default: return 0;
+        case '0': return 6;
+        case '1': return 1;
+        case '2': return 3;
+        case '3': return 15;
+        default: return 0;
     }
 }
 
@@ -72,7 +72,8 @@ std::vector<Parameter> ParametersOf(int page, const FieldTemplate& t) {
     std::vector<Parameter> params;
     const bool show = !f.empty() && f[0] == 'h';
     const bool item = !f.empty() && f[0] == 'm' && !IsRecordRowName(f);
-    const CommandDescriptor& d = CommandDescriptorTable[show ? LookupCommandDescriptorText(f.c_str() + 1) : SENTINEL_COMMAND_ROW];
+    const CommandDescriptor& d =
+        CommandDescriptorTable[show ? LookupCommandDescriptorText(f.c_str() + 1) : SENTINEL_COMMAND_ROW];
     unsigned field = 1;  // the address field the next conversion types
     size_t i = 1;
     while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
@@ -206,10 +207,10 @@ private:
 
 std::string SourceName(FieldRangeSource s) {
     switch (s) {
-    case FieldRangeSource::Fixed: return "Fixed";
-    case FieldRangeSource::Given: return "Given";
-    case FieldRangeSource::Found: return "Found";
-    case FieldRangeSource::Open: return "Open";
+        case FieldRangeSource::Fixed: return "Fixed";
+        case FieldRangeSource::Given: return "Given";
+        case FieldRangeSource::Found: return "Found";
+        case FieldRangeSource::Open: return "Open";
     }
     return "Open";
 }

@@ -177,8 +177,8 @@ void CEasyHttpServer::Stop() {
 
 std::string CEasyHttpServer::GetBrowserUrl() const {
     if (!IsRunning()) return {};
-    return std::string("http://") + HTTP_LOOPBACK_ADDRESS + ":" + std::to_string(m_state->port) + "/" +
-           m_state->token + "/";
+    return std::string("http://") + HTTP_LOOPBACK_ADDRESS + ":" + std::to_string(m_state->port) + "/" + m_state->token +
+           "/";
 }
 
 // ---- The accept thread ------------------------------------------------------

@@ -106,8 +106,8 @@ const char* HttpContentTypeOf(const std::string& fileName) {
         const char* extension;
         const char* type;
     } kTypes[] = {
-        {".txt", "text/plain"},   {".html", "text/html"}, {".htm", "text/html"},
-        {".gif", "image/gif"},    {".jpeg", "image/jpeg"}, {".bmp", "image/bmp"},
+        {".txt", "text/plain"}, {".html", "text/html"},  {".htm", "text/html"},
+        {".gif", "image/gif"},  {".jpeg", "image/jpeg"}, {".bmp", "image/bmp"},
     };
     const size_t dot = fileName.rfind('.');
     if (dot != std::string::npos) {
@@ -370,7 +370,7 @@ void CEasyHttpWorker::SendFile(const std::string& fileName) {
     // Only what lies inside the page folder, symbolic links resolved.
     const std::string root = RealPath(WithSlashes(config.documentRoot));
     const std::string real = RealPath(fileName);
-    struct stat status{};
+    struct stat status {};
     if (root.empty() || real.empty() || !(real == root || StartsWith(real, root + "/")) ||
         stat(real.c_str(), &status) != 0) {
         SendResponseHeader(404, "", 0);

@@ -25,8 +25,8 @@ constexpr char OPENER[] = "<!--\r\n";
 constexpr char VALUES_OPENER[] = "arVals=[ \"";
 constexpr char SEPARATOR[] = "\",\"";
 constexpr char CLOSING[] = "];\r\n//-->";
-constexpr size_t VALUES_OPENER_LENGTH = sizeof VALUES_OPENER - 1;   // 10
-constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;            // written over two characters
+constexpr size_t VALUES_OPENER_LENGTH = sizeof VALUES_OPENER - 1;  // 10
+constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;          // written over two characters
 
 // The decimal number at the start of `text`; `limit` + 1 for a larger one.
 unsigned long ReadDecimal(const char* text, unsigned long limit) {
@@ -58,9 +58,9 @@ PageRow& AppendRow(PageRowCache& cache, size_t emptyValues) {
 
 const char* CallerKindText(uint8_t kind) {
     switch (kind) {
-    case 0: return CALLER_KIND_INTERCOM;
-    case 1: return CALLER_KIND_KEMTORU;
-    default: return CALLER_KIND_EXTENSION;
+        case 0: return CALLER_KIND_INTERCOM;
+        case 1: return CALLER_KIND_KEMTORU;
+        default: return CALLER_KIND_EXTENSION;
     }
 }
 
@@ -287,17 +287,12 @@ int FieldNameToCommand(std::string& command, const std::string& name) {
         const char stop = i < name.size() ? name[i] : '\0';
         ++i;
         switch (stop) {
-        case '_':
-            break;
-        case 's':
-            command += '#';
-            break;
-        case 'n':
-            command += '#';
-            return i < name.size() && IsDigit(name[i]) ? name[i] - '0' : 0;
-        default:  // end of the name, a blank or a double quote
-            command += '#';
-            return 0;
+            case '_': break;
+            case 's': command += '#'; break;
+            case 'n': command += '#'; return i < name.size() && IsDigit(name[i]) ? name[i] - '0' : 0;
+            default:  // end of the name, a blank or a double quote
+                command += '#';
+                return 0;
         }
     }
 }
@@ -341,11 +336,11 @@ int FetchPageRowValues(const std::string& name, PageRowCache& cache) {
     if (kind == 'i') return FetchKeyRow(name, cache);
     if (kind == 'm' && name.size() >= 4) {
         switch (name[3]) {
-        case '0': return FetchSpeedDialRow(name, cache);
-        case '1': return FetchPositionNumberRow(name, cache);
-        case '2': return FetchDirectoryRow(name, cache);
-        case '3': return FetchCallHistoryRow(name, cache);
-        default: break;
+            case '0': return FetchSpeedDialRow(name, cache);
+            case '1': return FetchPositionNumberRow(name, cache);
+            case '2': return FetchDirectoryRow(name, cache);
+            case '3': return FetchCallHistoryRow(name, cache);
+            default: break;
         }
     }
     AppendRow(cache, 1);
@@ -509,7 +504,8 @@ int BuildPageValues(const char* key, char* out, size_t limit, const char* query)
     if (!underscore) return -1;
     const unsigned long page = ReadDecimal(key, PAGE_COUNT);
     const unsigned long list = ReadDecimal(underscore + 1, 1000);
-    if (page < 1 || page > PAGE_COUNT || list < 1 || list > static_cast<unsigned long>(PageListCount(static_cast<int>(page))))
+    if (page < 1 || page > PAGE_COUNT || list < 1 ||
+        list > static_cast<unsigned long>(PageListCount(static_cast<int>(page))))
         return -1;
     const FieldList& fields = *PageList(static_cast<int>(page), static_cast<int>(list));
 

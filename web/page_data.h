@@ -37,14 +37,14 @@ constexpr size_t PAGE_ROW_VALUE_LIMIT = 16;
 // The rows of one script and where its values go.
 struct PageRowCache {
     std::vector<PageRow> rows;
-    size_t currentRow = 0;      // the row whose values the next name reads
-    std::string cacheKey;       // the name that started the cached rows
-    size_t keyLength = 1;       // leading characters of cacheKey that are compared
-    int replayIndex = 0;        // -1, 0, or the rows replayed so far
-    int multiRowCount = 0;      // rows since the last emptying that held more than one value
+    size_t currentRow = 0;          // the row whose values the next name reads
+    std::string cacheKey;           // the name that started the cached rows
+    size_t keyLength = 1;           // leading characters of cacheKey that are compared
+    int replayIndex = 0;            // -1, 0, or the rows replayed so far
+    int multiRowCount = 0;          // rows since the last emptying that held more than one value
     std::string* output = nullptr;  // the script being written
-    size_t limit = 0;           // bytes the whole script may take
-    bool overflow = false;      // the script no longer fits: nothing more is read
+    size_t limit = 0;               // bytes the whole script may take
+    bool overflow = false;          // the script no longer fits: nothing more is read
 
     void Clear();
 };

@@ -23,8 +23,10 @@ using S = FieldRangeSource;
 const std::vector<FieldMapRow>& FieldMapRows() {
 #define FIELD_LIST(p, l) {RowKind::List, p, l, nullptr, S::Fixed, 0, {}, {}},
 #define PAGE_ALIAS(p, of) {RowKind::Alias, p, of, nullptr, S::Fixed, 0, {}, {}},
-#define LOOP(...) {__VA_ARGS__}
-#define RANGES(...) {__VA_ARGS__}
+#define LOOP(...) \
+    { __VA_ARGS__ }
+#define RANGES(...) \
+    { __VA_ARGS__ }
 #define FIELD(p, l, f, src, rep, loop, ranges) {RowKind::Field, p, l, f, S::src, rep, loop, ranges},
     static const std::vector<FieldMapRow> rows = {
 #include "web/field_map.def"
@@ -58,16 +60,14 @@ PageFieldMap BuildMap() {
         if (row.page < 1 || row.page > PAGE_COUNT) continue;
         FieldMapPage& page = map.pages[row.page - 1];
         switch (row.kind) {
-        case RowKind::Alias:
-            aliases.emplace_back(row.page, row.list);
-            break;
-        case RowKind::List:
-            if (row.list == static_cast<int>(page.lists.size()) + 1) page.lists.emplace_back();
-            break;
-        case RowKind::Field:
-            if (row.list >= 1 && row.list <= static_cast<int>(page.lists.size()))
-                page.lists[row.list - 1].templates.push_back(MakeTemplate(row));
-            break;
+            case RowKind::Alias: aliases.emplace_back(row.page, row.list); break;
+            case RowKind::List:
+                if (row.list == static_cast<int>(page.lists.size()) + 1) page.lists.emplace_back();
+                break;
+            case RowKind::Field:
+                if (row.list >= 1 && row.list <= static_cast<int>(page.lists.size()))
+                    page.lists[row.list - 1].templates.push_back(MakeTemplate(row));
+                break;
         }
     }
     for (auto [page, of] : aliases) {

@@ -30,14 +30,14 @@ struct FieldRange {
 };
 
 struct FieldTemplate {
-    std::string format;   // name format with up to four "%d"-style conversions
-    int setCount = 0;     // range sets (per block, for a paged template)
-    int paramCount = 0;   // conversions of the format
+    std::string format;  // name format with up to four "%d"-style conversions
+    int setCount = 0;    // range sets (per block, for a paged template)
+    int paramCount = 0;  // conversions of the format
     // Above 1: a paged template of that many blocks; 1: plain; 0 or less:
     // parameter -repeat takes the request's query number.
     int repeat = 0;
     int8_t loopOrder[FIELD_PARAMETER_LIMIT] = {};  // [k]: parameter of loop level k (0 innermost)
-    std::vector<FieldRange> ranges;  // paramCount per set, the sets one after the other
+    std::vector<FieldRange> ranges;                // paramCount per set, the sets one after the other
     FieldRangeSource source = FieldRangeSource::Fixed;
 
     bool IsPaged() const { return repeat > 1; }

@@ -56,10 +56,10 @@ constexpr WebItemLevel kItem45[] = {
     {WEB_LEVEL_NUMBER, 1, 3, 0, 1, 0, "%1d"},
 };
 // Positions 101-112, 113-116 and 117-120 lie in three runs of their own.
-#define POSITION_LEVELS(stride, second, third)                \
-    {WEB_LEVEL_ALTERNATIVE, 101, 112, 0, stride},             \
-        {WEB_LEVEL_ALTERNATIVE, 113, 116, second, stride},    \
-        {WEB_LEVEL_INDEX, 117, 120, third, stride}
+#define POSITION_LEVELS(stride, second, third)                                                         \
+    {WEB_LEVEL_ALTERNATIVE, 101, 112, 0, stride}, {WEB_LEVEL_ALTERNATIVE, 113, 116, second, stride}, { \
+        WEB_LEVEL_INDEX, 117, 120, third, stride                                                       \
+    }
 // Byte 3 of the position's 12-byte entry.
 constexpr WebItemLevel kItem54[] = {
     POSITION_LEVELS(12, 192, 288),
@@ -97,14 +97,13 @@ struct TableEntry {
 // No setting of the console is known to lie at these items' bytes, so none
 // of them is placed in the image yet.
 constexpr TableEntry kTable[] = {
-    {1, kNoLevels},       {2, kNoLevels},       {6, kNoLevels},       {12, kNoLevels},
-    {14, Item(kItem14)},  {19, Item(kItem19)},  {20, kNoLevels},      {27, Item(kItem27)},
-    {28, Item(kItem28)},  {29, kNoLevels},      {30, kNoLevels},      {34, Item(kItem34)},
-    {35, Item(kItem35)},  {37, Item(kItem37)},  {40, kNoLevels},      {42, kNoLevels},
-    {43, kNoLevels},      {44, Item(kItem44)},  {45, Item(kItem45)},  {50, kNoLevels},
-    {54, Item(kItem54)},  {57, Item(kItem57)},  {58, Item(kItem58)},  {59, Item(kItem59)},
-    {61, kNoLevels},      {62, kNoLevels},      {63, kNoLevels},      {70, kNoLevels},
-    {71, kNoLevels},      {72, kNoLevels},      {73, kNoLevels},
+    {1, kNoLevels},      {2, kNoLevels},      {6, kNoLevels},      {12, kNoLevels},     {14, Item(kItem14)},
+    {19, Item(kItem19)}, {20, kNoLevels},     {27, Item(kItem27)}, {28, Item(kItem28)}, {29, kNoLevels},
+    {30, kNoLevels},     {34, Item(kItem34)}, {35, Item(kItem35)}, {37, Item(kItem37)}, {40, kNoLevels},
+    {42, kNoLevels},     {43, kNoLevels},     {44, Item(kItem44)}, {45, Item(kItem45)}, {50, kNoLevels},
+    {54, Item(kItem54)}, {57, Item(kItem57)}, {58, Item(kItem58)}, {59, Item(kItem59)}, {61, kNoLevels},
+    {62, kNoLevels},     {63, kNoLevels},     {70, kNoLevels},     {71, kNoLevels},     {72, kNoLevels},
+    {73, kNoLevels},
 };
 
 const uint8_t* g_regionStart = nullptr;

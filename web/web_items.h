@@ -14,8 +14,8 @@ constexpr uint8_t WEB_LEVEL_INDEX = 0;
 constexpr uint8_t WEB_LEVEL_ALTERNATIVE = 1;  // an index level with another choice after it
 constexpr uint8_t WEB_LEVEL_TEXT = 2;
 constexpr uint8_t WEB_LEVEL_NUMBER = 3;
-constexpr uint8_t WEB_LEVEL_BITS = 4;         // 4..35: a bit field of kind - 3 bits
-constexpr uint8_t WEB_LEVEL_BIT_GROUP = 36;   // 36..: kind - 35 bits chosen by the index
+constexpr uint8_t WEB_LEVEL_BITS = 4;        // 4..35: a bit field of kind - 3 bits
+constexpr uint8_t WEB_LEVEL_BIT_GROUP = 36;  // 36..: kind - 35 bits chosen by the index
 
 // WebItemContext::direction
 constexpr int WEB_ITEM_RESOLVING = 0;
@@ -27,11 +27,11 @@ struct WebItemLevel;
 struct WebItemContext {
     int direction = WEB_ITEM_RESOLVING;
     char* text = nullptr;
-    size_t textLength = 0;          // in: the room; out: the length produced
+    size_t textLength = 0;  // in: the room; out: the length produced
     const uint8_t* address = nullptr;
-    size_t fieldLength = 0;         // bytes of the field
-    unsigned bitWidth = 0;          // bit fields: the bits of the value
-    unsigned bitPosition = 0;       // bit fields: the lowest bit
+    size_t fieldLength = 0;    // bytes of the field
+    unsigned bitWidth = 0;     // bit fields: the bits of the value
+    unsigned bitPosition = 0;  // bit fields: the lowest bit
     const WebItemLevel* finalLevel = nullptr;
 };
 
@@ -39,10 +39,10 @@ using WebItemConverter = int (*)(WebItemContext& context);
 
 struct WebItemLevel {
     uint8_t kind;
-    uint16_t lo, hi;      // accepted index values; hi below lo takes any value
-    uint16_t offset;      // added to the address when the level is taken
-    uint16_t length;      // index levels: stride; field levels: bytes
-    uint8_t bit = 0;      // field levels: the lowest bit
+    uint16_t lo, hi;  // accepted index values; hi below lo takes any value
+    uint16_t offset;  // added to the address when the level is taken
+    uint16_t length;  // index levels: stride; field levels: bytes
+    uint8_t bit = 0;  // field levels: the lowest bit
     const char* format = nullptr;
     WebItemConverter converter = nullptr;
 };

@@ -16,8 +16,7 @@ CPasswordDialog::CPasswordDialog(QWidget* parent) : FramedDialog(parent, APP_PAS
     m_password = PlaceControl(new QLineEdit(this), u, IDC_PASSWORD_EDIT, 25, 44, 100, 13);
     m_password->setMaxLength(PASSWORD_LENGTH);
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_password));
+    m_password->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_password));
     AddOkButton(16, 86, 50, 14);
     AddCancelButton(APP_CANCEL_BUTTON, 84, 86, 50, 14);
     m_password->setFocus();

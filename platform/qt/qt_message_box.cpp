@@ -23,30 +23,29 @@ std::vector<Button> ButtonsOf(uint32_t buttons) {
     const Button yes{IDYES, QT_BUTTON_YES, QMessageBox::YesRole};
     const Button no{IDNO, QT_BUTTON_NO, QMessageBox::NoRole};
     switch (buttons & 0xF) {
-    case MB_OKCANCEL: return {ok, cancel};
-    case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, QT_BUTTON_ABORT, QMessageBox::RejectRole},
-                {IDRETRY, QT_BUTTON_RETRY, QMessageBox::AcceptRole},
-                {IDIGNORE, QT_BUTTON_IGNORE, QMessageBox::AcceptRole}};
-    case MB_YESNOCANCEL: return {yes, no, cancel};
-    case MB_YESNO: return {yes, no};
-    case MB_RETRYCANCEL: return {{IDRETRY, QT_BUTTON_RETRY, QMessageBox::AcceptRole}, cancel};
-    default: return {ok};
+        case MB_OKCANCEL: return {ok, cancel};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, QT_BUTTON_ABORT, QMessageBox::RejectRole},
+                    {IDRETRY, QT_BUTTON_RETRY, QMessageBox::AcceptRole},
+                    {IDIGNORE, QT_BUTTON_IGNORE, QMessageBox::AcceptRole}};
+        case MB_YESNOCANCEL: return {yes, no, cancel};
+        case MB_YESNO: return {yes, no};
+        case MB_RETRYCANCEL: return {{IDRETRY, QT_BUTTON_RETRY, QMessageBox::AcceptRole}, cancel};
+        default: return {ok};
     }
 }
 
 QMessageBox::Icon IconOf(uint32_t icon) {
     switch (icon) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+        case MB_ICONERROR: return QMessageBox::Critical;
+        case MB_ICONQUESTION: return QMessageBox::Question;
+        case MB_ICONWARNING: return QMessageBox::Warning;
+        case MB_ICONINFORMATION: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
     }
 }
 
-int RunBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
-           uint32_t icon) {
+int RunBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons, uint32_t icon) {
     QMessageBox box(QtWindowBinding::WidgetOf(owner));
     box.setFont(DialogFont());
     box.setWindowTitle(FromCp932(caption));
@@ -73,8 +72,8 @@ int RunBox(WindowHandle owner, const std::string& text, const std::string& capti
 
 }  // namespace
 
-int QtMessageBox::Show(WindowHandle owner, const std::string& text, const std::string& caption,
-                       uint32_t buttons, uint32_t icon) {
+int QtMessageBox::Show(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
+                       uint32_t icon) {
     return RunOnUiThread([&] { return RunBox(owner, text, caption, buttons, icon); });
 }
 

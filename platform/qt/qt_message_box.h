@@ -12,8 +12,8 @@
 // waits for the answer.
 class QtMessageBox : public IMessageBox {
 public:
-    int Show(WindowHandle owner, const std::string& text, const std::string& caption,
-             uint32_t buttons, uint32_t icon) override;
+    int Show(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
+             uint32_t icon) override;
     // Runs the dialog set by SetDialog on the user-interface thread; without
     // one, the default error box.
     int ShowDialog(const std::string& text) override;

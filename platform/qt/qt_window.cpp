@@ -42,7 +42,8 @@ void Wake(const std::shared_ptr<QtWindowBinding::Shared>& shared) {
     if (!shared->target || !shared->drain || shared->scheduled) return;
     shared->scheduled = true;
     // Queued to the widget: Qt drops the call if the widget is gone first.
-    QMetaObject::invokeMethod(shared->target, [shared] { RunDrain(shared); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        shared->target, [shared] { RunDrain(shared); }, Qt::QueuedConnection);
 }
 
 }  // namespace

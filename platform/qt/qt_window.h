@@ -21,8 +21,8 @@ template <typename Call>
 auto RunOnUiThread(Call call) -> decltype(call()) {
     if (OnUiThread()) return call();
     decltype(call()) result{};
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { result = call(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { result = call(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

@@ -39,10 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnsureStartState();
     const std::string input = InputText(data, size);
     const CallHistoryField texts[] = {
-        CallHistoryField::Date,       CallHistoryField::CallTime,       CallHistoryField::RingEndTime,
-        CallHistoryField::CallerExtension, CallHistoryField::CallerName, CallHistoryField::CalledParty,
-        CallHistoryField::CallBackCaller,  CallHistoryField::Answerer,   CallHistoryField::EndTime,
-        CallHistoryField::TalkTime,   CallHistoryField::ReasonCode,
+        CallHistoryField::Date,           CallHistoryField::CallTime,
+        CallHistoryField::RingEndTime,    CallHistoryField::CallerExtension,
+        CallHistoryField::CallerName,     CallHistoryField::CalledParty,
+        CallHistoryField::CallBackCaller, CallHistoryField::Answerer,
+        CallHistoryField::EndTime,        CallHistoryField::TalkTime,
+        CallHistoryField::ReasonCode,
     };
     const int columnOf[] = {1, 2, 3, 4, 5, 7, 9, 10, 12, 13, 15};
     for (const std::string& row : SplitText(input, '\n')) {

@@ -93,8 +93,7 @@ std::string DescribeStartStateChanges() {
     std::string changes;
     auto add = [&changes](const std::string& name) { changes += (changes.empty() ? "" : ", ") + name; };
     for (const ImageAreaSpan& area : ImageAreaSpans()) {
-        if (std::memcmp(ImageBase() + area.offset, g_start->image.data() + area.offset, area.size) != 0)
-            add(area.name);
+        if (std::memcmp(ImageBase() + area.offset, g_start->image.data() + area.offset, area.size) != 0) add(area.name);
     }
     {
         // The guards themselves never change; compared whole, nothing is missed.
@@ -177,8 +176,7 @@ void PlayScript(int far, const std::string& script) {
     }
     ::shutdown(far, SHUT_WR);
     char sink[4096];
-    while (::recv(far, sink, sizeof sink, 0) > 0) {
-    }
+    while (::recv(far, sink, sizeof sink, 0) > 0) {}
     ::close(far);
 }
 

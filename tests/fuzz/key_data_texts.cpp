@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char label[KEY_LABEL_SIZE];
         char codeText[KEY_CODE_TEXT_SIZE];
         KeyAssignmentToText(text.get(), label, codeText);
-        if (strnlen(label, KEY_LABEL_SIZE) == KEY_LABEL_SIZE || strnlen(codeText, KEY_CODE_TEXT_SIZE) == KEY_CODE_TEXT_SIZE)
+        if (strnlen(label, KEY_LABEL_SIZE) == KEY_LABEL_SIZE ||
+            strnlen(codeText, KEY_CODE_TEXT_SIZE) == KEY_CODE_TEXT_SIZE)
             __builtin_trap();  // both are NUL-terminated inside their buffers
     }
     RestoreStartState();

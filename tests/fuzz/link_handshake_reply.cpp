@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         link.m_state = LINK_STATE_HANDSHAKE;
         link.m_header = std::make_unique<HttpHeaderRecord>();
         link.m_clientSocket = unit.TakeNear();
-        if (link.RequestUnitInfo() == 1 && !link.m_tempFiles[0].empty() &&
-            std::filesystem::exists(link.m_tempFiles[0]))
+        if (link.RequestUnitInfo() == 1 && !link.m_tempFiles[0].empty() && std::filesystem::exists(link.m_tempFiles[0]))
             __builtin_trap();  // the document carries the password: it never stays
     }
     EmptyFuzzFolder();

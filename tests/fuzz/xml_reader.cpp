@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = WriteFuzzFile("input.xml", InputText(data, size));
     CXmlDocumentReader reader;
     if (reader.Load(path.c_str()) == 1) {
-        for (const char* tag : {"systan", "naisen", "naityaklog", "fw_ver", "dev_type", "password", "root",
-                                "USER", "CHECK"})
+        for (const char* tag :
+             {"systan", "naisen", "naityaklog", "fw_ver", "dev_type", "password", "root", "USER", "CHECK"})
             reader.FindElements(tag);
     }
     return 0;

@@ -28,9 +28,9 @@ TEST(HostAddressDialogGuiTest, OkChecksTheTypedHost) {
         std::string host;     // handed to the link
     } cases[] = {
         {u"", 0, APP_HOST_EMPTY, ""},
-        {u"\u30db\u30b9\u30c8", 0, APP_HOST_NOT_HALF_WIDTH, ""},    // full-width katakana
-        {u"pbx\U0001F600", 0, APP_HOST_NOT_HALF_WIDTH, ""},          // nothing in Shift_JIS holds it
-        {u"\uff8e\uff7d\uff84", IDOK, "", "\xce\xbd\xc4"},             // half-width katakana
+        {u"\u30db\u30b9\u30c8", 0, APP_HOST_NOT_HALF_WIDTH, ""},  // full-width katakana
+        {u"pbx\U0001F600", 0, APP_HOST_NOT_HALF_WIDTH, ""},       // nothing in Shift_JIS holds it
+        {u"\uff8e\uff7d\uff84", IDOK, "", "\xce\xbd\xc4"},        // half-width katakana
         {u"192.168.1.20", IDOK, "", "192.168.1.20"},
     };
     for (const Case& c : cases) {
@@ -118,7 +118,9 @@ TEST_F(WriteConfirmDialogGuiTest, TicksToggleTheirBlocksAndOkNeedsOne) {
     struct Label {
         int id;
         const char16_t* text;
-    } labels[] = {{2566, u"0000\uff5e0499"}, {2567, u"0500\uff5e0999"}, {2585, u"9500\uff5e9999"},
+    } labels[] = {{2566, u"0000\uff5e0499"},
+                  {2567, u"0500\uff5e0999"},
+                  {2585, u"9500\uff5e9999"},
                   {2590, u"\u5185\u7dda\u96fb\u8a71\u5e33\u3092\u66f8\u8fbc\u3059\u308b"}};
     for (const Label& l : labels) {
         auto* box = FindControl<QCheckBox>(&dialog, l.id);

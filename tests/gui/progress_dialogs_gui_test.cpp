@@ -28,10 +28,13 @@ TEST(ProgressDialogsGuiTest, AfterCreationTheModeTextAndZero) {
         int mode;
         const char16_t* text;
     } cases[] = {
-        {PROGRESS_MODE_READ, u"\u96fb\u8a71\u5e33\u30c7\u30fc\u30bf\u306e\u8aad\u8fbc\u5b9f\u884c\u4e2d\u3067\u3059\u3002"},
-        {PROGRESS_MODE_WRITE, u"\u96fb\u8a71\u5e33\u30c7\u30fc\u30bf\u306e\u66f8\u8fbc\u5b9f\u884c\u4e2d\u3067\u3059\u3002"},
+        {PROGRESS_MODE_READ,
+         u"\u96fb\u8a71\u5e33\u30c7\u30fc\u30bf\u306e\u8aad\u8fbc\u5b9f\u884c\u4e2d\u3067\u3059\u3002"},
+        {PROGRESS_MODE_WRITE,
+         u"\u96fb\u8a71\u5e33\u30c7\u30fc\u30bf\u306e\u66f8\u8fbc\u5b9f\u884c\u4e2d\u3067\u3059\u3002"},
         {PROGRESS_MODE_HISTORY,
-         u"\u5185\u7dda\u7740\u4fe1\u5c65\u6b74\u30c7\u30fc\u30bf\u306e\u8aad\u8fbc\u5b9f\u884c\u4e2d\u3067\u3059\u3002"},
+         u"\u5185\u7dda\u7740\u4fe1\u5c65\u6b74\u30c7\u30fc\u30bf\u306e\u8aad\u8fbc\u5b9f\u884c\u4e2d\u3067\u3059"
+         u"\u3002"},
     };
     for (const Case& c : cases) {
         auto dialog = Created(ProgressKind::Transfer, c.mode);

@@ -52,7 +52,10 @@ QPushButton* ButtonWithText(QMessageBox* box, const QString& text) {
 TEST(QtMessageBoxGuiTest, AnotherThreadAsksWhileTheUserInterfaceRunsItsLoop) {
     std::string text = std::string(APP_HOST_EMPTY) + "<i>";
     int answer = AnswerFromAnotherThread<QMessageBox>(
-        [&] { return ShowMessageBox(NO_WINDOW, text, MessageForm::Caption(), MB_YESNOCANCEL | MB_DEFBUTTON2, MB_ICONQUESTION); },
+        [&] {
+            return ShowMessageBox(NO_WINDOW, text, MessageForm::Caption(), MB_YESNOCANCEL | MB_DEFBUTTON2,
+                                  MB_ICONQUESTION);
+        },
         [&](QMessageBox* box) {
             EXPECT_EQ(box->windowTitle(), QString::fromUtf16(u"\u30a8\u30e9\u30fc"));
             EXPECT_EQ(box->text(), FromCp932(text));

@@ -29,4 +29,3 @@ bool IsProbeLinkVerb(const std::string& verb);
 
 // fields[0] is the verb, the rest its fields as above.
 std::string RunProbeLinkVerb(const std::vector<std::string>& fields);
-

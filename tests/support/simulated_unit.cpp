@@ -53,12 +53,12 @@ int HexValue(char c) {
 
 const char* ReasonOf(int code) {
     switch (code) {
-    case 200: return "OK";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+        case 200: return "OK";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default: return "Status";
     }
 }
 
@@ -210,8 +210,7 @@ int SimulatedUnit::Start() {
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(m_config.port));
     ::inet_pton(AF_INET, m_config.address.c_str(), &a.sin_addr);
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listenFd, 4) != 0)
-        return -1;
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listenFd, 4) != 0) return -1;
     socklen_t len = sizeof a;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &len);
     m_thread = std::thread([this] { Run(); });
@@ -238,9 +237,7 @@ bool SimulatedUnit::Wait(int limitMs) {
     return true;
 }
 
-uint64_t SimulatedUnit::Now() const {
-    return m_config.clock ? m_config.clock() : MonotonicMs();
-}
+uint64_t SimulatedUnit::Now() const { return m_config.clock ? m_config.clock() : MonotonicMs(); }
 
 void SimulatedUnit::Record(uint64_t time, Link link, bool fromTool, bool clear, const std::string& bytes) {
     std::lock_guard lock(m_mutex);
@@ -366,8 +363,8 @@ bool SimulatedUnit::Handshake(Connection& c) {
     const int code = m_config.handshakeStatus;
     std::string body;
     if (code == 200) {
-        body = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<fw_ver>" +
-               m_config.firmwareVersion + "</fw_ver>\r\n<dev_type>" + m_config.deviceType + "</dev_type>\r\n";
+        body = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<fw_ver>" + m_config.firmwareVersion +
+               "</fw_ver>\r\n<dev_type>" + m_config.deviceType + "</dev_type>\r\n";
         if (!m_config.omitPassword) body += "<password>" + m_config.password + "</password>\r\n";
         body += "</root>\r\n";
     }
@@ -458,8 +455,7 @@ bool SimulatedUnit::ServeToTool(Connection& c, const std::string& name) {
         return false;
     }
     const int plain = m_config.plainFetchStatus;
-    if (!c.Send("HTTP/1.1 " + std::to_string(plain) + " " + ReasonOf(plain) + "\r\nContent-Length: 0\r\n\r\n",
-                true))
+    if (!c.Send("HTTP/1.1 " + std::to_string(plain) + " " + ReasonOf(plain) + "\r\nContent-Length: 0\r\n\r\n", true))
         return false;
     if (plain != 401 && (plain < 200 || plain > 299)) return false;
     if (!c.ReadHead(head, arrived)) {

@@ -53,13 +53,13 @@ struct SimulatedUnitConfig {
 
     // ---- Fault switches ----
     int handshakeStatus = 200;
-    bool noReasonPhrase = false;     // handshake status line without its reason
-    bool noContentLength = false;    // handshake reply without Content-Length
-    bool shortHandshakeBody = false; // announce more than is sent, then close
-    int plainFetchStatus = 401;      // answer to the tool's plain file request
-    bool shortFileBody = false;      // a served file arrives short, then close
+    bool noReasonPhrase = false;      // handshake status line without its reason
+    bool noContentLength = false;     // handshake reply without Content-Length
+    bool shortHandshakeBody = false;  // announce more than is sent, then close
+    int plainFetchStatus = 401;       // answer to the tool's plain file request
+    bool shortFileBody = false;       // a served file arrives short, then close
     bool noConnectBack = false;
-    bool omitPassword = false;       // handshake document without "password"
+    bool omitPassword = false;  // handshake document without "password"
 
     // Real-time bound of every socket wait of the unit, in milliseconds.
     int waitLimitMs = 15000;

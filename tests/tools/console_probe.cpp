@@ -328,8 +328,8 @@ std::string Answer(const std::string& line) {
         std::string folder = slash == std::string::npos ? "./" : parts[2].substr(0, slash + 1);
         std::string name = slash == std::string::npos ? parts[2] : parts[2].substr(slash + 1);
         SetDataFileLocation(folder, name);
-        int result = verb == "export" ? ExportDataFile(static_cast<int>(*kind))
-                                      : ImportDataFile(static_cast<int>(*kind));
+        int result =
+            verb == "export" ? ExportDataFile(static_cast<int>(*kind)) : ImportDataFile(static_cast<int>(*kind));
         return std::to_string(result);
     }
     if (verb == "sd") {
@@ -370,8 +370,8 @@ std::string Answer(const std::string& line) {
         PreparePageDataCopies(g_phoneBookPosted);
         // The buffer and the limit with which the web editor's worker asks.
         std::vector<char> script(1024000);
-        const int result = BuildPageValues(parts[1].c_str(), script.data(), 12000,
-                                           parts[2].empty() ? nullptr : parts[2].c_str());
+        const int result =
+            BuildPageValues(parts[1].c_str(), script.data(), 12000, parts[2].empty() ? nullptr : parts[2].c_str());
         if (result < 0) return "-1";
         return Escape(script.data(), strlen(script.data()));
     }
@@ -379,8 +379,7 @@ std::string Answer(const std::string& line) {
         if (parts.size() != 3) return "error: key needs T and CODE";
         auto terminal = ParseNumber(parts[1]);
         auto code = ParseHexCode(parts[2]);
-        if (!terminal || TerminalLineOf(static_cast<int>(*terminal)) == nullptr)
-            return "error: T is a terminal 1-249";
+        if (!terminal || TerminalLineOf(static_cast<int>(*terminal)) == nullptr) return "error: T is a terminal 1-249";
         if (!code) return "error: CODE is one to four hex digits";
         return PressKey(static_cast<uint8_t>(*terminal), *code);
     }
@@ -389,9 +388,9 @@ std::string Answer(const std::string& line) {
         std::string path, body, error;
         if (!Unescape(parts[1], path, error) || !Unescape(parts[2], body, error)) return "error: " + error;
         const int steps = ApplyFormRequest(path, body.c_str(), g_phoneBookPosted);
-        return std::to_string(steps) + "\t" + std::to_string(g_usageError) + "\t" +
-               std::to_string(g_usageErrorNumber) + "\t" + std::to_string(g_duplicateCount) + "\t" +
-               std::to_string(g_duplicatePairs[0].lower) + "\t" + std::to_string(g_duplicatePairs[0].higher);
+        return std::to_string(steps) + "\t" + std::to_string(g_usageError) + "\t" + std::to_string(g_usageErrorNumber) +
+               "\t" + std::to_string(g_duplicateCount) + "\t" + std::to_string(g_duplicatePairs[0].lower) + "\t" +
+               std::to_string(g_duplicatePairs[0].higher);
     }
     if (verb == "serve") return Serve(parts);
     if (verb == "stop") return "error: stop takes no argument";
