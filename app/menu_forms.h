@@ -86,7 +86,7 @@ private:
     bool m_closed = false;
 };
 
-class PhoneBookMenuForm : public MenuServerForm {
+class PhoneBookMenuForm final : public MenuServerForm {
 public:
     explicit PhoneBookMenuForm(std::unique_ptr<IEditorServer> server = MakeEditorServer());
 
@@ -115,7 +115,7 @@ private:
     std::function<void()> m_runFileDialog;
 };
 
-class CallHistoryMenuForm : public MenuServerForm {
+class CallHistoryMenuForm final : public MenuServerForm {
 public:
     explicit CallHistoryMenuForm(std::unique_ptr<IEditorServer> server = MakeEditorServer());
 
