@@ -76,7 +76,7 @@ int ProgressState::PumpPasses() const { return m_kind == ProgressKind::Transfer 
 
 void ProgressState::Init() {
     m_bar = 0;
-    m_number = "0";
+    m_number.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict) on that form
     if (m_view) m_view(m_bar, m_number);
 }
 
