@@ -118,3 +118,14 @@ PortNumber PortInFirstPairList(PortNumber p) {
         if (q == p) return p;
     return FIELD_INVALID8;
 }
+
+uint8_t SetRangeBitmapBit(TerminalLine& line, const RangeForm& form, const RangeWalk& walk, uint8_t* bitmap) {
+    FieldReader fields(line);
+    const ItemRange range = ReadItemRange(fields, form);
+    const uint8_t v = fields.Digits(range.dataAt, 1, 0, 1);
+    if (fields.Refused()) return HANDLER_BAD_INPUT;
+    return WalkRange(range, walk, [&](uint8_t n) {
+        SetBitmapBit(line, n - 1u, v, bitmap);
+        return VerifyBitmapBit(n - 1u, v, bitmap) == 0;
+    });
+}

@@ -143,3 +143,7 @@ struct ValuePair {
 // One digit in lo..hi at p and a second at p + 2; a second left out (a blank
 // there) takes the first.
 ValuePair ReadValuePair(FieldReader& fields, unsigned p, uint8_t lo, uint8_t hi);
+
+// The set of a bit per item: the typed 0 or 1 goes into bit n-1 of `bitmap`
+// for every item n of the range, each read back as the walk's row says.
+uint8_t SetRangeBitmapBit(TerminalLine& line, const RangeForm& form, const RangeWalk& walk, uint8_t* bitmap);

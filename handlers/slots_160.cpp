@@ -676,16 +676,7 @@ constinit const PortValue kPortRangeBytes[] = {
 // 9290=NN,-v or 9290=NN,MM-v: bit n-1 of CoLineBitmap8 for the lines; the
 // first read-back difference ends the command.
 
-uint8_t SetCoLineBit(TerminalLine& line) {
-    FieldReader fields(line);
-    const ItemRange range = ReadItemRange(fields, CO_LINE_FORM);
-    const uint8_t v = fields.Digits(range.dataAt, 1, 0, 1);
-    if (fields.Refused()) return HANDLER_BAD_INPUT;
-    return WalkRange(range, CO_LINE_WALK, [&](uint8_t n) {
-        SetBitmapBit(line, n - 1u, v, CoLineBitmap8);
-        return VerifyBitmapBit(n - 1u, v, CoLineBitmap8) == 0;
-    });
-}
+uint8_t SetCoLineBit(TerminalLine& line) { return SetRangeBitmapBit(line, CO_LINE_FORM, CO_LINE_WALK, CoLineBitmap8); }
 
 uint8_t ShowCoLineBit(TerminalLine& line) {
     FieldReader fields(line);

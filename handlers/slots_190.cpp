@@ -184,16 +184,7 @@ uint8_t ShowNumberedField(TerminalLine& line, const NumberedField& row) {
 
 constexpr RangeForm kItemForm{2, 0, nullptr, 1, 48};
 
-uint8_t SetItemBitRange(TerminalLine& line) {
-    FieldReader fields(line);
-    const ItemRange range = ReadItemRange(fields, kItemForm);
-    const uint8_t v = fields.Digits(range.dataAt, 1, 0, 1);
-    if (fields.Refused()) return HANDLER_BAD_INPUT;
-    return WalkRange(range, kNumberWalk, [&](uint8_t n) {
-        SetBitmapBit(line, n - 1u, v, ItemBitmap48);
-        return VerifyBitmapBit(n - 1u, v, ItemBitmap48) == 0;
-    });
-}
+uint8_t SetItemBitRange(TerminalLine& line) { return SetRangeBitmapBit(line, kItemForm, kNumberWalk, ItemBitmap48); }
 
 uint8_t ShowItemBit(TerminalLine& line) {
     FieldReader fields(line);
