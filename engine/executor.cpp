@@ -28,6 +28,22 @@ bool HoldsRefusal(const TerminalLine& line) {
 
 }  // namespace
 
+// The function codes that a key assignment of the web editor may store.
+struct CodeRange {
+    uint16_t first, last;
+};
+constexpr CodeRange kAssignableCodes[] = {
+    {0, 48},    {701, 706}, {710, 725}, {800, 815}, {831, 846}, {850, 858}, {861, 888},
+    {899, 899}, {900, 915}, {920, 923}, {927, 927}, {932, 932}, {934, 935}, {938, 952},
+    {963, 969}, {972, 972}, {975, 979}, {981, 990}, {992, 996}, {998, 999},
+};
+
+bool IsAssignableKeyCode(unsigned code) {
+    for (const CodeRange& r : kAssignableCodes)
+        if (code >= r.first && code <= r.last) return true;
+    return false;
+}
+
 const char* ExecuteCommandText(uint8_t terminal, const char* text) {
     TerminalLine* line = TerminalLineOf(terminal);
     if (line == nullptr || text == nullptr) return nullptr;
@@ -81,22 +97,6 @@ private:
     size_t size_;
 };
 
-// The function codes that a key assignment of the web editor may store.
-struct CodeRange {
-    uint16_t first, last;
-};
-constexpr CodeRange kAssignableCodes[] = {
-    {0, 48},    {701, 706}, {710, 725}, {800, 815}, {831, 846}, {850, 858}, {861, 888},
-    {899, 899}, {900, 915}, {920, 923}, {927, 927}, {932, 932}, {934, 935}, {938, 952},
-    {963, 969}, {972, 972}, {975, 979}, {981, 990}, {992, 996}, {998, 999},
-};
-
-bool IsAssignableCode(unsigned code) {
-    for (const CodeRange& r : kAssignableCodes)
-        if (code >= r.first && code <= r.last) return true;
-    return false;
-}
-
 constexpr uint16_t KEY_CODE_WITH_TERMINAL_CHECK = 932;
 constexpr uint8_t NO_ASSIGNMENT_TYPE = 12;
 
@@ -124,7 +124,7 @@ void ApplyKeyAssignment(CommandText& t) {
     SetAssignKey(static_cast<uint8_t>(key));
     SetAssignCode(static_cast<uint16_t>(code));
 
-    if (terminal < 1 || terminal > KEY_TELEPHONE_COUNT || !IsAssignableCode(code)) return;
+    if (terminal < 1 || terminal > KEY_TELEPHONE_COUNT || !IsAssignableKeyCode(code)) return;
     if (code == KEY_CODE_WITH_TERMINAL_CHECK && (GetPortFieldB(TerminalIndexToPort(terminal)) == 1 || key >= 31))
         return;
 

@@ -33,3 +33,8 @@ int ReplayCommandRecords(char group);
 // Presses one key on terminal 1 and copies terminal 1's text into
 // g_lcdLine (48 characters, blank-filled).
 void PressConsoleKey(uint8_t key);
+
+// True for a function code that a key can be given (0-48 and the codes of
+// the key functions in the 700s to 900s); command 030 and the web editor's
+// key assignments take only these.
+bool IsAssignableKeyCode(unsigned code);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/console.h"
+#include "engine/executor.h"
 #include "engine/handler_registry.h"
 #include "engine/line_writer.h"
 #include "handlers/co_line_fields.h"
@@ -61,22 +62,10 @@ constexpr uint16_t CODE_WITH_TERMINAL_CHECK = 932;
 constexpr uint8_t FIRST_HOST_KEY = 31, FIRST_ATTACHED_KEY = 33, LAST_KEY = 36;
 constexpr size_t PORT_BITMAP_BYTES = 14;  // KeyInputBlock bytes 104-117, bit p-1 for port p
 
+// A run of codes, first to last.
 struct CodeRun {
     uint16_t first, last;
 };
-
-// The key codes that a key can be given.
-constexpr CodeRun kAssignableKeyCodes[] = {
-    {0, 48},    {701, 706}, {710, 725}, {800, 815}, {831, 846}, {850, 858}, {861, 888},
-    {899, 915}, {920, 923}, {927, 927}, {932, 932}, {934, 935}, {938, 952}, {963, 969},
-    {972, 972}, {975, 979}, {981, 990}, {992, 996}, {998, 999},
-};
-
-bool IsAssignableKeyCode(uint16_t code) {
-    for (const CodeRun& r : kAssignableKeyCodes)
-        if (code >= r.first && code <= r.last) return true;
-    return false;
-}
 
 // The port's key table is that of the port it is attached to: bits 3-2 of
 // PortTable52 byte 16 are 1 or 3.
