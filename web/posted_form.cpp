@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "engine/command_descriptors.h"
 #include "engine/executor.h"
@@ -515,7 +516,7 @@ IFormBridgeTargets* SetFormBridgeTargets(IFormBridgeTargets* targets) {
 uint8_t StoreDirectoryEverywhere(uint16_t position, ExtensionDirectoryEntry& record) {
     if (!StoreExtensionDirectoryEntry(0, position, record)) return 0;
     const int slot = PositionToDirectorySlot(position);
-    const uint8_t* stored = DirectorySlot(g_phoneBook, slot);
+    const uint8_t* stored = DirectorySlot(std::as_const(g_phoneBook), slot);
     std::memcpy(DirectorySlot(g_phoneBookWorking, slot), stored, DIRECTORY_ENTRY_SIZE);
     std::memcpy(DirectorySlot(g_phoneBookStaging, slot), stored, DIRECTORY_ENTRY_SIZE);
     return 1;
