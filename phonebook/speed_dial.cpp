@@ -511,3 +511,7 @@ uint8_t LoadWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
 uint8_t LoadStagedSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
     return LoadFrom(g_phoneBookStaging, LoadCopy::Staged, n, out);
 }
+
+uint8_t PeekWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
+    return LoadFrom(g_phoneBookWorking, LoadCopy::Staged, n, out);
+}

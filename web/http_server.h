@@ -28,6 +28,7 @@
 #include "link/sockets.h"
 #include "platform/app_globals.h"
 #include "platform/window_registry.h"
+#include "web/posted_form.h"
 
 // Posted to the owner window for every connection accepted from 127.0.0.1;
 // wParam 0, lParam 0.
@@ -75,6 +76,9 @@ public:
     // 1 after a form posted to a phone-book page, until the next page data
     // script commits it. Touched only under ImageLock.
     int phoneBookPosted = 0;
+    // What the last applied form did, until the next page data script takes
+    // it to the page. Touched only under ImageLock.
+    FormReport formReport;
 
     // Hands the connection to a worker: an idle thread takes it, or a new
     // one. False (and the connection is closed) when HTTP_WORKER_LIMIT

@@ -108,8 +108,9 @@ public:
     // the send.
     int SendResponseHeader(int status, const char* contentType, long long contentLength);
     // The page data script of the path: the editing copies committed or
-    // refreshed first, then the script built in memory. False when it is
-    // empty. The caller holds ImageLock.
+    // refreshed first, then the script built in memory, followed by the
+    // report of the form posted last when no script took it yet. False when
+    // it is empty. The caller holds ImageLock.
     bool WriteJsDataFile(const std::string& path, std::string& script);
 
     const std::string& Path() const { return m_path; }
@@ -125,9 +126,9 @@ private:
     bool ReadRequest();
     // The Host and Origin lines name this server.
     bool NamesThisServer() const;
-    // Applies the posted form under ImageLock; false when the server stopped.
-    // `message` gets the form check's text, empty when there is none.
-    bool ApplyForm(std::string& message);
+    // Applies the posted form under ImageLock, its report kept for the next
+    // page data script; false when the server stopped.
+    bool ApplyForm();
     // The file name of the path in the page folder, "/" as separator, the
     // index page appended to a folder path.
     std::string FileNameOf(const std::string& path) const;

@@ -274,9 +274,8 @@ class Scenarios:
         self.post_and_wait("m070_0105n4", "0")
         assert self.field("m070_0105n2").get_attribute("value") == "テストソ"
         self.shot("speed_dial_usage_error")
-        messages = self.probe.ask("messages").split("\t")
-        expected = sjis("短縮番号 0105 の用途が「0」または範囲外に設定されています。")
-        assert messages == [expected], messages
+        # No message waits on the desktop.
+        assert self.probe.ask("messages") == ""
 
     def settings_list(self):
         assert self.probe.ask("249\t*031#").startswith("031=1c")
