@@ -41,6 +41,15 @@ struct SaveNeed {
 
 constexpr SaveNeed kSaveNeeds[] = {{10000, 12000}, {990, 12000}, {20, 4000}, {10, 2000}};
 
+// The bytes of one file written to another; false when either fails.
+bool CopyFileBytes(const std::string& from, const std::string& to) {
+    std::string bytes;
+    BinaryFile target;
+    if (!ReadWholeFile(from, bytes) || !target.Create(to)) return false;
+    target.Write(bytes.data(), bytes.size());
+    return target.Close();
+}
+
 }  // namespace
 
 uint64_t PhoneBookSaveBytesNeeded(int kind) {
@@ -191,28 +200,26 @@ void PhoneBookFileForm::SavePhoneBookFile() {
 
 bool PhoneBookFileForm::SaveChosenFile(const std::string& path, int kind) {
     const std::string name = NameOfPath(path);
+    const bool csv = HasCsvExtension(name);
+    // The data files' path limit holds for the path that the user chose,
+    // not for the longer names of the files written on the way.
+    if (csv && path.size() > DATA_FILE_PATH_LIMIT) return false;
     ReplacementFile target;
     if (!target.Create(path)) return false;
 
-    int exported;
-    int written = 1;
-    if (HasCsvExtension(name)) {
-        std::lock_guard lock(ImageLock);
-        SetDataFileLocation(g_chosenFileFolder, NameOfPath(target.Path()));
-        exported = ExportDataFile(kind);
-        SetDataFileLocation(g_chosenFileFolder, name);
-    } else {
-        // The document is written from the transfer text file of the kind.
-        ScratchFile transfer;
-        if (!transfer.Create()) return false;
-        std::lock_guard lock(ImageLock);
-        SetDataFileLocation(FolderOfPath(transfer.Path()), NameOfPath(transfer.Path()));
-        exported = ExportDataFile(kind);
-        if (exported == 0) {
-            written = kind == DATA_FILE_SPEED_DIAL ? WriteSysTanXml(transfer.Path(), target.Path())
-                                                   : WriteNaisenXml(transfer.Path(), target.Path());
-        }
-        SetDataFileLocation(g_chosenFileFolder, name);
+    // The data file of the kind is written apart first; a CSV file is that
+    // data file, a document is written from it.
+    ScratchFile transfer;
+    if (!transfer.Create()) return false;
+    std::lock_guard lock(ImageLock);
+    SetDataFileLocation(FolderOfPath(transfer.Path()), NameOfPath(transfer.Path()));
+    bool written = ExportDataFile(kind) == 0;
+    if (written && csv) {
+        written = CopyFileBytes(transfer.Path(), target.Path());
+    } else if (written) {
+        written = (kind == DATA_FILE_SPEED_DIAL ? WriteSysTanXml(transfer.Path(), target.Path())
+                                                : WriteNaisenXml(transfer.Path(), target.Path())) == 1;
     }
-    return exported == 0 && written == 1 && target.Commit();
+    SetDataFileLocation(g_chosenFileFolder, name);
+    return written && target.Commit();
 }

@@ -117,6 +117,20 @@ TEST_F(CallHistoryFileFormTest, ChoicesThatCannotBeReadAndCancel) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
 }
 
+TEST_F(CallHistoryFileFormTest, AnExportThroughALinkWritesTheFileItLeadsTo) {
+    g_callHistory[0] = Call(1, "SHARED");
+    std::filesystem::create_directory(folder.File("shared"));
+    TempFolder::WriteBytes(folder.File("shared/calls.csv"), "old");
+    std::filesystem::create_symlink("shared/calls.csv", folder.File("calls.csv"));
+    dialogs.Answer(folder.File("calls.csv"));
+    form.ExportCallHistoryCsv();
+    EXPECT_EQ(boxes.CallCount(), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("calls.csv")));
+    auto bytes = TempFolder::ReadBytes(folder.File("shared/calls.csv"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), CallHistoryCsvFileText());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("shared")), {}), 1);
+}
+
 TEST_F(CallHistoryFileFormTest, AnExportThatCannotBeWrittenIsTold) {
     dialogs.Answer(folder.File("no-such-folder/history.csv"));
     form.ExportCallHistoryCsv();

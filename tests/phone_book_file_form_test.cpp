@@ -5,10 +5,12 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -345,6 +347,52 @@ TEST_F(PhoneBookFileFormTest, FreeSpaceNeededBeforeASave) {
     EXPECT_TRUE(std::filesystem::exists(folder.File("unknown.dat3")));
 }
 
+TEST_F(PhoneBookFileFormTest, ASaveThroughALinkWritesTheFileItLeadsTo) {
+    StoreSpeedDial(2, "0322223333", "Shared"_sjis);
+    std::filesystem::create_directory(folder.File("shared"));
+    for (const char* name : {"book.dat3", "book.csv"}) {
+        SCOPED_TRACE(name);
+        const std::string shared = folder.File(std::string("shared/") + name);
+        TempFolder::WriteBytes(shared, "old");
+        std::filesystem::create_symlink(shared, folder.File(name));
+        Save(DATA_FILE_SPEED_DIAL, folder.File(name));
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.File(name)));
+        EXPECT_NE(FileText(shared).find("0002,0322223333,Shared,"), std::string::npos);
+    }
+    EXPECT_TRUE(Messages().empty());
+
+    // A chosen name that is a folder is refused with the save's message.
+    std::filesystem::create_directory(folder.File("folder.dat3"));
+    Save(DATA_FILE_SPEED_DIAL, folder.File("folder.dat3"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ保存エラー発生\n"_sjis});
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("folder.dat3")));
+    EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"shared", "book.dat3", "book.csv", "folder.dat3"}));
+    EXPECT_EQ(Names(folder.File("shared")), (std::set<std::string>{"book.dat3", "book.csv"}));
+}
+
+TEST_F(PhoneBookFileFormTest, TheCsvPathLimitHoldsForTheChosenPath) {
+    StoreSpeedDial(4, "0344445555", "Deep"_sjis);
+    // A folder whose "a.csv" is a path of exactly 260 bytes: saved and read
+    // back, though the names written on the way are longer.
+    const std::string deep = folder.Path() + "/" + std::string(260 - folder.Path().size() - 7, 'd');
+    std::filesystem::create_directory(deep);
+    const std::string path = deep + "/a.csv";
+    ASSERT_EQ(path.size(), DATA_FILE_PATH_LIMIT);
+    Save(DATA_FILE_SPEED_DIAL, path);
+    EXPECT_TRUE(Messages().empty());
+    ClearPhoneBookImage();
+    Read(DATA_FILE_SPEED_DIAL, path);
+    EXPECT_TRUE(Messages().empty());
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(4, r);
+    EXPECT_STREQ(r.Number(), "0344445555");
+
+    // One byte more is refused, and nothing is written.
+    Save(DATA_FILE_SPEED_DIAL, deep + "/ab.csv");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ保存エラー発生\n"_sjis});
+    EXPECT_EQ(Names(deep), std::set<std::string>{"a.csv"});
+}
+
 // Writes beyond a small file size fail while the object lives.
 class FileSizeLimit {
 public:
@@ -407,6 +455,62 @@ TEST(FileChoiceTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
         ASSERT_TRUE(dropped.Create(path));
     }
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"old.csv"});
+}
+
+TEST(FileChoiceTest, AReplacementThroughALinkReplacesTheFileItLeadsTo) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("shared"));
+    const std::string shared = folder.File("shared/book.csv");
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // makes folder/link.csv
+    } cases[] = {
+        {"absolute link", [&] { std::filesystem::create_symlink(shared, folder.File("link.csv")); }},
+        {"relative link", [&] { std::filesystem::create_symlink("shared/book.csv", folder.File("link.csv")); }},
+        {"chain of links",
+         [&] {
+             std::filesystem::create_symlink("book.csv", folder.File("shared/middle.csv"));
+             std::filesystem::create_symlink("shared/middle.csv", folder.File("link.csv"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.File("shared"));
+        std::filesystem::create_directory(folder.File("shared"));
+        std::filesystem::remove(folder.File("link.csv"));
+        TempFolder::WriteBytes(shared, "old");
+        std::filesystem::permissions(shared, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        c.make();
+        ReplacementFile file;
+        ASSERT_TRUE(file.Create(folder.File("link.csv")));
+        EXPECT_EQ(FolderOfPath(file.Path()), folder.File("shared/"));
+        TempFolder::WriteBytes(file.Path(), "new");
+        ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.csv")));
+        EXPECT_EQ(FileText(shared), "new");
+        EXPECT_EQ(std::filesystem::status(shared).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+
+    // A link to nothing yet: the file it names is made.
+    std::filesystem::remove(shared);
+    ReplacementFile made;
+    ASSERT_TRUE(made.Create(folder.File("link.csv")));
+    ASSERT_TRUE(made.Commit());
+    EXPECT_TRUE(std::filesystem::is_regular_file(shared));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.csv")));
+
+    // What is no regular file, itself or at the link's end, and a loop of
+    // links, are not replaced.
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("shared", folder.File("to-folder"));
+    std::filesystem::create_symlink("loop-b", folder.File("loop-a"));
+    std::filesystem::create_symlink("loop-a", folder.File("loop-b"));
+    for (const char* name : {"shared", "pipe", "to-folder", "loop-a"}) {
+        ReplacementFile refused;
+        EXPECT_FALSE(refused.Create(folder.File(name))) << name;
+    }
+    EXPECT_EQ(Names(folder.File("shared")), (std::set<std::string>{"book.csv", "middle.csv"}));
 }
 
 TEST(FileChoiceTest, PathsAndExtensions) {
