@@ -73,6 +73,7 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::Create(const std::string& path) {
     Close();
     m_failed = m_ended = false;
+    m_bytesRead = 0;
     m_file = std::fopen(path.c_str(), "wb");
     return m_file != nullptr;
 }
@@ -80,6 +81,7 @@ bool TextFile::Create(const std::string& path) {
 bool TextFile::OpenForReading(const std::string& path) {
     Close();
     m_failed = m_ended = false;
+    m_bytesRead = 0;
     m_file = OpenExistingFile(path);
     return m_file != nullptr;
 }
@@ -97,9 +99,16 @@ bool TextFile::Write(const char* data, size_t n) {
     return !m_failed;
 }
 
+int TextFile::RawByte() {
+    if (m_bytesRead >= m_readLimit) return EOF;
+    int c = std::getc(m_file);
+    if (c != EOF) ++m_bytesRead;
+    return c;
+}
+
 int TextFile::NextByte() {
     if (!m_file || m_ended) return EOF;
-    int c = std::getc(m_file);
+    int c = RawByte();
     if (c == EOF) {
         if (std::ferror(m_file)) m_failed = true;
         m_ended = true;
@@ -110,9 +119,12 @@ int TextFile::NextByte() {
         return EOF;
     }
     if (c == '\r') {
-        int next = std::getc(m_file);
+        int next = RawByte();
         if (next == '\n') return '\n';
-        if (next != EOF) std::ungetc(next, m_file);
+        if (next != EOF) {
+            std::ungetc(next, m_file);
+            --m_bytesRead;
+        }
     }
     return c;
 }
@@ -127,7 +139,9 @@ size_t TextFile::Read(char* data, size_t n) {
     return got;
 }
 
-bool TextFile::ReadLine(std::string& line) {
+bool TextFile::ReadLine(std::string& line) { return ReadLine(line, SIZE_MAX); }
+
+bool TextFile::ReadLine(std::string& line, size_t keep) {
     line.clear();
     bool any = false;
     for (;;) {
@@ -135,7 +149,7 @@ bool TextFile::ReadLine(std::string& line) {
         if (c == EOF) return any;
         any = true;
         if (c == '\n') return true;
-        line.push_back(char(c));
+        if (line.size() < keep) line.push_back(char(c));
     }
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -68,14 +69,24 @@ public:
     // Reads one line without its LF (a line ended by CR LF loses both).
     // False at the end of the file when nothing was read.
     bool ReadLine(std::string& line);
+    // The same, keeping only the line's first `keep` bytes: the rest of the
+    // line is read past, not held.
+    bool ReadLine(std::string& line, size_t keep);
+    // The file ends, for the reads that follow, once `bytes` bytes of it
+    // have been read (counted before CR LF becomes LF).
+    void LimitReading(uint64_t bytes) { m_readLimit = bytes; }
     bool Close();
 
 private:
     int NextByte();
+    // One byte of the file within the read limit; EOF past it.
+    int RawByte();
 
     std::FILE* m_file = nullptr;
     bool m_failed = false;
     bool m_ended = false;
+    uint64_t m_readLimit = UINT64_MAX;
+    uint64_t m_bytesRead = 0;
 };
 
 // The two whole-file readers replace `content` with what they read once the

@@ -117,6 +117,37 @@ TEST_F(CallHistoryFileFormTest, ChoicesThatCannotBeReadAndCancel) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
 }
 
+TEST_F(CallHistoryFileFormTest, AFileWithoutHistoryRowsIsToldAndChangesNothing) {
+    for (uint16_t item = 1; item <= 3; ++item) g_callHistory[item - 1] = Call(item, "NAME");
+    std::string exported = CallHistoryCsvFileText();
+    std::string crOnly;
+    for (char c : exported)
+        if (c != '\n') crOnly += c;
+    std::memcpy(UserHeaderFields, "KEPT", 4);
+    const std::string store = Store();
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"cr-only.csv", crOnly},
+        {"speed-dial.csv", "短縮番号,電話番号\r\n0000,0311112222,A,,1,01,0\r\n"_sjis},
+        {"empty.csv", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Clear();
+        TempFolder::WriteBytes(folder.File(c.name), c.content);
+        dialogs.Answer(folder.File(c.name));
+        form.ImportCallHistoryCsv();
+        ASSERT_EQ(boxes.CallCount(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, "\nファイルに内線着信履歴データがありません。\n"_sjis);
+        EXPECT_EQ(boxes.Calls()[0].caption, "エラー"_sjis);
+        EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
+        EXPECT_EQ(Store(), store);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 4), "KEPT");
+    }
+}
+
 TEST_F(CallHistoryFileFormTest, AnExportThroughALinkWritesTheFileItLeadsTo) {
     g_callHistory[0] = Call(1, "SHARED");
     std::filesystem::create_directory(folder.File("shared"));

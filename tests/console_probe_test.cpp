@@ -167,8 +167,9 @@ TEST(ConsoleProbe, FileVerbs) {
         {"file-read\t2\t" + dat4, "ok"},
         {"file-read\t1\t" + std::string(folder) + "/missing.dat3",
          "ok\t" + ProbeEscape(" ファイルが見つかりません。再度ファイルを選択して下さい。"_sjis)},
+        // The export of an empty history holds no row: its import says so.
         {"history-save\t" + history, "ok"},
-        {"history-read\t" + history, "ok"},
+        {"history-read\t" + history, "ok\t" + ProbeEscape("\nファイルに内線着信履歴データがありません。\n"_sjis)},
         {"history-row\t1", "0,,,,,,,,,,,,,,,"},
         {"file-save\t3\t" + dat4, "error: KIND is 1 or 2"},
         {"history-row\t0", "error: ITEM is a number 1-3000"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,34 @@ TEST(TextFileTest, ReadLineAndSmallReads) {
     EXPECT_EQ(file.Read(c, 1), 1u);
     EXPECT_EQ(file.Read(c + 1, 1), 1u);
     EXPECT_EQ(std::string(c, 2), "x\n");
+}
+
+TEST(TextFileTest, ALimitedReadEndsAfterItsBytesAndLinesKeepTheirStart) {
+    TempFolder folder;
+    TempFolder::WriteBytes(folder.File("t.txt"), "a\rb\r\ncdefg\r\nh");
+    struct Case {
+        uint64_t limit;
+        size_t keep;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {UINT64_MAX, SIZE_MAX, {"a\rb", "cdefg", "h"}},
+        {UINT64_MAX, 2, {"a\r", "cd", "h"}},
+        {4, SIZE_MAX, {"a\rb\r"}},  // the limit falls inside a CR LF: the CR is data
+        {5, SIZE_MAX, {"a\rb"}},
+        {8, 3, {"a\rb", "cde"}},
+        {0, SIZE_MAX, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TextFile file;
+        ASSERT_TRUE(file.OpenForReading(folder.File("t.txt")));
+        file.LimitReading(c.limit);
+        std::string line;
+        std::vector<std::string> lines;
+        while (file.ReadLine(line, c.keep)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_TRUE(file.Close());
+    }
 }
 
 TEST(TextFileTest, FailuresAreReported) {
