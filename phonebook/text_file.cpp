@@ -35,6 +35,7 @@ BinaryFile::~BinaryFile() { Close(); }
 bool BinaryFile::Create(const std::string& path) {
     Close();
     m_failed = false;
+    m_bytesRead = 0;
     m_file = std::fopen(path.c_str(), "wb");
     return m_file != nullptr;
 }
@@ -42,6 +43,7 @@ bool BinaryFile::Create(const std::string& path) {
 bool BinaryFile::OpenForReading(const std::string& path) {
     Close();
     m_failed = false;
+    m_bytesRead = 0;
     m_file = OpenExistingFile(path);
     return m_file != nullptr;
 }
@@ -54,13 +56,17 @@ bool BinaryFile::Write(const void* data, size_t n) {
 
 size_t BinaryFile::Read(void* data, size_t n) {
     if (!m_file || n == 0) return 0;
+    if (uint64_t(n) > m_readLimit - m_bytesRead) n = size_t(m_readLimit - m_bytesRead);
+    if (n == 0) return 0;
     size_t got = std::fread(data, 1, n, m_file);
     if (got < n && std::ferror(m_file)) m_failed = true;
+    m_bytesRead += got;
     return got;
 }
 
 bool BinaryFile::Rewind() {
     if (!m_file) return false;
+    m_bytesRead = 0;
     return std::fseek(m_file, 0, SEEK_SET) == 0;
 }
 
@@ -173,8 +179,9 @@ bool ReadWholeInto(File& file, const std::string& path, std::string& content) {
 
 }  // namespace
 
-bool ReadTextFile(const std::string& path, std::string& content) {
+bool ReadTextFile(const std::string& path, std::string& content, uint64_t limit) {
     TextFile file;
+    file.LimitReading(limit);
     return ReadWholeInto(file, path, content);
 }
 
@@ -185,7 +192,8 @@ bool WriteTextFile(const std::string& path, const std::string& content) {
     return file.Close();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
+bool ReadWholeFile(const std::string& path, std::string& content, uint64_t limit) {
     BinaryFile file;
+    file.LimitReading(limit);
     return ReadWholeInto(file, path, content);
 }

@@ -37,6 +37,9 @@ public:
     bool Write(const void* data, size_t n);
     // Reads up to n bytes and answers how many were read; 0 at the end.
     size_t Read(void* data, size_t n);
+    // The file ends, for the reads that follow, once `bytes` bytes of it
+    // have been read since it was opened or rewound.
+    void LimitReading(uint64_t bytes) { m_readLimit = bytes; }
     // Moves to the start of the file.
     bool Rewind();
     // Closes the file; false when the close or any earlier write failed.
@@ -45,6 +48,8 @@ public:
 private:
     std::FILE* m_file = nullptr;
     bool m_failed = false;
+    uint64_t m_readLimit = UINT64_MAX;
+    uint64_t m_bytesRead = 0;
 };
 
 class TextFile {
@@ -92,11 +97,12 @@ private:
 // The two whole-file readers replace `content` with what they read once the
 // file is open; a file that cannot be opened leaves it as it was.
 
-// The whole content of a file read in text mode; false when it cannot be
-// opened or read.
-bool ReadTextFile(const std::string& path, std::string& content);
+// The whole content of a file read in text mode, or of its first `limit`
+// bytes; false when it cannot be opened or read.
+bool ReadTextFile(const std::string& path, std::string& content, uint64_t limit = UINT64_MAX);
 
-// The whole file's bytes unchanged; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& content);
+// The whole file's bytes unchanged, or its first `limit` bytes; false when it
+// cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& content, uint64_t limit = UINT64_MAX);
 // Writes a file in text mode; false when any part of it failed.
 bool WriteTextFile(const std::string& path, const std::string& content);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
+#include "phonebook/received_documents.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/xml_reader.h"
 #include "platform/app_globals.h"
@@ -209,21 +211,58 @@ TEST_F(PhoneBookFileFormTest, DocumentsAndCsvFilesSavedAndReadBack) {
     EXPECT_EQ(requests[3].defaultSuffix, "dat4");
 }
 
-TEST_F(PhoneBookFileFormTest, DocumentsThatOnlyTheTextConverterReads) {
-    // Names with "&" make the saved document not well-formed.
-    StoreSpeedDial(7, "0612345678", "A&B商会"_sjis);
-    StoreExtension(101, "101", "R&D"_sjis);
-    const std::vector<uint8_t> book = PhoneBookBytes();
-    Save(DATA_FILE_SPEED_DIAL, folder.File("amp.dat3"));
-    Save(DATA_FILE_EXTENSIONS, folder.File("amp.dat4"));
-    for (const char* name : {"amp.dat3", "amp.dat4"}) {
-        CXmlDocumentReader reader;
-        EXPECT_EQ(reader.Load(folder.File(name).c_str()), 0) << name;
+TEST_F(PhoneBookFileFormTest, NamesComeBackByteForByteWhateverTheyHold) {
+    // What looks like a reference, and characters that code page 932 holds
+    // under two codes (纊 at ED 40 and FA 5C, ≒ at 87 90 and 81 E0), in names
+    // and readings; then "&" alone as well.
+    StoreSpeedDial(8, "0612345679", "A&amp;B");
+    StoreSpeedDial(9, "0612345670", "X&#44;Y&lt;");
+    StoreSpeedDial(10, "0612345671", "\xED\x40\x87\x90");
+    StoreExtension(102, "102", "\xED\x40&gt;");
+    SpeedDialRecord reading;
+    LoadSpeedDialEntry(9, reading);
+    std::strcpy(reading.Reading(), "&quot;R&amp;D");
+    ASSERT_EQ(StoreSpeedDialEntry(9, reading), 1);
+    for (bool bare : {false, true}) {
+        if (bare) {
+            StoreSpeedDial(7, "0612345678", "A&B商会"_sjis);
+            StoreExtension(101, "101", "R&D");
+        }
+        const std::vector<uint8_t> book = PhoneBookBytes();
+        // The documents load as XML; and when their USER line cannot (an "&"
+        // in a user header field), they keep their rows as they are for the
+        // text converter.
+        for (const char* field : {"OWNER", "O&WNER"}) {
+            SCOPED_TRACE(testing::Message() << bare << " " << field);
+            const std::string first = (field + std::string(24, ' ')).substr(0, 24);
+            std::memcpy(UserHeaderFields, first.data(), first.size());
+            Save(DATA_FILE_SPEED_DIAL, folder.File("amp.dat3"));
+            Save(DATA_FILE_EXTENSIONS, folder.File("amp.dat4"));
+            const bool loads = std::strchr(field, '&') == nullptr;
+            for (const char* name : {"amp.dat3", "amp.dat4"}) {
+                CXmlDocumentReader reader;
+                EXPECT_EQ(reader.Load(folder.File(name).c_str()), loads ? 1 : 0) << name;
+            }
+            EXPECT_EQ(FileText(folder.File("amp.dat3")).find("A&amp;amp;B") != std::string::npos, loads);
+            ClearPhoneBookImage();
+            Read(DATA_FILE_SPEED_DIAL, folder.File("amp.dat3"));
+            Read(DATA_FILE_EXTENSIONS, folder.File("amp.dat4"));
+            EXPECT_EQ(PhoneBookBytes(), book);
+            EXPECT_EQ(UserFields().substr(0, 24), first);
+        }
     }
+    EXPECT_TRUE(Messages().empty());
+
+    // A document as the format writes its rows, unescaped, reads as XML
+    // does: its references stand for their characters.
     ClearPhoneBookImage();
-    Read(DATA_FILE_SPEED_DIAL, folder.File("amp.dat3"));
-    Read(DATA_FILE_EXTENSIONS, folder.File("amp.dat4"));
-    EXPECT_EQ(PhoneBookBytes(), book);
+    TempFolder::WriteBytes(folder.File("plain.dat3"),
+                           "<root>\r\n<USER>\r\n202401011200,PLAIN\r\n</USER>\r\n<systan>\r\n"
+                           "0000,0312345678,A&amp;B,,1,01,0,\r</systan>\r\n</root>");
+    Read(DATA_FILE_SPEED_DIAL, folder.File("plain.dat3"));
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(0, r);
+    EXPECT_STREQ(r.Name(), "A&B");
 
     // Lines ended by LF alone, and a short USER line: found and read all the
     // same, the rows not taken into the header record.
@@ -234,12 +273,65 @@ TEST_F(PhoneBookFileFormTest, DocumentsThatOnlyTheTextConverterReads) {
                            "0000,0312345678,N&1,,1,01,0,\r0001,0398765432,N2,,1,01,0,\r</systan>\n</root>");
     Read(DATA_FILE_SPEED_DIAL, folder.File("lf.dat3"));
     EXPECT_TRUE(Messages().empty());
-    SpeedDialRecord r;
     LoadSpeedDialEntry(0, r);
     EXPECT_STREQ(r.Number(), "0312345678");
     LoadSpeedDialEntry(1, r);
     EXPECT_STREQ(r.Number(), "0398765432");
     EXPECT_EQ(UserFields().substr(0, 6), "SHORT ");
+}
+
+TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) {
+    StoreSpeedDial(3, "0311112222", "Kept"_sjis);
+    StoreExtension(201, "2001", "Kept"_sjis);
+    const std::vector<uint8_t> book = PhoneBookBytes();
+    const std::string fields = UserFields();
+    const std::string history =
+        "202401011200,FROM HISTORY\r\n項番,発信日付\r\n1,2024/01/01,,,201,A,1,,,,,,,,,\r\n"_sjis;
+    const std::string user = "<root>\r\n<USER>\r\n202401011200,FROM DOCUMENT\r\n</USER>\r\n";
+    struct Case {
+        const char* name;
+        int kind;
+        std::string content;
+    } cases[] = {
+        {"history.csv", DATA_FILE_SPEED_DIAL, history},
+        {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis},
+        {"lf-only.csv", DATA_FILE_SPEED_DIAL, "header\n0000,0312345678,A,,1,01,0\n"},
+        {"empty.dat3", DATA_FILE_SPEED_DIAL, user + "<systan>\r\n</systan>\r\n</root>"},
+        {"empty.dat4", DATA_FILE_EXTENSIONS, user + "<naisen>\r\n</naisen>\r\n</root>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Clear();
+        TempFolder::WriteBytes(folder.File(c.name), c.content);
+        Read(c.kind, folder.File(c.name));
+        ASSERT_EQ(boxes.CallCount(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, c.kind == DATA_FILE_SPEED_DIAL
+                                             ? "\nファイルに電話帳データがありません。\n"_sjis
+                                             : "\nファイルに内線電話帳データがありません。\n"_sjis);
+        EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
+        EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
+        EXPECT_EQ(PhoneBookBytes(), book);
+        EXPECT_EQ(UserFields(), fields);
+    }
+}
+
+TEST_F(PhoneBookFileFormTest, OnlyTheFirstPartOfAHugeDocumentIsRead) {
+    // A document behind a first line as long as the part that is read (sparse,
+    // so that the file costs no disk): it is not found, as in a file of any
+    // size picked by mistake.
+    StoreSpeedDial(3, "0311112222", "Kept"_sjis);
+    const std::vector<uint8_t> book = PhoneBookBytes();
+    const std::string path = folder.File("huge.dat3");
+    TempFolder::WriteBytes(path, "x");
+    std::filesystem::resize_file(path, PHONE_BOOK_DOCUMENT_LIMIT);
+    {
+        std::ofstream tail(path, std::ios::binary | std::ios::app);
+        tail << "\r\n<USER>\r\n202401011200,HUGE\r\n</USER>\r\n<systan>\r\n0000,0312345678,A,,1,01,0,\r"
+                "</systan>\r\n</root>";
+    }
+    Read(DATA_FILE_SPEED_DIAL, path);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ取得エラー発生\n"_sjis});
+    EXPECT_EQ(PhoneBookBytes(), book);
 }
 
 TEST_F(PhoneBookFileFormTest, ReadsThatFail) {

@@ -60,11 +60,13 @@ TEST(TextFileTest, WholeFileReadersReplaceTheContent) {
     TempFolder::WriteBytes(folder.File("t.txt"), "new\r\n");
     for (auto read : {ReadTextFile, ReadWholeFile}) {
         std::string content = "old";
-        ASSERT_TRUE(read(folder.File("t.txt"), content));
+        ASSERT_TRUE(read(folder.File("t.txt"), content, UINT64_MAX));
         EXPECT_EQ(content.substr(0, 3), "new");
         EXPECT_EQ(content.find("old"), std::string::npos);
+        ASSERT_TRUE(read(folder.File("t.txt"), content, 2));  // the first bytes only
+        EXPECT_EQ(content, "ne");
         content = "old";
-        EXPECT_FALSE(read(folder.File("missing.txt"), content));
+        EXPECT_FALSE(read(folder.File("missing.txt"), content, UINT64_MAX));
         EXPECT_EQ(content, "old");
     }
 }
