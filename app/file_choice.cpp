@@ -41,7 +41,12 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
     return std::nullopt;
 }
 
+// Only a regular file is read: a folder, a device or a pipe chosen by
+// mistake is refused at once (a pipe would not even open until something
+// wrote to it).
 bool CanBeRead(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     BinaryFile file;
     return file.OpenForReading(path);
 }

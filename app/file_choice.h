@@ -18,10 +18,10 @@
 FileDialogRequest OpenDialogRequest(const char* filter, const char* defaultSuffix);
 FileDialogRequest SaveDialogRequest(const char* filter, const char* defaultSuffix);
 
-// Runs the open dialog until an existing file that can be opened for
-// reading is chosen; a chosen path that does not exist, or cannot be opened,
-// is told in a box owned by `owner` and the dialog opens again. Nothing when
-// the dialog was cancelled.
+// Runs the open dialog until an existing regular file that can be opened
+// for reading is chosen; a chosen path that does not exist, or is no regular
+// file or cannot be opened, is told in a box owned by `owner` and the dialog
+// opens again. Nothing when the dialog was cancelled.
 std::optional<std::string> ChooseFileToRead(const FileDialogRequest& request, WindowHandle owner);
 
 // The folder of a path, up to and including its last "/" ("" for a bare

@@ -2,6 +2,8 @@
 // message boxes and cursor faked.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -91,24 +93,30 @@ TEST_F(CallHistoryFileFormTest, ExportThenImportRestoresTheStore) {
 TEST_F(CallHistoryFileFormTest, ChoicesThatCannotBeReadAndCancel) {
     g_callHistory[0] = Call(1, "KEPT");
     const std::string store = Store();
+    // A pipe would block the read until something wrote to it: it is no
+    // file to read, as a folder is not.
+    ASSERT_EQ(::mkfifo(folder.File("pipe.csv").c_str(), 0600), 0);
     dialogs.Answer(folder.File("missing.csv"));
     dialogs.Answer(folder.Path());
+    dialogs.Answer(folder.File("pipe.csv"));
     dialogs.AnswerCancel();
     form.ImportCallHistoryCsv();
     const auto calls = boxes.Calls();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].caption, "ファイルの確認"_sjis);
     EXPECT_EQ(calls[1].caption, "オープンエラー"_sjis);
+    EXPECT_EQ(calls[2].caption, "オープンエラー"_sjis);
     EXPECT_EQ(Store(), store);
     EXPECT_TRUE(views.empty());
+    std::filesystem::remove(folder.File("pipe.csv"));
 
     // A file that opens but cannot be read (its first bytes are not mapped)
     // leaves the store as it was.
     dialogs.Answer("/proc/self/mem");
     form.ImportCallHistoryCsv();
-    ASSERT_EQ(boxes.CallCount(), 3u);
-    EXPECT_EQ(boxes.Calls()[2].text, "\nファイルがありません。\n"_sjis);
-    EXPECT_EQ(boxes.Calls()[2].caption, "エラー"_sjis);
+    ASSERT_EQ(boxes.CallCount(), 4u);
+    EXPECT_EQ(boxes.Calls()[3].text, "\nファイルがありません。\n"_sjis);
+    EXPECT_EQ(boxes.Calls()[3].caption, "エラー"_sjis);
     EXPECT_EQ(Store(), store);
     EXPECT_EQ(views, (std::vector<bool>{true, false}));
 
