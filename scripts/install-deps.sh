@@ -11,7 +11,7 @@ packages=(
     chromium chromium-driver python3-selenium
     wrk nginx-light
     clang libclang-rt-dev
-    xvfb xauth
+    xvfb xauth openbox x11-utils
     xdg-utils
 )
 
