@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
     libxml2-dev libsodium-dev
-    qt6-base-dev fonts-noto-cjk
+    qt6-base-dev qt6-translations-l10n fonts-noto-cjk
     chromium chromium-driver python3-selenium
     wrk nginx-light
     clang libclang-rt-dev
