@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tool and starts it.
+# Installs what building and running the tool needs and is missing, builds
+# the tool and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh tool
 
 jobs=$(nproc 2>/dev/null || echo 2)
 # Only what the tool needs: no tests, no benchmarks.
