@@ -503,13 +503,17 @@ TEST_F(MainDialogGuiTest, EveryDialogAndBoxIsAWindowOfTheDialogThatOpensIt) {
             EXPECT_EQ(dialog.DoModal(), IDOK);
         }});
     EXPECT_EQ(app.Run(), 0);
-    EXPECT_EQ(shown,
-              (std::vector<std::string>{
-                  "host <- main dialog", "password <- main dialog", "message box <- main dialog", "host <- main dialog",
-                  "password <- main dialog", "write-confirm <- main dialog", "phone-book menu <- main dialog",
-                  "phone-book file <- phone-book menu", "file dialog <- phone-book file",
-                  "call-history menu <- main dialog", "file dialog <- call-history menu",
-                  "message dialog <- main dialog", "message box <- main dialog", "message box <- main dialog"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         // the read, cancelled at its question
+                         "host <- main dialog", "password <- main dialog", "message box <- main dialog",
+                         // the write, cancelled in the write-confirm dialog
+                         "host <- main dialog", "password <- main dialog", "write-confirm <- main dialog",
+                         // the menus and their file dialogs
+                         "phone-book menu <- main dialog", "phone-book file <- phone-book menu",
+                         "file dialog <- phone-book file", "call-history menu <- main dialog",
+                         "file dialog <- call-history menu",
+                         // the worker's error dialog, the box without owner, the exit question
+                         "message dialog <- main dialog", "message box <- main dialog", "message box <- main dialog"}));
 }
 
 TEST_F(MainDialogGuiTest, TheProgressDialogsStayEnabledWhileTheWriteDisablesTheMainDialog) {
@@ -557,6 +561,9 @@ std::vector<WId> StackedClients() {
     return clients;
 }
 
+// How long the window system may take to show or activate a window.
+constexpr int kWindowWaitMs = 30000;
+
 testing::AssertionResult StackedAbove(const QWidget* upper, const QWidget* lower) {
     const std::vector<WId> clients = StackedClients();
     auto at = [&](const QWidget* widget) { return std::find(clients.begin(), clients.end(), widget->winId()); };
@@ -588,35 +595,38 @@ TEST_F(MainDialogGuiTest, TheProgressOfAReadStandsInFrontOfTheMainDialogAndIsRai
     ModalWatch watch;
     watch.OnModal([](QWidget* modal) { AnswerHostOrPassword(modal); });
     bool looked = false;
-    CMainApp app(AppServices{{}, {}, [&](CMainApp&) {
-                                 g_workingFolder = folder.Path();
-                                 CMainDialog dialog;
-                                 dialog.Form().SetLinkPorts(port, 0);
-                                 // Runs in the link's pump passes while the read goes on.
-                                 QTimer look;
-                                 QObject::connect(&look, &QTimer::timeout, [&] {
-                                     ProgressDialog* progress = dialog.Progress(ProgressKind::Transfer);
-                                     if (looked || !progress || !progress->isVisible()) return;
-                                     looked = true;
-                                     EXPECT_EQ(progress->parentWidget(), &dialog);
-                                     ASSERT_TRUE(QTest::qWaitForWindowExposed(progress));
-                                     EXPECT_EQ(progress->windowHandle()->transientParent(), dialog.windowHandle());
-                                     if (!windowManager) return;
-                                     EXPECT_TRUE(StackedAbove(progress, &dialog));
-                                     dialog.raise();
-                                     dialog.activateWindow();
-                                     EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-                                     EXPECT_TRUE(StackedAbove(progress, &dialog));
-                                     KeepScreenshot(dialog.screen()->grabWindow(0),
-                                                    QStringLiteral("read_progress_in_front_xcb"));
-                                 });
-                                 look.start(5);
-                                 QTimer::singleShot(0, &dialog, [&] {
-                                     ClickControl(&dialog, IDC_READ_PHONE_BOOK);
-                                     ClickControl(&dialog, IDC_EXIT);
-                                 });
-                                 EXPECT_EQ(dialog.DoModal(), IDOK);
-                             }});
+    auto runDialog = [&](CMainApp&) {
+        g_workingFolder = folder.Path();
+        CMainDialog dialog;
+        dialog.Form().SetLinkPorts(port, 0);
+        // Runs in the link's pump passes while the read goes on.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            ProgressDialog* progress = dialog.Progress(ProgressKind::Transfer);
+            if (looked || !progress || !progress->isVisible()) return;
+            looked = true;
+            EXPECT_EQ(progress->parentWidget(), &dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(progress, kWindowWaitMs));
+            EXPECT_EQ(progress->windowHandle()->transientParent(), dialog.windowHandle());
+            if (!windowManager) return;
+            EXPECT_TRUE(StackedAbove(progress, &dialog));
+            // The window manager gives the new window the focus; once it
+            // has, the main dialog's activation below is a change to wait for.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(progress, kWindowWaitMs));
+            dialog.raise();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kWindowWaitMs));
+            EXPECT_TRUE(StackedAbove(progress, &dialog));
+            KeepScreenshot(dialog.screen()->grabWindow(0), QStringLiteral("read_progress_in_front_xcb"));
+        });
+        look.start(5);
+        QTimer::singleShot(0, &dialog, [&] {
+            ClickControl(&dialog, IDC_READ_PHONE_BOOK);
+            ClickControl(&dialog, IDC_EXIT);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    };
+    CMainApp app(AppServices{{}, {}, runDialog});
     EXPECT_EQ(app.Run(), 0);
     ASSERT_TRUE(unit.Wait());
     EXPECT_EQ(unit.Problem(), "");
