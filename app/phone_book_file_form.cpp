@@ -94,7 +94,7 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
 
     BusyScope busy(m_busy);
     // The user header fields as they were, for a file that stores no row.
-    std::vector<uint8_t> fields(std::begin(UserHeaderFields), std::end(UserHeaderFields));
+    std::vector<uint8_t> fields;
     {
         std::lock_guard lock(ImageLock);
         fields.assign(std::begin(UserHeaderFields), std::end(UserHeaderFields));
