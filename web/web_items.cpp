@@ -103,37 +103,17 @@ struct TableEntry {
 // the 180-byte dial records, beside the bytes of commands 686 (174) and 680
 // (176). No setting of the console is known to lie at the other items'
 // bytes, so they are not placed.
+constexpr WebItemDescriptor kPlacedItem27 = PlacedItem(GroupRecordTable24, kItem27);
+constexpr WebItemDescriptor kPlacedItem28 = PlacedItem(GroupRecordTable24, kItem28);
+constexpr WebItemDescriptor kPlacedItem34 = PlacedItem(DialRecordTable180, kItem34);
+
 constexpr TableEntry kTable[] = {
-    {1, kNoLevels},
-    {2, kNoLevels},
-    {6, kNoLevels},
-    {12, kNoLevels},
-    {14, Item(kItem14)},
-    {19, Item(kItem19)},
-    {20, kNoLevels},
-    {27, PlacedItem(GroupRecordTable24, kItem27)},
-    {28, PlacedItem(GroupRecordTable24, kItem28)},
-    {29, kNoLevels},
-    {30, kNoLevels},
-    {34, PlacedItem(DialRecordTable180, kItem34)},
-    {35, Item(kItem35)},
-    {37, Item(kItem37)},
-    {40, kNoLevels},
-    {42, kNoLevels},
-    {43, kNoLevels},
-    {44, Item(kItem44)},
-    {45, Item(kItem45)},
-    {50, kNoLevels},
-    {54, Item(kItem54)},
-    {57, Item(kItem57)},
-    {58, Item(kItem58)},
-    {59, Item(kItem59)},
-    {61, kNoLevels},
-    {62, kNoLevels},
-    {63, kNoLevels},
-    {70, kNoLevels},
-    {71, kNoLevels},
-    {72, kNoLevels},
+    {1, kNoLevels},      {2, kNoLevels},      {6, kNoLevels},      {12, kNoLevels},     {14, Item(kItem14)},
+    {19, Item(kItem19)}, {20, kNoLevels},     {27, kPlacedItem27}, {28, kPlacedItem28}, {29, kNoLevels},
+    {30, kNoLevels},     {34, kPlacedItem34}, {35, Item(kItem35)}, {37, Item(kItem37)}, {40, kNoLevels},
+    {42, kNoLevels},     {43, kNoLevels},     {44, Item(kItem44)}, {45, Item(kItem45)}, {50, kNoLevels},
+    {54, Item(kItem54)}, {57, Item(kItem57)}, {58, Item(kItem58)}, {59, Item(kItem59)}, {61, kNoLevels},
+    {62, kNoLevels},     {63, kNoLevels},     {70, kNoLevels},     {71, kNoLevels},     {72, kNoLevels},
     {73, kNoLevels},
 };
 

@@ -191,6 +191,14 @@ class Scenarios:
         except Exception:
             return True
 
+    def open_and_type(self, path, texts):
+        """Opens a page, waits for its data and types the texts, (field name,
+        text) in order."""
+        self.open(path)
+        self.wait_shown()
+        for name, text in texts:
+            self.type_into(name, text)
+
     def submit_refused(self):
         """Submits the form, which the page must refuse: nothing is posted
         and the status line says why."""
@@ -210,11 +218,15 @@ class Scenarios:
                     function (e) { done(String(e)); });
         """, self.url + path, body)
 
-    def refused(self):
-        """The fields the page marks, and the lines under its status line."""
+    def expect_one_refusal(self, name, line):
+        """After a post: the page says that one field was not stored, marks
+        that field only and lists it with its reason."""
+        status = self.status()
+        assert not status.startswith("保存しました") and "保存されなかった項目が 1 件" in status, status
         marked = [e.get_attribute("name") for e in self.driver.find_elements(By.CSS_SELECTOR, "#editform .bad")]
+        assert marked == [name], marked
         lines = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#report li")]
-        return marked, lines
+        assert lines == [line], lines
 
     def type_into(self, name, text):
         element = self.field(name)
@@ -264,12 +276,8 @@ class Scenarios:
         self.shot("speed_dial_block3")
 
     def speed_dial_japanese_name(self):
-        self.open("hoshu/16tansyuku_list.html?3")
-        self.wait_shown()
-        self.type_into("m070_0105n1", "0311112222")
-        self.type_into("m070_0105n2", "テストソ")
-        self.type_into("m070_0105n3", "ﾃｽﾄｿ")
-        self.type_into("m070_0105n4", "1")
+        self.open_and_type("hoshu/16tansyuku_list.html?3", [("m070_0105n1", "0311112222"), ("m070_0105n2", "テストソ"),
+                                                            ("m070_0105n3", "ﾃｽﾄｿ"), ("m070_0105n4", "1")])
         self.post_and_wait("m070_0105n2", "テストソ")
         self.driver.refresh()
         self.wait_shown()
@@ -318,11 +326,8 @@ class Scenarios:
 
     def speed_dial_full_width_reading(self):
         """A reading typed in full-width katakana is stored in half-width."""
-        self.open("hoshu/16tansyuku_list.html?3")
-        self.wait_shown()
-        self.type_into("m070_0106n1", "0312")
-        self.type_into("m070_0106n3", "カブシキガイシャ")
-        self.type_into("m070_0106n4", "2")
+        self.open_and_type("hoshu/16tansyuku_list.html?3",
+                           [("m070_0106n1", "0312"), ("m070_0106n3", "カブシキガイシャ"), ("m070_0106n4", "2")])
         self.post_and_wait("m070_0106n3", "ｶﾌﾞｼｷｶﾞｲｼｬ")
         assert self.status().startswith("保存しました"), self.status()
         assert self.probe.ask("sd\t106").split("\t")[2] == sjis("ｶﾌﾞｼｷｶﾞｲｼｬ")
@@ -351,18 +356,12 @@ class Scenarios:
         # The reader takes a file whose first row is entry 0 (here left empty).
         rows = ["0000,,,,0,01,0"] + ["%04d,0399%04d,,,102,01,0" % (1000 + n, n) for n in range(30)]
         assert self.probe.ask("import\t1\t" + data_file(self.work, "full.txt", SPEED_DIAL_COLUMNS, rows)) == "0"
-        self.open("hoshu/16tansyuku_list.html?21")
-        self.wait_shown()
+        self.open_and_type("hoshu/16tansyuku_list.html?21",
+                           [("m070_1030n1", "0398"), ("m070_1030n4", "102"), ("m070_1030n5", "01")])
         assert self.field("m070_1029n4").get_attribute("value") == "102"
-        self.type_into("m070_1030n1", "0398")
-        self.type_into("m070_1030n4", "102")
-        self.type_into("m070_1030n5", "01")
         self.post_and_wait("m070_1030n1", "0398")
-        status = self.status()
-        assert not status.startswith("保存しました") and "保存されなかった項目が 1 件" in status, status
-        marked, lines = self.refused()
-        assert marked == ["m070_1030n4"], marked
-        assert lines == ["短縮番号 1030 の用途: 内線 102 にはすでに 30 件の短縮番号があるため、用途は保存されませんでした。"], lines
+        self.expect_one_refusal("m070_1030n4", "短縮番号 1030 の用途: 内線 102 にはすでに 30 件の短縮番号があるため、"
+                                               "用途は保存されませんでした。")
         self.shot("speed_dial_usage_kept_out")
         assert self.probe.ask("sd\t1030").split("\t")[3] != "102"
 
@@ -459,11 +458,7 @@ class Scenarios:
         assert self.probe.ask("249\t*002#").startswith("002=1c")
         self.type_into("h002", "2")
         self.post_and_wait("h002", "1")
-        status = self.status()
-        assert not status.startswith("保存しました") and "保存されなかった項目が 1 件" in status, status
-        marked, lines = self.refused()
-        assert marked == ["h002"], marked
-        assert lines == ["コマンド 002: 設定がこの値を受け付けませんでした（範囲外の値など）。"], lines
+        self.expect_one_refusal("h002", "コマンド 002: 設定がこの値を受け付けませんでした（範囲外の値など）。")
         self.shot("settings_refused")
 
     def every_settings_list(self, page):
@@ -539,9 +534,7 @@ class Scenarios:
         self.shot("extension_range3")
 
     def extension_full_width_reading(self):
-        self.open("hoshu/17tel_naisen.html?1")
-        self.wait_shown()
-        self.type_into("m072_102n3", "ソウムカ")
+        self.open_and_type("hoshu/17tel_naisen.html?1", [("m072_102n3", "ソウムカ")])
         self.post_and_wait("m072_102n3", "ｿｳﾑｶ")
         assert self.status().startswith("保存しました"), self.status()
         assert self.probe.ask("ext\t102").split("\t")[2] == sjis("ｿｳﾑｶ")
