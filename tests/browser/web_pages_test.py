@@ -332,6 +332,19 @@ class Scenarios:
         assert self.status().startswith("保存しました"), self.status()
         assert self.probe.ask("sd\t106").split("\t")[2] == sjis("ｶﾌﾞｼｷｶﾞｲｼｬ")
 
+    def speed_dial_duplicate_note(self):
+        """Duplicate numbers are stored and said so on the page."""
+        self.open("hoshu/16tansyuku_list.html?3")
+        self.wait_shown()
+        usage = self.field("m070_0100n4").get_attribute("value")
+        self.type_into("m070_0109n1", self.field("m070_0100n1").get_attribute("value"))
+        self.type_into("m070_0109n4", usage)
+        self.post_and_wait("m070_0109n4", usage)
+        assert self.status().startswith("保存しました"), self.status()
+        notes = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#report li.note")]
+        assert notes == ["短縮番号0100番と0109番が重複して登録されています。\n"
+                         "このままファイルの保存やダウンロードも可能ですが確認してください。"], notes
+
     def speed_dial_new_entry_needs_usage(self):
         """A new entry left at its default usage (none) is refused by the
         page, which names the field; nothing is posted."""
@@ -577,7 +590,7 @@ def groups():
     found = {
         "index": ["index_and_token", "index_lists_every_settings_page"],
         "speed_dial": ["speed_dial_block", "speed_dial_japanese_name", "speed_dial_length_check",
-                       "speed_dial_full_width_reading", "speed_dial_new_entry_needs_usage",
+                       "speed_dial_full_width_reading", "speed_dial_duplicate_note", "speed_dial_new_entry_needs_usage",
                        "speed_dial_refused_usage", "speed_dial_unshowable_name"],
         "settings": ["settings_list", "settings_refusals"],
         "keys": ["keys"],

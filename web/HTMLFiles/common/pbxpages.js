@@ -22,6 +22,7 @@ var pbx = {};
     '#status { min-height: 1.4em; margin: 6px 0; }',
     '#status.error, #status.refused { color: #b00; font-weight: bold; }',
     '#report { margin: 0 0 8px 0; color: #b00; }',
+    '#report li { white-space: pre-line; }',
     '#report li.note { color: #850; }',
     '.nav { margin-bottom: 8px; }',
     '.note { color: #555; font-size: 12px; }'
@@ -201,7 +202,7 @@ pbx.markPosted = function (controls) {
   if (controls) for (var i = 0; i < controls.length; ++i) if (!controls[i].disabled) sent[controls[i].name] = controls[i].value;
   try {
     sessionStorage.setItem('pbx-posted:' + location.pathname + location.search, '1');
-    sessionStorage.setItem(pbx.sentKey(), JSON.stringify(sent));
+    sessionStorage.setItem(pbx.sentKey(), JSON.stringify({at: Date.now(), values: sent}));
   } catch (e) {}
 };
 
@@ -441,14 +442,19 @@ pbx.holdKeptGroups = function (groups) {
 
 // ---- After a post -------------------------------------------------------------
 
+// A post whose page was left before its reply came is forgotten after this
+// long, so that a later visit does not take it for its own.
+pbx.SENT_LIFETIME_MS = 120000;
+
 // What this page's last post did: the report that follows the data script
 // (arPosted, arStored, arRefused, arNotes) when it is this page's, and the
 // values posted; null when the page follows no post of its own.
 pbx.takeReport = function () {
   var sent = null;
   try {
-    sent = JSON.parse(sessionStorage.getItem(pbx.sentKey()) || 'null');
+    var kept = JSON.parse(sessionStorage.getItem(pbx.sentKey()) || 'null');
     sessionStorage.removeItem(pbx.sentKey());
+    if (kept && Date.now() - kept.at < pbx.SENT_LIFETIME_MS) sent = kept.values;
   } catch (e) {}
   var own = typeof arPosted !== 'undefined' && arPosted === location.pathname + location.search;
   if (!own && !sent) return null;
