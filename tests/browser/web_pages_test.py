@@ -504,11 +504,19 @@ class Scenarios:
         self.shot("keys_telephone")
         assert self.probe.ask("keytext\t101\t1").startswith("F,102\t")
         assert self.probe.ask("keytext\t101\t2") == before
+        assert self.status().startswith("保存しました"), self.status()
+        # A key given no function (A) is held as outside line 0, and the page
+        # takes that for what was posted.
+        self.type_into("i92_101_03n2", "A")
+        self.post_and_wait("i92_101_03n3", "00")
+        assert self.status().startswith("保存しました"), self.status()
+        assert self.probe.ask("keytext\t101\t3").startswith("B,00\t"), self.probe.ask("keytext\t101\t3")
 
         self.open("hoshu/keys_dss.html?101")
         self.wait_shown()
         self.type_into("i14_101_03_2n2", "F_103")
         self.post_and_wait("i14_101_03_2n2", "F_103")
+        assert self.status().startswith("保存しました"), self.status()
         assert self.field("i14_101_03_1n2").get_attribute("value") == "A_00"
         self.shot("keys_console")
 

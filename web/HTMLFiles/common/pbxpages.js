@@ -473,8 +473,11 @@ pbx.sameValue = function (a, b) {
 // shows), with what the last post did: every field that was refused, and
 // why, or whose stored value differs from the one posted, is marked and
 // listed under the status line; "保存しました" only when everything posted
-// was stored. `controls` are the page's form controls.
-pbx.showReport = function (controls, shown) {
+// was stored. `controls` are the page's form controls; `shownAs(control,
+// posted, sent)`, when given, says whether the page shows a posted value as
+// the control now shows it (a page may show a stored value in another
+// form); `sent` holds every posted value by name.
+pbx.showReport = function (controls, shown, shownAs) {
   var report = pbx.takeReport();
   var list = document.getElementById('report');
   if (list) list.parentNode.removeChild(list);
@@ -499,7 +502,8 @@ pbx.showReport = function (controls, shown) {
   }
   for (var name in report.sent) {
     if (!report.sent.hasOwnProperty(name) || refusedNames[name] || !byName[name]) continue;
-    if (!pbx.sameValue(report.sent[name], byName[name].value))
+    if (!pbx.sameValue(report.sent[name], byName[name].value) &&
+        !(shownAs && shownAs(byName[name], report.sent[name], report.sent)))
       problem(byName[name], name, '入力した「' + report.sent[name] + '」とは違う値が保存されています（今の値を表示しています）。');
   }
   for (var n = 0; n < report.notes.length; ++n) problems.push({text: report.notes[n], note: true});
