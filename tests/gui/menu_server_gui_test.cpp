@@ -40,14 +40,14 @@ TEST(MenuServerGuiTest, AMessageOfARequestIsAnsweredBeforeTheMenuCloses) {
     menu.show();
     ClickControl(&menu, IDC_MENU_SERVER);
     ASSERT_EQ(launcher.Urls().size(), 1u);
-    const std::string url = launcher.Urls()[0];
+    const EditorSession session = OpenEditorSession(launcher.Urls()[0]);
 
     // A row without its usage: the worker applies it, then shows the usage
     // error and waits for the user interface, which this thread is not yet
     // running.
     const std::string body = "m070_0005n1=0312345678";
     std::string reply;
-    std::thread browser([&] { reply = HttpPostForm(url, "16tansyuku_1.html", body); });
+    std::thread browser([&] { reply = HttpPostForm(session, "16tansyuku_1.html", body); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!FormApplied() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
