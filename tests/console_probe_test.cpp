@@ -152,6 +152,9 @@ TEST(ConsoleProbe, FileVerbs) {
     const std::string book = std::string(folder) + "/naisen.txt";
     const std::string dat4 = std::string(folder) + "/book.dat4";
     const std::string history = std::string(folder) + "/history.csv";
+    const std::string speedDial = std::string(folder) + "/speed.csv";
+    const std::string dat3 = std::string(folder) + "/book.dat3";
+    TempFolder::WriteBytes(speedDial, "header\r\n0000,111,A&amp;B,R&D,1,01,0\r\n");
 
     const std::pair<std::string, std::string> requests[] = {
         {"ext\t157", "157\t\t"},
@@ -165,16 +168,23 @@ TEST(ConsoleProbe, FileVerbs) {
         // The file dialog's save and read of a ".dat4", the history files.
         {"file-save\t2\t" + dat4, "ok"},
         {"file-read\t2\t" + dat4, "ok"},
+        // A name that looks like a reference survives a ".dat3" file.
+        {"import\t1\t" + speedDial, "0"},
+        {"file-save\t1\t" + dat3, "ok"},
+        {"reset", "ok"},
+        {"file-read\t1\t" + dat3, "ok"},
+        {"sd\t0", "111\tA&amp;B\tR&D\t1\t01\t0"},
         {"file-read\t1\t" + std::string(folder) + "/missing.dat3",
          "ok\t" + ProbeEscape(" ファイルが見つかりません。再度ファイルを選択して下さい。"_sjis)},
+        // The export of an empty history holds no row: its import says so.
         {"history-save\t" + history, "ok"},
-        {"history-read\t" + history, "ok"},
+        {"history-read\t" + history, "ok\t" + ProbeEscape("\nファイルに内線着信履歴データがありません。\n"_sjis)},
         {"history-row\t1", "0,,,,,,,,,,,,,,,"},
         {"file-save\t3\t" + dat4, "error: KIND is 1 or 2"},
         {"history-row\t0", "error: ITEM is a number 1-3000"},
     };
     ExpectAnswers(probe, requests);
-    for (const std::string& file : {book, dat4, history}) unlink(file.c_str());
+    for (const std::string& file : {book, dat4, history, speedDial, dat3}) unlink(file.c_str());
     rmdir(folder);
 }
 

@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "app/widgets/phone_book_file_dialog.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ CPhoneBookMenuDialog::CPhoneBookMenuDialog(QWidget* parent, std::unique_ptr<IEdi
       m_form(std::move(server)) {
     m_form.SetOwner(Handle());
     HandleBrowserReports(m_form);
-    m_form.SetFileDialogRunner([] {
-        CPhoneBookFileDialog dialog;
+    m_form.SetFileDialogRunner([this] {
+        CPhoneBookFileDialog dialog(this);
         dialog.DoModal();
     });
     FocusControl(this, m_form.OnInitDialog());
@@ -90,11 +91,11 @@ CCallHistoryMenuDialog::CCallHistoryMenuDialog(QWidget* parent, std::unique_ptr<
 }
 
 void QtMenuDialogs::RunPhoneBookMenu() {
-    CPhoneBookMenuDialog menu;
+    CPhoneBookMenuDialog menu(DialogOwner());
     menu.DoModal();
 }
 
 void QtMenuDialogs::RunCallHistoryMenu() {
-    CCallHistoryMenuDialog menu;
+    CCallHistoryMenuDialog menu(DialogOwner());
     menu.DoModal();
 }

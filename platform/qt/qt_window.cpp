@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -52,6 +53,8 @@ bool OnUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
+
+QWidget* DialogOwner() { return QApplication::activeModalWidget(); }
 
 QtWindowBinding::QtWindowBinding(QWidget* widget, const std::string& caption, std::function<void()> drain)
     : m_shared(std::make_shared<Shared>()) {

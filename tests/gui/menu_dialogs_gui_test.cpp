@@ -147,7 +147,7 @@ TEST(MenuDialogsGuiTest, TheFileButtonsOpenTheFileDialogInTheirMode) {
         QTimer timer;
         ActOnModalWidget<CPhoneBookFileDialog>(timer, acted, [&](CPhoneBookFileDialog* dialog) {
             readMode = dialog->Form().ReadMode();
-            EXPECT_EQ(dialog->parentWidget(), nullptr);
+            EXPECT_EQ(dialog->parentWidget(), book.menu.get());
             ClickControl(dialog, IDCANCEL);
         });
         ClickControl(book.menu.get(), button);
