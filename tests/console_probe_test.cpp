@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/http_client.h"
+#include "tests/support/http_exchange.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
@@ -278,9 +278,10 @@ private:
     std::string m_pending;
 };
 
-// serve answers the URL; what a form posted through it did goes with the
-// next page script; history fills the call history for the history pages;
-// stop closes the server as the menu does.
+// serve answers the launch URL, which opens the session once, and launch
+// one more; what a form posted through the session did goes with the next
+// page script; history fills the call history for the history pages; stop
+// closes the server as the menu does.
 TEST(ConsoleProbe, ServerVerbs) {
     std::string probe = ProbePath();
     if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
@@ -289,48 +290,48 @@ TEST(ConsoleProbe, ServerVerbs) {
     TempFolder::WriteBytes(folder.File("16tansyuku_1.html"), "page");
 
     RunningProbe running(probe);
+    EXPECT_EQ(running.Ask("launch"), "error: no server runs");
     EXPECT_EQ(running.Ask("serve\t" + folder.Path()), "error: serve needs FOLDER, INDEX and SCALE");
     const std::string url = running.Ask("serve\t" + folder.Path() + "\thoshu_icmhst.html\t0.001");
-    const std::string prefix = "http://127.0.0.1:";
-    ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0) << url;
-    const size_t slash = url.find('/', prefix.size());
-    const auto port = static_cast<uint16_t>(std::stoi(url.substr(prefix.size(), slash - prefix.size())));
-    const std::string path = url.substr(slash);
-    ASSERT_EQ(path.size(), 34u);
+    ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    EXPECT_EQ(UrlPath(url).size(), 34u);
     EXPECT_EQ(running.Ask("serve\t" + folder.Path() + "\tx.html\t1"), "error: a server runs");
+    const EditorSession session = OpenEditorSession(url);
+    ASSERT_FALSE(session.url.empty());
+    EXPECT_EQ(HttpGet(url).rfind("HTTP/1.0 404", 0), 0u);
+    const std::string another = running.Ask("launch");
+    EXPECT_NE(another, url);
+    EXPECT_EQ(OpenEditorSession(another).url, session.url);
+    EXPECT_EQ(running.Ask("launch\tnow"), "error: launch takes no argument");
 
-    EXPECT_EQ(ExchangeHttp(port, "GET " + path + " HTTP/1.0\r\n\r\n").body, "history");
-    const std::string body = "m070_0007n1=1&m070_0007n2=A&m070_0007n4=0";
-    const HttpTestReply posted =
-        ExchangeHttp(port, "POST " + path +
-                               "16tansyuku_1.html HTTP/1.0\r\n"
-                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\n\r\n" + body);
-    EXPECT_EQ(posted.body.compare(0, 4, "page"), 0);
+    EXPECT_EQ(ReplyBody(HttpGet(session)), "history");
+    const std::string posted = HttpPostForm(session, "16tansyuku_1.html", "m070_0007n1=1&m070_0007n2=A&m070_0007n4=0");
+    EXPECT_EQ(ReplyBody(posted).compare(0, 4, "page"), 0);
     // No message waits on the desktop: the next page script tells the page.
     EXPECT_EQ(running.Ask("messages"), "");
 
     EXPECT_EQ(running.Ask("history\t12"), "ok");
-    const HttpTestReply history = ExchangeHttp(port, "GET " + path + "24_1.js?1 HTTP/1.0\r\n\r\n");
-    EXPECT_NE(history.body.find("CALLER12"), std::string::npos);
-    EXPECT_EQ(history.body.find("CALLER13"), std::string::npos);
-    EXPECT_NE(history.body.find("var arPosted=\"" + path + "16tansyuku_1.html\";"), std::string::npos);
-    EXPECT_NE(history.body.find("var arRefused=[\"m070_0007n4\",\"" +
-                                "短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis + "\"];"),
+    const std::string history = ReplyBody(HttpGet(session, "24_1.js?1"));
+    EXPECT_NE(history.find("CALLER12"), std::string::npos);
+    EXPECT_EQ(history.find("CALLER13"), std::string::npos);
+    EXPECT_NE(history.find("var arPosted=\"" + UrlPath(session.url) + "16tansyuku_1.html\";"), std::string::npos)
+        << history;
+    EXPECT_NE(history.find("var arRefused=[\"m070_0007n4\",\"" +
+                           "短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis + "\"];"),
               std::string::npos)
-        << history.body;
-    EXPECT_EQ(ExchangeHttp(port, "GET " + path + "24_1.js?1 HTTP/1.0\r\n\r\n").body.find("arPosted"),
-              std::string::npos);
+        << history;
+    EXPECT_EQ(ReplyBody(HttpGet(session, "24_1.js?1")).find("arPosted"), std::string::npos);
     EXPECT_EQ(running.Ask("history\t3001"), "error: COUNT is a number of at most 3000");
 
     EXPECT_EQ(running.Ask("stop\tnow"), "error: stop takes no argument");
     EXPECT_EQ(running.Ask("stop"), "ok");
     EXPECT_EQ(running.Ask("stop"), "error: no server runs");
-    EXPECT_EQ(ExchangeHttp(port, "GET " + path + " HTTP/1.0\r\n\r\n").raw, "");
+    EXPECT_EQ(HttpGet(session), "");
     // The next serve draws a new token.
     const std::string again = running.Ask("serve\t" + folder.Path() + "/\thoshu_icmhst.html\t0");
-    EXPECT_EQ(again.compare(0, prefix.size(), prefix), 0) << again;
-    EXPECT_NE(again.substr(again.size() - 34), path);
+    const EditorSession next = OpenEditorSession(again);
+    ASSERT_FALSE(next.url.empty()) << again;
+    EXPECT_NE(UrlPath(next.url), UrlPath(session.url));
     EXPECT_TRUE(running.Finish());  // the server still runs at the end of the input
 }
 
