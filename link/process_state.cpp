@@ -8,6 +8,7 @@
 #include "phonebook/call_history.h"
 #include "phonebook/data_files.h"
 #include "phonebook/key_data.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/app_globals.h"
 #include "platform/local_clock.h"
@@ -17,8 +18,9 @@ void ResetProcessState() {
     ClearUnitWindow();
 
     // Speed dial.
-    ResetExtensionUsageIndex();                    // g_extensionUsageIndex: every entry -1, every count 0
-    SetSpeedDialLookup(SpeedDialLookup::Indexed);  // duplicate index and row map dropped, rebuilt on use
+    ResetExtensionUsageIndex();                      // g_extensionUsageIndex: every entry -1, every count 0
+    SetSpeedDialLookup(SpeedDialLookup::Indexed);    // duplicate index and row map dropped, rebuilt on use
+    SetPhoneBookCopying(PhoneBookCopying::Tracked);  // the whole area noted: the next refresh copies it
     std::memset(g_usageCheckRecords, 0, sizeof g_usageCheckRecords);
     g_usageError = 0;
     g_usageErrorNumber = 0;
