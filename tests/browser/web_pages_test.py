@@ -1,12 +1,17 @@
 #!/usr/bin/python3
 """The editing pages in a real browser (headless Chromium through Selenium).
 
-Starts console-probe, seeds it (a speed-dial file, a typed setting, the call
-history), serves a copy of the page folder with `serve` and drives the pages
-from the URL that `serve` answers. Each scenario keeps a screenshot in the
-output folder.
+Each run drives one group of scenarios (--group NAME; --list prints the
+names, one a line, for CTest): it starts console-probe, seeds it (a
+speed-dial file, a typed setting, the call history), serves a copy of the
+page folder with `serve` and drives the group's pages from the URL that
+`serve` answers, in a browser of its own. Each scenario keeps a screenshot in
+the output folder. Every wait is for an event (the page's status line, an
+answer of the probe) and is bounded by WAIT, which a loaded machine never
+needs in full.
 """
 import argparse
+import functools
 import os
 import select
 import shutil
@@ -18,14 +23,22 @@ import traceback
 import urllib.error
 import urllib.request
 
-from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import Select, WebDriverWait
+# Selenium drives the pages; listing the groups (which CMake does when it
+# configures) needs none.
+if __name__ != "__main__" or "--list" not in sys.argv:
+    from selenium import webdriver
+    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import Select, WebDriverWait
 
-WAIT = 20  # seconds, for every wait on the browser or the probe
+WAIT = 120  # seconds, the bound of every wait on the browser or the probe
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The settings pages that the index lists (page 9 shows the lists of page 1);
+# each is a group of its own, and the index group checks that the index
+# lists these pages and no other.
+SETTINGS_PAGES = (1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 17, 27)
 
 
 def probe_escape(data):
@@ -291,22 +304,38 @@ class Scenarios:
         """)
         assert order == ["h9141_10", "h9141_1", "h9141_2", "h009_1sn1"], order
 
-    def every_settings_list(self):
-        """Every list of the index names its fields as the page data does:
-        as many inputs as values, for plain, paged and per-extension lists."""
+    def settings_page_links(self):
+        """The links of the index's settings lists, by settings page."""
         self.open("")
         self.wait_for(lambda d: d.find_elements(By.CSS_SELECTOR, "#settings li"), "the settings lists")
-        links = [a.get_attribute("href") for a in self.driver.find_elements(By.CSS_SELECTOR, ".lists a")]
-        assert len(links) > 100, len(links)
+        by_page = {}
+        for a in self.driver.find_elements(By.CSS_SELECTOR, ".lists a"):
+            href = a.get_attribute("href")
+            page = int(href[href.index("settings.html?") + len("settings.html?"):].split("_")[0])
+            by_page.setdefault(page, []).append(href)
+        return by_page
+
+    def index_lists_every_settings_page(self):
+        pages = self.settings_page_links()
+        assert sorted(pages) == list(SETTINGS_PAGES), sorted(pages)
+        assert sum(len(links) for links in pages.values()) > 100, pages
+
+    def every_settings_list(self, page):
+        """Every list of a settings page names its fields as the page data
+        does: as many inputs as values, for plain, paged and per-extension
+        lists."""
+        links = self.settings_page_links().get(page, [])
+        assert links, "the index lists nothing of settings page %d" % page
         for link in links:
             self.driver.get(link)
             self.wait_shown()
             inputs = len(self.driver.find_elements(By.CSS_SELECTOR, "#settings input[type=text]"))
             values = self.driver.execute_script("return arVals.length")
             assert inputs == values, "%s: %d inputs for %d values" % (link, inputs, values)
-        self.open("hoshu/settings.html?3_19_4")
-        self.wait_shown()
-        self.shot("settings_paged_3_19_4")
+        if page == 3:
+            self.open("hoshu/settings.html?3_19_4")
+            self.wait_shown()
+            self.shot("settings_paged_3_19_4")
 
     def keys(self):
         """A telephone key and a console key changed; the keys left alone
@@ -364,14 +393,25 @@ class Scenarios:
         assert answer == ["101", sjis("受付"), sjis("ｳｹﾂｹ")], answer
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--pages", required=True, help="the built page folder")
-    parser.add_argument("--out", required=True, help="folder of the screenshots")
-    args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+def groups():
+    """The groups of scenarios, by name: each runs as one CTest test, in a
+    browser and a probe of its own. A group's scenarios run in order and may
+    build on each other."""
+    found = {
+        "index": ["index_and_token", "index_lists_every_settings_page"],
+        "speed_dial": ["speed_dial_block", "speed_dial_japanese_name", "speed_dial_length_check",
+                       "speed_dial_usage_error"],
+        "settings": ["settings_list"],
+        "keys": ["keys"],
+        "history": ["history_block"],
+        "extension": ["extension_name_and_stop"],
+    }
+    for page in SETTINGS_PAGES:
+        found["settings_page_%02d" % page] = [("every_settings_list", page)]
+    return found
 
+
+def run_group(args, scenario_names):
     work = tempfile.mkdtemp(prefix="pbx-web-pages-")
     pages = os.path.join(work, "HTMLFiles")
     shutil.copytree(args.pages, pages)
@@ -394,22 +434,26 @@ def main():
 
         driver = start_browser()
         s = Scenarios(probe, driver, url, args.out)
-        for scenario in (s.index_and_token, s.speed_dial_block, s.speed_dial_japanese_name,
-                         s.speed_dial_length_check, s.speed_dial_usage_error, s.settings_list,
-                         s.every_settings_list, s.keys, s.history_block, s.extension_name_and_stop):
+        for entry in scenario_names:
+            name, arguments = (entry, ()) if isinstance(entry, str) else (entry[0], entry[1:])
+            label = name + "".join("_%s" % a for a in arguments)
+            scenario = functools.partial(getattr(s, name), *arguments)
+            started = time.monotonic()
             try:
                 scenario()
-                print("ok   " + scenario.__name__)
+                print("ok   %s (%.1f s)" % (label, time.monotonic() - started))
             except Exception:
-                failures.append(scenario.__name__)
-                print("FAIL " + scenario.__name__)
+                failures.append(label)
+                print("FAIL %s (%.1f s)" % (label, time.monotonic() - started))
                 traceback.print_exc()
                 try:
-                    s.shot("failed_" + scenario.__name__)
-                    for entry in driver.get_log("browser"):
-                        print("browser: " + entry["message"])
+                    s.shot("failed_" + label)
+                    for logged in driver.get_log("browser"):
+                        print("browser: " + logged["message"])
                 except Exception:
                     pass
+                # The later scenarios of a group build on the earlier ones.
+                break
     finally:
         if driver is not None:
             driver.quit()
@@ -424,6 +468,25 @@ def main():
         print("failed: " + ", ".join(failures))
         return 1
     return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--list", action="store_true", help="print the group names and end")
+    parser.add_argument("--group", help="the group of scenarios to run")
+    parser.add_argument("--probe")
+    parser.add_argument("--pages", help="the built page folder")
+    parser.add_argument("--out", help="folder of the screenshots")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(groups()))
+        return 0
+    if not (args.group and args.probe and args.pages and args.out):
+        parser.error("--group, --probe, --pages and --out are needed")
+    if args.group not in groups():
+        parser.error("no group %r" % args.group)
+    os.makedirs(args.out, exist_ok=True)
+    return run_group(args, groups()[args.group])
 
 
 if __name__ == "__main__":
