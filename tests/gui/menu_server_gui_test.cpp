@@ -51,7 +51,9 @@ TEST(MenuServerGuiTest, AMessageOfARequestIsAnsweredBeforeTheMenuCloses) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!FormApplied() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(FormApplied());
+    // Not an assertion: the close below ends the request, so that the
+    // browser's thread is joined however this turns out.
+    EXPECT_TRUE(FormApplied());
 
     // The menu closes; while it waits, the message shows and is answered.
     bool acted = false;
