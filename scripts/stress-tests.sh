@@ -80,7 +80,8 @@ trap 'exit 129' HUP
 # Starts one load process on CORE.
 start_load() {
     local core=$1 percent=$2
-    local program="$(declare -f load_worker); load_worker $$ $percent"
+    local program
+    program="$(declare -f load_worker); load_worker $$ $percent"
     if command -v taskset >/dev/null; then
         taskset -c "$core" bash -c "$program" &
     else
