@@ -1,6 +1,7 @@
-// The program: makes the Qt application, installs the Qt platform layer and
-// runs the application object, whose main dialog is the only top-level
-// window. Without a display it says so and how to start it under Xvfb.
+// The program: makes the Qt application, installs Qt's Japanese translation
+// and the Qt platform layer and runs the application object, whose main
+// dialog is the only top-level window. Without a display it says so and how
+// to start it under Xvfb.
 #include <QApplication>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "app/widgets/menu_dialogs.h"
 #include "app/widgets/message_dialog.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_translation.h"
 
 namespace {
 
@@ -41,6 +43,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
+    QtJapaneseTranslation translation;
+    if (!translation.Loaded()) {
+        // The program runs on; only Qt's own texts stay English.
+        std::fprintf(stderr,
+                     "%s: Qt's Japanese translation %s could not be loaded (Debian: qt6-translations-l10n);"
+                     " the file dialogs show English texts.\n",
+                     argv[0], qPrintable(translation.File()));
+    }
     QtPlatformLayer platform;
     UseMessageDialog(platform.MessageBox());
     QtMenuDialogs menus;

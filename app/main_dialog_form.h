@@ -50,7 +50,8 @@ public:
     // The window that owns the dialog's message boxes and the unit link's.
     virtual WindowHandle Handle() const = 0;
 
-    // The input dialogs, each run modally without a parent; IDOK confirms.
+    // The input dialogs, each run modally in front of the dialog; IDOK
+    // confirms.
     // The host dialog hands the host and the port to the link on OK; the
     // password dialog gives the four digits.
     virtual int RunHostDialog(CUnitLink& link, int port) = 0;

@@ -2,8 +2,8 @@
 // (editing in the browser, phone-book files) and the call-history menu.
 //
 // The main dialog runs them through this interface; the installed
-// implementation runs each modally, without a parent, and returns when it
-// closes. Until the menus are installed, NoMenuDialogs opens nothing.
+// implementation runs each modally, in front of the main dialog, and returns
+// when it closes. Until the menus are installed, NoMenuDialogs opens nothing.
 #pragma once
 
 #include "platform/scoped_seam.h"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test build (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test, then builds the fuzz
-# targets with clang and runs each for a few seconds (scripts/fuzz.sh).
+# Installs what the tool and the tests need and is missing, builds the test
+# build (AddressSanitizer and UndefinedBehaviorSanitizer) and runs every
+# test, then builds the fuzz targets with clang and runs each for a few
+# seconds (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DPBX_SANITIZE=ON

@@ -97,19 +97,19 @@ void CMainDialog::reject() {
 }
 
 int CMainDialog::RunHostDialog(CUnitLink& link, int port) {
-    CHostAddressDialog dialog(link, port);
+    CHostAddressDialog dialog(link, port, this);
     return dialog.DoModal();
 }
 
 int CMainDialog::RunPasswordDialog(std::string& password) {
-    CPasswordDialog dialog;
+    CPasswordDialog dialog(this);
     int result = dialog.DoModal();
     if (result == IDOK) password = dialog.TakePassword();
     return result;
 }
 
 int CMainDialog::RunWriteConfirmDialog() {
-    CWriteConfirmDialog dialog;
+    CWriteConfirmDialog dialog(this);
     return dialog.DoModal();
 }
 
@@ -123,7 +123,7 @@ ProgressDialog* CMainDialog::Progress(ProgressKind kind) const {
 
 void CMainDialog::OpenProgress(ProgressKind kind, int mode) {
     std::unique_ptr<ProgressDialog>& slot = ProgressSlot(kind);
-    slot = CreateProgressDialog(kind, mode);
+    slot = CreateProgressDialog(kind, mode, this);
     slot->show();
 }
 
@@ -148,7 +148,15 @@ void CMainDialog::EnableControl(int id, bool enabled) {
 
 void CMainDialog::EnableCloseItem(bool enabled) { m_closeItemEnabled = enabled; }
 
-void CMainDialog::EnableDialog(bool enabled) { setEnabled(enabled); }
+void CMainDialog::EnableDialog(bool enabled) {
+    setEnabled(enabled);
+    // Disabling the dialog disables the windows it owns too; the progress
+    // dialogs stay enabled, so that they are drawn as the live windows they
+    // are.
+    for (ProgressDialog* progress : {m_transferProgress.get(), m_fileBuildProgress.get()}) {
+        if (progress) progress->setEnabled(true);
+    }
+}
 
 void CMainDialog::FocusControl(int id) {
     if (QWidget* control = FindControl<QWidget>(this, id)) control->setFocus();

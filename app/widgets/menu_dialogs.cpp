@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "app/widgets/phone_book_file_dialog.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ MenuDialog::MenuDialog(QWidget* parent, const Button& server, const Button& read
     AddCancelButton(APP_MENU_BACK_BUTTON, 115, 144, 60, 20);
     addButton(IDC_MENU_READ, read, 15);
     addButton(IDC_MENU_SAVE, save, 60);
+}
+
+void MenuDialog::HandleBrowserReports(MenuServerForm& form) {
+    HandlePostedMessages([&form](const WindowMessage& message) {
+        if (message.message == WM_BROWSER_LAUNCH_FAILED) form.OnBrowserLaunchFailed();
+    });
 }
 
 void MenuDialog::EnableButtons(bool enabled) {
@@ -65,8 +72,9 @@ CPhoneBookMenuDialog::CPhoneBookMenuDialog(QWidget* parent, std::unique_ptr<IEdi
                  {APP_MENU_SAVE_FILE_BUTTON, [this] { m_form.SaveFileData(); }}),
       m_form(std::move(server)) {
     m_form.SetOwner(Handle());
-    m_form.SetFileDialogRunner([] {
-        CPhoneBookFileDialog dialog;
+    HandleBrowserReports(m_form);
+    m_form.SetFileDialogRunner([this] {
+        CPhoneBookFileDialog dialog(this);
         dialog.DoModal();
     });
     FocusControl(this, m_form.OnInitDialog());
@@ -78,15 +86,16 @@ CCallHistoryMenuDialog::CCallHistoryMenuDialog(QWidget* parent, std::unique_ptr<
                  {APP_MENU_HISTORY_SAVE_BUTTON, [this] { FocusControl(this, m_form.ExportCallHistoryCsv()); }}),
       m_form(std::move(server)) {
     m_form.SetOwner(Handle());
+    HandleBrowserReports(m_form);
     m_form.Files().Busy().SetView([this](bool busy) { EnableButtons(!busy); });
 }
 
 void QtMenuDialogs::RunPhoneBookMenu() {
-    CPhoneBookMenuDialog menu;
+    CPhoneBookMenuDialog menu(DialogOwner());
     menu.DoModal();
 }
 
 void QtMenuDialogs::RunCallHistoryMenu() {
-    CCallHistoryMenuDialog menu;
+    CCallHistoryMenuDialog menu(DialogOwner());
     menu.DoModal();
 }

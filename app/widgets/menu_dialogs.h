@@ -2,10 +2,12 @@
 // buttons (the server button, "戻る", read and save), each menu with its own
 // labels and logic (app/menu_forms.h).
 //
-// Opened from the main dialog as a plain modal dialog:
+// Opened from the main dialog as a plain modal dialog that it owns:
 //
-//     CPhoneBookMenuDialog menu;   // or CCallHistoryMenuDialog
+//     CPhoneBookMenuDialog menu(mainDialog);   // or CCallHistoryMenuDialog
 //     menu.DoModal();
+//
+// The phone-book menu owns the file dialog that it opens.
 //
 // A new menu, and so a new server, for every opening. Every way out (the
 // "戻る" button, Esc, the close box, done) runs the menu's close once; the
@@ -37,6 +39,10 @@ protected:
 
     // The menu's own close; run once, with every button disabled.
     virtual void CloseMenu() = 0;
+
+    // Hands the reports of a browser that did not start, posted to the
+    // menu's window, to the form.
+    void HandleBrowserReports(MenuServerForm& form);
 
     // Every button enabled or disabled; while any is disabled, "戻る", Esc
     // and the close box do nothing.
@@ -80,7 +86,7 @@ private:
 };
 
 // The menus as the main dialog opens them: each one a new dialog, run
-// modally without a parent until it closes.
+// modally until it closes, owned by the dialog in front (the main dialog).
 class QtMenuDialogs : public IMenuDialogs {
 public:
     void RunPhoneBookMenu() override;

@@ -7,6 +7,7 @@
 
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window.h"
 
 CMessageDialog::CMessageDialog(QWidget* parent) : FramedDialog(parent, MessageForm::Caption(), 270, 60) {
     const DialogUnits& u = Units();
@@ -29,7 +30,7 @@ void CMessageDialog::SetMessageText(const std::string& text) {
 
 void UseMessageDialog(QtMessageBox& box) {
     box.SetDialog([](const std::string& text) {
-        CMessageDialog dialog;
+        CMessageDialog dialog(DialogOwner());
         dialog.SetMessageText(text);
         return dialog.DoModal();
     });

@@ -22,5 +22,6 @@ private:
     QLabel* m_text;
 };
 
-// Makes CMessageDialog what ShowMessageDialog shows through the box.
+// Makes CMessageDialog what ShowMessageDialog shows through the box, owned by
+// the dialog in front (DialogOwner).
 void UseMessageDialog(QtMessageBox& box);

@@ -24,8 +24,8 @@ ProgressLayout LayoutOf(ProgressKind kind) {
 
 }  // namespace
 
-ProgressDialog::ProgressDialog(ProgressKind kind, int width, int height)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+ProgressDialog::ProgressDialog(ProgressKind kind, int width, int height, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_kind(kind),
       m_state(kind, [] { PumpMessages(); }),
       m_width(width),
@@ -84,7 +84,8 @@ void ProgressDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-CTransferProgressDialog::CTransferProgressDialog() : ProgressDialog(ProgressKind::Transfer, 159, 75) {}
+CTransferProgressDialog::CTransferProgressDialog(QWidget* parent)
+    : ProgressDialog(ProgressKind::Transfer, 159, 75, parent) {}
 
 void CTransferProgressDialog::AddControls() {
     DialogUnits units(font());
@@ -99,20 +100,21 @@ void CTransferProgressDialog::OnInitDialog() {
     ProgressDialog::OnInitDialog();
 }
 
-std::unique_ptr<ProgressDialog> CreateProgressDialog(ProgressKind kind, int mode) {
+std::unique_ptr<ProgressDialog> CreateProgressDialog(ProgressKind kind, int mode, QWidget* parent) {
     std::unique_ptr<ProgressDialog> dialog;
     if (kind == ProgressKind::Transfer) {
-        auto transfer = std::make_unique<CTransferProgressDialog>();
+        auto transfer = std::make_unique<CTransferProgressDialog>(parent);
         transfer->SetMode(mode);
         dialog = std::move(transfer);
     } else {
-        dialog = std::make_unique<CFileBuildProgressDialog>();
+        dialog = std::make_unique<CFileBuildProgressDialog>(parent);
     }
     dialog->CreateModeless();
     return dialog;
 }
 
-CFileBuildProgressDialog::CFileBuildProgressDialog() : ProgressDialog(ProgressKind::FileBuild, 187, 67) {}
+CFileBuildProgressDialog::CFileBuildProgressDialog(QWidget* parent)
+    : ProgressDialog(ProgressKind::FileBuild, 187, 67, parent) {}
 
 void CFileBuildProgressDialog::AddControls() {
     DialogUnits units(font());

@@ -1,4 +1,5 @@
-// The two modeless progress dialogs. The owner creates them; the working
+// The two modeless progress dialogs. The owner creates them, as windows of
+// its own that stand in front of it and are raised with it; the working
 // code finds them by caption and posts them the progress messages, which
 // they take off their queue on the user-interface thread. The user cannot
 // close them: no close box, and Enter and Esc are swallowed.
@@ -36,7 +37,7 @@ public:
     const ProgressState& State() const { return m_state; }
 
 protected:
-    ProgressDialog(ProgressKind kind, int width, int height);
+    ProgressDialog(ProgressKind kind, int width, int height, QWidget* parent);
     // Adds the controls of the dialog (after the common ones).
     virtual void AddControls() {}
     // The dialog's start; the common part puts the bar to 0 and the number
@@ -61,7 +62,7 @@ private:
 // Shown while the unit link talks to the main unit.
 class CTransferProgressDialog : public ProgressDialog {
 public:
-    CTransferProgressDialog();
+    explicit CTransferProgressDialog(QWidget* parent = nullptr);
     // PROGRESS_MODE_READ, _WRITE or _HISTORY; before CreateModeless.
     void SetMode(int mode) { m_mode = mode; }
 
@@ -77,12 +78,13 @@ private:
 // Shown while the phone-book write builds its files.
 class CFileBuildProgressDialog : public ProgressDialog {
 public:
-    CFileBuildProgressDialog();
+    explicit CFileBuildProgressDialog(QWidget* parent = nullptr);
 
 protected:
     void AddControls() override;
 };
 
 // The progress dialog of the kind (the transfer dialog with its mode, set
-// before its window is created), its window created; not shown yet.
-std::unique_ptr<ProgressDialog> CreateProgressDialog(ProgressKind kind, int mode);
+// before its window is created), a window of the parent's (none: a window of
+// its own), its window created; not shown yet.
+std::unique_ptr<ProgressDialog> CreateProgressDialog(ProgressKind kind, int mode, QWidget* parent = nullptr);

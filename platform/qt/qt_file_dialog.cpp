@@ -21,7 +21,7 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
 
 std::optional<std::string> QtFileDialog::Choose(const FileDialogRequest& request) {
     return RunOnUiThread([&request]() -> std::optional<std::string> {
-        QFileDialog dialog;
+        QFileDialog dialog(DialogOwner());
         ConfigureFileDialog(dialog, request);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         const QStringList chosen = dialog.selectedFiles();

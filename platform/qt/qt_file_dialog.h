@@ -1,6 +1,7 @@
 // The open and save dialogs shown with Qt: its own (non-native) file dialog,
-// without a parent window, so that it looks the same everywhere and tests
-// can drive it. The save dialog asks before it replaces a file.
+// so that it looks the same everywhere and tests can drive it, owned by the
+// dialog in front (DialogOwner). The save dialog asks before it replaces a
+// file.
 #pragma once
 
 #include "platform/file_dialog.h"

@@ -46,12 +46,17 @@ QMessageBox::Icon IconOf(uint32_t icon) {
 }
 
 int RunBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons, uint32_t icon) {
-    QMessageBox box(QtWindowBinding::WidgetOf(owner));
+    // A box without a known owner belongs to the dialog in front.
+    QWidget* parent = QtWindowBinding::WidgetOf(owner);
+    QMessageBox box(parent ? parent : DialogOwner());
     box.setFont(DialogFont());
     box.setWindowTitle(FromCp932(caption));
     // Plain text: a message may quote what the user or a peer typed.
     box.setTextFormat(Qt::PlainText);
     box.setText(FromCp932(text));
+    // The text can be selected and copied: a message may give an address
+    // to open by hand.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setIcon(IconOf(icon));
     std::vector<Button> set = ButtonsOf(buttons);
     std::vector<QPushButton*> pushes;

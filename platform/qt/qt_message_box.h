@@ -7,7 +7,8 @@
 #include "platform/message_box.h"
 
 // Shows a QMessageBox with the buttons, texts and icon asked for, owned by
-// the widget of the owner window (platform/qt/qt_window.h). Called from any
+// the widget of the owner window (platform/qt/qt_window.h), or by the
+// dialog in front when the owner is none (DialogOwner). Called from any
 // thread: the box is shown on the user-interface thread and the caller
 // waits for the answer.
 class QtMessageBox : public IMessageBox {

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -53,6 +54,8 @@ bool OnUiThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+QWidget* DialogOwner() { return QApplication::activeModalWidget(); }
+
 QtWindowBinding::QtWindowBinding(QWidget* widget, const std::string& caption, std::function<void()> drain)
     : m_shared(std::make_shared<Shared>()) {
     m_shared->target = widget;
@@ -77,6 +80,11 @@ QtWindowBinding::~QtWindowBinding() {
     }
     auto& bound = Bound();
     bound.erase(std::remove(bound.begin(), bound.end(), m_shared), bound.end());
+}
+
+void QtWindowBinding::SetDrain(std::function<void()> drain) {
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->drain = std::move(drain);
 }
 
 void QtWindowBinding::DrainAll() {

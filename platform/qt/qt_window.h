@@ -15,6 +15,12 @@
 // True on the thread of the QApplication (false while there is none).
 bool OnUiThread();
 
+// The window that a dialog or box opened without an owner belongs to: the
+// modal dialog in front (while the program runs, the main dialog or a dialog
+// that it opened), so that the new one stands in front of it and is raised
+// with it. nullptr when no modal dialog runs.
+QWidget* DialogOwner();
+
 // Runs the call on the user-interface thread and gives its result; from any
 // other thread the caller waits until it has run there.
 template <typename Call>
@@ -40,6 +46,8 @@ public:
     QtWindowBinding& operator=(const QtWindowBinding&) = delete;
 
     WindowHandle Handle() const { return m_handle; }
+    // Replaces the drain (empty: none); on the user-interface thread.
+    void SetDrain(std::function<void()> drain);
 
     // Hands the queued messages of every bound window to its drain.
     static void DrainAll();

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -15,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_translation.h"
 #include "platform/wait_cursor.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/temp_folder.h"
@@ -157,6 +160,77 @@ TEST(QtFileDialogGuiTest, TheRequestSetsUpTheDialog) {
 
     chosen = DriveFileDialog(save, [](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(chosen.has_value());
+}
+
+// The labels and the buttons of a Qt file dialog, as the user reads them.
+std::vector<QString> TextsOf(QFileDialog* dialog) {
+    std::vector<QString> texts;
+    for (const char* label : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto* found = dialog->findChild<QLabel*>(QString::fromLatin1(label));
+        texts.push_back(found ? found->text() : QStringLiteral("<none>"));
+    }
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    for (QDialogButtonBox::StandardButton button :
+         {dialog->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save,
+          QDialogButtonBox::Cancel}) {
+        QPushButton* found = buttons ? buttons->button(button) : nullptr;
+        texts.push_back(found ? found->text() : QStringLiteral("<none>"));
+    }
+    return texts;
+}
+
+std::vector<QString> Utf16Texts(std::initializer_list<const char16_t*> texts) {
+    std::vector<QString> converted;
+    for (const char16_t* text : texts) converted.push_back(QString::fromUtf16(text));
+    return converted;
+}
+
+TEST(QtFileDialogGuiTest, QtsJapaneseTranslationNamesTheLabelsAndButtons) {
+    QtJapaneseTranslation translation;
+    ASSERT_TRUE(translation.Loaded()) << translation.File().toStdString();
+    struct Case {
+        FileDialogMode mode;
+        const char* screenshot;
+        const char16_t* accept;
+    } cases[] = {{FileDialogMode::Open, "file_open_japanese", u"開く(&O)"},   // 開く
+                 {FileDialogMode::Save, "file_save_japanese", u"保存(&S)"}};  // 保存
+    for (const Case& c : cases) {
+        FileDialogRequest request{c.mode, APP_FILE_OPEN_TITLE, APP_SPEED_DIAL_FILE_FILTER, "dat3"};
+        DriveFileDialog(request, [&](QFileDialog* dialog) {
+            // アドレス: / ファイル名(&N): / ファイルの種類: / キャンセル
+            EXPECT_EQ(TextsOf(dialog),
+                      Utf16Texts({u"アドレス:", u"ファイル名(&N):", u"ファイルの種類:", c.accept, u"キャンセル"}));
+            KeepScreenshot(dialog, QString::fromLatin1(c.screenshot));
+            dialog->reject();
+        });
+    }
+}
+
+// Without a readable translation nothing is installed: the dialog keeps
+// Qt's English texts and works as before.
+TEST(QtFileDialogGuiTest, WithoutTheTranslationTheDialogStaysEnglishAndWorks) {
+    struct Case {
+        const char* what;
+        const char* content;  // of qtbase_ja.qm; nullptr: no such file
+    } cases[] = {{"missing", nullptr}, {"empty", ""}, {"not a translation", "<TS version=\"2.1\"/>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        if (c.content) TempFolder::WriteBytes(folder.File("qtbase_ja.qm"), c.content);
+        QtJapaneseTranslation translation(QString::fromStdString(folder.Path()));
+        EXPECT_FALSE(translation.Loaded());
+        EXPECT_EQ(translation.File().toStdString(), folder.File("qtbase_ja.qm"));
+        FileDialogRequest open{FileDialogMode::Open, APP_FILE_OPEN_TITLE, APP_SPEED_DIAL_FILE_FILTER, "dat3"};
+        std::optional<std::string> chosen = DriveFileDialog(open, [&](QFileDialog* dialog) {
+            EXPECT_EQ(TextsOf(dialog), (std::vector<QString>{QStringLiteral("Look in:"), QStringLiteral("File &name:"),
+                                                             QStringLiteral("Files of type:"), QStringLiteral("&Open"),
+                                                             QStringLiteral("Cancel")}));
+            dialog->setDirectory(QString::fromStdString(folder.Path()));
+            dialog->selectFile(QStringLiteral("book"));
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+        });
+        EXPECT_EQ(chosen, folder.File("book.dat3"));
+    }
 }
 
 }  // namespace

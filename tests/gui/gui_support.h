@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -19,12 +20,15 @@
 #include "platform/program_folder.h"
 #include "tests/support/temp_folder.h"
 
-// Saves a picture of the widget as NAME.png in the screenshot folder.
-inline void KeepScreenshot(QWidget* widget, const QString& name) {
+// Saves the picture as NAME.png in the screenshot folder.
+inline void KeepScreenshot(const QPixmap& picture, const QString& name) {
     QDir().mkpath(QStringLiteral(PBX_SCREENSHOT_DIR));
     QString path = QStringLiteral(PBX_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
 }
+
+// Saves a picture of the widget as NAME.png in the screenshot folder.
+inline void KeepScreenshot(QWidget* widget, const QString& name) { KeepScreenshot(widget->grab(), name); }
 
 // Clicks the button with the control id.
 inline void ClickControl(QWidget* dialog, int id) {
