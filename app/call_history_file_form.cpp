@@ -19,12 +19,16 @@ int CallHistoryFileForm::ImportCallHistoryCsv() {
     BusyScope busy(m_busy);
     std::vector<std::string> lines;
     const bool read = ReadCallHistoryCsvLines(*path, lines);
+    int stored = 0;
     if (read) {
         std::lock_guard lock(ImageLock);
-        LoadCallHistoryCsvLines(lines);
+        stored = LoadCallHistoryCsvLines(lines);
     }
     busy.Leave();
-    if (!read) ShowMessageBox(m_owner, APP_FILE_MISSING, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+    // A file without a call-history row (another kind of file, or one whose
+    // lines do not end in CR LF) leaves the store as it was, and says so.
+    const char* failure = !read ? APP_FILE_MISSING : stored == 0 ? APP_FILE_NO_HISTORY_ROWS : nullptr;
+    if (failure) ShowMessageBox(m_owner, failure, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
     return IDC_HISTORY_IMPORT;
 }
 

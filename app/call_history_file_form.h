@@ -1,11 +1,13 @@
 // The call-history menu's file operations: saving the call-history store to
 // a CSV file and loading such a file back into it.
 //
-// The import reads the whole file before it empties the store, so that a
-// file that cannot be read leaves the history as it was; the export writes
-// under a unique name beside the chosen file and puts it in place only when
-// the whole file was written. The store and the user header fields are
-// touched only under ImageLock, never held across a dialog or a message box.
+// The import reads the file (at most its first CALL_HISTORY_CSV_READ_LIMIT
+// bytes) before it empties the store, so that a file that cannot be read,
+// or that holds no call-history row, leaves the history as it was; the
+// export writes under a unique name beside the chosen file (beside the file
+// that a chosen link leads to) and puts it in place only when the whole file
+// was written. The store and the user header fields are touched only under
+// ImageLock, never held across a dialog or a message box.
 #pragma once
 
 #include "app/busy_state.h"

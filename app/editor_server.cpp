@@ -18,8 +18,9 @@ void FakeEditorServer::Stop() {
     running = 0;
 }
 
-std::string FakeEditorServer::GetBrowserUrl() const {
-    return running ? "http://127.0.0.1:" + std::to_string(port) + "/token/" : std::string();
+std::string FakeEditorServer::DrawLaunchUrl() {
+    if (!running) return {};
+    return "http://127.0.0.1:" + std::to_string(port) + "/" + std::to_string(++launchUrls) + "/";
 }
 
 void FakeEditorServer::WaitForWorkers() {

@@ -26,8 +26,9 @@ public:
     virtual void Stop() = 0;
     // Non-zero from a successful Start until Stop.
     virtual int IsRunning() const = 0;
-    // The address at which the browser reaches the running server.
-    virtual std::string GetBrowserUrl() const = 0;
+    // A fresh address at which a browser opens the running server once (a
+    // launch code); empty when the server does not run.
+    virtual std::string DrawLaunchUrl() = 0;
     // Blocks until every request in progress has ended.
     virtual void WaitForWorkers() = 0;
 };
@@ -47,7 +48,7 @@ public:
     int Start() override { return m_server.Start(); }
     void Stop() override { m_server.Stop(); }
     int IsRunning() const override { return m_server.IsRunning(); }
-    std::string GetBrowserUrl() const override { return m_server.GetBrowserUrl(); }
+    std::string DrawLaunchUrl() override { return m_server.DrawLaunchUrl(); }
     void WaitForWorkers() override { m_server.WaitForWorkers(); }
 
     Server& Get() { return m_server; }
@@ -68,8 +69,9 @@ public:
     int Start() override;
     void Stop() override;
     int IsRunning() const override { return running; }
-    // "http://127.0.0.1:PORT/token/" while running.
-    std::string GetBrowserUrl() const override;
+    // "http://127.0.0.1:PORT/N/" while running, N counting the addresses
+    // drawn from 1.
+    std::string DrawLaunchUrl() override;
     void WaitForWorkers() override;
 
     int startResult = 1;
@@ -81,6 +83,7 @@ public:
     int starts = 0;
     int stops = 0;
     int waits = 0;
+    int launchUrls = 0;
     std::function<void()> onStop;
     std::function<void()> onWait;
 };

@@ -22,7 +22,31 @@ bool PathExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// The path that a chain of symbolic links at `path` ends in (the path itself
+// when it is no link, also when nothing stands there); nothing for a chain
+// that does not end.
+std::optional<std::string> ResolveLinks(const std::string& path) {
+    constexpr int MAX_LINKS = 40;
+    std::string current = path;
+    for (int hop = 0; hop < MAX_LINKS; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> target(size_t(info.st_size > 0 ? info.st_size : 256) + 1);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || size_t(n) >= target.size()) return std::nullopt;
+        const std::string next(target.data(), size_t(n));
+        // A relative link is read from the folder that holds it.
+        current = next.front() == '/' ? next : FolderOfPath(current) + next;
+    }
+    return std::nullopt;
+}
+
+// Only a regular file is read: a folder, a device or a pipe chosen by
+// mistake is refused at once (a pipe would not even open until something
+// wrote to it).
 bool CanBeRead(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     BinaryFile file;
     return file.OpenForReading(path);
 }
@@ -106,15 +130,19 @@ ReplacementFile::~ReplacementFile() {
     if (!m_path.empty()) std::remove(m_path.c_str());
 }
 
-bool ReplacementFile::Create(const std::string& target) {
+bool ReplacementFile::Create(const std::string& chosen) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    // A file that exists keeps its mode, and one that may not be written is
-    // not replaced.
+    // A symbolic link stays a link: the file it leads to is replaced.
+    std::optional<std::string> resolved = ResolveLinks(chosen);
+    if (!resolved) return false;
+    const std::string& target = *resolved;
+    // A file that exists keeps its mode; one that may not be written, or that
+    // is no regular file (a folder, a device, a pipe), is not replaced.
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+    if (exists && (!S_ISREG(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
     const std::string folder = FolderOfPath(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = folder + ".pbx-";

@@ -18,10 +18,10 @@
 FileDialogRequest OpenDialogRequest(const char* filter, const char* defaultSuffix);
 FileDialogRequest SaveDialogRequest(const char* filter, const char* defaultSuffix);
 
-// Runs the open dialog until an existing file that can be opened for
-// reading is chosen; a chosen path that does not exist, or cannot be opened,
-// is told in a box owned by `owner` and the dialog opens again. Nothing when
-// the dialog was cancelled.
+// Runs the open dialog until an existing regular file that can be opened
+// for reading is chosen; a chosen path that does not exist, or is no regular
+// file or cannot be opened, is told in a box owned by `owner` and the dialog
+// opens again. Nothing when the dialog was cancelled.
 std::optional<std::string> ChooseFileToRead(const FileDialogRequest& request, WindowHandle owner);
 
 // The folder of a path, up to and including its last "/" ("" for a bare
@@ -54,7 +54,8 @@ private:
 
 // The new content of a file, written under a unique name in the file's
 // folder: Commit renames it over the file; otherwise it is removed when the
-// object goes.
+// object goes. A chosen path that is a symbolic link (or a chain of them)
+// stands for the file it leads to: that file is replaced and the link stays.
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -62,10 +63,10 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Makes the new empty file beside `target`, with the target's mode when
-    // it exists; false when it cannot be made or the target may not be
-    // written.
-    bool Create(const std::string& target);
+    // Makes the new empty file beside the file that `chosen` leads to, with
+    // that file's mode when it exists; false when it cannot be made, or when
+    // the file may not be written or is no regular file.
+    bool Create(const std::string& chosen);
     const std::string& Path() const { return m_path; }
     // Puts the file in place of the target; false (and the file removed)
     // when it cannot be.

@@ -47,7 +47,10 @@ CMainApp::~CMainApp() {
 }
 
 bool CMainApp::InitInstance() {
+    // A current directory too long for the working folder is not cut into
+    // another folder: the working folder stays empty.
     g_workingFolder = CurrentDirectory();
+    if (g_workingFolder.size() > WORKING_FOLDER_LIMIT) g_workingFolder.clear();
     ColdStartImage();
     m_unitLink.reset();
     if (m_services.startSockets() != 0) return false;

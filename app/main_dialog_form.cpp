@@ -8,12 +8,14 @@
 #include "app/texts.h"
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
+#include "link/texts.h"
 #include "link/transfer.h"
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "platform/program_folder.h"
 #include "platform/time_seam.h"
 
 namespace {
@@ -36,6 +38,19 @@ class PasswordHolder {
 public:
     ~PasswordHolder() { WipeText(text); }
     std::string text;
+};
+
+// Wipes the link's copy of the password on every way out of a transfer,
+// also on those that end before the link's own transfer runs.
+class LinkSecretsScope {
+public:
+    explicit LinkSecretsScope(CUnitLink& link) : link_(link) {}
+    ~LinkSecretsScope() { link_.ClearSecrets(); }
+    LinkSecretsScope(const LinkSecretsScope&) = delete;
+    LinkSecretsScope& operator=(const LinkSecretsScope&) = delete;
+
+private:
+    CUnitLink& link_;
 };
 
 }  // namespace
@@ -172,13 +187,14 @@ void MainDialogForm::EndFailedTransfer(int focus) {
 }
 
 std::string MainDialogForm::PrepareLink(std::string& password) {
-    std::string folder = g_workingFolder;
+    // Without a working folder the transfers use the program's own folder.
+    const std::string folder = g_workingFolder.empty() ? RunningProgramFolder() : g_workingFolder;
     CUnitLink& link = Link();
     link.SetListenPort(m_listenPort);
     link.SetWorkingFolder(folder.c_str());
     link.SetPassword(password);
     WipeText(password);
-    return folder;
+    return link.GetWorkingFolder();
 }
 
 // ---- The transfers ----
@@ -195,6 +211,7 @@ bool MainDialogForm::RunRead(const char* question, const char* caption, int mode
     m_view.OpenProgress(ProgressKind::Transfer, mode);
     EnterBusyState();
     m_view.SendTransferPosition(0);
+    LinkSecretsScope secrets(Link());
     folder = PrepareLink(password.text);
     if ((Link().*transfer)() != 0) {
         EndFailedTransfer(button);
@@ -250,14 +267,17 @@ void MainDialogForm::WritePhoneBookToUnit() {
 
     m_view.OpenProgress(ProgressKind::FileBuild, 0);
     m_view.EnableDialog(false);
+    LinkSecretsScope secrets(Link());
     const std::string folder = PrepareLink(password.text);
     // Every block file is written, whatever the ticks; the upload offers
-    // only the ticked ones. Nothing is offered unless all were written.
-    const bool built = BuildUploadFiles(Link(), FolderWithSeparator(folder));
+    // only the ticked ones. Nothing is offered unless all were written, and
+    // nothing is written in a folder too deep for the transfer's files.
+    const bool fits = Link().WorkingFolderFits();
+    const bool built = fits && BuildUploadFiles(Link(), FolderWithSeparator(folder));
     m_view.CloseProgress(ProgressKind::FileBuild);
     if (!built) {
         m_view.EnableDialog(true);
-        Tell(APP_FILE_DATA_SAVE_FAILED, ERROR_CAPTION, MB_ICONWARNING);
+        Tell(fits ? APP_FILE_DATA_SAVE_FAILED : LINK_FOLDER_TOO_DEEP, ERROR_CAPTION, MB_ICONWARNING);
         return;
     }
 

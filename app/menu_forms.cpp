@@ -49,7 +49,7 @@ MenuServerForm::MenuServerForm(std::unique_ptr<IEditorServer> server, const char
 
 MenuServerForm::~MenuServerForm() = default;
 
-void MenuServerForm::ShowError(const char* text) const {
+void MenuServerForm::ShowError(const std::string& text) const {
     ShowMessageBox(m_owner, text, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
 }
 
@@ -77,9 +77,21 @@ void MenuServerForm::StartServer() {
 }
 
 int MenuServerForm::OpenBrowser() {
-    const std::string url = m_server->GetBrowserUrl();
-    if (!url.empty()) OpenBrowserAt(url);
+    const std::string url = m_server->DrawLaunchUrl();
+    if (url.empty()) return 1;
+    // The report goes through the menu's window: the program may end long
+    // after this, on another thread, when the menu is gone.
+    const WindowHandle owner = m_owner;
+    if (!OpenBrowserAt(url, [owner] { PostWindowMessage(owner, WM_BROWSER_LAUNCH_FAILED, 0, 0); }))
+        OnBrowserLaunchFailed();
     return 1;
+}
+
+void MenuServerForm::OnBrowserLaunchFailed() {
+    if (m_closed) return;
+    const std::string url = m_server->DrawLaunchUrl();
+    if (url.empty()) return;
+    ShowError(APP_BROWSER_NOT_STARTED + url + "\n");
 }
 
 std::string MenuServerForm::GetProgramFolder() const { return RunningProgramFolder(); }

@@ -2,9 +2,12 @@
 // "メニュー選択": the phone-book menu and the call-history menu.
 //
 // Each menu owns one web editor server, made with the menu. Its first
-// button starts the server and opens the browser on it (a second press
-// while the server runs opens one more browser window and does nothing
-// else); the other two read and save files. Closing a menu stops its server
+// button starts the server and opens the browser on it at a fresh launch
+// URL (a second press while the server runs opens one more browser window
+// and does nothing else); the other two read and save files. When the
+// browser cannot be started, or the program started for it ends with an
+// error, the menu says so and shows a fresh launch URL that the user may
+// open by hand (once). Closing a menu stops its server
 // and waits, with the user interface's events still running, until no
 // request is in progress, so that a message of a request is shown and
 // answered before the menu goes. The phone-book menu also commits the
@@ -19,6 +22,7 @@
 
 #include "app/call_history_file_form.h"
 #include "app/editor_server.h"
+#include "platform/app_globals.h"
 #include "platform/window_registry.h"
 
 // The buttons of both menus (the call-history menu's IDC_HISTORY_* are the
@@ -28,6 +32,11 @@ constexpr int IDC_MENU_READ = 1294;
 constexpr int IDC_MENU_SAVE = 1295;
 static_assert(IDC_MENU_SERVER == IDC_HISTORY_SHOW && IDC_MENU_READ == IDC_HISTORY_IMPORT &&
               IDC_MENU_SAVE == IDC_HISTORY_EXPORT);
+
+// Posted to the menu's window when the program started to open the browser
+// ended with an error; wParam 0, lParam 0. The menu's window hands it to
+// OnBrowserLaunchFailed.
+constexpr uint32_t WM_BROWSER_LAUNCH_FAILED = WM_USER + 1002;
 
 // The server is not started while less physical memory than this is
 // available.
@@ -52,9 +61,14 @@ public:
     // The port to listen on in place of EditorServerPort (tests).
     void UsePort(uint16_t port) { m_port = port; }
 
-    // Starts the browser on the running server; 1. A launch that fails is
-    // not reported.
+    // Starts the browser on the running server at a fresh launch URL; 1. A
+    // launch that cannot be started is reported at once; a started program
+    // that ends with an error is reported through WM_BROWSER_LAUNCH_FAILED.
     int OpenBrowser();
+    // The report of a browser that did not start: a message, owned by the
+    // menu, with a fresh launch URL to open by hand. Nothing once the menu
+    // closed.
+    void OnBrowserLaunchFailed();
     // The folder of the program file, ending in "/".
     std::string GetProgramFolder() const;
 
@@ -77,7 +91,7 @@ protected:
     void CloseServer(const std::function<void()>& underLock);
 
 private:
-    void ShowError(const char* text) const;
+    void ShowError(const std::string& text) const;
 
     std::unique_ptr<IEditorServer> m_server;
     const char* m_indexPage;

@@ -1,5 +1,7 @@
 #include "app/phone_book_file_form.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +42,15 @@ struct SaveNeed {
 };
 
 constexpr SaveNeed kSaveNeeds[] = {{10000, 12000}, {990, 12000}, {20, 4000}, {10, 2000}};
+
+// The bytes of one file written to another; false when either fails.
+bool CopyFileBytes(const std::string& from, const std::string& to) {
+    std::string bytes;
+    BinaryFile target;
+    if (!ReadWholeFile(from, bytes) || !target.Create(to)) return false;
+    target.Write(bytes.data(), bytes.size());
+    return target.Close();
+}
 
 }  // namespace
 
@@ -82,8 +93,11 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
     const std::string name = NameOfPath(*path);
 
     BusyScope busy(m_busy);
+    // The user header fields as they were, for a file that stores no row.
+    std::vector<uint8_t> fields;
     {
         std::lock_guard lock(ImageLock);
+        fields.assign(std::begin(UserHeaderFields), std::end(UserHeaderFields));
         SetDataFileLocation(g_chosenFileFolder, name);
         BlankUserHeaderFields();
     }
@@ -101,20 +115,31 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
     }
 
     int result;
+    int stored = 0;
     {
         std::lock_guard lock(ImageLock);
         SetDataFileLocation(FolderOfPath(loadPath), NameOfPath(loadPath));
-        result = ImportDataFile(kind);
+        result = ImportDataFile(kind, &stored);
+        // A file without a row of the kind (another kind of file, one whose
+        // lines do not end in CR LF) leaves everything as it was.
+        if (result == 0 && stored == 0) std::copy(fields.begin(), fields.end(), UserHeaderFields);
         g_phoneBookLoaded = 1;
     }
     busy.Leave();
-    if (result == DATA_FILE_MISSING) ShowError(APP_FILE_MISSING);
+    if (result == DATA_FILE_MISSING) {
+        ShowError(APP_FILE_MISSING);
+    } else if (stored == 0) {
+        ShowError(kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
+    }
 }
 
 bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::string& dataPath, int kind) {
     const KindFiles files = FilesOf(kind);
+    // Of a file of any size only its first PHONE_BOOK_DOCUMENT_LIMIT bytes
+    // are read, and of each line only as much as can match.
     TextFile source;
     BinaryFile data;
+    source.LimitReading(PHONE_BOOK_DOCUMENT_LIMIT);
     if (!source.OpenForReading(path) || !data.Create(dataPath)) {
         ShowError(APP_FILE_MISSING);
         return false;
@@ -124,10 +149,10 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
     std::optional<std::string> userLine;
     bool rowsStart = false;
     std::string line;
-    while (!rowsStart && source.ReadLine(line)) {
+    while (!rowsStart && source.ReadLine(line, USER_HEADER_RECORD_SIZE)) {
         if (line == "<USER>") {
             std::string user;
-            source.ReadLine(user);
+            source.ReadLine(user, USER_HEADER_RECORD_SIZE);
             std::lock_guard lock(ImageLock);
             TakeUserHeaderFieldsFromLine(user);
             userLine = user;
@@ -143,16 +168,20 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
     }
 
     // The data file's header record is the USER line with the first two bytes
-    // of the header line after it; a short line is filled to its length, so
-    // that the record never reaches into the rows.
+    // of the header line after it; the line is cut or filled to its length,
+    // so that the record never reaches into the rows.
     std::string user = *userLine;
-    if (user.size() < USER_LINE_LENGTH) user.resize(USER_LINE_LENGTH, ' ');
+    user.resize(USER_LINE_LENGTH, ' ');
     bool written = data.Write(user.data(), user.size());
 
     CXmlDocumentReader reader;
+    std::string document;
     const bool speedDial = kind == DATA_FILE_SPEED_DIAL;
-    if (reader.Load(path.c_str()) == 1) {
+    if (ReadWholeFile(path, document, PHONE_BOOK_DOCUMENT_LIMIT) && reader.LoadText(document) == 1) {
         std::vector<std::string> elements = reader.FindElements(files.rowsTag);
+        // The rows as the file's bytes give them, not as code page 932
+        // writes the characters back.
+        if (!elements.empty()) elements[0] = ElementTextAsWritten(document, files.rowsTag, elements[0]);
         written = written && (speedDial ? WriteSpeedDialCsvFromXml(elements, data, XML_SOURCE_FILE)
                                         : WriteExtensionCsvFromXml(elements, data, XML_SOURCE_FILE)) == 1;
     } else {
@@ -191,28 +220,26 @@ void PhoneBookFileForm::SavePhoneBookFile() {
 
 bool PhoneBookFileForm::SaveChosenFile(const std::string& path, int kind) {
     const std::string name = NameOfPath(path);
+    const bool csv = HasCsvExtension(name);
+    // The data files' path limit holds for the path that the user chose,
+    // not for the longer names of the files written on the way.
+    if (csv && path.size() > DATA_FILE_PATH_LIMIT) return false;
     ReplacementFile target;
     if (!target.Create(path)) return false;
 
-    int exported;
-    int written = 1;
-    if (HasCsvExtension(name)) {
-        std::lock_guard lock(ImageLock);
-        SetDataFileLocation(g_chosenFileFolder, NameOfPath(target.Path()));
-        exported = ExportDataFile(kind);
-        SetDataFileLocation(g_chosenFileFolder, name);
-    } else {
-        // The document is written from the transfer text file of the kind.
-        ScratchFile transfer;
-        if (!transfer.Create()) return false;
-        std::lock_guard lock(ImageLock);
-        SetDataFileLocation(FolderOfPath(transfer.Path()), NameOfPath(transfer.Path()));
-        exported = ExportDataFile(kind);
-        if (exported == 0) {
-            written = kind == DATA_FILE_SPEED_DIAL ? WriteSysTanXml(transfer.Path(), target.Path())
-                                                   : WriteNaisenXml(transfer.Path(), target.Path());
-        }
-        SetDataFileLocation(g_chosenFileFolder, name);
+    // The data file of the kind is written apart first; a CSV file is that
+    // data file, a document is written from it.
+    ScratchFile transfer;
+    if (!transfer.Create()) return false;
+    std::lock_guard lock(ImageLock);
+    SetDataFileLocation(FolderOfPath(transfer.Path()), NameOfPath(transfer.Path()));
+    bool written = ExportDataFile(kind) == 0;
+    if (written && csv) {
+        written = CopyFileBytes(transfer.Path(), target.Path());
+    } else if (written) {
+        written = (kind == DATA_FILE_SPEED_DIAL ? WriteSysTanXml(transfer.Path(), target.Path())
+                                                : WriteNaisenXml(transfer.Path(), target.Path())) == 1;
     }
-    return exported == 0 && written == 1 && target.Commit();
+    SetDataFileLocation(g_chosenFileFolder, name);
+    return written && target.Commit();
 }

@@ -5,9 +5,11 @@
 // or CSV files of the data-file layouts (a name ending exactly in ".csv").
 // A document is read through an intermediate data file in the system's
 // temporary folder: the document's USER line, then the rows that the
-// converters take from it; a document is saved from the transfer text file
-// of the kind, written there first. Nothing but the chosen file is written
-// in the chosen folder, and a failed save leaves it as it was.
+// converters take from it. A save writes the transfer text file of the kind
+// there first: a CSV file is a copy of it, a document is made from it.
+// Nothing but the chosen file is written in the chosen folder (or in the
+// folder of the file that a chosen link leads to), and a failed save leaves
+// it as it was.
 //
 // The phone book, the user header fields and the copies are touched only
 // under ImageLock, never held across a dialog or a message box.

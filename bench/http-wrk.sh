@@ -2,17 +2,21 @@
 # Speed of the web editor server, for people (CI does not run it).
 #
 # Builds console-probe in release mode, serves a page of 8 KB from a fresh
-# page folder with the probe's serve verb, and runs wrk on loopback against
+# page folder with the probe's serve verb, opens the session at the launch
+# URL as a browser does (its cookie goes with every request), and runs wrk on
+# loopback, for each number of connections, against
 #   1. that page from the server,
 #   2. the same file from nginx (one worker, no keep-alive, no access log),
 #   3. the page data script 16_1.js?3 from the server,
 # each with "Connection: close". Prints requests per second, the 50th and
-# 99th percentile latencies, and the ratio of the server's page rate to
-# nginx's. The goal: 0.3 times nginx's rate or more, and a p99 of at most
-# 5 ms for the page.
+# 99th percentile latencies, the ratio of the server's page rate to nginx's,
+# and the server's page p99 at 16 connections against nginx's. The goals, on
+# an idle machine: 0.3 times nginx's rate or more and a p99 of at most 5 ms
+# for the page at 4 connections; at 16 connections a page p99 within 5 times
+# nginx's.
 #
-#   bash bench/http-wrk.sh            # 10 s a run, 4 connections
-#   DURATION=30s CONNECTIONS=8 bash bench/http-wrk.sh
+#   bash bench/http-wrk.sh            # 10 s a run; 1, 4, 16 and 32 connections
+#   DURATION=30s CONNECTIONS="8 16" bash bench/http-wrk.sh
 #
 # wrk and nginx-light come with scripts/install-deps.sh.
 set -euo pipefail
@@ -20,7 +24,7 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$source_dir/build-bench-http}
 duration=${DURATION:-10s}
-connections=${CONNECTIONS:-4}
+connections=${CONNECTIONS:-1 4 16 32}
 
 for tool in wrk nginx cmake python3; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (run scripts/install-deps.sh)" >&2; exit 1; }
@@ -70,11 +74,22 @@ EOF
 coproc probe { exec "$build_dir/tests/console-probe"; }
 probe_pid=$probe_PID
 printf 'serve\t%s\thoshu.html\t1\n' "$work/pages" >&"${probe[1]}"
-read -r url <&"${probe[0]}"
-case $url in
+read -r launch <&"${probe[0]}"
+case $launch in
     http://*) ;;
-    *) echo "the server did not start: $url" >&2; exit 1 ;;
+    *) echo "the server did not start: $launch" >&2; exit 1 ;;
 esac
+# The launch URL, as the browser opens it: "URL COOKIE" of the session.
+read -r url cookie < <(python3 - "$launch" <<'EOF'
+import http.client, sys
+launch = sys.argv[1]
+host = launch.split("/")[2]
+connection = http.client.HTTPConnection(host, timeout=10)
+connection.request("GET", launch[len("http://") + len(host):])
+reply = connection.getresponse()
+print("http://" + host + reply.getheader("Location"), reply.getheader("Set-Cookie").split(";")[0])
+EOF
+)
 
 # nginx on a port the system chooses now.
 nginx_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -106,10 +121,11 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 
-# One wrk run of the URL $2, called $1 on errors: "requests/s p50 p99"
-# (latencies in ms).
+# One wrk run of the URL $3 with $2 connections, called $1 on errors:
+# "requests/s p50 p99" (latencies in ms). Every run carries the session's
+# cookie (nginx ignores it).
 run() {
-    wrk -t1 -c"$connections" -d"$duration" --latency -H 'Connection: close' "$2" | python3 -c '
+    wrk -t1 -c"$2" -d"$duration" --latency -H 'Connection: close' -H "Cookie: $cookie" "$3" | python3 -c '
 import re, sys
 text = sys.stdin.read()
 def ms(label):
@@ -119,22 +135,36 @@ def ms(label):
 rate = re.search(r"Requests/sec:\s+([\d.]+)", text)
 errors = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
 if errors: sys.stderr.write(sys.argv[1] + ": " + errors.group(1) + " replies not 2xx\n")
-print(rate.group(1) if rate else "nan", ms("50%"), ms("99%"))' "$1"
+socket_errors = re.search(r"Socket errors: (.*)", text)
+if socket_errors: sys.stderr.write(sys.argv[1] + ": socket errors " + socket_errors.group(1) + "\n")
+print(rate.group(1) if rate else "nan", ms("50%"), ms("99%"))' "$1 ($2 connections)"
 }
 
-load=$(cut -d' ' -f1-3 /proc/loadavg)
-read -r page_rate page_p50 page_p99 < <(run "server page" "${url}page.html")
-read -r nginx_rate nginx_p50 nginx_p99 < <(run "nginx page" "http://127.0.0.1:$nginx_port/page.html")
-read -r data_rate data_p50 data_p99 < <(run "server data script" "${url}16_1.js?3")
-
-echo "load average before the runs: $load (figures on a busy machine are lower)"
-printf '%-28s %12s %10s %10s\n' "target" "requests/s" "p50 ms" "p99 ms"
-printf '%-28s %12.0f %10.3f %10.3f\n' "server page (8 KB)" "$page_rate" "$page_p50" "$page_p99"
-printf '%-28s %12.0f %10.3f %10.3f\n' "nginx page (8 KB)" "$nginx_rate" "$nginx_p50" "$nginx_p99"
-printf '%-28s %12.0f %10.3f %10.3f\n' "server data script 16_1.js?3" "$data_rate" "$data_p50" "$data_p99"
-python3 - "$page_rate" "$nginx_rate" "$page_p99" <<'EOF'
+echo "load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) (figures on a busy machine are lower)"
+printf '%-28s %5s %12s %10s %10s\n' "target" "conn" "requests/s" "p50 ms" "p99 ms"
+page_p99_16=nan
+nginx_p99_16=nan
+for c in $connections; do
+    read -r page_rate page_p50 page_p99 < <(run "server page" "$c" "${url}page.html")
+    read -r nginx_rate nginx_p50 nginx_p99 < <(run "nginx page" "$c" "http://127.0.0.1:$nginx_port/page.html")
+    read -r data_rate data_p50 data_p99 < <(run "server data script" "$c" "${url}16_1.js?3")
+    printf '%-28s %5s %12.0f %10.3f %10.3f\n' "server page (8 KB)" "$c" "$page_rate" "$page_p50" "$page_p99"
+    printf '%-28s %5s %12.0f %10.3f %10.3f\n' "nginx page (8 KB)" "$c" "$nginx_rate" "$nginx_p50" "$nginx_p99"
+    printf '%-28s %5s %12.0f %10.3f %10.3f\n' "server data script 16_1.js?3" "$c" "$data_rate" "$data_p50" "$data_p99"
+    python3 - "$page_rate" "$nginx_rate" <<'EOF'
 import sys
-page, nginx, p99 = map(float, sys.argv[1:])
+page, nginx = map(float, sys.argv[1:])
+print(f"  ratio server/nginx: {page / nginx if nginx else float('nan'):.2f} (goal 0.30 or more)")
+EOF
+    if [ "$c" = 16 ]; then
+        page_p99_16=$page_p99
+        nginx_p99_16=$nginx_p99
+    fi
+done
+echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "$page_p99_16" "$nginx_p99_16" <<'EOF'
+import sys
+page, nginx = map(float, sys.argv[1:])
 ratio = page / nginx if nginx else float("nan")
-print(f"ratio server/nginx: {ratio:.2f} (goal 0.30 or more); page p99 {p99:.3f} ms (goal 5 ms or less)")
+print(f"page p99 at 16 connections: server {page:.3f} ms, nginx {nginx:.3f} ms, {ratio:.1f} times (goal 5 or less)")
 EOF

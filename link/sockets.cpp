@@ -58,6 +58,22 @@ int WaitFor(int handle, short events, int timeoutMs) {
     }
 }
 
+// WaitFor readable, for at most `timeoutSeconds` (0 or less: no limit of
+// its own) and not beyond `deadline`: 1, 0 once the earlier of the two has
+// passed (never before it), -1 on an error.
+int WaitReadableUntil(int handle, int timeoutSeconds, std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    if (handle < 0) return -1;
+    const auto until =
+        timeoutSeconds > 0 ? std::min(deadline, steady_clock::now() + seconds(timeoutSeconds)) : deadline;
+    for (;;) {
+        const long long left = ceil<milliseconds>(until - steady_clock::now()).count();
+        if (left <= 0) return 0;
+        const int w = WaitFor(handle, POLLIN, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (w != 0) return w;
+    }
+}
+
 }  // namespace
 
 // ---- CTcpSocket -------------------------------------------------------------
@@ -243,7 +259,6 @@ int CTcpSocket::ReadLineLoop(char* buffer, int size, bool timed, int timeoutSeco
 
 int CTcpSocket::ReadLine(char* buffer, int size, int timeoutSeconds, std::chrono::steady_clock::time_point deadline,
                          bool* timedOut) {
-    using namespace std::chrono;
     if (timedOut) *timedOut = false;
     if (!buffer || size < 2 || m_handle < 0) return -1;
     const bool decipher = Deciphers();
@@ -251,11 +266,7 @@ int CTcpSocket::ReadLine(char* buffer, int size, int timeoutSeconds, std::chrono
     bool previousCr = false;
     char chunk[512];
     for (;;) {
-        const long long left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-        long long waitMs = left;
-        if (timeoutSeconds > 0) waitMs = std::min(waitMs, static_cast<long long>(timeoutSeconds) * 1000);
-        const int w =
-            waitMs <= 0 ? 0 : WaitFor(m_handle, POLLIN, static_cast<int>(std::min<long long>(waitMs, INT_MAX)));
+        const int w = WaitReadableUntil(m_handle, timeoutSeconds, deadline);
         if (w < 0) return -1;
         if (w == 0) {
             if (timedOut) *timedOut = true;
@@ -296,11 +307,13 @@ int CTcpSocket::ReadLine(char* buffer, int size, int timeoutSeconds, std::chrono
     }
 }
 
-int CTcpSocket::ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress, bool pause) {
+int CTcpSocket::ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress, bool pause,
+                            std::chrono::steady_clock::time_point deadline) {
     if (pause) Sleep(RECEIVE_START_PAUSE_MS);
+    const bool limited = deadline != std::chrono::steady_clock::time_point::max();
     int count = 0;
     while (count < length) {
-        int w = WaitReadable(timeoutSeconds);
+        const int w = limited ? WaitReadableUntil(m_handle, timeoutSeconds, deadline) : WaitReadable(timeoutSeconds);
         if (w < 0) return -1;
         if (w == 0) break;
         int want = length - count;
@@ -315,9 +328,14 @@ int CTcpSocket::ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int
 }
 
 int CTcpSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
+    return ReceiveExact(buffer, length, timeoutSeconds, std::chrono::steady_clock::time_point::max());
+}
+
+int CTcpSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds,
+                             std::chrono::steady_clock::time_point deadline) {
     if (!buffer || length < 0) return -1;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    int count = ReceiveLoop(bytes, length, timeoutSeconds, 0, false);
+    int count = ReceiveLoop(bytes, length, timeoutSeconds, 0, false, true, deadline);
     if (count > 0 && Deciphers()) Decipher(bytes, count);
     return count;
 }

@@ -119,6 +119,10 @@ public:
     // CIPHER_MODE_CLEAR. Returns the bytes received (fewer after a time-out
     // or a close) or -1 on an error.
     int ReceiveExact(void* buffer, int length, int timeoutSeconds);
+    // The same that also gives up at `deadline`, however slowly the bytes
+    // come (a request's body has a limit, not only each wait); the bytes
+    // received by then.
+    int ReceiveExact(void* buffer, int length, int timeoutSeconds, std::chrono::steady_clock::time_point deadline);
     // ReceiveExact without its opening pause: a body whose length was
     // announced, received until it is whole (TCP may deliver it in pieces).
     int ReceiveWhole(void* buffer, int length, int timeoutSeconds);
@@ -173,7 +177,8 @@ protected:
     // Receives into the buffer as ReceiveExact does (after its one-second
     // pause when `pause` is set), in pieces of at most `piece` bytes,
     // posting progress when asked; no deciphering.
-    int ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress, bool pause = true);
+    int ReceiveLoop(uint8_t* buffer, int length, int timeoutSeconds, int piece, bool progress, bool pause = true,
+                    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
     int m_handle;
     int m_type;

@@ -91,6 +91,12 @@ int CUnitLink::RunTransfer(int direction) {
 int CUnitLink::RunTransferSteps(int direction) {
     m_progressWindow = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
     if (m_pendingFiles.empty()) return -1;
+    // Said before anything is sent: in a folder too deep for its files the
+    // transfer could only fail later, with a message that names no cause.
+    if (!WorkingFolderFits()) {
+        ShowLinkError(LINK_FOLDER_TOO_DEEP);
+        return -1;
+    }
     if (m_fileCount <= 0) m_fileCount = int(m_pendingFiles.size());
 
     DeleteTempFiles(FolderPath("qVU_K"));

@@ -82,12 +82,20 @@ public:
     // a whole character, or a slash); nullptr or "" stores "".
     void SetWorkingFolder(const char* folder);
     std::string GetWorkingFolder() const;
+    // Clears the key block and both passwords. Every transfer ends with it;
+    // a caller that hands the link a password and then does not transfer
+    // calls it itself.
+    void ClearSecrets();
 
     int ConnectDevice();
     int ListenDevice();
     void SetProgressSegment(int start, int end, int range);
     std::string MakeTempFileName();
     int StatusClass() const;
+    // True when every file that a transfer makes in the working folder,
+    // the temporary files of "qVU_K" being the longest, fits the path
+    // buffers of LINK_PATH_MAX bytes.
+    bool WorkingFolderFits() const;
 
     // The ports are 9000 in the product. Tests and the probe set others; 0
     // lets the system choose the listening port, which ListenPortInUse then
@@ -184,8 +192,6 @@ private:
     // Shows an error box owned by `owner` (m_progressWindow by default).
     void ShowLinkError(const char* text) const;
     void ShowLinkError(const char* text, WindowHandle owner) const;
-    // Clears the key block and both passwords.
-    void ClearSecrets();
     // Removes the first pending name equal to `name` in lower case.
     void RemovePendingFile(const std::string& name);
     static void CloseSocket(const std::unique_ptr<CLinkSocket>& socket);

@@ -150,21 +150,38 @@ std::string CallHistoryCsvFileText() {
 bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& lines) {
     TextFile file;
     if (!file.OpenForReading(path)) return false;
+    file.LimitReading(CALL_HISTORY_CSV_READ_LIMIT);
     std::vector<std::string> read;
     std::string line;
-    while (int(read.size()) < CALL_HISTORY_CSV_IMPORT_LINES && file.ReadLine(line)) read.push_back(line);
+    while (int(read.size()) < CALL_HISTORY_CSV_IMPORT_LINES && file.ReadLine(line, CALL_HISTORY_CSV_LINE_LIMIT))
+        read.push_back(line);
     if (!file.Close()) return false;
     lines = std::move(read);
     return true;
 }
 
-void LoadCallHistoryCsvLines(const std::vector<std::string>& lines) {
-    ClearCallHistory();
+void DropValuesTheRowCannotCarry(CallHistoryRecord& record) {
+    const bool dated = !FieldText(record, CallHistoryField::Date).empty();
+    record.bytes[ANSWER_GROUP_BYTE] &= 0x8F;
+    if (!dated) record.SetAnswered(false);
+    const uint8_t caller = record.CallerKind();
+    const uint8_t answerer = record.AnswererKind();
+    record.SetCallerKind(dated && caller < 10 ? caller : 0);
+    record.SetAnswererKind(record.Answered() && answerer < 10 ? answerer : 0);
+}
+
+int LoadCallHistoryCsvLines(const std::vector<std::string>& lines) {
+    std::vector<CallHistoryCsvRow> rows;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i == 0 && !lines[0].empty() && lines[0][0] == '2') {
-            TakeUserHeaderFieldsFromLine(lines[0]);
-            continue;
-        }
-        StoreCallHistoryCsvRow(ReadCallHistoryCsvRow(lines[i], CALL_HISTORY_IMPORT_ITEM_WIDTH));
+        if (i == 0 && !lines[0].empty() && lines[0][0] == '2') continue;
+        CallHistoryCsvRow row = ReadCallHistoryCsvRow(lines[i], CALL_HISTORY_IMPORT_ITEM_WIDTH);
+        if (row.item < 1 || row.item > CALL_HISTORY_SLOTS) continue;
+        DropValuesTheRowCannotCarry(row.record);
+        rows.push_back(row);
     }
+    if (rows.empty()) return 0;
+    ClearCallHistory();
+    if (!lines[0].empty() && lines[0][0] == '2') TakeUserHeaderFieldsFromLine(lines[0]);
+    for (const CallHistoryCsvRow& row : rows) StoreCallHistoryCsvRow(row);
+    return int(rows.size());
 }

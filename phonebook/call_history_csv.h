@@ -33,6 +33,11 @@ constexpr size_t CALL_HISTORY_ITEM_WHOLE_COLUMN = SIZE_MAX;
 // header line and 3,000 rows.
 constexpr int CALL_HISTORY_CSV_IMPORT_LINES = 3002;
 
+// Bytes of a history CSV file that the import reads at the most: those
+// lines with every character examined and a CR LF each. Of a larger file
+// (only a file picked by mistake is one) the rest is not read.
+constexpr size_t CALL_HISTORY_CSV_READ_LIMIT = CALL_HISTORY_CSV_IMPORT_LINES * (CALL_HISTORY_CSV_LINE_LIMIT + 2);
+
 struct CallHistoryCsvRow {
     CallHistoryRecord record;
     // The item number as read, without 16-bit wrap; only 1-3,000 store.
@@ -64,11 +69,23 @@ std::string CallHistoryCsvRowText(const CallHistoryRecord& record);
 std::string CallHistoryCsvFileText();
 
 // Reads at most CALL_HISTORY_CSV_IMPORT_LINES lines of a history CSV file in
-// text mode; false (and `lines` unchanged) when the file cannot be opened or
-// read.
+// text mode, each cut to the CALL_HISTORY_CSV_LINE_LIMIT characters that are
+// examined, from at most CALL_HISTORY_CSV_READ_LIMIT bytes of the file; false
+// (and `lines` unchanged) when the file cannot be opened or read.
 bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& lines);
 
-// Empties the store and fills it from the lines of a history CSV file: a
-// first line that begins with "2" gives the user header fields, every other
-// line is a row (item number from the first five characters of column 1).
-void LoadCallHistoryCsvLines(const std::vector<std::string>& lines);
+// The record as its row carries it back: the values that the export does not
+// write, or writes as another value, are dropped (the caller kind and the
+// answered flag of a record without a date, the answerer kind of a call not
+// answered, a kind of 10 to 15, and the bits of byte 47 that are neither the
+// answered flag nor the group). Exporting the record and importing its row
+// gives it back whole.
+void DropValuesTheRowCannotCarry(CallHistoryRecord& record);
+
+// Fills the store from the lines of a history CSV file: a first line that
+// begins with "2" gives the user header fields, every other line is a row
+// (item number from the first five characters of column 1), stored without
+// the values that its export would not carry back. The store is emptied
+// first, but only when at least one row stores: lines without one change
+// nothing. Answers the number of rows stored.
+int LoadCallHistoryCsvLines(const std::vector<std::string>& lines);

@@ -11,8 +11,10 @@
 // its first two that begin with a digit: in a ".dat3" each row's CR becomes
 // "," CR and the rows follow one another separated by bare CRs (the 10,000th
 // row keeps its bare CR without the comma); in a ".dat4" each row's CR
-// becomes "," LF. Row text is not escaped, so a name holding "&" or "<"
-// gives a document that only the text converters read.
+// becomes "," LF. In the rows "&", "<" and ">" are written as XML references
+// when the document then loads as XML, so that a name holding "&" reads back
+// as stored; a document that would not load as XML anyway keeps its rows
+// unescaped, for the text converters that then read it.
 #pragma once
 
 #include <string>

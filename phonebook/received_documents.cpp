@@ -2,6 +2,7 @@
 
 #include "phonebook/text_file.h"
 #include "phonebook/texts.h"
+#include "platform/sjis.h"
 
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;
@@ -58,14 +59,67 @@ int WriteAll(BinaryFile& target, const std::string& bytes) { return target.Write
 // source that cannot be read gives what `convert` makes of no text, and 0.
 int WriteConvertedText(const std::string& sourcePath, BinaryFile& target, std::string (*convert)(const std::string&)) {
     std::string source;
-    if (!ReadTextFile(sourcePath, source)) {
+    if (!ReadTextFile(sourcePath, source, PHONE_BOOK_DOCUMENT_LIMIT)) {
         WriteAll(target, convert(std::string()));
         return 0;
     }
     return WriteAll(target, convert(source));
 }
 
+// The character data of an element's content with the line-end handling
+// and the predefined entity references of XML; false for anything else
+// (markup, a character reference). The bytes "&", "<", ";" and CR are never
+// the second byte of a double-byte character.
+bool DecodeCharacterData(const std::string& raw, std::string& text) {
+    static constexpr struct {
+        const char* name;
+        char c;
+    } kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    text.clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '<') return false;
+        if (c == '\r') {
+            text += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        } else if (c == '&') {
+            const size_t semicolon = raw.find(';', i);
+            if (semicolon == std::string::npos) return false;
+            const std::string name = raw.substr(i + 1, semicolon - i - 1);
+            bool known = false;
+            for (const auto& entity : kEntities) {
+                if (name == entity.name) {
+                    text += entity.c;
+                    known = true;
+                }
+            }
+            if (!known) return false;
+            i = semicolon;
+        } else {
+            text += c;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string ElementTextAsWritten(const std::string& document, const std::string& tag, const std::string& readerText) {
+    const std::string start = "<" + tag + ">";
+    const size_t from = document.find(start);
+    if (from == std::string::npos) return readerText;
+    const size_t contentStart = from + start.size();
+    const size_t end = document.find("</" + tag + ">", contentStart);
+    std::string text;
+    if (end == std::string::npos || !DecodeCharacterData(document.substr(contentStart, end - contentStart), text))
+        return readerText;
+    const char* blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    // The same characters as the reader's text, only perhaps under other
+    // codes: the file's own.
+    return Utf8ToCp932(Cp932ToUtf8(text)) == readerText ? text : readerText;
+}
 
 std::string SpeedDialCsvFromXml(const std::vector<std::string>& elements, int mode) {
     return SPEED_DIAL_CSV_HEADER + RowsWithCrLf(elements, mode, ",\n\n") + "\r\n";

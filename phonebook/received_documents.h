@@ -17,6 +17,7 @@
 // could not be read).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ class BinaryFile;
 // Line-end modes.
 constexpr int XML_SOURCE_UNIT = 0;  // received from the main unit: rows separated by LF LF
 constexpr int XML_SOURCE_FILE = 1;  // a ".dat3" / ".dat4" file: rows separated by LF
+
+// The most of a ".dat3" / ".dat4" file that is read: well above the largest
+// document the tool writes (10,000 rows, every name and reading escaped),
+// so that a file of any size chosen by mistake costs no more.
+constexpr uint64_t PHONE_BOOK_DOCUMENT_LIMIT = 4u << 20;
 
 // The header lines (SPEED_DIAL_CSV_HEADER, EXTENSION_CSV_HEADER and
 // CALL_HISTORY_CSV_HEADER, each ending in CR LF) are texts of the phone book.
@@ -42,10 +48,20 @@ std::string ExtensionCsvFromText(const std::string& source);
 int WriteSpeedDialCsvFromXml(const std::vector<std::string>& elements, BinaryFile& target, int mode);
 int WriteExtensionCsvFromXml(const std::vector<std::string>& elements, BinaryFile& target, int mode);
 int WriteCallHistoryCsvFromXml(const std::vector<std::string>& elements, BinaryFile& target, int mode);
-// The source is the path of the ".dat3" / ".dat4" file; only the file mode
-// exists.
+// The source is the path of the ".dat3" / ".dat4" file, of which at most
+// PHONE_BOOK_DOCUMENT_LIMIT bytes are read; only the file mode exists.
 int WriteSpeedDialCsvFromText(const std::string& sourcePath, BinaryFile& target);
 int WriteExtensionCsvFromText(const std::string& sourcePath, BinaryFile& target);
+
+// The text of the first element `tag` of a phone-book document that the
+// reader loaded, as the document's own bytes give it: the content between
+// "<tag>" and "</tag>" with the XML line-end handling, the five predefined
+// entity references decoded and the ends trimmed as the reader trims. So a
+// character that code page 932 holds under two codes keeps the code the file
+// gives it. `readerText` is the reader's text of that element; it is
+// answered as it is when the bytes say anything else (markup or a character
+// reference in the content, another element found first).
+std::string ElementTextAsWritten(const std::string& document, const std::string& tag, const std::string& readerText);
 
 // Every occurrence of `from` in the text replaced by `to`, left to right.
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to);

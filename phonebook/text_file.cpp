@@ -35,6 +35,7 @@ BinaryFile::~BinaryFile() { Close(); }
 bool BinaryFile::Create(const std::string& path) {
     Close();
     m_failed = false;
+    m_bytesRead = 0;
     m_file = std::fopen(path.c_str(), "wb");
     return m_file != nullptr;
 }
@@ -42,6 +43,7 @@ bool BinaryFile::Create(const std::string& path) {
 bool BinaryFile::OpenForReading(const std::string& path) {
     Close();
     m_failed = false;
+    m_bytesRead = 0;
     m_file = OpenExistingFile(path);
     return m_file != nullptr;
 }
@@ -54,13 +56,17 @@ bool BinaryFile::Write(const void* data, size_t n) {
 
 size_t BinaryFile::Read(void* data, size_t n) {
     if (!m_file || n == 0) return 0;
+    if (uint64_t(n) > m_readLimit - m_bytesRead) n = size_t(m_readLimit - m_bytesRead);
+    if (n == 0) return 0;
     size_t got = std::fread(data, 1, n, m_file);
     if (got < n && std::ferror(m_file)) m_failed = true;
+    m_bytesRead += got;
     return got;
 }
 
 bool BinaryFile::Rewind() {
     if (!m_file) return false;
+    m_bytesRead = 0;
     return std::fseek(m_file, 0, SEEK_SET) == 0;
 }
 
@@ -73,6 +79,7 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::Create(const std::string& path) {
     Close();
     m_failed = m_ended = false;
+    m_bytesRead = 0;
     m_file = std::fopen(path.c_str(), "wb");
     return m_file != nullptr;
 }
@@ -80,6 +87,7 @@ bool TextFile::Create(const std::string& path) {
 bool TextFile::OpenForReading(const std::string& path) {
     Close();
     m_failed = m_ended = false;
+    m_bytesRead = 0;
     m_file = OpenExistingFile(path);
     return m_file != nullptr;
 }
@@ -97,9 +105,16 @@ bool TextFile::Write(const char* data, size_t n) {
     return !m_failed;
 }
 
+int TextFile::RawByte() {
+    if (m_bytesRead >= m_readLimit) return EOF;
+    int c = std::getc(m_file);
+    if (c != EOF) ++m_bytesRead;
+    return c;
+}
+
 int TextFile::NextByte() {
     if (!m_file || m_ended) return EOF;
-    int c = std::getc(m_file);
+    int c = RawByte();
     if (c == EOF) {
         if (std::ferror(m_file)) m_failed = true;
         m_ended = true;
@@ -110,9 +125,12 @@ int TextFile::NextByte() {
         return EOF;
     }
     if (c == '\r') {
-        int next = std::getc(m_file);
+        int next = RawByte();
         if (next == '\n') return '\n';
-        if (next != EOF) std::ungetc(next, m_file);
+        if (next != EOF) {
+            std::ungetc(next, m_file);
+            --m_bytesRead;
+        }
     }
     return c;
 }
@@ -127,7 +145,9 @@ size_t TextFile::Read(char* data, size_t n) {
     return got;
 }
 
-bool TextFile::ReadLine(std::string& line) {
+bool TextFile::ReadLine(std::string& line) { return ReadLine(line, SIZE_MAX); }
+
+bool TextFile::ReadLine(std::string& line, size_t keep) {
     line.clear();
     bool any = false;
     for (;;) {
@@ -135,7 +155,7 @@ bool TextFile::ReadLine(std::string& line) {
         if (c == EOF) return any;
         any = true;
         if (c == '\n') return true;
-        line.push_back(char(c));
+        if (line.size() < keep) line.push_back(char(c));
     }
 }
 
@@ -159,8 +179,9 @@ bool ReadWholeInto(File& file, const std::string& path, std::string& content) {
 
 }  // namespace
 
-bool ReadTextFile(const std::string& path, std::string& content) {
+bool ReadTextFile(const std::string& path, std::string& content, uint64_t limit) {
     TextFile file;
+    file.LimitReading(limit);
     return ReadWholeInto(file, path, content);
 }
 
@@ -171,7 +192,8 @@ bool WriteTextFile(const std::string& path, const std::string& content) {
     return file.Close();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
+bool ReadWholeFile(const std::string& path, std::string& content, uint64_t limit) {
     BinaryFile file;
+    file.LimitReading(limit);
     return ReadWholeInto(file, path, content);
 }

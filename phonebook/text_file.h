@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +37,9 @@ public:
     bool Write(const void* data, size_t n);
     // Reads up to n bytes and answers how many were read; 0 at the end.
     size_t Read(void* data, size_t n);
+    // The file ends, for the reads that follow, once `bytes` bytes of it
+    // have been read since it was opened or rewound.
+    void LimitReading(uint64_t bytes) { m_readLimit = bytes; }
     // Moves to the start of the file.
     bool Rewind();
     // Closes the file; false when the close or any earlier write failed.
@@ -44,6 +48,8 @@ public:
 private:
     std::FILE* m_file = nullptr;
     bool m_failed = false;
+    uint64_t m_readLimit = UINT64_MAX;
+    uint64_t m_bytesRead = 0;
 };
 
 class TextFile {
@@ -68,24 +74,35 @@ public:
     // Reads one line without its LF (a line ended by CR LF loses both).
     // False at the end of the file when nothing was read.
     bool ReadLine(std::string& line);
+    // The same, keeping only the line's first `keep` bytes: the rest of the
+    // line is read past, not held.
+    bool ReadLine(std::string& line, size_t keep);
+    // The file ends, for the reads that follow, once `bytes` bytes of it
+    // have been read (counted before CR LF becomes LF).
+    void LimitReading(uint64_t bytes) { m_readLimit = bytes; }
     bool Close();
 
 private:
     int NextByte();
+    // One byte of the file within the read limit; EOF past it.
+    int RawByte();
 
     std::FILE* m_file = nullptr;
     bool m_failed = false;
     bool m_ended = false;
+    uint64_t m_readLimit = UINT64_MAX;
+    uint64_t m_bytesRead = 0;
 };
 
 // The two whole-file readers replace `content` with what they read once the
 // file is open; a file that cannot be opened leaves it as it was.
 
-// The whole content of a file read in text mode; false when it cannot be
-// opened or read.
-bool ReadTextFile(const std::string& path, std::string& content);
+// The whole content of a file read in text mode, or of its first `limit`
+// bytes; false when it cannot be opened or read.
+bool ReadTextFile(const std::string& path, std::string& content, uint64_t limit = UINT64_MAX);
 
-// The whole file's bytes unchanged; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& content);
+// The whole file's bytes unchanged, or its first `limit` bytes; false when it
+// cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& content, uint64_t limit = UINT64_MAX);
 // Writes a file in text mode; false when any part of it failed.
 bool WriteTextFile(const std::string& path, const std::string& content);

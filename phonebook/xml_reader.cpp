@@ -62,20 +62,25 @@ void Collect(xmlNodePtr node, const xmlChar* name, std::vector<std::string>& tex
 
 CXmlDocumentReader::CXmlDocumentReader() : m_errorCode(0), m_document(nullptr) {}
 
-CXmlDocumentReader::~CXmlDocumentReader() {
+CXmlDocumentReader::~CXmlDocumentReader() { Unload(); }
+
+void CXmlDocumentReader::Unload() {
     if (m_document) xmlFreeDoc(static_cast<xmlDocPtr>(m_document));
+    m_document = nullptr;
 }
 
 int CXmlDocumentReader::Load(const char* path) {
     m_fileName = path ? path : "";
-    if (m_document) {
-        xmlFreeDoc(static_cast<xmlDocPtr>(m_document));
-        m_document = nullptr;
-    }
+    Unload();
     if (!path || std::strlen(path) > XML_PATH_LIMIT) return 0;
 
     std::string content;
     if (!ReadWholeFile(path, content)) return 0;
+    return LoadText(content);
+}
+
+int CXmlDocumentReader::LoadText(const std::string& content) {
+    Unload();
     if (content.size() > static_cast<size_t>(INT32_MAX)) return 0;
 
     RegisterShiftJisAlias();

@@ -28,6 +28,8 @@ public:
     // Loads the file at the path (code page 932 bytes). 1 when it was read
     // and is well-formed, 0 otherwise.
     int Load(const char* path);
+    // Loads a document from its bytes, as Load loads those of a file.
+    int LoadText(const std::string& content);
 
     // The text of every element with exactly this tag name (code page 932),
     // in document order; empty when there is none or nothing was loaded.
@@ -41,5 +43,7 @@ public:
     std::string m_errorMessage;
 
 private:
+    void Unload();
+
     void* m_document;  // xmlDocPtr
 };

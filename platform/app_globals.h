@@ -2,6 +2,7 @@
 // duplicate-check switch, the progress messages and the progress captions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -14,8 +15,11 @@
 extern std::recursive_mutex ImageLock;
 
 // The current directory at start-up; transfer text files are written there
-// and temporary files in its sub-folder "qVU_K".
+// and temporary files in its sub-folder "qVU_K". It stays empty when the
+// current directory is longer than WORKING_FOLDER_LIMIT bytes, and the
+// transfers then use the program's own folder.
 extern std::string g_workingFolder;
+constexpr size_t WORKING_FOLDER_LIMIT = 260;
 
 // 1: posted speed-dial rows go through the staged store with the duplicate
 // search, and the editing copies are committed. 0: straight into the phone

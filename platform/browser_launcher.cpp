@@ -1,13 +1,18 @@
 #include "platform/browser_launcher.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -17,34 +22,144 @@ namespace {
 SystemBrowserLauncher g_systemLauncher;
 std::atomic<IBrowserLauncher*> g_launcher{&g_systemLauncher};
 
-// The programs started and not yet waited for. Never destroyed: a waiting
-// thread may still end after the static objects are gone.
-struct Waiting {
-    std::mutex mutex;
-    std::condition_variable none;
-    int count = 0;
+// How often the waiting thread looks at a program that it cannot watch
+// through a process descriptor (a kernel without pidfd_open).
+constexpr int kUnwatchedLookMs = 100;
+
+// The programs started and not yet waited for, and the one thread that waits
+// for them: it sleeps in poll on their process descriptors and a wake-up
+// descriptor, runs while any program is listed, and ends when none is left.
+// Never destroyed: the thread may still run after the static objects are
+// gone.
+class Reaper {
+public:
+    // Lists a program about to be started; false when BROWSER_LAUNCH_LIMIT
+    // are listed already or no waiting thread can be had. Counted before the
+    // start, so that a wait begun right after the launch cannot miss it.
+    bool Reserve() {
+        std::lock_guard lock(m_mutex);
+        if (m_count >= BROWSER_LAUNCH_LIMIT || m_wake < 0) return false;
+        if (!m_running) {
+            try {
+                std::thread([this] { Run(); }).detach();
+            } catch (const std::system_error&) {
+                return false;
+            }
+            m_running = true;
+        }
+        ++m_count;
+        return true;
+    }
+    // The reserved program was not started.
+    void Release() {
+        {
+            std::lock_guard lock(m_mutex);
+            CountOff();
+        }
+        Wake();
+    }
+    // The reserved program was started as `child`.
+    void Watch(pid_t child, LaunchFailed failed) {
+        // Through syscall: Debian 12's <sys/pidfd.h> does not declare its
+        // function for C++.
+        const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+        {
+            std::lock_guard lock(m_mutex);
+            m_children.push_back(Child{child, descriptor, std::move(failed)});
+        }
+        Wake();
+    }
+    void WaitForNone() {
+        std::unique_lock lock(m_mutex);
+        m_none.wait(lock, [this] { return m_count == 0; });
+    }
+
+    static Reaper& Get() {
+        static Reaper* reaper = new Reaper;
+        return *reaper;
+    }
+
+private:
+    struct Child {
+        pid_t pid;
+        int descriptor;  // -1 when the kernel gave none
+        LaunchFailed failed;
+    };
+
+    Reaper() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    void Wake() {
+        const uint64_t one = 1;
+        while (::write(m_wake, &one, sizeof one) < 0 && errno == EINTR) {}
+    }
+
+    // Under m_mutex.
+    void CountOff() {
+        if (--m_count == 0) m_none.notify_all();
+    }
+
+    void Run() {
+        for (;;) {
+            std::vector<pollfd> watched{{m_wake, POLLIN, 0}};
+            bool unwatched = false;
+            {
+                std::lock_guard lock(m_mutex);
+                for (const Child& c : m_children) {
+                    if (c.descriptor >= 0) {
+                        watched.push_back({c.descriptor, POLLIN, 0});
+                    } else {
+                        unwatched = true;
+                    }
+                }
+            }
+            ::poll(watched.data(), watched.size(), unwatched ? kUnwatchedLookMs : -1);
+            uint64_t drained;
+            while (::read(m_wake, &drained, sizeof drained) > 0) {}
+
+            std::vector<Child> ended;
+            std::vector<bool> failures;
+            {
+                std::lock_guard lock(m_mutex);
+                for (auto c = m_children.begin(); c != m_children.end();) {
+                    int status = 0;
+                    pid_t r;
+                    do {
+                        r = ::waitpid(c->pid, &status, WNOHANG);
+                    } while (r < 0 && errno == EINTR);
+                    if (r == 0) {
+                        ++c;
+                        continue;
+                    }
+                    // r < 0: someone else waited for it (SIGCHLD ignored);
+                    // its status is unknown and not taken for a failure.
+                    failures.push_back(r > 0 &&
+                                       (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)));
+                    ended.push_back(std::move(*c));
+                    c = m_children.erase(c);
+                }
+            }
+            for (size_t i = 0; i < ended.size(); ++i) {
+                if (ended[i].descriptor >= 0) ::close(ended[i].descriptor);
+                if (failures[i] && ended[i].failed) ended[i].failed();
+            }
+            std::lock_guard lock(m_mutex);
+            for (size_t i = 0; i < ended.size(); ++i) CountOff();
+            // Ends with the lock held, so that a Reserve after it starts a
+            // new thread.
+            if (m_children.empty() && m_count == 0) {
+                m_running = false;
+                return;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_none;
+    std::vector<Child> m_children;
+    int m_count = 0;  // reserved: being started, running, or being reported
+    bool m_running = false;
+    const int m_wake;
 };
-
-Waiting& WaitingPrograms() {
-    static Waiting* waiting = new Waiting;
-    return *waiting;
-}
-
-void CountOff() {
-    Waiting& waiting = WaitingPrograms();
-    std::lock_guard lock(waiting.mutex);
-    if (--waiting.count == 0) waiting.none.notify_all();
-}
-
-void Reap(pid_t child) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-}
-
-void ReapAndCountOff(pid_t child) {
-    Reap(child);
-    CountOff();
-}
 
 // The spawn's settings, released on every way out.
 class SpawnSettings {
@@ -92,46 +207,35 @@ private:
 
 }  // namespace
 
-bool OpenBrowserAt(const std::string& url) { return g_launcher.load()->Open(url); }
+bool OpenBrowserAt(const std::string& url, LaunchFailed failed) {
+    return g_launcher.load()->Open(url, std::move(failed));
+}
 
 IBrowserLauncher* SetBrowserLauncher(IBrowserLauncher* implementation) {
     IBrowserLauncher* previous = g_launcher.exchange(implementation ? implementation : &g_systemLauncher);
     return previous == &g_systemLauncher ? nullptr : previous;
 }
 
-bool SystemBrowserLauncher::Open(const std::string& url) {
+bool SystemBrowserLauncher::Open(const std::string& url, LaunchFailed failed) {
     SpawnSettings settings;
     if (!settings.Prepare()) return false;
     std::string program = m_program;
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
 
-    // Counted before the start, so that a wait begun right after this call
-    // cannot miss the program.
-    Waiting& waiting = WaitingPrograms();
-    {
-        std::lock_guard lock(waiting.mutex);
-        ++waiting.count;
-    }
+    Reaper& reaper = Reaper::Get();
+    if (!reaper.Reserve()) return false;
     pid_t child = 0;
-    const int spawned =
-        ::posix_spawnp(&child, program.c_str(), settings.Actions(), settings.Attributes(), argv, environ);
-    bool waited = false;
-    if (spawned == 0) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_lastChild = child;
-        }
-        try {
-            std::thread(ReapAndCountOff, child).detach();
-            waited = true;
-        } catch (const std::system_error&) {
-            // No thread for the wait: wait here rather than leave a zombie.
-            Reap(child);
-        }
+    if (::posix_spawnp(&child, program.c_str(), settings.Actions(), settings.Attributes(), argv, environ) != 0) {
+        reaper.Release();
+        return false;
     }
-    if (!waited) CountOff();
-    return spawned == 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastChild = child;
+    }
+    reaper.Watch(child, std::move(failed));
+    return true;
 }
 
 pid_t SystemBrowserLauncher::LastChild() const {
@@ -139,19 +243,28 @@ pid_t SystemBrowserLauncher::LastChild() const {
     return m_lastChild;
 }
 
-void WaitForLaunchedPrograms() {
-    Waiting& waiting = WaitingPrograms();
-    std::unique_lock lock(waiting.mutex);
-    waiting.none.wait(lock, [&] { return waiting.count == 0; });
-}
+void WaitForLaunchedPrograms() { Reaper::Get().WaitForNone(); }
 
-bool FakeBrowserLauncher::Open(const std::string& url) {
+bool FakeBrowserLauncher::Open(const std::string& url, LaunchFailed failed) {
     std::lock_guard lock(m_mutex);
     m_urls.push_back(url);
+    m_lastFailed = m_result ? std::move(failed) : LaunchFailed();
     return m_result;
 }
 
 std::vector<std::string> FakeBrowserLauncher::Urls() const {
     std::lock_guard lock(m_mutex);
     return m_urls;
+}
+
+bool FakeBrowserLauncher::FailLastLaunch() {
+    LaunchFailed failed;
+    {
+        std::lock_guard lock(m_mutex);
+        failed = std::move(m_lastFailed);
+        m_lastFailed = nullptr;
+    }
+    if (!failed) return false;
+    failed();
+    return true;
 }

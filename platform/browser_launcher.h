@@ -7,21 +7,28 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/scoped_seam.h"
 
+// Called once when a started program ends with an error (an exit status
+// other than 0, or a signal), on a thread of the launcher: it must not wait
+// for the user interface.
+using LaunchFailed = std::function<void()>;
+
 class IBrowserLauncher {
 public:
     virtual ~IBrowserLauncher() = default;
-    // True when the launch was started; it is not waited for.
-    virtual bool Open(const std::string& url) = 0;
+    // True when the launch was started; it is not waited for. `failed`,
+    // when given, hears of a started program that ends with an error.
+    virtual bool Open(const std::string& url, LaunchFailed failed = {}) = 0;
 };
 
 // Through the installed implementation.
-bool OpenBrowserAt(const std::string& url);
+bool OpenBrowserAt(const std::string& url, LaunchFailed failed = {});
 
 // Installs an implementation (nullptr restores the system's) and returns the
 // one installed before (nullptr for the system's).
@@ -29,16 +36,24 @@ IBrowserLauncher* SetBrowserLauncher(IBrowserLauncher* implementation);
 
 using ScopedBrowserLauncher = ScopedSeam<IBrowserLauncher*, SetBrowserLauncher>;
 
+// Programs started by SystemBrowserLauncher that may be running at once; a
+// launch beyond them is refused (Open answers false) until one has ended.
+// An opener that finds no browser that starts may never end, and each press
+// of the editor button would otherwise leave one more behind.
+constexpr int BROWSER_LAUNCH_LIMIT = 8;
+
 // Runs a program with the address as its only argument: found on PATH when
 // the name has no "/", started directly (never through a shell, so nothing
 // in the address is interpreted), its standard input and output on
 // /dev/null, every descriptor above standard error closed, in a process
 // group of its own so that a terminal's signals to this program do not
-// reach it. A thread of its own waits for it, so that no zombie stays.
+// reach it. One thread waits for all the programs started (it runs while
+// any is running), so that no zombie stays and no thread is held per
+// program.
 class SystemBrowserLauncher : public IBrowserLauncher {
 public:
     explicit SystemBrowserLauncher(std::string program = "xdg-open") : m_program(std::move(program)) {}
-    bool Open(const std::string& url) override;
+    bool Open(const std::string& url, LaunchFailed failed = {}) override;
 
     // The process started last, 0 before any.
     pid_t LastChild() const;
@@ -49,19 +64,23 @@ private:
     pid_t m_lastChild = 0;
 };
 
-// Blocks until every program started by a SystemBrowserLauncher has ended
-// and been waited for.
+// Blocks until every program started by a SystemBrowserLauncher has ended,
+// been waited for and, when it failed, reported.
 void WaitForLaunchedPrograms();
 
 class FakeBrowserLauncher : public IBrowserLauncher {
 public:
     // `result`: what each Open answers.
     explicit FakeBrowserLauncher(bool result = true) : m_result(result) {}
-    bool Open(const std::string& url) override;
+    bool Open(const std::string& url, LaunchFailed failed = {}) override;
     std::vector<std::string> Urls() const;
+    // Reports the last launch as a program that ended with an error, on the
+    // calling thread; false when it has no report to give.
+    bool FailLastLaunch();
 
 private:
     mutable std::mutex m_mutex;
     bool m_result;
     std::vector<std::string> m_urls;
+    LaunchFailed m_lastFailed;
 };

@@ -28,6 +28,7 @@
 #include "platform/app_globals.h"
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
+#include "platform/program_folder.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/sjis_literal.h"
@@ -228,6 +229,27 @@ TEST(MainAppTest, StartUpPreparesTheStateBeforeTheMainDialogRuns) {
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(stops, 1);
+}
+
+TEST(MainAppTest, ACurrentDirectoryTooLongForTheWorkingFolderLeavesItEmpty) {
+    ResetImageForTest();
+    TempFolder folder;
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    // Folders of exactly WORKING_FOLDER_LIMIT bytes and of one byte more.
+    const std::string fits = folder.Path() + "/" + std::string(200, 'a') + "/" +
+                             std::string(WORKING_FOLDER_LIMIT - folder.Path().size() - 202, 'b');
+    ASSERT_EQ(fits.size(), WORKING_FOLDER_LIMIT);
+    std::filesystem::create_directories(fits);
+    std::filesystem::create_directory(fits + "c");
+    for (const std::string& current : {fits, fits + "c"}) {
+        ASSERT_EQ(::chdir(current.c_str()), 0);
+        g_workingFolder = "stale";
+        CMainApp app(AppServices{[] { return 0; }, [] {}, [](CMainApp&) {}});
+        app.Run();
+        EXPECT_EQ(g_workingFolder, current.size() <= WORKING_FOLDER_LIMIT ? current : "") << current.size();
+    }
+    ASSERT_EQ(::chdir(previous), 0);
 }
 
 TEST(MainAppTest, ASocketStartThatFailsShowsNoDialogAndLeavesNoLinkToDelete) {
@@ -611,6 +633,49 @@ TEST_F(MainDialogTransfer, AFailedExportStopsTheWriteBeforeItConnects) {
                                                   "disable dialog", "close file build", "enable dialog"}));
     EXPECT_TRUE(view.AllButtonsEnabled());
     EXPECT_EQ(view.shownNormal, 0);
+    EXPECT_EQ(app.m_unitLink->m_userPassword, "");
+}
+
+TEST_F(MainDialogTransfer, WithoutAWorkingFolderTheProgramsFolderIsUsed) {
+    g_workingFolder.clear();
+    FakeProgramFolder programFolder(folder.Path() + "/");
+    ScopedProgramFolder useProgramFolder(&programFolder);
+    StartUnit();
+    form().OnClick(IDC_READ_PHONE_BOOK);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(Texts().back(), "\n電話帳データの読込が正常に終了しました。\n"_sjis);
+    EXPECT_EQ(app.m_unitLink->GetWorkingFolder(), folder.Path());
+    EXPECT_EQ(EntryNumber(0), "0312345678");
+    for (const char* name : {"sys-tan.txt", "naisen.txt", "data-set.txt"})
+        EXPECT_TRUE(std::filesystem::exists(folder.File(name))) << name;
+}
+
+TEST_F(MainDialogTransfer, AFolderTooDeepForTheTransferFilesIsNamedAsTheCause) {
+    // 250 bytes: the folder itself fits, the temporary files in it do not.
+    const std::string deep = folder.Path() + "/" + std::string(250 - folder.Path().size() - 1, 'd');
+    std::filesystem::create_directory(deep);
+    g_workingFolder = deep;
+    const std::string tooDeep = "作業フォルダの階層が深すぎるため、通信用ファイルを作成できません。"_sjis;
+    for (int button : {IDC_READ_PHONE_BOOK, IDC_READ_HISTORY}) {
+        boxes.Clear();
+        form().OnClick(button);
+        EXPECT_EQ(Texts(), (std::vector<std::string>{Texts().front(), tooDeep, "\n通信エラーが発生しました。\n"_sjis}));
+        ExpectIdleWithFocusOn(button);
+    }
+    // A write says so before it writes a file.
+    boxes.Clear();
+    view.log.clear();
+    view.writeConfirm = [] {
+        g_writeBlockFlags[0] = 1;
+        return IDOK;
+    };
+    form().OnClick(IDC_WRITE_PHONE_BOOK);
+    EXPECT_EQ(Texts(), std::vector<std::string>{tooDeep});
+    EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
+    EXPECT_EQ(view.log, (std::vector<std::string>{"host", "password", "write confirm", "open file build",
+                                                  "disable dialog", "close file build", "enable dialog"}));
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+    EXPECT_EQ(app.m_unitLink->m_userPassword, "");
 }
 
 // ---- The call-history read ----

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,6 +195,40 @@ TEST(CallHistoryCsvTest, ColumnsAsTheReaderTakesThem) {
     EXPECT_STREQ(r.Text(Field::CalledParty), "3");
 }
 
+TEST(CallHistoryCsvTest, WhatTheImportStoresItsExportGivesBack) {
+    ResetImageForTest();
+    SetLocalClock({2024, 5, 6, 7, 8, 9});
+    TempFolder folder;
+    // Rows whose values the export would write otherwise, or not at all
+    // (slot 0, so that the export writes them).
+    const char* rows[] = {
+        "1,,,,11:0,00:00:00,,a,1,b,1,0,d,4,,99",  // answered, without a date
+        "1,,,,,,5,,,,,,,,,",                      // a caller kind without a date
+        "1,2024/01/01,,,,,12,,1,,,13,,,,",        // kinds of 10 and more
+        "1,2024/01/01,,,,,53,,0,,,,,,,",          // an answerer kind in column 7, not answered
+        "1,2024/01/01,,,,,,,0,,,,,,200,",         // a group beyond the group's bits
+        "1,2024/01/01,,,,,1,,3,,,2,,,129,x",      // flag 3, a group that sets the flag
+        "1,2024/01/01,,,,,,,,,,,,,,9,x",          // a reason code that takes the comma
+        "1,2024/01/01,,,,\rA\r,,,,,,,,,,\r",      // carriage returns in the texts
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(LoadCallHistoryCsvLines({row}), 1);
+        const std::string stored(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
+        const std::string exported = CallHistoryCsvFileText();
+        TempFolder::WriteBytes(folder.File("h.csv"), exported);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
+        ASSERT_EQ(LoadCallHistoryCsvLines(lines), 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory), stored);
+        EXPECT_EQ(CallHistoryCsvFileText(), exported);
+    }
+    // The row of the first kind is written as it is read back.
+    LoadCallHistoryCsvLines({rows[0]});
+    EXPECT_EQ(CallHistoryCsvRowText(g_callHistory[0]), "1,,,,11:0,00:00:00,,a,,b,1,,d,4,,99");
+    ResetLocalClock();
+}
+
 class CallHistoryCsvFileTest : public ImageTest {
 protected:
     void SetUp() override {
@@ -263,10 +299,23 @@ TEST_F(CallHistoryCsvFileTest, ImportOfExportedFileAndOfLongOrHeaderlessFiles) {
                                                         ",9,\r\n2,2024/01/31,,,,NEXT,\r\n");
     ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("wide.csv"), lines));
     ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].size(), CALL_HISTORY_CSV_LINE_LIMIT);  // the rest is read past, not held
     LoadCallHistoryCsvLines(lines);
     EXPECT_STREQ(g_callHistory[0].Text(Field::CallerName), "WIDE");
     EXPECT_STREQ(g_callHistory[1].Text(Field::CallerName), "NEXT");
     EXPECT_EQ(g_callHistory[8].ItemNumber(), 0);
+
+    // Lines without a row that stores change nothing: not the store, not
+    // the header fields.
+    const std::string store(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
+    for (const std::vector<std::string>& none :
+         {std::vector<std::string>{},
+          {CallHistoryCsvFileText().substr(0, 190)},
+          {"2" + std::string(189, ' '), "header", "0,2024/01/31,,,,ITEM 0,", "3001,2024/01/31,,,,TOO HIGH,"}}) {
+        EXPECT_EQ(LoadCallHistoryCsvLines(none), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory), store);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 9), "USER-ONE ");
+    }
 
     // Without the header record the first line is a row and the header
     // fields keep their values.
@@ -276,6 +325,19 @@ TEST_F(CallHistoryCsvFileTest, ImportOfExportedFileAndOfLongOrHeaderlessFiles) {
     EXPECT_EQ(g_callHistory[4].ItemNumber(), 5);
     EXPECT_EQ(g_callHistory[0].ItemNumber(), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 4), "KEPT");
+
+    // Of a file larger than the most that is read (here its first line is
+    // that long), what lies beyond is not read.
+    const std::string big = folder.File("big.csv");
+    TempFolder::WriteBytes(big, "x");
+    std::filesystem::resize_file(big, CALL_HISTORY_CSV_READ_LIMIT);
+    {
+        std::ofstream tail(big, std::ios::binary | std::ios::app);
+        tail << "\r\n1,2024/01/31,,,,BEYOND,\r\n";
+    }
+    ASSERT_TRUE(ReadCallHistoryCsvLines(big, lines));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), CALL_HISTORY_CSV_LINE_LIMIT);
 
     // A file that cannot be opened gives nothing.
     lines = {"unchanged"};

@@ -2,6 +2,8 @@
 // message boxes and cursor faked.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -91,30 +93,81 @@ TEST_F(CallHistoryFileFormTest, ExportThenImportRestoresTheStore) {
 TEST_F(CallHistoryFileFormTest, ChoicesThatCannotBeReadAndCancel) {
     g_callHistory[0] = Call(1, "KEPT");
     const std::string store = Store();
+    // A pipe would block the read until something wrote to it: it is no
+    // file to read, as a folder is not.
+    ASSERT_EQ(::mkfifo(folder.File("pipe.csv").c_str(), 0600), 0);
     dialogs.Answer(folder.File("missing.csv"));
     dialogs.Answer(folder.Path());
+    dialogs.Answer(folder.File("pipe.csv"));
     dialogs.AnswerCancel();
     form.ImportCallHistoryCsv();
     const auto calls = boxes.Calls();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].caption, "ファイルの確認"_sjis);
     EXPECT_EQ(calls[1].caption, "オープンエラー"_sjis);
+    EXPECT_EQ(calls[2].caption, "オープンエラー"_sjis);
     EXPECT_EQ(Store(), store);
     EXPECT_TRUE(views.empty());
+    std::filesystem::remove(folder.File("pipe.csv"));
 
     // A file that opens but cannot be read (its first bytes are not mapped)
     // leaves the store as it was.
     dialogs.Answer("/proc/self/mem");
     form.ImportCallHistoryCsv();
-    ASSERT_EQ(boxes.CallCount(), 3u);
-    EXPECT_EQ(boxes.Calls()[2].text, "\nファイルがありません。\n"_sjis);
-    EXPECT_EQ(boxes.Calls()[2].caption, "エラー"_sjis);
+    ASSERT_EQ(boxes.CallCount(), 4u);
+    EXPECT_EQ(boxes.Calls()[3].text, "\nファイルがありません。\n"_sjis);
+    EXPECT_EQ(boxes.Calls()[3].caption, "エラー"_sjis);
     EXPECT_EQ(Store(), store);
     EXPECT_EQ(views, (std::vector<bool>{true, false}));
 
     // A cancelled export writes nothing.
     form.ExportCallHistoryCsv();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
+}
+
+TEST_F(CallHistoryFileFormTest, AFileWithoutHistoryRowsIsToldAndChangesNothing) {
+    for (uint16_t item = 1; item <= 3; ++item) g_callHistory[item - 1] = Call(item, "NAME");
+    std::string exported = CallHistoryCsvFileText();
+    std::string crOnly;
+    for (char c : exported)
+        if (c != '\n') crOnly += c;
+    std::memcpy(UserHeaderFields, "KEPT", 4);
+    const std::string store = Store();
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"cr-only.csv", crOnly},
+        {"speed-dial.csv", "短縮番号,電話番号\r\n0000,0311112222,A,,1,01,0\r\n"_sjis},
+        {"empty.csv", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Clear();
+        TempFolder::WriteBytes(folder.File(c.name), c.content);
+        dialogs.Answer(folder.File(c.name));
+        form.ImportCallHistoryCsv();
+        ASSERT_EQ(boxes.CallCount(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, "\nファイルに内線着信履歴データがありません。\n"_sjis);
+        EXPECT_EQ(boxes.Calls()[0].caption, "エラー"_sjis);
+        EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
+        EXPECT_EQ(Store(), store);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 4), "KEPT");
+    }
+}
+
+TEST_F(CallHistoryFileFormTest, AnExportThroughALinkWritesTheFileItLeadsTo) {
+    g_callHistory[0] = Call(1, "SHARED");
+    std::filesystem::create_directory(folder.File("shared"));
+    TempFolder::WriteBytes(folder.File("shared/calls.csv"), "old");
+    std::filesystem::create_symlink("shared/calls.csv", folder.File("calls.csv"));
+    dialogs.Answer(folder.File("calls.csv"));
+    form.ExportCallHistoryCsv();
+    EXPECT_EQ(boxes.CallCount(), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("calls.csv")));
+    auto bytes = TempFolder::ReadBytes(folder.File("shared/calls.csv"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), CallHistoryCsvFileText());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("shared")), {}), 1);
 }
 
 TEST_F(CallHistoryFileFormTest, AnExportThatCannotBeWrittenIsTold) {

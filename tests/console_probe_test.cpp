@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/http_client.h"
+#include "tests/support/http_exchange.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
@@ -152,6 +152,9 @@ TEST(ConsoleProbe, FileVerbs) {
     const std::string book = std::string(folder) + "/naisen.txt";
     const std::string dat4 = std::string(folder) + "/book.dat4";
     const std::string history = std::string(folder) + "/history.csv";
+    const std::string speedDial = std::string(folder) + "/speed.csv";
+    const std::string dat3 = std::string(folder) + "/book.dat3";
+    TempFolder::WriteBytes(speedDial, "header\r\n0000,111,A&amp;B,R&D,1,01,0\r\n");
 
     const std::pair<std::string, std::string> requests[] = {
         {"ext\t157", "157\t\t"},
@@ -165,16 +168,23 @@ TEST(ConsoleProbe, FileVerbs) {
         // The file dialog's save and read of a ".dat4", the history files.
         {"file-save\t2\t" + dat4, "ok"},
         {"file-read\t2\t" + dat4, "ok"},
+        // A name that looks like a reference survives a ".dat3" file.
+        {"import\t1\t" + speedDial, "0"},
+        {"file-save\t1\t" + dat3, "ok"},
+        {"reset", "ok"},
+        {"file-read\t1\t" + dat3, "ok"},
+        {"sd\t0", "111\tA&amp;B\tR&D\t1\t01\t0"},
         {"file-read\t1\t" + std::string(folder) + "/missing.dat3",
          "ok\t" + ProbeEscape(" ファイルが見つかりません。再度ファイルを選択して下さい。"_sjis)},
+        // The export of an empty history holds no row: its import says so.
         {"history-save\t" + history, "ok"},
-        {"history-read\t" + history, "ok"},
+        {"history-read\t" + history, "ok\t" + ProbeEscape("\nファイルに内線着信履歴データがありません。\n"_sjis)},
         {"history-row\t1", "0,,,,,,,,,,,,,,,"},
         {"file-save\t3\t" + dat4, "error: KIND is 1 or 2"},
         {"history-row\t0", "error: ITEM is a number 1-3000"},
     };
     ExpectAnswers(probe, requests);
-    for (const std::string& file : {book, dat4, history}) unlink(file.c_str());
+    for (const std::string& file : {book, dat4, history, speedDial, dat3}) unlink(file.c_str());
     rmdir(folder);
 }
 
@@ -261,7 +271,8 @@ private:
     std::string m_pending;
 };
 
-// serve answers the URL; a form posted through it shows its message, which
+// serve answers the launch URL, which opens the session once, and launch
+// one more; a form posted through the session shows its message, which
 // messages hands on once; history fills the call history for the history
 // pages; stop closes the server as the menu does.
 TEST(ConsoleProbe, ServerVerbs) {
@@ -272,41 +283,41 @@ TEST(ConsoleProbe, ServerVerbs) {
     TempFolder::WriteBytes(folder.File("16tansyuku_1.html"), "page");
 
     RunningProbe running(probe);
+    EXPECT_EQ(running.Ask("launch"), "error: no server runs");
     EXPECT_EQ(running.Ask("serve\t" + folder.Path()), "error: serve needs FOLDER, INDEX and SCALE");
     const std::string url = running.Ask("serve\t" + folder.Path() + "\thoshu_icmhst.html\t0.001");
-    const std::string prefix = "http://127.0.0.1:";
-    ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0) << url;
-    const size_t slash = url.find('/', prefix.size());
-    const auto port = static_cast<uint16_t>(std::stoi(url.substr(prefix.size(), slash - prefix.size())));
-    const std::string path = url.substr(slash);
-    ASSERT_EQ(path.size(), 34u);
+    ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    EXPECT_EQ(UrlPath(url).size(), 34u);
     EXPECT_EQ(running.Ask("serve\t" + folder.Path() + "\tx.html\t1"), "error: a server runs");
+    const EditorSession session = OpenEditorSession(url);
+    ASSERT_FALSE(session.url.empty());
+    EXPECT_EQ(HttpGet(url).rfind("HTTP/1.0 404", 0), 0u);
+    const std::string another = running.Ask("launch");
+    EXPECT_NE(another, url);
+    EXPECT_EQ(OpenEditorSession(another).url, session.url);
+    EXPECT_EQ(running.Ask("launch\tnow"), "error: launch takes no argument");
 
-    EXPECT_EQ(ExchangeHttp(port, "GET " + path + " HTTP/1.0\r\n\r\n").body, "history");
-    const std::string body = "m070_0007n1=1&m070_0007n2=A&m070_0007n4=0";
-    const HttpTestReply posted =
-        ExchangeHttp(port, "POST " + path +
-                               "16tansyuku_1.html HTTP/1.0\r\n"
-                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\n\r\n" + body);
-    EXPECT_EQ(posted.body.compare(0, 4, "page"), 0);
+    EXPECT_EQ(ReplyBody(HttpGet(session)), "history");
+    const std::string posted = HttpPostForm(session, "16tansyuku_1.html", "m070_0007n1=1&m070_0007n2=A&m070_0007n4=0");
+    EXPECT_EQ(ReplyBody(posted).compare(0, 4, "page"), 0);
     EXPECT_EQ(running.Ask("messages"), ProbeEscape("短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis));
     EXPECT_EQ(running.Ask("messages"), "");
 
     EXPECT_EQ(running.Ask("history\t12"), "ok");
-    const HttpTestReply history = ExchangeHttp(port, "GET " + path + "24_1.js?1 HTTP/1.0\r\n\r\n");
-    EXPECT_NE(history.body.find("CALLER12"), std::string::npos);
-    EXPECT_EQ(history.body.find("CALLER13"), std::string::npos);
+    const std::string history = ReplyBody(HttpGet(session, "24_1.js?1"));
+    EXPECT_NE(history.find("CALLER12"), std::string::npos);
+    EXPECT_EQ(history.find("CALLER13"), std::string::npos);
     EXPECT_EQ(running.Ask("history\t3001"), "error: COUNT is a number of at most 3000");
 
     EXPECT_EQ(running.Ask("stop\tnow"), "error: stop takes no argument");
     EXPECT_EQ(running.Ask("stop"), "ok");
     EXPECT_EQ(running.Ask("stop"), "error: no server runs");
-    EXPECT_EQ(ExchangeHttp(port, "GET " + path + " HTTP/1.0\r\n\r\n").raw, "");
+    EXPECT_EQ(HttpGet(session), "");
     // The next serve draws a new token.
     const std::string again = running.Ask("serve\t" + folder.Path() + "/\thoshu_icmhst.html\t0");
-    EXPECT_EQ(again.compare(0, prefix.size(), prefix), 0) << again;
-    EXPECT_NE(again.substr(again.size() - 34), path);
+    const EditorSession next = OpenEditorSession(again);
+    ASSERT_FALSE(next.url.empty()) << again;
+    EXPECT_NE(UrlPath(next.url), UrlPath(session.url));
     EXPECT_TRUE(running.Finish());  // the server still runs at the end of the input
 }
 

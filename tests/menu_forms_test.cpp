@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/menu_forms.h"
@@ -140,17 +141,54 @@ TEST_F(MenuFormsTest, AStartConfiguresTheServerRefreshesTheCopiesAndOpensTheBrow
         EXPECT_EQ(g_phoneBookWorking[0], 0x11);
         EXPECT_EQ(g_phoneBookStaging[0], 0x11);
         ASSERT_EQ(launcher_.Urls().size(), launchesBefore + 1);
-        EXPECT_EQ(launcher_.Urls().back(), run.server->GetBrowserUrl());
+        EXPECT_EQ(launcher_.Urls().back(), "http://127.0.0.1:4321/1/");
 
-        // A second press while it runs: one more browser, nothing else.
+        // A second press while it runs: one more browser at a fresh launch
+        // URL, nothing else.
         MarkCopies();
         run.press();
         EXPECT_EQ(run.server->starts, 1);
         EXPECT_EQ(g_phoneBookWorking[0], 0x22);
         EXPECT_EQ(g_phoneBookStaging[0], 0x33);
-        EXPECT_EQ(launcher_.Urls().size(), launchesBefore + 2);
+        ASSERT_EQ(launcher_.Urls().size(), launchesBefore + 2);
+        EXPECT_EQ(launcher_.Urls().back(), "http://127.0.0.1:4321/2/");
     }
     EXPECT_EQ(boxes_.CallCount(), 0u);
+}
+
+// A browser that cannot be started, or whose program ends with an error
+// (reported through the menu's window): the menu says so, with a fresh
+// launch URL to open by hand. Once the menu closed, nothing.
+TEST_F(MenuFormsTest, ABrowserThatDoesNotStartIsToldWithAnAddressToOpenByHand) {
+    ScopedWindow window("menu");
+    for (bool starts : {false, true}) {
+        SCOPED_TRACE(starts);
+        FakeBrowserLauncher launcher(starts);
+        ScopedBrowserLauncher useLauncher(&launcher);
+        boxes_.Clear();
+        MenuUnderTest<CallHistoryMenuForm> menu;
+        menu.form->SetOwner(window.Handle());
+        menu.form->StartHistoryServer();
+        ASSERT_EQ(launcher.Urls(), std::vector<std::string>{"http://127.0.0.1:4321/1/"});
+        if (starts) {
+            EXPECT_EQ(boxes_.CallCount(), 0u);
+            std::thread([&] { EXPECT_TRUE(launcher.FailLastLaunch()); }).join();
+            const std::vector<WindowMessage> posted = window.Take();
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0].message, WM_BROWSER_LAUNCH_FAILED);
+            menu.form->OnBrowserLaunchFailed();
+        }
+        ASSERT_EQ(boxes_.CallCount(), 1u);
+        const FakeMessageBox::Call box = boxes_.Calls()[0];
+        EXPECT_EQ(box.text, std::string(APP_BROWSER_NOT_STARTED) + "http://127.0.0.1:4321/2/\n");
+        EXPECT_EQ(box.caption, ERROR_CAPTION);
+        EXPECT_EQ(box.icon, MB_ICONWARNING);
+        EXPECT_EQ(box.owner, window.Handle());
+
+        menu.form->OnCancel();
+        menu.form->OnBrowserLaunchFailed();
+        EXPECT_EQ(boxes_.CallCount(), 1u);
+    }
 }
 
 TEST_F(MenuFormsTest, AFailedStartStopsTellsAndMayBeTriedAgain) {

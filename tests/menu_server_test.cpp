@@ -120,20 +120,25 @@ TEST_F(MenuServerTest, EachMenuServesItsIndexPageAtTheAddressItOpens) {
         const std::string url = launcher_.Urls().back();
         EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
         ASSERT_NE(UrlPort(url), 0);
-        const std::string reply = HttpGet(url);
+        const EditorSession session = OpenEditorSession(url);
+        ASSERT_FALSE(session.url.empty()) << url;
+        const std::string reply = HttpGet(session);
         EXPECT_EQ(reply.rfind("HTTP/1.0 200", 0), 0u) << reply;
         EXPECT_NE(ReplyBody(reply).find(run.page), std::string::npos) << reply;
+        EXPECT_EQ(HttpGet(url).rfind("HTTP/1.0 404", 0), 0u);  // the launch URL served once
 
-        // A second press opens the same address again and refreshes nothing.
+        // A second press opens one more browser at a fresh launch URL and
+        // refreshes nothing.
         g_phoneBook[0] = 0x11;
         g_phoneBookWorking[0] = 0x22;
         run.press();
         ASSERT_EQ(launcher_.Urls().size(), before + 2);
-        EXPECT_EQ(launcher_.Urls().back(), url);
+        EXPECT_NE(launcher_.Urls().back(), url);
+        EXPECT_EQ(OpenEditorSession(launcher_.Urls().back()).cookie, session.cookie);
         EXPECT_EQ(g_phoneBookWorking[0], 0x22);
 
         run.close();
-        EXPECT_TRUE(HttpGet(url).empty());
+        EXPECT_TRUE(HttpGet(session).empty());
     }
     // The history menu's close left the phone book alone.
     EXPECT_EQ(g_phoneBook[0], 0x11);
@@ -174,7 +179,8 @@ TEST_F(MenuServerTest, ClosingCommitsRowsPostedButNeverReloadedOnlyWithTheDuplic
         Prepare(book);
         book.StartEditingServer();
         ASSERT_FALSE(launcher_.Urls().empty());
-        const std::string reply = HttpPostForm(launcher_.Urls().back(), "16tansyuku_1.html", kPostedRow);
+        const std::string reply =
+            HttpPostForm(OpenEditorSession(launcher_.Urls().back()), "16tansyuku_1.html", kPostedRow);
         ASSERT_FALSE(reply.empty());
         {
             std::lock_guard lock(ImageLock);

@@ -5,10 +5,13 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
+#include "phonebook/received_documents.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/xml_reader.h"
 #include "platform/app_globals.h"
@@ -207,21 +211,58 @@ TEST_F(PhoneBookFileFormTest, DocumentsAndCsvFilesSavedAndReadBack) {
     EXPECT_EQ(requests[3].defaultSuffix, "dat4");
 }
 
-TEST_F(PhoneBookFileFormTest, DocumentsThatOnlyTheTextConverterReads) {
-    // Names with "&" make the saved document not well-formed.
-    StoreSpeedDial(7, "0612345678", "A&B商会"_sjis);
-    StoreExtension(101, "101", "R&D"_sjis);
-    const std::vector<uint8_t> book = PhoneBookBytes();
-    Save(DATA_FILE_SPEED_DIAL, folder.File("amp.dat3"));
-    Save(DATA_FILE_EXTENSIONS, folder.File("amp.dat4"));
-    for (const char* name : {"amp.dat3", "amp.dat4"}) {
-        CXmlDocumentReader reader;
-        EXPECT_EQ(reader.Load(folder.File(name).c_str()), 0) << name;
+TEST_F(PhoneBookFileFormTest, NamesComeBackByteForByteWhateverTheyHold) {
+    // What looks like a reference, and characters that code page 932 holds
+    // under two codes (纊 at ED 40 and FA 5C, ≒ at 87 90 and 81 E0), in names
+    // and readings; then "&" alone as well.
+    StoreSpeedDial(8, "0612345679", "A&amp;B");
+    StoreSpeedDial(9, "0612345670", "X&#44;Y&lt;");
+    StoreSpeedDial(10, "0612345671", "\xED\x40\x87\x90");
+    StoreExtension(102, "102", "\xED\x40&gt;");
+    SpeedDialRecord reading;
+    LoadSpeedDialEntry(9, reading);
+    std::strcpy(reading.Reading(), "&quot;R&amp;D");
+    ASSERT_EQ(StoreSpeedDialEntry(9, reading), 1);
+    for (bool bare : {false, true}) {
+        if (bare) {
+            StoreSpeedDial(7, "0612345678", "A&B商会"_sjis);
+            StoreExtension(101, "101", "R&D");
+        }
+        const std::vector<uint8_t> book = PhoneBookBytes();
+        // The documents load as XML; and when their USER line cannot (an "&"
+        // in a user header field), they keep their rows as they are for the
+        // text converter.
+        for (const char* field : {"OWNER", "O&WNER"}) {
+            SCOPED_TRACE(testing::Message() << bare << " " << field);
+            const std::string first = (field + std::string(24, ' ')).substr(0, 24);
+            std::memcpy(UserHeaderFields, first.data(), first.size());
+            Save(DATA_FILE_SPEED_DIAL, folder.File("amp.dat3"));
+            Save(DATA_FILE_EXTENSIONS, folder.File("amp.dat4"));
+            const bool loads = std::strchr(field, '&') == nullptr;
+            for (const char* name : {"amp.dat3", "amp.dat4"}) {
+                CXmlDocumentReader reader;
+                EXPECT_EQ(reader.Load(folder.File(name).c_str()), loads ? 1 : 0) << name;
+            }
+            EXPECT_EQ(FileText(folder.File("amp.dat3")).find("A&amp;amp;B") != std::string::npos, loads);
+            ClearPhoneBookImage();
+            Read(DATA_FILE_SPEED_DIAL, folder.File("amp.dat3"));
+            Read(DATA_FILE_EXTENSIONS, folder.File("amp.dat4"));
+            EXPECT_EQ(PhoneBookBytes(), book);
+            EXPECT_EQ(UserFields().substr(0, 24), first);
+        }
     }
+    EXPECT_TRUE(Messages().empty());
+
+    // A document as the format writes its rows, unescaped, reads as XML
+    // does: its references stand for their characters.
     ClearPhoneBookImage();
-    Read(DATA_FILE_SPEED_DIAL, folder.File("amp.dat3"));
-    Read(DATA_FILE_EXTENSIONS, folder.File("amp.dat4"));
-    EXPECT_EQ(PhoneBookBytes(), book);
+    TempFolder::WriteBytes(folder.File("plain.dat3"),
+                           "<root>\r\n<USER>\r\n202401011200,PLAIN\r\n</USER>\r\n<systan>\r\n"
+                           "0000,0312345678,A&amp;B,,1,01,0,\r</systan>\r\n</root>");
+    Read(DATA_FILE_SPEED_DIAL, folder.File("plain.dat3"));
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(0, r);
+    EXPECT_STREQ(r.Name(), "A&B");
 
     // Lines ended by LF alone, and a short USER line: found and read all the
     // same, the rows not taken into the header record.
@@ -232,12 +273,65 @@ TEST_F(PhoneBookFileFormTest, DocumentsThatOnlyTheTextConverterReads) {
                            "0000,0312345678,N&1,,1,01,0,\r0001,0398765432,N2,,1,01,0,\r</systan>\n</root>");
     Read(DATA_FILE_SPEED_DIAL, folder.File("lf.dat3"));
     EXPECT_TRUE(Messages().empty());
-    SpeedDialRecord r;
     LoadSpeedDialEntry(0, r);
     EXPECT_STREQ(r.Number(), "0312345678");
     LoadSpeedDialEntry(1, r);
     EXPECT_STREQ(r.Number(), "0398765432");
     EXPECT_EQ(UserFields().substr(0, 6), "SHORT ");
+}
+
+TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) {
+    StoreSpeedDial(3, "0311112222", "Kept"_sjis);
+    StoreExtension(201, "2001", "Kept"_sjis);
+    const std::vector<uint8_t> book = PhoneBookBytes();
+    const std::string fields = UserFields();
+    const std::string history =
+        "202401011200,FROM HISTORY\r\n項番,発信日付\r\n1,2024/01/01,,,201,A,1,,,,,,,,,\r\n"_sjis;
+    const std::string user = "<root>\r\n<USER>\r\n202401011200,FROM DOCUMENT\r\n</USER>\r\n";
+    struct Case {
+        const char* name;
+        int kind;
+        std::string content;
+    } cases[] = {
+        {"history.csv", DATA_FILE_SPEED_DIAL, history},
+        {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis},
+        {"lf-only.csv", DATA_FILE_SPEED_DIAL, "header\n0000,0312345678,A,,1,01,0\n"},
+        {"empty.dat3", DATA_FILE_SPEED_DIAL, user + "<systan>\r\n</systan>\r\n</root>"},
+        {"empty.dat4", DATA_FILE_EXTENSIONS, user + "<naisen>\r\n</naisen>\r\n</root>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Clear();
+        TempFolder::WriteBytes(folder.File(c.name), c.content);
+        Read(c.kind, folder.File(c.name));
+        ASSERT_EQ(boxes.CallCount(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, c.kind == DATA_FILE_SPEED_DIAL
+                                             ? "\nファイルに電話帳データがありません。\n"_sjis
+                                             : "\nファイルに内線電話帳データがありません。\n"_sjis);
+        EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
+        EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
+        EXPECT_EQ(PhoneBookBytes(), book);
+        EXPECT_EQ(UserFields(), fields);
+    }
+}
+
+TEST_F(PhoneBookFileFormTest, OnlyTheFirstPartOfAHugeDocumentIsRead) {
+    // A document behind a first line as long as the part that is read (sparse,
+    // so that the file costs no disk): it is not found, as in a file of any
+    // size picked by mistake.
+    StoreSpeedDial(3, "0311112222", "Kept"_sjis);
+    const std::vector<uint8_t> book = PhoneBookBytes();
+    const std::string path = folder.File("huge.dat3");
+    TempFolder::WriteBytes(path, "x");
+    std::filesystem::resize_file(path, PHONE_BOOK_DOCUMENT_LIMIT);
+    {
+        std::ofstream tail(path, std::ios::binary | std::ios::app);
+        tail << "\r\n<USER>\r\n202401011200,HUGE\r\n</USER>\r\n<systan>\r\n0000,0312345678,A,,1,01,0,\r"
+                "</systan>\r\n</root>";
+    }
+    Read(DATA_FILE_SPEED_DIAL, path);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ取得エラー発生\n"_sjis});
+    EXPECT_EQ(PhoneBookBytes(), book);
 }
 
 TEST_F(PhoneBookFileFormTest, ReadsThatFail) {
@@ -345,6 +439,52 @@ TEST_F(PhoneBookFileFormTest, FreeSpaceNeededBeforeASave) {
     EXPECT_TRUE(std::filesystem::exists(folder.File("unknown.dat3")));
 }
 
+TEST_F(PhoneBookFileFormTest, ASaveThroughALinkWritesTheFileItLeadsTo) {
+    StoreSpeedDial(2, "0322223333", "Shared"_sjis);
+    std::filesystem::create_directory(folder.File("shared"));
+    for (const char* name : {"book.dat3", "book.csv"}) {
+        SCOPED_TRACE(name);
+        const std::string shared = folder.File(std::string("shared/") + name);
+        TempFolder::WriteBytes(shared, "old");
+        std::filesystem::create_symlink(shared, folder.File(name));
+        Save(DATA_FILE_SPEED_DIAL, folder.File(name));
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.File(name)));
+        EXPECT_NE(FileText(shared).find("0002,0322223333,Shared,"), std::string::npos);
+    }
+    EXPECT_TRUE(Messages().empty());
+
+    // A chosen name that is a folder is refused with the save's message.
+    std::filesystem::create_directory(folder.File("folder.dat3"));
+    Save(DATA_FILE_SPEED_DIAL, folder.File("folder.dat3"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ保存エラー発生\n"_sjis});
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("folder.dat3")));
+    EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"shared", "book.dat3", "book.csv", "folder.dat3"}));
+    EXPECT_EQ(Names(folder.File("shared")), (std::set<std::string>{"book.dat3", "book.csv"}));
+}
+
+TEST_F(PhoneBookFileFormTest, TheCsvPathLimitHoldsForTheChosenPath) {
+    StoreSpeedDial(4, "0344445555", "Deep"_sjis);
+    // A folder whose "a.csv" is a path of exactly 260 bytes: saved and read
+    // back, though the names written on the way are longer.
+    const std::string deep = folder.Path() + "/" + std::string(260 - folder.Path().size() - 7, 'd');
+    std::filesystem::create_directory(deep);
+    const std::string path = deep + "/a.csv";
+    ASSERT_EQ(path.size(), DATA_FILE_PATH_LIMIT);
+    Save(DATA_FILE_SPEED_DIAL, path);
+    EXPECT_TRUE(Messages().empty());
+    ClearPhoneBookImage();
+    Read(DATA_FILE_SPEED_DIAL, path);
+    EXPECT_TRUE(Messages().empty());
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(4, r);
+    EXPECT_STREQ(r.Number(), "0344445555");
+
+    // One byte more is refused, and nothing is written.
+    Save(DATA_FILE_SPEED_DIAL, deep + "/ab.csv");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ保存エラー発生\n"_sjis});
+    EXPECT_EQ(Names(deep), std::set<std::string>{"a.csv"});
+}
+
 // Writes beyond a small file size fail while the object lives.
 class FileSizeLimit {
 public:
@@ -407,6 +547,62 @@ TEST(FileChoiceTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
         ASSERT_TRUE(dropped.Create(path));
     }
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"old.csv"});
+}
+
+TEST(FileChoiceTest, AReplacementThroughALinkReplacesTheFileItLeadsTo) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("shared"));
+    const std::string shared = folder.File("shared/book.csv");
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // makes folder/link.csv
+    } cases[] = {
+        {"absolute link", [&] { std::filesystem::create_symlink(shared, folder.File("link.csv")); }},
+        {"relative link", [&] { std::filesystem::create_symlink("shared/book.csv", folder.File("link.csv")); }},
+        {"chain of links",
+         [&] {
+             std::filesystem::create_symlink("book.csv", folder.File("shared/middle.csv"));
+             std::filesystem::create_symlink("shared/middle.csv", folder.File("link.csv"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.File("shared"));
+        std::filesystem::create_directory(folder.File("shared"));
+        std::filesystem::remove(folder.File("link.csv"));
+        TempFolder::WriteBytes(shared, "old");
+        std::filesystem::permissions(shared, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        c.make();
+        ReplacementFile file;
+        ASSERT_TRUE(file.Create(folder.File("link.csv")));
+        EXPECT_EQ(FolderOfPath(file.Path()), folder.File("shared/"));
+        TempFolder::WriteBytes(file.Path(), "new");
+        ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.csv")));
+        EXPECT_EQ(FileText(shared), "new");
+        EXPECT_EQ(std::filesystem::status(shared).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+
+    // A link to nothing yet: the file it names is made.
+    std::filesystem::remove(shared);
+    ReplacementFile made;
+    ASSERT_TRUE(made.Create(folder.File("link.csv")));
+    ASSERT_TRUE(made.Commit());
+    EXPECT_TRUE(std::filesystem::is_regular_file(shared));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.csv")));
+
+    // What is no regular file, itself or at the link's end, and a loop of
+    // links, are not replaced.
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("shared", folder.File("to-folder"));
+    std::filesystem::create_symlink("loop-b", folder.File("loop-a"));
+    std::filesystem::create_symlink("loop-a", folder.File("loop-b"));
+    for (const char* name : {"shared", "pipe", "to-folder", "loop-a"}) {
+        ReplacementFile refused;
+        EXPECT_FALSE(refused.Create(folder.File(name))) << name;
+    }
+    EXPECT_EQ(Names(folder.File("shared")), (std::set<std::string>{"book.csv", "middle.csv"}));
 }
 
 TEST(FileChoiceTest, PathsAndExtensions) {

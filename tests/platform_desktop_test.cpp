@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -107,11 +109,84 @@ TEST(BrowserLauncherTest, TheAddressArrivesAsOneArgumentAndNothingIsInterpreted)
     ::unsetenv("PBX_LAUNCH_RECORD");
 }
 
-TEST(BrowserLauncherTest, AProgramThatCannotBeStartedAnswersFalse) {
+TEST(BrowserLauncherTest, AProgramThatCannotBeStartedAnswersFalseAndIsNotReportedLater) {
     TempFolder folder;
     SystemBrowserLauncher launcher(folder.File("no-such-program"));
-    EXPECT_FALSE(launcher.Open("http://127.0.0.1/"));
+    std::atomic<int> reports{0};
+    EXPECT_FALSE(launcher.Open("http://127.0.0.1/", [&] { ++reports; }));
     WaitForLaunchedPrograms();
+    EXPECT_EQ(reports, 0);
+}
+
+// An environment variable of the stand-in, set for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) { ::setenv(name, value.c_str(), 1); }
+    ~ScopedEnvironment() { ::unsetenv(m_name); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+};
+
+int ThreadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// Openers that never end (one that found no browser that would start): one
+// thread waits for all of them, and no more than the limit may be pending.
+TEST(BrowserLauncherTest, ProgramsThatDoNotEndHoldNoThreadEachAndAreCapped) {
+    TempFolder folder;
+    const std::string release = folder.File("release");
+    ScopedEnvironment hold("PBX_LAUNCH_HOLD", release);
+    SystemBrowserLauncher launcher(LAUNCH_RECORDER_PATH);
+    const int threadsBefore = ThreadCount();
+    std::vector<pid_t> children;
+    for (int i = 0; i < BROWSER_LAUNCH_LIMIT; ++i) {
+        ASSERT_TRUE(launcher.Open("http://127.0.0.1/" + std::to_string(i)));
+        children.push_back(launcher.LastChild());
+    }
+    EXPECT_LE(ThreadCount(), threadsBefore + 1);
+    EXPECT_FALSE(launcher.Open("http://127.0.0.1/over"));
+    EXPECT_EQ(launcher.LastChild(), children.back());
+
+    TempFolder::WriteBytes(release, "");
+    WaitForLaunchedPrograms();
+    for (pid_t child : children) {
+        errno = 0;
+        EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
+    EXPECT_TRUE(launcher.Open("http://127.0.0.1/again"));
+    WaitForLaunchedPrograms();
+}
+
+// A program that ends with an exit status other than 0, or by a signal, is
+// reported once, before WaitForLaunchedPrograms returns; one that ends well
+// is not.
+TEST(BrowserLauncherTest, AProgramThatEndsWithAnErrorIsReportedOnce) {
+    TempFolder folder;
+    struct Case {
+        const char* exitStatus;
+        bool killed;
+        int reports;
+    } cases[] = {{"0", false, 0}, {"4", false, 1}, {"0", true, 1}};
+    SystemBrowserLauncher launcher(LAUNCH_RECORDER_PATH);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exitStatus) + (c.killed ? " killed" : ""));
+        ScopedEnvironment status("PBX_LAUNCH_EXIT", c.exitStatus);
+        // A killed one waits for a file that never comes; the others find
+        // theirs (the folder) at once.
+        ScopedEnvironment hold("PBX_LAUNCH_HOLD", c.killed ? folder.File("never") : folder.Path());
+        std::atomic<int> reports{0};
+        ASSERT_TRUE(launcher.Open("http://127.0.0.1/", [&] { ++reports; }));
+        if (c.killed) ::kill(launcher.LastChild(), SIGTERM);
+        WaitForLaunchedPrograms();
+        EXPECT_EQ(reports, c.reports);
+    }
 }
 
 TEST(BrowserLauncherTest, TheInstalledLauncherIsUsedAndPutBack) {
@@ -121,6 +196,7 @@ TEST(BrowserLauncherTest, TheInstalledLauncherIsUsedAndPutBack) {
         EXPECT_FALSE(OpenBrowserAt("http://127.0.0.1:1/t/"));
     }
     EXPECT_EQ(fake.Urls(), std::vector<std::string>{"http://127.0.0.1:1/t/"});
+    EXPECT_FALSE(fake.FailLastLaunch());  // a launch that did not start has nothing to report
     EXPECT_EQ(SetBrowserLauncher(nullptr), nullptr);
 }
 

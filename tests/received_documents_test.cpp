@@ -104,4 +104,37 @@ TEST(ReceivedDocumentsTest, ReceivedDocumentThroughTheReader) {
               SD + "0000,0312345678,ソ表,ｿﾋｮｳ,0,01,0\r\n0001,\\~,,,0,01,1\r\n\r\n"_sjis);
 }
 
+// A phone-book document's rows as its bytes give them, beside the reader's
+// text of the same element.
+TEST(ReceivedDocumentsTest, ElementTextAsTheFileWritesIt) {
+    struct Case {
+        const char* what;
+        std::string content;  // of <systan>
+        std::string asWritten;
+    } cases[] = {
+        {"line ends and references", "\r\n0000,A&amp;B&lt;&gt;&quot;&apos;,\r0001,,\r\n ", "0000,A&B<>\"',\n0001,,"},
+        // 纊 at ED 40 (the reader gives it back as FA 5C) and ≒ at 87 90 (81 E0).
+        {"a character under two codes", "\xED\x40\x87\x90", "\xED\x40\x87\x90"},
+        // The reader's text stands for what the bytes do not give plainly.
+        {"a character reference", "A&#44;B\xED\x40", "A,B\xFA\x5C"},
+        {"markup in the content", "A<!-- x -->B<b>C</b>", "ABC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string document = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<systan>" +
+                                     c.content + "</systan>\r\n<systan>second</systan>\r\n</root>";
+        CXmlDocumentReader reader;
+        ASSERT_EQ(reader.LoadText(document), 1);
+        const std::vector<std::string> elements = reader.FindElements("systan");
+        ASSERT_EQ(elements.size(), 2u);
+        EXPECT_EQ(ElementTextAsWritten(document, "systan", elements[0]), c.asWritten);
+    }
+    // An element that comes first in the bytes but not in the document (in a
+    // comment) gives the reader's text.
+    const std::string commented = "<root><!-- <systan>\xED\x40</systan> --><systan>\xED\x40X</systan></root>";
+    CXmlDocumentReader reader;
+    ASSERT_EQ(reader.LoadText(commented), 1);
+    EXPECT_EQ(ElementTextAsWritten(commented, "systan", reader.FindElements("systan")[0]), "\xFA\x5CX");
+}
+
 }  // namespace

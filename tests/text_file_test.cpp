@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,13 @@ TEST(TextFileTest, WholeFileReadersReplaceTheContent) {
     TempFolder::WriteBytes(folder.File("t.txt"), "new\r\n");
     for (auto read : {ReadTextFile, ReadWholeFile}) {
         std::string content = "old";
-        ASSERT_TRUE(read(folder.File("t.txt"), content));
+        ASSERT_TRUE(read(folder.File("t.txt"), content, UINT64_MAX));
         EXPECT_EQ(content.substr(0, 3), "new");
         EXPECT_EQ(content.find("old"), std::string::npos);
+        ASSERT_TRUE(read(folder.File("t.txt"), content, 2));  // the first bytes only
+        EXPECT_EQ(content, "ne");
         content = "old";
-        EXPECT_FALSE(read(folder.File("missing.txt"), content));
+        EXPECT_FALSE(read(folder.File("missing.txt"), content, UINT64_MAX));
         EXPECT_EQ(content, "old");
     }
 }
@@ -86,6 +89,34 @@ TEST(TextFileTest, ReadLineAndSmallReads) {
     EXPECT_EQ(file.Read(c, 1), 1u);
     EXPECT_EQ(file.Read(c + 1, 1), 1u);
     EXPECT_EQ(std::string(c, 2), "x\n");
+}
+
+TEST(TextFileTest, ALimitedReadEndsAfterItsBytesAndLinesKeepTheirStart) {
+    TempFolder folder;
+    TempFolder::WriteBytes(folder.File("t.txt"), "a\rb\r\ncdefg\r\nh");
+    struct Case {
+        uint64_t limit;
+        size_t keep;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {UINT64_MAX, SIZE_MAX, {"a\rb", "cdefg", "h"}},
+        {UINT64_MAX, 2, {"a\r", "cd", "h"}},
+        {4, SIZE_MAX, {"a\rb\r"}},  // the limit falls inside a CR LF: the CR is data
+        {5, SIZE_MAX, {"a\rb"}},
+        {8, 3, {"a\rb", "cde"}},
+        {0, SIZE_MAX, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TextFile file;
+        ASSERT_TRUE(file.OpenForReading(folder.File("t.txt")));
+        file.LimitReading(c.limit);
+        std::string line;
+        std::vector<std::string> lines;
+        while (file.ReadLine(line, c.keep)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_TRUE(file.Close());
+    }
 }
 
 TEST(TextFileTest, FailuresAreReported) {

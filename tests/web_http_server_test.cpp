@@ -1,10 +1,12 @@
-// The web editor server against raw loopback clients: the token, the Part of
-// the path that reaches the page folder, the head and body limits, the form
-// checks and the editing copies, slow and vanishing clients, and stopping.
+// The web editor server against raw loopback clients: the launch code, the
+// cookie and the token, the part of the path that reaches the page folder,
+// the head and body limits, the form checks and the editing copies, slow,
+// many and vanishing clients, and stopping.
 #include "web/http_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/http_client.h"
+#include "tests/support/http_exchange.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
@@ -76,6 +79,15 @@ const std::string kSpeedDialPage = "<html>speed dial</html>";
 const std::string kExtensionPage = "<html>extensions</html>";
 const std::string kCommonScript = "var common = 1;";
 
+// The lines of every reply that keep it to pages of the server's own origin:
+// no framing, no sniffing, no use by another origin's page.
+void ExpectOwnOriginOnly(const HttpTestReply& reply, const std::string& what) {
+    EXPECT_EQ(reply.Header("X-Content-Type-Options"), "nosniff") << what;
+    EXPECT_EQ(reply.Header("X-Frame-Options"), "DENY") << what;
+    EXPECT_EQ(reply.Header("Content-Security-Policy"), "frame-ancestors 'none'") << what;
+    EXPECT_EQ(reply.Header("Cross-Origin-Resource-Policy"), "same-origin") << what;
+}
+
 class HttpServerTest : public ImageTest {
 protected:
     void SetUp() override {
@@ -103,17 +115,21 @@ protected:
         ImageTest::TearDown();
     }
 
+    // Starts the server and opens a session as the browser does at the
+    // launch URL.
     void StartServer(CEasyHttpServer& server) {
         server.SetPort(0);
         server.SetDocumentRoot(m_folder.Path() + "/");
         server.SetIndexPage("hoshu.html");
         ASSERT_EQ(server.Start(), 1);
-        const std::string url = server.GetBrowserUrl();
-        const std::string prefix = "http://127.0.0.1:";
-        ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0) << url;
-        const size_t slash = url.find('/', prefix.size());
-        m_port = static_cast<uint16_t>(std::stoi(url.substr(prefix.size(), slash - prefix.size())));
-        m_token = url.substr(slash + 1, url.size() - slash - 2);
+        const std::string url = server.DrawLaunchUrl();
+        ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+        const EditorSession session = OpenEditorSession(url);
+        ASSERT_FALSE(session.url.empty()) << url;
+        m_port = UrlPort(session.url);
+        const std::string path = UrlPath(session.url);
+        m_token = path.substr(1, path.size() - 2);
+        m_cookie = session.cookie;
     }
     // The phone-book menu's close.
     static void StopServer(CEasyHttpServer& server) {
@@ -130,14 +146,17 @@ protected:
         return text;
     }
     std::string HostLine() const { return "Host: 127.0.0.1:" + std::to_string(m_port) + "\r\n"; }
+    std::string CookieLine() const { return "Cookie: " + m_cookie + "\r\n"; }
+    // The lines of the browser's every request: Host and the cookie.
+    std::string HeadLines() const { return HostLine() + CookieLine(); }
 
     // Sends the raw request and reads the whole reply.
     HttpTestReply Exchange(const std::string& raw) { return ExchangeHttp(m_port, raw); }
     HttpTestReply Get(const std::string& target) {
-        return Exchange("GET " + WithToken(target) + " HTTP/1.0\r\n" + HostLine() + "\r\n");
+        return Exchange("GET " + WithToken(target) + " HTTP/1.0\r\n" + HeadLines() + "\r\n");
     }
     HttpTestReply Post(const std::string& target, const std::string& body, const std::string& extra = "") {
-        return Exchange("POST " + WithToken(target) + " HTTP/1.1\r\n" + HostLine() + extra +
+        return Exchange("POST " + WithToken(target) + " HTTP/1.1\r\n" + HeadLines() + extra +
                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                         std::to_string(body.size()) + "\r\n\r\n" + body);
     }
@@ -153,9 +172,10 @@ protected:
     CEasyHttpServer m_server;
     uint16_t m_port = 0;
     std::string m_token;
+    std::string m_cookie;
 };
 
-// The request line, the Part of the path that reaches the page folder, and
+// The request line, the part of the path that reaches the page folder, and
 // the reply. A request refused with 404 makes no page data: the refresh of
 // the editing copies that every data script does would clear g_usageError.
 TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
@@ -176,9 +196,12 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
         {"GET /{T}/block.txt HTTP/1.0", "200", std::string(1024, 'k'), "text/plain"},
         {"GET /{T}/empty.txt HTTP/1.0", "200", "", "-"},
         {"GET /{T}/PAGE.HTML HTTP/1.0", "200", kCapitalPage, "application/octet-stream"},
-        {"GET /{T}/common/x.js HTTP/1.0", "200", kCommonScript, "application/octet-stream"},
-        // A line cut at 1,023 characters keeps one blank: the index page.
-        {"GET /{T}/" + longName + " HTTP/1.0", "200", kIndexPage, "text/html"},
+        {"GET /{T}/common/x.js HTTP/1.0", "200", kCommonScript, "text/javascript"},
+        // A line cut at 1,023 characters: its path is too long, though the
+        // part kept has one blank only (which reads as the empty path).
+        {"GET /{T}/" + longName + " HTTP/1.0", "404", "", "-"},
+        {"GET /{T}/" + std::string(5000, 'a') + " HTTP/1.0", "404", "", "-"},
+        {"GET /{T}/" + longName + "/16_1.js HTTP/1.0", "404", "", "-"},
         {"HEAD /{T}/missing.html HTTP/1.0", "404", "", "-"},
         {"GET /{T}/../secret.txt HTTP/1.0", "404", "", "-"},
         {"GET /{T}/%2e%2e/secret.txt HTTP/1.0", "404", "", "-"},
@@ -201,7 +224,7 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
             std::lock_guard lock(ImageLock);
             g_usageError = 1;
         }
-        const HttpTestReply reply = Exchange(WithToken(c.line) + "\r\n" + HostLine() + "\r\n");
+        const HttpTestReply reply = Exchange(WithToken(c.line) + "\r\n" + HeadLines() + "\r\n");
         EXPECT_TRUE(reply.closed) << c.line;
         EXPECT_EQ(reply.status, c.status) << c.line;
         EXPECT_EQ(reply.body, c.body) << c.line;
@@ -213,6 +236,7 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
             EXPECT_EQ(reply.Header("Server"), "EasyHttpServer/1.0") << c.line;
             EXPECT_EQ(reply.Header("Cache-Control"), "no-cache") << c.line;
             EXPECT_EQ(reply.Header("Date").size(), 29u) << c.line;
+            ExpectOwnOriginOnly(reply, c.line);
         }
         if (c.line.find("28_1.js") == std::string::npos) {
             std::lock_guard lock(ImageLock);
@@ -226,7 +250,7 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
         EXPECT_EQ(reply.status, "200") << target;
         EXPECT_EQ(reply.body.compare(0, scriptMark.size(), scriptMark), 0) << target;
         EXPECT_EQ(reply.Header("Content-Length"), std::to_string(reply.body.size())) << target;
-        EXPECT_EQ(reply.Header("Content-Type"), "application/octet-stream") << target;
+        EXPECT_EQ(reply.Header("Content-Type"), "text/javascript") << target;
     }
     EXPECT_FALSE(std::filesystem::exists(m_folder.File("16_1.js")));
     EXPECT_FALSE(std::filesystem::exists(m_folder.File("hoshu/22_1.js")));
@@ -234,27 +258,181 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
     EXPECT_NE(Get("/{T}/16_1.js?3").body, Get("/{T}/16_1.js?4").body);
 }
 
-// Another host or port in Host, another origin in Origin: 404, and the form
-// is not applied.
-TEST_F(HttpServerTest, OtherHostsAndOriginsAreRefused) {
+// Another host or port in Host, another origin in Origin, a request made by
+// another site's page (also of another port of this PC, the same site):
+// 404, and the form is not applied.
+TEST_F(HttpServerTest, OtherHostsOriginsAndSitesAreRefused) {
     const std::string port = std::to_string(m_port);
     const std::string body = "h001_1=102";
     const std::string before = SetValueOf001();
     const std::string refused[] = {
         "Host: evil.example:" + port + "\r\n", "Host: 127.0.0.1:1\r\n",
         "Origin: http://evil.example\r\n",     "Origin: null\r\n",
-        "oRiGiN: http://127.0.0.1:1\r\n",
+        "oRiGiN: http://127.0.0.1:1\r\n",      "Sec-Fetch-Site: cross-site\r\n",
+        "sec-fetch-site: Same-Site\r\n",
     };
     for (const std::string& extra : refused) {
-        const HttpTestReply reply = Exchange("POST /" + m_token + "/x.html HTTP/1.1\r\n" + extra +
+        const HttpTestReply reply = Exchange("POST /" + m_token + "/x.html HTTP/1.1\r\n" + CookieLine() + extra +
                                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                                              std::to_string(body.size()) + "\r\n\r\n" + body);
         EXPECT_EQ(reply.status, "404") << extra;
         EXPECT_EQ(SetValueOf001(), before) << extra;
     }
-    const HttpTestReply reply = Post("/{T}/hoshu.html", body, "Origin: http://127.0.0.1:" + port + "\r\n");
+    for (const char* site : {"none", "same-origin"}) {
+        EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + HeadLines() + "Sec-Fetch-Site: " + site + "\r\n\r\n")
+                      .status,
+                  "200")
+            << site;
+    }
+    const HttpTestReply reply =
+        Post("/{T}/hoshu.html", body, "Origin: http://127.0.0.1:" + port + "\r\nSec-Fetch-Site: same-origin\r\n");
     EXPECT_EQ(reply.status, "200");
     EXPECT_NE(SetValueOf001(), before);
+}
+
+// The code of a launch URL "http://127.0.0.1:PORT/CODE/".
+std::string CodeOf(const std::string& url) {
+    const size_t end = url.size() - 1;
+    return url.substr(url.rfind('/', end - 1) + 1, end - url.rfind('/', end - 1) - 1);
+}
+
+// A launch URL opens the session once: its code is answered with the cookie
+// and a redirect to the same target under the token; the code again, any
+// other, or the token without the cookie gets 404. Every launch URL drawn
+// opens it, whatever the order, up to the newest HTTP_LAUNCH_CODE_LIMIT.
+TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
+    const std::string code = CodeOf(m_server.DrawLaunchUrl());
+    ASSERT_EQ(code.size(), 32u);
+    const std::string second = CodeOf(m_server.DrawLaunchUrl());
+    EXPECT_NE(second, code);
+    EXPECT_NE(code, m_token);
+    auto open = [&](const std::string& target, const std::string& extra = "") {
+        return Exchange("GET " + target + " HTTP/1.1\r\n" + HostLine() + extra + "\r\n");
+    };
+
+    // Refused from another site or host, the code stays good.
+    EXPECT_EQ(open("/" + second + "/", "Sec-Fetch-Site: cross-site\r\n").status, "404");
+    EXPECT_EQ(
+        Exchange("GET /" + second + "/ HTTP/1.0\r\nHost: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status,
+        "404");
+    HttpTestReply opened = open("/" + second + "/sub/?x=1");
+    EXPECT_EQ(opened.status, "303");
+    EXPECT_EQ(opened.body, "");
+    EXPECT_EQ(opened.Header("Location"), "/" + m_token + "/sub/?x=1");
+    const std::string name = "pbxbook-" + std::to_string(m_port);
+    ASSERT_EQ(m_cookie.rfind(name + "=", 0), 0u) << m_cookie;
+    EXPECT_EQ(opened.Header("Set-Cookie"), m_cookie + "; Path=/" + m_token + "/; HttpOnly; SameSite=Strict");
+    ExpectOwnOriginOnly(opened, "303");
+    // A target that could end the Location line is not carried over.
+    opened = open("/" + code + "/a\rSet-Cookie: x=1");
+    EXPECT_EQ(opened.status, "303");
+    EXPECT_EQ(opened.Header("Location"), "/" + m_token + "/");
+
+    for (const std::string& target : {"/" + code + "/", "/" + second + "/", "/" + std::string(32, '0') + "/"}) {
+        const HttpTestReply again = open(target);
+        EXPECT_EQ(again.status, "404") << target;
+        EXPECT_EQ(again.Header("Set-Cookie"), "-") << target;
+    }
+
+    const std::string value = m_cookie.substr(name.size() + 1);
+    const struct {
+        std::string cookieLines;
+        const char* status;
+    } cookies[] = {
+        {"Cookie: a=b; " + m_cookie + "; c=d\r\n", "200"},
+        {"Cookie: a=b\r\n" + CookieLine(), "200"},
+        {"", "404"},
+        {"Cookie: " + name + "=" + std::string(32, '0') + "\r\n", "404"},
+        {"Cookie: " + m_cookie + "0\r\n", "404"},
+        {"Cookie: pbxbook-1=" + value + "\r\n", "404"},  // the cookie of a server on another port
+        {"Cookie: x" + m_cookie + "\r\n", "404"},
+    };
+    for (const auto& c : cookies) {
+        EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + HostLine() + c.cookieLines + "\r\n").status, c.status)
+            << c.cookieLines;
+    }
+
+    std::vector<std::string> codes;
+    for (size_t i = 0; i <= HTTP_LAUNCH_CODE_LIMIT; ++i) codes.push_back(CodeOf(m_server.DrawLaunchUrl()));
+    EXPECT_EQ(open("/" + codes.front() + "/").status, "404");
+    EXPECT_EQ(open("/" + codes.back() + "/").status, "303");
+    EXPECT_EQ(open("/" + codes[1] + "/").status, "303");
+}
+
+// Head lines that the server could read otherwise than the browser means
+// them: 400, and the form is not applied. A line of 1,021 characters (with
+// its CR LF, 1,023) and a colon after white space are whole and good; one of
+// 1,022 fills the buffer with its CR.
+TEST_F(HttpServerTest, HeadLinesThatReadTwoWaysAreRefused) {
+    const std::string port = std::to_string(m_port);
+    const std::string host = HostLine();
+    const std::string body = "h001_1=102";
+    const std::string length = "Content-Length: 10\r\n";
+    const struct {
+        std::string lines;
+        const char* status;
+    } cases[] = {
+        // A cut line's rest, read as a line of its own, names this server.
+        {"Host: evil.example:" + port + "\r\nX-Pad: " + std::string(1016, 'a') + host + length, "400"},
+        // A line of 1,023 characters: its cut would end the head at the
+        // line end behind it.
+        {host + "X-Pad: " + std::string(1016, 'a') + "\r\nOrigin: http://evil.example\r\n" + length, "400"},
+        {host + "X-Pad: " + std::string(1014, 'a') + "\r\n" + length, "200"},
+        {host + "X-Pad: " + std::string(1015, 'a') + "\r\n" + length, "400"},
+        {host + host + length, "400"},
+        {"Host : 127.0.0.1:" + port + "\r\n" + length, "400"},
+        {host + " Host: evil.example\r\n" + length, "400"},  // a folded line
+        {host + "X Pad: a\r\n" + length, "400"},
+        {host + "X-Pad: a b: c\r\n" + length, "200"},
+        {host + "Origin: http://127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\n" + length, "400"},
+        {host + length + length, "400"},
+        {host + length + "content-length: 10\r\n", "400"},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard lock(ImageLock);
+            ResetImageForTest();
+        }
+        const std::string before = SetValueOf001();
+        const HttpTestReply reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + CookieLine() + c.lines +
+                                             "Content-Type: application/x-www-form-urlencoded\r\n\r\n" + body);
+        EXPECT_EQ(reply.status, c.status) << c.lines;
+        EXPECT_EQ(SetValueOf001() != before, std::string(c.status) == "200") << c.lines;
+        if (!reply.status.empty()) ExpectOwnOriginOnly(reply, c.lines);
+    }
+}
+
+// A body that trickles in holds its worker only until the request's
+// deadline (about ten seconds for this one): the connection is then closed
+// without a reply, and the form is not applied. (A pause of ten seconds
+// between two bytes ends the body, as every wait for it does, the bytes that
+// came used: on a machine so busy that this test's thread stood still that
+// long, only the close is checked.)
+TEST_F(HttpServerTest, ABodyThatTricklesIsClosedAtTheRequestDeadline) {
+    const std::string before = SetValueOf001();
+    HttpTestClient slow(m_port);
+    ASSERT_TRUE(
+        slow.Send("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + HeadLines() +
+                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\nh001_1=102&"));
+    // A byte every 200 ms until the server closes; at most two minutes.
+    const auto until = Clock::now() + std::chrono::minutes(2);
+    auto sent = Clock::now();
+    auto longestPause = Clock::duration::zero();
+    bool closed = false;
+    std::string reply;
+    while (!closed && Clock::now() < until) {
+        reply += slow.ReadAll(&closed, 200);
+        if (closed) break;
+        slow.Send("x");
+        longestPause = std::max(longestPause, Clock::now() - sent);
+        sent = Clock::now();
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(WaitUntil([&] { return m_server.GetWorkerCount() == 0; }));
+    if (longestPause < std::chrono::seconds(HTTP_BODY_TIMEOUT_SECONDS - 1)) {
+        EXPECT_EQ(reply, "");
+        EXPECT_EQ(SetValueOf001(), before);
+    }
 }
 
 // Content-Length: the exact name only; an empty value is none; the largest
@@ -266,19 +444,17 @@ TEST_F(HttpServerTest, HeadAndBodyLimits) {
         for (int i = 0; i < n; ++i) head += "X-Line: " + std::to_string(i) + "\r\n";
         return head;
     };
-    EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + lines(100) + "\r\n").status, "200");
-    EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + lines(101) + "\r\n").raw, "");
+    EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + CookieLine() + lines(99) + "\r\n").status, "200");
+    EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + CookieLine() + lines(100) + "\r\n").raw, "");
 
     const std::string before = SetValueOf001();
     HttpTestReply reply =
-        Exchange("POST /" + m_token +
-                 "/hoshu.html HTTP/1.0\r\n"
+        Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + CookieLine() +
                  "Content-Type: application/x-www-form-urlencoded\r\ncontent-length: 10\r\n\r\nh001_1=102");
     EXPECT_EQ(reply.status, "200");
     EXPECT_EQ(reply.body, kIndexPage);  // no form: no redirect
     EXPECT_EQ(SetValueOf001(), before);
-    reply = Exchange("POST /" + m_token +
-                     "/hoshu.html HTTP/1.0\r\n"
+    reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + CookieLine() +
                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: \r\n\r\n");
     EXPECT_EQ(reply.body, kIndexPage);
     EXPECT_EQ(SetValueOf001(), before);
@@ -356,7 +532,7 @@ TEST_F(HttpServerTest, ExtensionNameSurvivesScriptsAndStop) {
 // another request needs.
 TEST_F(HttpServerTest, SlowClientDelaysNoOther) {
     HttpTestClient slow(m_port);
-    const std::string request = "GET /" + m_token + "/hoshu.html HTTP/1.0\r\n\r\n";
+    const std::string request = "GET /" + m_token + "/hoshu.html HTTP/1.0\r\n" + CookieLine() + "\r\n";
     ASSERT_TRUE(slow.Send(request.substr(0, 10)));
     ASSERT_TRUE(WaitUntil([&] { return m_server.GetWorkerCount() == 1; }));
     EXPECT_EQ(Get("/{T}/16_1.js?1").status, "200");
@@ -365,20 +541,33 @@ TEST_F(HttpServerTest, SlowClientDelaysNoOther) {
     EXPECT_EQ(ParseHttpReply(slow.ReadAll(), true).body, kIndexPage);
 }
 
-// At most 32 workers: the 33rd idle connection is closed at once.
-TEST_F(HttpServerTest, ThirtyThirdIdleConnectionIsClosed) {
+// At the worker limit the server stops accepting: more connections wait in
+// the kernel's queue, which takes a burst of them whole (a full queue would
+// drop their connects, to be tried again a second and more later), and each
+// is answered once a worker is free.
+TEST_F(HttpServerTest, ConnectionsBeyondTheWorkersWaitAndAreAnswered) {
     std::vector<std::unique_ptr<HttpTestClient>> idle;
     for (int i = 0; i < HTTP_WORKER_LIMIT; ++i) {
         idle.push_back(std::make_unique<HttpTestClient>(m_port));
         ASSERT_TRUE(WaitUntil([&] { return m_server.GetWorkerCount() == i + 1; }));
     }
-    HttpTestClient extra(m_port);
-    bool closed = false;
-    EXPECT_EQ(extra.ReadAll(&closed), "");
-    EXPECT_TRUE(closed);
+    constexpr int kWaiting = 48;
+    std::vector<std::unique_ptr<HttpTestClient>> waiting;
+    for (int i = 0; i < kWaiting; ++i)
+        waiting.push_back(std::make_unique<HttpTestClient>(m_port, HttpTestClient::DONT_WAIT));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::all_of(waiting.begin(), waiting.end(), [](const auto& w) { return w->Established(); }); }));
+    for (auto& w : waiting) ASSERT_TRUE(w->Send("GET /" + m_token + "/ HTTP/1.0\r\n" + HeadLines() + "\r\n"));
+    EXPECT_EQ(m_server.GetWorkerCount(), HTTP_WORKER_LIMIT);
+
     idle.clear();
-    ASSERT_TRUE(WaitUntil([&] { return m_server.GetWorkerCount() == 0; }));
-    EXPECT_EQ(Get("/{T}/").body, kIndexPage);
+    for (auto& w : waiting) {
+        bool closed = false;
+        const std::string bytes = w->ReadAll(&closed);
+        const HttpTestReply reply = ParseHttpReply(bytes, closed);
+        EXPECT_EQ(reply.status, "200");
+        EXPECT_EQ(reply.body, kIndexPage);
+    }
 }
 
 // A client that goes away in the middle of a reply ends only its worker.
@@ -386,7 +575,7 @@ TEST_F(HttpServerTest, ClientClosingMidReplyLeavesTheServerRunning) {
     TempFolder::WriteBytes(m_folder.File("big.txt"), std::string(4 * 1024 * 1024, 'b'));
     {
         HttpTestClient client(m_port);
-        client.Send("GET /" + m_token + "/big.txt HTTP/1.0\r\n\r\n");
+        client.Send("GET /" + m_token + "/big.txt HTTP/1.0\r\n" + CookieLine() + "\r\n");
         EXPECT_FALSE(client.ReadSome(100).empty());
     }
     ASSERT_TRUE(WaitUntil([&] { return m_server.GetWorkerCount() == 0; }));
@@ -402,11 +591,11 @@ TEST_F(HttpServerTest, StopWakesWaitingWorkers) {
     HttpTestClient locked(m_port);
     {
         std::lock_guard lock(ImageLock);
-        locked.Send("GET /" + m_token + "/16_1.js?1 HTTP/1.0\r\n\r\n");
+        locked.Send("GET /" + m_token + "/16_1.js?1 HTTP/1.0\r\n" + CookieLine() + "\r\n");
         ASSERT_TRUE(WaitUntil([&] { return m_server.GetWorkerCount() == 2; }));
         m_server.Stop();
         EXPECT_EQ(m_server.IsRunning(), 0);
-        EXPECT_EQ(m_server.GetBrowserUrl(), "");
+        EXPECT_EQ(m_server.DrawLaunchUrl(), "");
     }
     m_server.WaitForWorkers();
     bool closed = false;
@@ -446,11 +635,12 @@ TEST_F(HttpServerTest, LifecycleOfAServerObject) {
     ScopedWindow owner("menu");
     CEasyHttpServer owned;
     owned.SetOwnerWindow(owner.Handle());
-    StartServer(owned);
+    StartServer(owned);  // the launch URL's connection
     EXPECT_EQ(Get("/{T}/").body, kIndexPage);
     const auto messages = owner.Take();
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].message, 2025u);
+    EXPECT_EQ(messages[1].message, 2025u);
     StopServer(owned);
 
     CTcpSocket blocker;
@@ -499,23 +689,34 @@ TEST(HttpWorkerParsers, RequestLines) {
     }
 }
 
+// The Content-Length value of one line; only the exact name is read. A
+// second Content-Length line, of any case, refuses the head.
 TEST(HttpWorkerParsers, HeaderLines) {
+    const struct {
+        const char* line;
+        const char* text;
+        int length;
+    } cases[] = {
+        {"Content-Length: 12", "12", 12},
+        {"Content-Length:  007abc ", "007abc", 7},
+        {"Content-Length: 1234567890", "1234567890", 123456789},
+        {"content-length: 99", "", 0},
+        {"Content-Length:5", "", 0},
+        {"Content-Length: ", "", 0},
+    };
+    for (const auto& c : cases) {
+        CEasyHttpWorker worker;
+        EXPECT_TRUE(worker.ParseHeaderLine(c.line)) << c.line;
+        EXPECT_EQ(worker.ContentLengthText(), c.text) << c.line;
+        EXPECT_EQ(worker.ContentLength(), c.length) << c.line;
+    }
     CEasyHttpWorker worker;
-    worker.ParseHeaderLine("Content-Length: 12");
-    EXPECT_EQ(worker.ContentLength(), 12);
-    worker.ParseHeaderLine("Content-Length:  007abc ");
-    EXPECT_EQ(worker.ContentLengthText(), "007abc");
-    EXPECT_EQ(worker.ContentLength(), 7);
-    worker.ParseHeaderLine("Content-Length: 1234567890");
-    EXPECT_EQ(worker.ContentLength(), 123456789);
-    worker.ParseHeaderLine("content-length: 99");
-    worker.ParseHeaderLine("Content-Length:5");
-    EXPECT_EQ(worker.ContentLength(), 123456789);
-    worker.ParseHeaderLine("Content-Type: application/x-www-form-urlencoded ");
+    EXPECT_TRUE(worker.ParseHeaderLine("Content-Type: text/plain"));
+    EXPECT_TRUE(worker.ParseHeaderLine("Content-Type: application/x-www-form-urlencoded "));
     EXPECT_EQ(worker.ContentTypeText(), "application/x-www-form-urlencoded");
-    worker.ParseHeaderLine("Content-Length: ");
+    EXPECT_TRUE(worker.ParseHeaderLine("content-length: 99"));
+    EXPECT_FALSE(worker.ParseHeaderLine("Content-Length: 5"));
     EXPECT_EQ(worker.ContentLengthText(), "");
-    EXPECT_EQ(worker.ContentLength(), 0);
 }
 
 TEST(HttpWorkerParsers, ReplyTexts) {
@@ -525,6 +726,8 @@ TEST(HttpWorkerParsers, ReplyTexts) {
     EXPECT_STREQ(HttpContentTypeOf("x.htm"), "text/html");
     EXPECT_STREQ(HttpContentTypeOf("x.jpeg"), "image/jpeg");
     EXPECT_STREQ(HttpContentTypeOf("x.GIF"), "application/octet-stream");
+    EXPECT_STREQ(HttpContentTypeOf("x.js"), "text/javascript");
+    EXPECT_STREQ(HttpContentTypeOf("x.json"), "application/octet-stream");
     EXPECT_EQ(PageKeyOf("\\hoshu\\16_3.js"), "16_3.js");
     EXPECT_EQ(PageKeyOf("\\system\\a\\1_2.js"), "a1_2.js");
     EXPECT_TRUE(IsPageDataPath("\\x.json"));

@@ -13,8 +13,9 @@
 
 namespace {
 
-// The token as lower-case hex digits; empty when the random source fails.
-std::string DrawAccessToken() {
+// HTTP_TOKEN_BYTES random bytes as lower-case hex digits: the token, the
+// cookie's value or a launch code; empty when the random source fails.
+std::string DrawSecret() {
     uint8_t bytes[HTTP_TOKEN_BYTES];
     size_t got = 0;
     while (got < sizeof bytes) {
@@ -40,7 +41,40 @@ bool IsLoopbackPeer(const CTcpSocket& connection) {
 
 }  // namespace
 
+bool SameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
 // ---- HttpServerState --------------------------------------------------------
+
+std::string HttpServerState::DrawLaunchCode() {
+    std::string code = DrawSecret();
+    if (code.empty()) return {};
+    std::lock_guard lock(m_mutex);
+    if (m_launchCodes.size() == HTTP_LAUNCH_CODE_LIMIT) m_launchCodes.pop_front();
+    m_launchCodes.push_back(code);
+    return code;
+}
+
+bool HttpServerState::TakeLaunchCode(const std::string& code) {
+    std::lock_guard lock(m_mutex);
+    for (auto drawn = m_launchCodes.begin(); drawn != m_launchCodes.end(); ++drawn) {
+        if (SameSecret(*drawn, code)) {
+            m_launchCodes.erase(drawn);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HttpServerState::WaitForSlot() {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_workers < HTTP_WORKER_LIMIT || running.load() == 0; });
+    return running.load() != 0;
+}
 
 bool HttpServerState::Dispatch(std::unique_ptr<CTcpSocket> connection) {
     std::lock_guard lock(m_mutex);
@@ -73,11 +107,17 @@ void HttpServerState::RunWorkerThread(std::shared_ptr<HttpServerState> state) {
         {
             CEasyHttpWorker worker(state, std::move(connection));
             worker.InitInstance();
+            // The reply has gone: its slot is free before the close, so that
+            // a browser that connects again as soon as it has read the reply
+            // finds room.
+            {
+                std::lock_guard freed(state->m_mutex);
+                --state->m_workers;
+                state->m_done.notify_all();
+            }
             worker.ExitInstance();
         }
         lock.lock();
-        --state->m_workers;
-        state->m_done.notify_all();
     }
     --state->m_threads;
     state->m_done.notify_all();
@@ -110,6 +150,7 @@ void HttpServerState::StopAndWakeReaders() {
     running = 0;
     for (CTcpSocket* connection : m_reading) connection->Shutdown();
     m_work.notify_all();
+    m_done.notify_all();
 }
 
 // ---- CEasyHttpServer --------------------------------------------------------
@@ -136,8 +177,9 @@ void CEasyHttpServer::SetOwnerWindow(WindowHandle owner) {
 
 int CEasyHttpServer::Start() {
     if (IsRunning() || m_acceptStarted) return 0;
-    const std::string token = DrawAccessToken();
-    if (token.empty()) return 0;
+    const std::string token = DrawSecret();
+    const std::string cookie = DrawSecret();
+    if (token.empty() || cookie.empty()) return 0;
     m_listenSocket.SetOwnerWindow(m_owner);
     if (!m_listenSocket.Create(SOCKET_STREAM)) {
         ShowMessageBox(m_owner, HTTP_SOCKET_NOT_CREATED, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
@@ -150,6 +192,7 @@ int CEasyHttpServer::Start() {
     }
     m_state->config = m_config;
     m_state->token = token;
+    m_state->sessionCookie = cookie;
     m_state->port = m_listenSocket.GetLocalPort();
     m_state->owner = m_owner;
     m_state->running = 1;
@@ -166,19 +209,20 @@ int CEasyHttpServer::Start() {
 }
 
 void CEasyHttpServer::Stop() {
-    m_state->running = 0;
+    // Also ends the accept thread's wait for a slot.
+    m_state->StopAndWakeReaders();
     if (m_acceptThread.joinable()) {
         m_listenSocket.Shutdown();
         m_acceptThread.join();
     }
     m_listenSocket.Close();
-    m_state->StopAndWakeReaders();
 }
 
-std::string CEasyHttpServer::GetBrowserUrl() const {
+std::string CEasyHttpServer::DrawLaunchUrl() {
     if (!IsRunning()) return {};
-    return std::string("http://") + HTTP_LOOPBACK_ADDRESS + ":" + std::to_string(m_state->port) + "/" + m_state->token +
-           "/";
+    const std::string code = m_state->DrawLaunchCode();
+    if (code.empty()) return {};
+    return std::string("http://") + HTTP_LOOPBACK_ADDRESS + ":" + std::to_string(m_state->port) + "/" + code + "/";
 }
 
 // ---- The accept thread ------------------------------------------------------
@@ -186,7 +230,7 @@ std::string CEasyHttpServer::GetBrowserUrl() const {
 int AcceptThreadProc(CEasyHttpServer* server) {
     const std::shared_ptr<HttpServerState> state = server->GetState();
     CTcpSocket& listener = server->GetListenSocket();
-    while (state->running.load()) {
+    while (state->WaitForSlot()) {
         auto connection = std::make_unique<CTcpSocket>();
         if (!listener.Accept(*connection)) {
             if (state->running.load()) std::this_thread::sleep_for(std::chrono::milliseconds(HTTP_ACCEPT_RETRY_MS));

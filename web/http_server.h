@@ -2,13 +2,19 @@
 // address, one accept thread and one worker thread per browser connection
 // (web/http_worker.h).
 //
-// The server answers only the browser of this PC. It binds 127.0.0.1, closes
-// a connection from any other peer, and every request path must begin with
-// "/TOKEN/", where TOKEN is 32 lower-case hexadecimal digits drawn from the
-// system's random source at each start: another web page open in the same
-// browser knows neither the port nor the token, so it can neither read the
-// page data scripts nor post forms. GetBrowserUrl gives the address at which
-// the browser is opened; relative links of the pages carry the token.
+// The server answers only the browser that the user opened on it. It binds
+// 127.0.0.1 and closes a connection from any other peer. Two secrets are
+// drawn from the system's random source at each start, each 32 lower-case
+// hexadecimal digits: the access token, with which every request path must
+// begin ("/TOKEN/"), and the value of the session cookie, which every
+// request must carry. Neither ever stands on a command line, where every
+// user of the PC could read it: the browser is opened at a launch URL
+// (DrawLaunchUrl) that carries a one-time launch code in the token's place,
+// and the first request that presents the code is answered with the cookie
+// (HttpOnly, SameSite=Strict, for the token's path) and a redirect to the
+// same page under the token. A used or unknown code is answered 404, as is
+// every request without the token or the cookie. Relative links of the
+// pages keep the token.
 //
 // Order of an owner: construct; the setters; Start; later, under ImageLock,
 // Stop; then, after releasing the lock, WaitForWorkers; destroy. Each server
@@ -35,17 +41,31 @@ constexpr uint32_t WM_HTTP_ACCEPTED = WM_USER + 1001;
 
 // The only address the server binds, and the only peer it serves.
 constexpr const char* HTTP_LOOPBACK_ADDRESS = "127.0.0.1";
-// Workers that may run at once; a connection beyond them is closed at once.
+// Workers that may run at once. At the limit the accept thread stops
+// accepting: further connections wait in the kernel's queue until a worker
+// has sent its reply.
 constexpr int HTTP_WORKER_LIMIT = 32;
+// The listen backlog: room in the kernel's queue, beyond the workers, for a
+// burst of a browser's parallel connections (a full queue drops the next
+// connect, which the browser then tries again only a second later).
+constexpr int HTTP_LISTEN_BACKLOG = 128;
 // How long a worker thread waits for another connection before it ends.
 constexpr int HTTP_IDLE_THREAD_MS = 2000;
-// Random bytes of the access token; the token is twice as many hex digits.
+// Random bytes of the access token, the session cookie's value and each
+// launch code; each is twice as many hex digits.
 constexpr size_t HTTP_TOKEN_BYTES = 16;
+// Launch codes drawn and not yet used that are kept; one more forgets the
+// oldest.
+constexpr size_t HTTP_LAUNCH_CODE_LIMIT = 16;
 // The accept thread's pause after a failed accept while the server runs.
 constexpr int HTTP_ACCEPT_RETRY_MS = 100;
 
+// True when the texts are equal. Every byte is compared, so that the time
+// taken tells nothing of where a guess of a secret goes wrong.
+bool SameSecret(const std::string& a, const std::string& b);
+
 struct HttpServerConfig {
-    int backlog = 2;
+    int backlog = HTTP_LISTEN_BACKLOG;
     uint16_t port = 80;
     int maxBodySize = 2024000;
     // A folder path ending in a separator; request paths are appended to it.
@@ -57,8 +77,8 @@ struct HttpServerConfig {
 };
 
 // What the server shares with its workers. It lives as long as the server or
-// the last worker, whichever ends later; the configuration, token and port
-// are fixed before the accept thread starts.
+// the last worker, whichever ends later; the configuration, the token, the
+// cookie's value and the port are fixed before the accept thread starts.
 //
 // Each connection gets a worker of its own (CEasyHttpWorker) on a thread of
 // the state: a thread that has finished a request waits a moment for the
@@ -68,6 +88,7 @@ class HttpServerState : public std::enable_shared_from_this<HttpServerState> {
 public:
     HttpServerConfig config;
     std::string token;
+    std::string sessionCookie;
     uint16_t port = 0;
     WindowHandle owner = NO_WINDOW;
     // 1 from Start until Stop.
@@ -76,6 +97,18 @@ public:
     // script commits it. Touched only under ImageLock.
     int phoneBookPosted = 0;
 
+    // The session cookie's name. It carries the port: a browser keeps
+    // cookies apart by host and path, not by port.
+    std::string CookieName() const { return "pbxbook-" + std::to_string(port); }
+    // Draws a launch code and keeps it until it is taken; empty when the
+    // random source fails.
+    std::string DrawLaunchCode();
+    // True, once, for a code that was drawn and not yet taken.
+    bool TakeLaunchCode(const std::string& code);
+
+    // The accept thread's wait before each accept: until fewer than
+    // HTTP_WORKER_LIMIT requests are in hand; false once the server stopped.
+    bool WaitForSlot();
     // Hands the connection to a worker: an idle thread takes it, or a new
     // one. False (and the connection is closed) when HTTP_WORKER_LIMIT
     // requests are in hand or no thread could be started.
@@ -91,7 +124,8 @@ public:
     bool BeginReading(CTcpSocket* connection);
     void EndReading(CTcpSocket* connection);
     // running := 0, every listed connection is shut down (its worker's read
-    // ends and the worker leaves without a reply), and idle threads end.
+    // ends and the worker leaves without a reply), idle threads end, and the
+    // accept thread's wait for a slot ends.
     void StopAndWakeReaders();
 
 private:
@@ -99,12 +133,13 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_work;  // a connection waits, or the server stopped
-    std::condition_variable m_done;  // a request or a thread ended
+    std::condition_variable m_done;  // a reply was sent, a thread ended, or the server stopped
     std::deque<std::unique_ptr<CTcpSocket>> m_pending;
     int m_workers = 0;
     int m_threads = 0;
     int m_idleThreads = 0;
     std::set<CTcpSocket*> m_reading;
+    std::deque<std::string> m_launchCodes;
 };
 
 class CEasyHttpServer {
@@ -129,10 +164,11 @@ public:
     CTcpSocket& GetListenSocket() { return m_listenSocket; }
     const std::shared_ptr<HttpServerState>& GetState() const { return m_state; }
 
-    // Draws the token, creates the listening socket on 127.0.0.1 at the
-    // configured port (0: the system chooses), copies the configuration,
-    // marks the server running and starts the accept thread. 1, or 0 after
-    // the failure's message (or at once, without one, when it runs or ran).
+    // Draws the token and the cookie's value, creates the listening socket
+    // on 127.0.0.1 at the configured port (0: the system chooses), copies
+    // the configuration, marks the server running and starts the accept
+    // thread. 1, or 0 after the failure's message (or at once, without one,
+    // when it runs or ran, or when the random source fails).
     int Start();
     // Clears the running flag, wakes the accept thread by a shutdown of the
     // listening socket, joins it, closes the socket and wakes the workers
@@ -143,8 +179,9 @@ public:
     void WaitForWorkers() { m_state->WaitForWorkers(); }
     int GetWorkerCount() const { return m_state->WorkerCount(); }
 
-    // "http://127.0.0.1:PORT/TOKEN/" while the server runs; empty otherwise.
-    std::string GetBrowserUrl() const;
+    // A fresh launch URL, "http://127.0.0.1:PORT/CODE/", while the server
+    // runs; empty otherwise. Each one opens the editor once.
+    std::string DrawLaunchUrl();
 
 private:
     HttpServerConfig m_config;
@@ -155,7 +192,7 @@ private:
     WindowHandle m_owner = NO_WINDOW;
 };
 
-// The accept thread: takes connections until the server stops and hands
-// each one from 127.0.0.1 to a worker while fewer than HTTP_WORKER_LIMIT
-// run; closes every other one at once. Returns 0.
+// The accept thread: takes connections until the server stops, each only
+// while fewer than HTTP_WORKER_LIMIT requests are in hand, and hands each one
+// from 127.0.0.1 to a worker; closes every other one at once. Returns 0.
 int AcceptThreadProc(CEasyHttpServer* server);

@@ -106,8 +106,14 @@ const char* HttpContentTypeOf(const std::string& fileName) {
         const char* extension;
         const char* type;
     } kTypes[] = {
-        {".txt", "text/plain"}, {".html", "text/html"},  {".htm", "text/html"},
-        {".gif", "image/gif"},  {".jpeg", "image/jpeg"}, {".bmp", "image/bmp"},
+        {".txt", "text/plain"},
+        {".html", "text/html"},
+        {".htm", "text/html"},
+        {".gif", "image/gif"},
+        {".jpeg", "image/jpeg"},
+        {".bmp", "image/bmp"},
+        // A script type: under nosniff a browser runs no script of another.
+        {".js", "text/javascript"},
     };
     const size_t dot = fileName.rfind('.');
     if (dot != std::string::npos) {
@@ -192,11 +198,23 @@ bool CEasyHttpWorker::InitInstance() {
     setsockopt(connection.GetHandle(), SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
 
     if (!m_server->BeginReading(&connection)) return false;
-    const bool complete = ReadRequest();
+    const RequestRead read = ReadRequest();
     m_server->EndReading(&connection);
-    if (!complete || !m_server->running.load()) return false;
-
-    if (!m_tokenGiven || !NamesThisServer() || !IsServablePath(m_path)) {
+    if (read == RequestRead::NoReply || !m_server->running.load()) return false;
+    if (read == RequestRead::Refused) {
+        SendResponseHeader(400, "", 0);
+        return false;
+    }
+    if (!NamesThisServer()) {
+        SendResponseHeader(404, "", 0);
+        return false;
+    }
+    if (!m_tokenGiven && !m_launchCode.empty() && m_server->TakeLaunchCode(m_launchCode)) {
+        SendLaunchRedirect();
+        return false;
+    }
+    if (!m_tokenGiven || !HasCookie(m_cookieLines, m_server->CookieName(), m_server->sessionCookie) ||
+        m_requestLineCut || !IsServablePath(m_path)) {
         SendResponseHeader(404, "", 0);
         return false;
     }
@@ -216,32 +234,52 @@ void CEasyHttpWorker::ExitInstance() {
     m_connection.reset();
 }
 
-bool CEasyHttpWorker::ReadRequest() {
+CEasyHttpWorker::RequestRead CEasyHttpWorker::ReadRequest() {
+    using namespace std::chrono;
     CTcpSocket& connection = *m_connection;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(HTTP_HEAD_TIMEOUT_SECONDS);
+    auto deadline = steady_clock::now() + seconds(HTTP_REQUEST_TIMEOUT_SECONDS);
     char line[HTTP_LINE_SIZE];
     bool timedOut = false;
-    int n = connection.ReadLine(line, sizeof line, HTTP_BYTE_TIMEOUT_SECONDS, deadline, &timedOut);
-    if (n < 0) return false;
+    auto readLine = [&] {
+        return connection.ReadLine(line, sizeof line, HTTP_BYTE_TIMEOUT_SECONDS, deadline, &timedOut);
+    };
+    // A line of HTTP_LINE_SIZE - 1 characters filled the buffer before its
+    // line end (or with its CR): it was cut.
+    auto cut = [](int length) { return length >= HTTP_LINE_SIZE - 1; };
+
+    int n = readLine();
+    if (n < 0) return RequestRead::NoReply;
     std::string requestLine(line, static_cast<size_t>(n));
+    // A cut request line keeps its first part; the rest is skipped to its
+    // line end, neither read as a header line nor refused as a cut one: the
+    // path is too long, and the request is answered 404.
+    int lines = 0;
+    m_requestLineCut = cut(n);
+    while (cut(n)) {
+        if (++lines > HTTP_HEADER_LINE_LIMIT) return RequestRead::NoReply;
+        if ((n = readLine()) < 0) return RequestRead::NoReply;
+    }
     m_requestTarget = TargetOf(requestLine);
     m_tokenGiven = StripAccessToken(requestLine, m_server->token);
-    if (!ParseRequestLine(requestLine)) return false;
+    if (!m_tokenGiven) m_launchCode = FirstSegmentOf(requestLine);
+    if (!ParseRequestLine(requestLine)) return RequestRead::NoReply;
 
-    for (int count = 0;; ++count) {
-        n = connection.ReadLine(line, sizeof line, HTTP_BYTE_TIMEOUT_SECONDS, deadline, &timedOut);
-        if (n < 0) return false;
+    for (lines = 0;;) {
+        if ((n = readLine()) < 0) return RequestRead::NoReply;
         if (n == 0) break;
-        if (count == HTTP_HEADER_LINE_LIMIT) return false;
-        ParseHeaderLine(std::string(line, static_cast<size_t>(n)));
+        if (++lines > HTTP_HEADER_LINE_LIMIT) return RequestRead::NoReply;
+        if (cut(n) || !ParseHeaderLine(std::string(line, static_cast<size_t>(n)))) return RequestRead::Refused;
     }
 
-    if (m_contentLengthText.empty()) return true;
-    if (m_contentLength < 0 || m_contentLength > m_server->config.maxBodySize) return false;
+    if (m_contentLengthText.empty()) return RequestRead::Whole;
+    if (m_contentLength < 0 || m_contentLength > m_server->config.maxBodySize) return RequestRead::NoReply;
     m_body.assign(static_cast<size_t>(m_contentLength) + 1, '\0');
-    // Whatever arrived is used; missing bytes stay zero.
-    connection.ReceiveExact(m_body.data(), m_contentLength, HTTP_BODY_TIMEOUT_SECONDS);
-    return true;
+    deadline += milliseconds(m_contentLength * 1000LL / HTTP_BODY_MIN_RATE);
+    // Whatever arrived is used, missing bytes staying zero, when the client
+    // closed or paused longer than a wait; not when the deadline passed.
+    const int got = connection.ReceiveExact(m_body.data(), m_contentLength, HTTP_BODY_TIMEOUT_SECONDS, deadline);
+    if (got < m_contentLength && steady_clock::now() >= deadline) return RequestRead::NoReply;
+    return RequestRead::Whole;
 }
 
 int CEasyHttpWorker::ParseRequestLine(const std::string& line) {
@@ -260,7 +298,14 @@ int CEasyHttpWorker::ParseRequestLine(const std::string& line) {
     return 1;
 }
 
-void CEasyHttpWorker::ParseHeaderLine(const std::string& line) {
+bool CEasyHttpWorker::ParseHeaderLine(const std::string& line) {
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        if (line.find_first_of(" \t") < colon) return false;
+        const std::string name = LowerCase(line.substr(0, colon));
+        if (name == "content-length" && ++m_contentLengthLines > 1) return false;
+        if ((name == "host" && m_hasHost) || (name == "origin" && m_hasOrigin)) return false;
+    }
     std::string value;
     if (StartsWith(line, "Content-Length: ")) {
         m_contentLengthText = Trimmed(line.substr(line.find(": ") + 2));
@@ -273,16 +318,60 @@ void CEasyHttpWorker::ParseHeaderLine(const std::string& line) {
     } else if (HeaderValue(line, "origin", value)) {
         m_origin = value;
         m_hasOrigin = true;
+    } else if (HeaderValue(line, "sec-fetch-site", value)) {
+        m_fetchSite = LowerCase(value);
+        m_hasFetchSite = true;
+    } else if (HeaderValue(line, "cookie", value)) {
+        m_cookieLines.push_back(value);
     }
+    return true;
+}
+
+std::string CEasyHttpWorker::FirstSegmentOf(const std::string& line) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos || line.compare(blank + 1, 1, "/") != 0) return {};
+    const size_t end = line.find('/', blank + 2);
+    return end == std::string::npos ? std::string() : line.substr(blank + 2, end - blank - 2);
 }
 
 bool CEasyHttpWorker::StripAccessToken(std::string& line, const std::string& token) {
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos || token.empty()) return false;
-    const std::string prefix = "/" + token + "/";
-    if (line.compare(blank + 1, prefix.size(), prefix) != 0) return false;
-    line.erase(blank + 1, token.size() + 1);
+    if (token.empty() || !SameSecret(FirstSegmentOf(line), token)) return false;
+    line.erase(line.find(' ') + 1, token.size() + 1);
     return true;
+}
+
+bool CEasyHttpWorker::HasCookie(const std::vector<std::string>& cookieLines, const std::string& name,
+                                const std::string& value) {
+    bool found = false;
+    for (const std::string& cookies : cookieLines) {
+        for (size_t start = 0; start <= cookies.size();) {
+            size_t end = cookies.find(';', start);
+            if (end == std::string::npos) end = cookies.size();
+            const std::string pair = Trimmed(cookies.substr(start, end - start));
+            const size_t equals = pair.find('=');
+            if (equals != std::string::npos && pair.compare(0, equals, name) == 0 && equals == name.size() &&
+                SameSecret(pair.substr(equals + 1), value))
+                found = true;
+            start = end + 1;
+        }
+    }
+    return found;
+}
+
+void CEasyHttpWorker::SendLaunchRedirect() {
+    // The rest of the target after "/CODE/", kept only when it is plain
+    // printable ASCII, so that nothing of it can end the Location line.
+    std::string rest = m_requestTarget.substr(std::min(m_requestTarget.size(), m_launchCode.size() + 2));
+    for (char c : rest) {
+        if (c <= ' ' || c > '~') {
+            rest.clear();
+            break;
+        }
+    }
+    const std::string path = "/" + m_server->token + "/";
+    SendResponseHeader(303, "", 0,
+                       "Location: " + path + rest + "\r\nSet-Cookie: " + m_server->CookieName() + "=" +
+                           m_server->sessionCookie + "; Path=" + path + "; HttpOnly; SameSite=Strict\r\n");
 }
 
 bool CEasyHttpWorker::NamesThisServer() const {
@@ -298,7 +387,7 @@ bool CEasyHttpWorker::NamesThisServer() const {
     };
     if (m_hasHost && !isThisHost(m_host)) return false;
     if (m_hasOrigin && !(StartsWith(LowerCase(m_origin), "http://") && isThisHost(m_origin.substr(7)))) return false;
-    return true;
+    return !m_hasFetchSite || m_fetchSite == "same-origin" || m_fetchSite == "none";
 }
 
 bool CEasyHttpWorker::ApplyForm(std::string& message) {
@@ -335,17 +424,27 @@ void CEasyHttpWorker::SendResponse() {
     SendScript(FileNameOf(m_path), script);
 }
 
-int CEasyHttpWorker::SendResponseHeader(int status, const char* contentType, long long contentLength) {
+int CEasyHttpWorker::SendResponseHeader(int status, const char* contentType, long long contentLength,
+                                        const std::string& extra) {
     if (!m_connection) return -1;
     const HttpServerConfig& config = m_server ? m_server->config : DefaultConfig();
-    std::string header = status == 200 ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n";
+    const char* statusText = status == 200   ? "200 OK"
+                             : status == 303 ? "303 See Other"
+                             : status == 400 ? "400 Bad Request"
+                                             : "404 Not Found";
+    std::string header = std::string("HTTP/1.0 ") + statusText + "\r\n";
     header += "Date: " + HttpDateText(std::time(nullptr)) + "\r\n";
     header += "Server: " + config.serverName + "\r\n";
     if (contentLength > 0) {
         header += std::string("Content-Type: ") + contentType + "\r\n";
         header += "Content-Length: " + std::to_string(contentLength) + "\r\n";
     }
-    header += "Cache-Control: no-cache\r\n\r\n";
+    header += "Cache-Control: no-cache\r\n";
+    // The reply stays with pages of this server's own origin.
+    header +=
+        "X-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY\r\n"
+        "Content-Security-Policy: frame-ancestors 'none'\r\nCross-Origin-Resource-Policy: same-origin\r\n";
+    header += extra + "\r\n";
     return m_connection->Send(header.data(), static_cast<int>(header.size()));
 }
 

@@ -2,18 +2,39 @@
 // HTTP request, one reply, then the connection is closed.
 //
 // The worker reads the whole request (request line, header lines, body)
-// before it takes ImageLock, so that a slow client delays no other request:
-// the head must arrive within HTTP_HEAD_TIMEOUT_SECONDS in all, and each byte
-// within as many seconds. The lock is held only to see that the server still
-// runs, to apply a posted form and to make a page data script; static files
-// need none, and nothing is sent and no message waits under it.
+// before it takes ImageLock, so that a slow client delays no other request.
+// The whole request has one deadline: HTTP_REQUEST_TIMEOUT_SECONDS from the
+// start of its reading, and for a body as long again as the body takes at
+// HTTP_BODY_MIN_RATE bytes a second (a browser on this PC sends far faster);
+// a request not whole by then is closed without a reply, so that clients
+// that trickle their bytes cannot hold the workers. The lock is held only to
+// see that the server still runs, to apply a posted form and to make a page
+// data script; static files need none, and nothing is sent and no message
+// waits under it.
 //
 // Request paths keep backslashes as separators ("/" of the target becomes
 // "\"): the page keys and the tests see them so; the file system sees "/".
-// A path with a ".." component, a control byte or more than HTTP_PATH_LIMIT
-// characters, a request without the server's access token, a Host header
-// naming another host or port, and an Origin header naming another origin are
-// answered 404, and nothing is applied, read or made.
+//
+// What is refused, and why:
+// - 400, a head that the server could read otherwise than the browser means
+//   it: a header line that fills the line buffer (HTTP_LINE_SIZE - 1
+//   characters, its CR counted) without its line end, a second Host, Origin or
+//   Content-Length line, or white space before a header name's colon.
+// - 404, and nothing is applied, read or made: a path with a ".." component,
+//   a control byte or more than HTTP_PATH_LIMIT characters (a request line
+//   cut at the line buffer is one: the rest of the line is skipped); a
+//   request without the access token or the session cookie; a Host header
+//   naming another host or port and an Origin header naming another origin
+//   (a page of another site, or one that took this address by DNS
+//   rebinding); a Sec-Fetch-Site header other than "same-origin" or "none"
+//   (a request that another site's page made, also one of another port of
+//   this PC).
+// A path that begins with a launch code in the token's place is answered,
+// once, with 303: the session cookie and the same page under the token.
+// Every reply forbids its framing, its sniffing and its use by pages of
+// other origins (X-Frame-Options, Content-Security-Policy frame-ancestors,
+// X-Content-Type-Options, Cross-Origin-Resource-Policy), so that another
+// site can neither frame the pages nor run a data script as its own.
 #pragma once
 
 #include <chrono>
@@ -25,9 +46,15 @@
 #include "link/sockets.h"
 #include "web/http_server.h"
 
-constexpr int HTTP_LINE_SIZE = 1024;  // a head line holds at most 1,023 characters
+// A head line is read into a buffer of this many bytes: at most 1,023
+// characters, its CR among them.
+constexpr int HTTP_LINE_SIZE = 1024;
 constexpr int HTTP_HEADER_LINE_LIMIT = 100;
-constexpr int HTTP_HEAD_TIMEOUT_SECONDS = 10;
+constexpr int HTTP_REQUEST_TIMEOUT_SECONDS = 10;
+// The slowest body that a request's deadline makes room for, in bytes a
+// second: the largest body adds about 10 seconds.
+constexpr long long HTTP_BODY_MIN_RATE = 200000;
+// Every wait for a byte of the head, and for more of the body.
 constexpr int HTTP_BYTE_TIMEOUT_SECONDS = 10;
 constexpr int HTTP_BODY_TIMEOUT_SECONDS = 10;
 // A stalled client cannot hold a worker longer than this per send.
@@ -92,21 +119,32 @@ public:
     // Records the value of a line beginning exactly with "Content-Length: "
     // or "Content-Type: " (white space cut at both ends; the length also as
     // the C library reads the number of its first 9 characters), and of a
-    // Host or Origin line (names of any case). A later line replaces an
-    // earlier one of the same name.
-    void ParseHeaderLine(const std::string& line);
+    // Host, Origin, Cookie or Sec-Fetch-Site line (names of any case). A
+    // later Content-Type line replaces an earlier one. False when the head
+    // is to be refused: white space before the colon, or a second Host,
+    // Origin or Content-Length line (a Content-Length name of any case
+    // counts, though only the exact one is read).
+    bool ParseHeaderLine(const std::string& line);
 
+    // The first component of the request target: the text after the line's
+    // first blank, when it begins with "/", up to the next "/"; empty when
+    // there is no such "/".
+    static std::string FirstSegmentOf(const std::string& line);
     // Takes "/TOKEN" out of the request line when the text after its first
     // blank begins with "/TOKEN/"; false (the line unchanged) otherwise.
     static bool StripAccessToken(std::string& line, const std::string& token);
+    // The Cookie header values carry the cookie NAME=VALUE.
+    static bool HasCookie(const std::vector<std::string>& cookieLines, const std::string& name,
+                          const std::string& value);
 
     // Sends the reply for the path, the query and the form-posted flag.
     void SendResponse();
     // Sends the header lines of a reply in one piece: the status line
-    // (200 or 404), Date, Server, Content-Type and Content-Length when the
-    // length is above 0, Cache-Control and the empty line. The result of
-    // the send.
-    int SendResponseHeader(int status, const char* contentType, long long contentLength);
+    // (200, 303, 400 or 404), Date, Server, Content-Type and Content-Length
+    // when the length is above 0, Cache-Control, the lines that keep the
+    // reply to its own origin, `extra` (whole lines) and the empty line. The
+    // result of the send.
+    int SendResponseHeader(int status, const char* contentType, long long contentLength, const std::string& extra = {});
     // The page data script of the path: the editing copies committed or
     // refreshed first, then the script built in memory. False when it is
     // empty. The caller holds ImageLock.
@@ -120,11 +158,17 @@ public:
     int FormPosted() const { return m_formPosted; }
 
 private:
-    // Reads the request line, the header lines and the body; false when the
+    enum class RequestRead { Whole, Refused, NoReply };
+    // Reads the request line, the header lines and the body by the
+    // request's deadline: Refused for a head to answer 400, NoReply when the
     // request ends without a reply.
-    bool ReadRequest();
-    // The Host and Origin lines name this server.
+    RequestRead ReadRequest();
+    // The Host and Origin lines name this server, and Sec-Fetch-Site, when
+    // given, says that no other site's page made the request.
     bool NamesThisServer() const;
+    // The 303 of a launch code: the session cookie and the same target under
+    // the token.
+    void SendLaunchRedirect();
     // Applies the posted form under ImageLock; false when the server stopped.
     // `message` gets the form check's text, empty when there is none.
     bool ApplyForm(std::string& message);
@@ -152,10 +196,16 @@ private:
     std::string m_contentTypeText;
     std::string m_host;
     std::string m_origin;
+    std::string m_fetchSite;
     bool m_hasHost = false;
     bool m_hasOrigin = false;
+    bool m_hasFetchSite = false;
+    int m_contentLengthLines = 0;
+    std::vector<std::string> m_cookieLines;
     std::string m_path;
     std::string m_query;
+    bool m_requestLineCut = false;
     bool m_tokenGiven = false;
+    std::string m_launchCode;  // the target's first component, when not the token
     int m_formPosted = 0;
 };

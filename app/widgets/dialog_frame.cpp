@@ -55,3 +55,9 @@ void FramedDialog::AddCancelButton(const char* label, int x, int y, int width, i
 }
 
 void FramedDialog::reject() { Carry(OnCancel()); }
+
+void FramedDialog::HandlePostedMessages(std::function<void(const WindowMessage&)> handle) {
+    m_binding->SetDrain([this, handle = std::move(handle)] {
+        for (const WindowMessage& message : TakeWindowMessages(Handle())) handle(message);
+    });
+}

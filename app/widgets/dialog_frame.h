@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,10 @@ protected:
     // rectangles; OK runs OnOK, Cancel and Esc run OnCancel.
     void AddOkButton(int x, int y, int width, int height);
     void AddCancelButton(const char* label, int x, int y, int width, int height);
+
+    // Hands every message posted to the dialog's window to `handle`, on the
+    // user-interface thread.
+    void HandlePostedMessages(std::function<void(const WindowMessage&)> handle);
 
     virtual DialogOutcome OnOK() { return DialogOutcome::Close(IDOK); }
     virtual DialogOutcome OnCancel() { return DialogOutcome::Close(IDCANCEL); }

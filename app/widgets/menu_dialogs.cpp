@@ -32,6 +32,12 @@ MenuDialog::MenuDialog(QWidget* parent, const Button& server, const Button& read
     addButton(IDC_MENU_SAVE, save, 60);
 }
 
+void MenuDialog::HandleBrowserReports(MenuServerForm& form) {
+    HandlePostedMessages([&form](const WindowMessage& message) {
+        if (message.message == WM_BROWSER_LAUNCH_FAILED) form.OnBrowserLaunchFailed();
+    });
+}
+
 void MenuDialog::EnableButtons(bool enabled) {
     for (int id : kButtons) {
         if (QWidget* control = FindControl<QWidget>(this, id)) control->setEnabled(enabled);
@@ -66,6 +72,7 @@ CPhoneBookMenuDialog::CPhoneBookMenuDialog(QWidget* parent, std::unique_ptr<IEdi
                  {APP_MENU_SAVE_FILE_BUTTON, [this] { m_form.SaveFileData(); }}),
       m_form(std::move(server)) {
     m_form.SetOwner(Handle());
+    HandleBrowserReports(m_form);
     m_form.SetFileDialogRunner([this] {
         CPhoneBookFileDialog dialog(this);
         dialog.DoModal();
@@ -79,6 +86,7 @@ CCallHistoryMenuDialog::CCallHistoryMenuDialog(QWidget* parent, std::unique_ptr<
                  {APP_MENU_HISTORY_SAVE_BUTTON, [this] { FocusControl(this, m_form.ExportCallHistoryCsv()); }}),
       m_form(std::move(server)) {
     m_form.SetOwner(Handle());
+    HandleBrowserReports(m_form);
     m_form.Files().Busy().SetView([this](bool busy) { EnableButtons(!busy); });
 }
 

@@ -40,6 +40,10 @@ protected:
     // The menu's own close; run once, with every button disabled.
     virtual void CloseMenu() = 0;
 
+    // Hands the reports of a browser that did not start, posted to the
+    // menu's window, to the form.
+    void HandleBrowserReports(MenuServerForm& form);
+
     // Every button enabled or disabled; while any is disabled, "戻る", Esc
     // and the close box do nothing.
     void EnableButtons(bool enabled);

@@ -54,6 +54,9 @@ int RunBox(WindowHandle owner, const std::string& text, const std::string& capti
     // Plain text: a message may quote what the user or a peer typed.
     box.setTextFormat(Qt::PlainText);
     box.setText(FromCp932(text));
+    // The text can be selected and copied: a message may give an address
+    // to open by hand.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setIcon(IconOf(icon));
     std::vector<Button> set = ButtonsOf(buttons);
     std::vector<QPushButton*> pushes;

@@ -82,6 +82,11 @@ QtWindowBinding::~QtWindowBinding() {
     bound.erase(std::remove(bound.begin(), bound.end(), m_shared), bound.end());
 }
 
+void QtWindowBinding::SetDrain(std::function<void()> drain) {
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->drain = std::move(drain);
+}
+
 void QtWindowBinding::DrainAll() {
     // A copy: a drain may bind or unbind windows.
     std::vector<std::shared_ptr<Shared>> bound = Bound();

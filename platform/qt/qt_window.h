@@ -46,6 +46,8 @@ public:
     QtWindowBinding& operator=(const QtWindowBinding&) = delete;
 
     WindowHandle Handle() const { return m_handle; }
+    // Replaces the drain (empty: none); on the user-interface thread.
+    void SetDrain(std::function<void()> drain);
 
     // Hands the queued messages of every bound window to its drain.
     static void DrainAll();

@@ -4,24 +4,27 @@
 Each run drives one group of scenarios (--group NAME; --list prints the
 names, one a line, for CTest): it starts console-probe, seeds it (a
 speed-dial file, a typed setting, the call history), serves a copy of the
-page folder with `serve` and drives the group's pages from the URL that
-`serve` answers, in a browser of its own. Each scenario keeps a screenshot in
+page folder with `serve` and opens the launch URL that `serve` answers in a
+browser of its own, as the menu's button does; the server answers with its
+session cookie and the pages' address, from which the group's pages are
+driven. Each scenario keeps a screenshot in
 the output folder. Every wait is for an event (the page's status line, an
 answer of the probe) and is bounded by WAIT, which a loaded machine never
 needs in full.
 """
 import argparse
 import functools
+import http.client
+import http.server
 import os
 import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
-import urllib.error
-import urllib.request
 
 # Selenium drives the pages; listing the groups (which CMake does when it
 # configures) needs none.
@@ -124,10 +127,11 @@ def folder_files(root):
 
 
 class Scenarios:
-    def __init__(self, probe, driver, url, shots):
+    def __init__(self, probe, driver, url, launch, shots):
         self.probe = probe
         self.driver = driver
-        self.url = url
+        self.url = url  # the pages' address, the token's path
+        self.launch = launch  # the launch URL that opened the session
         self.shots = shots
 
     # ---- helpers ----
@@ -190,11 +194,22 @@ class Scenarios:
         self.driver.save_screenshot(os.path.join(self.shots, name + ".png"))
 
     def http_status(self, url):
+        """The status of a GET without the browser's cookie, redirects not
+        followed."""
+        rest = url[len("http://"):]
+        host, path = rest[:rest.index("/")], rest[rest.index("/"):]
+        connection = http.client.HTTPConnection(host, timeout=WAIT)
         try:
-            with urllib.request.urlopen(url, timeout=WAIT) as reply:
-                return reply.status
-        except urllib.error.HTTPError as e:
-            return e.code
+            connection.request("GET", path)
+            return connection.getresponse().status
+        finally:
+            connection.close()
+
+    def fetch_status(self, url):
+        """The status of the page's own fetch of the URL: with the cookie."""
+        return self.driver.execute_async_script(
+            "var done = arguments[arguments.length - 1];"
+            "fetch(arguments[0]).then(function (r) { done(r.status); }, function () { done(-1); });", url)
 
     # ---- scenarios ----
 
@@ -205,9 +220,70 @@ class Scenarios:
         links = [a.get_attribute("href") for a in self.driver.find_elements(By.CSS_SELECTOR, "#settings a")]
         assert any(h.endswith("settings.html?1_5") for h in links), links
         self.shot("index")
+        # The cookie is out of the pages' reach; a request needs it and the
+        # token, and the launch URL served once.
+        assert self.driver.execute_script("return document.cookie") == ""
         root = self.url[:self.url.index("/", len("http://"))]
-        assert self.http_status(self.url + "hoshu.html") == 200
-        assert self.http_status(root + "/hoshu.html") == 404
+        assert self.fetch_status(self.url + "hoshu.html") == 200
+        assert self.fetch_status(root + "/hoshu.html") == 404
+        assert self.http_status(self.url + "hoshu.html") == 404
+        assert self.http_status(self.launch) == 404
+        # A fresh launch URL (a second press of the button) opens the same
+        # session once.
+        fresh = self.probe.ask("launch")
+        assert fresh.startswith("http://127.0.0.1:") and fresh != self.launch, fresh
+        self.driver.get(fresh)
+        self.wait_for(lambda d: d.current_url == self.url, "the pages' address after a fresh launch URL")
+        assert self.http_status(fresh) == 404
+
+    def other_origin_is_refused(self):
+        """A page of another origin of this PC (another port: the same site,
+        so the browser sends the cookie), even one that knows the token,
+        can neither run a data script, nor frame the editor, nor post."""
+        folder = tempfile.mkdtemp(prefix="pbx-other-origin-")
+        with open(os.path.join(folder, "attack.html"), "w") as f:
+            f.write("""<!DOCTYPE html><html><body>
+<iframe id="frame" onload="window.framed = true" src="%(url)s"></iframe>
+<script>
+var s = document.createElement('script');
+s.src = '%(url)s16_1.js?3';
+s.onload = function () { window.result = 'ran ' + typeof arVals; };
+s.onerror = function () { window.result = 'refused ' + typeof arVals; };
+document.body.appendChild(s);
+fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', credentials: 'include',
+  headers: {'Content-Type': 'application/x-www-form-urlencoded'}, body: 'h031=0'})
+  .then(function () { window.posted = true; }, function () { window.posted = true; });
+</script></body></html>""" % {"url": self.url})
+
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *a, **k):
+                super().__init__(*a, directory=folder, **k)
+
+            def log_message(self, *a):
+                pass
+
+        other = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Quiet)
+        threading.Thread(target=other.serve_forever, daemon=True).start()
+        try:
+            before = self.probe.ask("249\t*031#")
+            self.driver.get("http://127.0.0.1:%d/attack.html" % other.server_address[1])
+            self.wait_for(lambda d: d.execute_script(
+                "return !!(window.result && window.framed && window.posted)"), "the other origin's page")
+            result = self.driver.execute_script("return window.result")
+            assert result == "refused undefined", result
+            self.shot("other_origin")
+            self.driver.switch_to.frame(self.driver.find_element(By.ID, "frame"))
+            try:
+                framed = self.driver.execute_script("return document.title + '|' + document.body.innerText")
+                assert "電話帳・設定の編集" not in framed, framed
+                assert not self.driver.find_elements(By.CSS_SELECTOR, "#settings li")
+            finally:
+                self.driver.switch_to.default_content()
+            assert self.probe.ask("249\t*031#") == before
+        finally:
+            other.shutdown()
+            other.server_close()
+            shutil.rmtree(folder, ignore_errors=True)
 
     def speed_dial_block(self):
         self.open("hoshu/16tansyuku_list.html?3")
@@ -399,6 +475,7 @@ def groups():
     build on each other."""
     found = {
         "index": ["index_and_token", "index_lists_every_settings_page"],
+        "other_origin": ["other_origin_is_refused"],
         "speed_dial": ["speed_dial_block", "speed_dial_japanese_name", "speed_dial_length_check",
                        "speed_dial_usage_error"],
         "settings": ["settings_list"],
@@ -433,7 +510,12 @@ def run_group(args, scenario_names):
         assert not history.startswith("error"), history
 
         driver = start_browser()
-        s = Scenarios(probe, driver, url, args.out)
+        # The launch URL, as the menu opens the browser at it: the server
+        # sets its cookie and sends the browser on to the pages' address.
+        driver.get(url)
+        launch, url = url, driver.current_url
+        assert url.startswith("http://127.0.0.1:") and url != launch and url.endswith("/"), (launch, url)
+        s = Scenarios(probe, driver, url, launch, args.out)
         for entry in scenario_names:
             name, arguments = (entry, ()) if isinstance(entry, str) else (entry[0], entry[1:])
             label = name + "".join("_%s" % a for a in arguments)

@@ -4,6 +4,7 @@
 // phone-book file is loaded, through the reader or, when it does not load as
 // XML, through the text converter.
 #include <string>
+#include <vector>
 
 #include "phonebook/phone_book_xml.h"
 #include "phonebook/received_documents.h"
@@ -16,13 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool extensions = data[0] & 1;
     const std::string source = InputText(data + 1, size - 1);
     const std::string document = extensions ? NaisenXmlFromSource(source) : SysTanXmlFromSource(source);
-    const std::string path = WriteFuzzFile(extensions ? "book.dat4" : "book.dat3", document);
     CXmlDocumentReader reader;
-    if (reader.Load(path.c_str()) == 1) {
+    if (reader.LoadText(document) == 1) {
+        const char* tag = extensions ? "naisen" : "systan";
+        std::vector<std::string> elements = reader.FindElements(tag);
+        if (!elements.empty()) elements[0] = ElementTextAsWritten(document, tag, elements[0]);
         if (extensions)
-            ExtensionCsvFromXml(reader.FindElements("naisen"), XML_SOURCE_FILE);
+            ExtensionCsvFromXml(elements, XML_SOURCE_FILE);
         else
-            SpeedDialCsvFromXml(reader.FindElements("systan"), XML_SOURCE_FILE);
+            SpeedDialCsvFromXml(elements, XML_SOURCE_FILE);
     } else {
         if (extensions)
             ExtensionCsvFromText(document);

@@ -311,7 +311,8 @@ TEST_F(MainDialogGuiTest, EndToEndEditSaveReadTheHistoryAndWriteBackWithTheDialo
                         ClickControl(menu, IDC_MENU_SERVER);
                         ASSERT_EQ(browser.Urls().size(), 1u);
                         EXPECT_EQ(UrlPort(browser.Urls()[0]), editorPort.Port());
-                        editReply = HttpPostForm(browser.Urls()[0], "16tansyuku_1.html", editedEntry);
+                        editReply =
+                            HttpPostForm(OpenEditorSession(browser.Urls()[0]), "16tansyuku_1.html", editedEntry);
                         KeepScreenshot(menu, QStringLiteral("end_to_end_phone_book_menu"));
                         ClickControl(menu, IDC_MENU_SAVE);
                         ClickControl(menu, IDCANCEL);

@@ -134,7 +134,7 @@ TEST(MenuDialogsGuiTest, TheModalMenuRunsUntilBackAndServesTheBrowserMeanwhile) 
     EXPECT_EQ(history.server->indexPage, "hoshu_icmhst.html");
     EXPECT_EQ(history.server->starts, 1);
     EXPECT_EQ(history.server->stops, 1);
-    EXPECT_EQ(launcher.Urls(), std::vector<std::string>(2, "http://127.0.0.1:4321/token/"));
+    EXPECT_EQ(launcher.Urls(), (std::vector<std::string>{"http://127.0.0.1:4321/1/", "http://127.0.0.1:4321/2/"}));
 }
 
 TEST(MenuDialogsGuiTest, TheFileButtonsOpenTheFileDialogInTheirMode) {

@@ -1,17 +1,23 @@
 // The phone-book menu with the web editor's real server: a request that
-// shows a message while the menu closes.
+// shows a message while the menu closes, and a browser that does not start.
+#include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "app/texts.h"
 #include "app/widgets/menu_dialogs.h"
 #include "app/widgets/message_dialog.h"
 #include "platform/app_globals.h"
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
+#include "platform/qt/qt_text.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/http_exchange.h"
 #include "web/http_server.h"
@@ -40,14 +46,14 @@ TEST(MenuServerGuiTest, AMessageOfARequestIsAnsweredBeforeTheMenuCloses) {
     menu.show();
     ClickControl(&menu, IDC_MENU_SERVER);
     ASSERT_EQ(launcher.Urls().size(), 1u);
-    const std::string url = launcher.Urls()[0];
+    const EditorSession session = OpenEditorSession(launcher.Urls()[0]);
 
     // A row without its usage: the worker applies it, then shows the usage
     // error and waits for the user interface, which this thread is not yet
     // running.
     const std::string body = "m070_0005n1=0312345678";
     std::string reply;
-    std::thread browser([&] { reply = HttpPostForm(url, "16tansyuku_1.html", body); });
+    std::thread browser([&] { reply = HttpPostForm(session, "16tansyuku_1.html", body); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!FormApplied() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -74,6 +80,71 @@ TEST(MenuServerGuiTest, AMessageOfARequestIsAnsweredBeforeTheMenuCloses) {
     auto* server = dynamic_cast<EditorServerOf<CEasyHttpServer>*>(&menu.Form().Server());
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->Get().GetWorkerCount(), 0);
+}
+
+// The address that the launch record gives the opener, empty without one.
+std::string LaunchedUrl(const std::string& record) {
+    std::ifstream in(record);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("arg\t", 0) == 0) return line.substr(4);
+    }
+    return {};
+}
+
+// A browser that does not start, because its opener cannot be started or
+// because the opener ends with an error (launch-recorder in xdg-open's
+// place): the menu says so, with a fresh launch URL in a text that can be
+// selected and copied, which opens the editor once.
+TEST(MenuServerGuiTest, ABrowserThatDoesNotStartIsToldWithAnAddressThatOpensTheEditorOnce) {
+    EditorPageFolder pages;
+    FakeMemoryStatus memory(uint64_t(1) << 32);
+    ScopedMemoryStatus useMemory(&memory);
+    const std::string record = pages.folder.File("record");
+    ::setenv("PBX_LAUNCH_RECORD", record.c_str(), 1);
+    ::setenv("PBX_LAUNCH_EXIT", "4", 1);
+    const struct {
+        const char* what;
+        std::string opener;
+    } cases[] = {{"not started", pages.folder.File("no-such-opener")}, {"ended with an error", LAUNCH_RECORDER_PATH}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SystemBrowserLauncher launcher(c.opener);
+        ScopedBrowserLauncher useLauncher(&launcher);
+        CPhoneBookMenuDialog menu;
+        menu.Form().UsePort(0);
+        menu.show();
+
+        bool acted = false;
+        QString text;
+        bool selectable = false;
+        QTimer timer;
+        ActOnModalWidget<QMessageBox>(timer, acted, [&](QMessageBox* box) {
+            text = box->text();
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
+            KeepScreenshot(box, QStringLiteral("menu_browser_not_started"));
+            box->accept();
+        });
+        ClickControl(&menu, IDC_MENU_SERVER);
+        ASSERT_TRUE(RunEventsUntil([&] { return acted; }));
+        EXPECT_TRUE(selectable);
+        EXPECT_TRUE(text.startsWith(FromCp932(APP_BROWSER_NOT_STARTED))) << text.toStdString();
+        const std::string shown = text.toStdString();
+        const size_t at = shown.find("http://127.0.0.1:");
+        ASSERT_NE(at, std::string::npos) << shown;
+        const std::string url = shown.substr(at, shown.find('\n', at) - at);
+        EXPECT_NE(url, LaunchedUrl(record));
+
+        const EditorSession session = OpenEditorSession(url);
+        ASSERT_FALSE(session.url.empty()) << url;
+        EXPECT_EQ(ReplyBody(HttpGet(session)), "<html></html>");
+        EXPECT_EQ(HttpGet(url).rfind("HTTP/1.0 404", 0), 0u);
+        static_cast<QDialog&>(menu).reject();
+        WaitForLaunchedPrograms();
+    }
+    ::unsetenv("PBX_LAUNCH_RECORD");
+    ::unsetenv("PBX_LAUNCH_EXIT");
 }
 
 }  // namespace

@@ -1,19 +1,33 @@
 #include "tests/support/http_client.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
-HttpTestClient::HttpTestClient(uint16_t port) : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+HttpTestClient::HttpTestClient(uint16_t port, Connecting connecting)
+    : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (connecting == DONT_WAIT ? SOCK_NONBLOCK : 0), 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    m_connected = m_fd >= 0 && connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const int r = m_fd < 0 ? -1 : connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    m_connected = r == 0 || (connecting == DONT_WAIT && errno == EINPROGRESS);
+    // Later sends and reads wait as those of a connected client do.
+    if (m_fd >= 0 && connecting == DONT_WAIT) fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+bool HttpTestClient::Established() const {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return m_fd >= 0 && getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_state == TCP_ESTABLISHED;
 }
 
 bool HttpTestClient::Send(const std::string& bytes) {

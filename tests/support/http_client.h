@@ -7,13 +7,18 @@
 
 class HttpTestClient {
 public:
-    // Connects to 127.0.0.1 at the port.
-    explicit HttpTestClient(uint16_t port);
+    enum Connecting { WAIT_FOR_CONNECT, DONT_WAIT };
+    // Connects to 127.0.0.1 at the port; with DONT_WAIT the connect goes on
+    // in the kernel (see Established).
+    explicit HttpTestClient(uint16_t port, Connecting connecting = WAIT_FOR_CONNECT);
     ~HttpTestClient() { Close(); }
     HttpTestClient(const HttpTestClient&) = delete;
     HttpTestClient& operator=(const HttpTestClient&) = delete;
 
     bool Connected() const { return m_connected; }
+    // The kernel's handshake is done: the server's queue has taken the
+    // connection (a server need not have accepted it yet).
+    bool Established() const;
     // Sends every byte; false when the connection failed.
     bool Send(const std::string& bytes);
     // Everything until the server closes; `closed` is false when it did not

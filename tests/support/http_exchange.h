@@ -1,6 +1,7 @@
-// A browser's side of one HTTP exchange with a server on this computer, and
-// the parts of the address that a menu opens the browser on, for tests.
-// Header only: the widget tests use it too.
+// A browser's side of one HTTP exchange with a server on this computer, the
+// parts of the address that a menu opens the browser on, and the session
+// that a browser gets at that address, for tests. Header only: the widget
+// tests use it too.
 #pragma once
 
 #include <arpa/inet.h>
@@ -58,17 +59,50 @@ inline std::string ReplyBody(const std::string& reply) {
     return end == std::string::npos ? std::string() : reply.substr(end + 4);
 }
 
-// A browser's GET of the address, and its POST of a form body to the page
-// below the address.
-inline std::string HttpGet(const std::string& url) {
-    const uint16_t port = UrlPort(url);
-    return HttpExchange(port,
-                        "GET " + UrlPath(url) + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+// The value of a header line of a reply ("Name: value"), or empty.
+inline std::string ReplyHeader(const std::string& reply, const std::string& name) {
+    const std::string key = "\r\n" + name + ": ";
+    const size_t head = reply.find("\r\n\r\n");
+    const size_t at = reply.find(key);
+    if (at == std::string::npos || at >= head) return {};
+    const size_t start = at + key.size();
+    return reply.substr(start, reply.find("\r\n", start) - start);
 }
 
-inline std::string HttpPostForm(const std::string& url, const std::string& page, const std::string& body) {
+// The session of the web editor's server that a browser opened at a launch
+// URL holds: the address of the pages and the cookie that it sends.
+struct EditorSession {
+    std::string url;     // "http://127.0.0.1:PORT/TOKEN/"; empty when refused
+    std::string cookie;  // "NAME=VALUE"
+};
+
+// A browser's GET of the address, with the session's cookie when given,
+// and its POST of a form body to the page below the address.
+inline std::string HttpGet(const std::string& url, const std::string& cookie = {}) {
     const uint16_t port = UrlPort(url);
-    return HttpExchange(port, "POST " + UrlPath(url) + page + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+    return HttpExchange(port, "GET " + UrlPath(url) + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                  (cookie.empty() ? std::string() : "\r\nCookie: " + cookie) + "\r\n\r\n");
+}
+
+inline std::string HttpGet(const EditorSession& session, const std::string& page = {}) {
+    return HttpGet(session.url + page, session.cookie);
+}
+
+inline std::string HttpPostForm(const EditorSession& session, const std::string& page, const std::string& body) {
+    const uint16_t port = UrlPort(session.url);
+    return HttpExchange(port, "POST " + UrlPath(session.url) + page + " HTTP/1.0\r\nHost: 127.0.0.1:" +
+                                  std::to_string(port) + "\r\nCookie: " + session.cookie +
                                   "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+// What the browser does at a launch URL: the first GET is answered with the
+// session's cookie and a redirect to the pages' address.
+inline EditorSession OpenEditorSession(const std::string& launchUrl) {
+    const std::string reply = HttpGet(launchUrl);
+    const std::string location = ReplyHeader(reply, "Location");
+    const std::string cookie = ReplyHeader(reply, "Set-Cookie");
+    if (reply.rfind("HTTP/1.0 303", 0) != 0 || location.empty() || cookie.empty()) return {};
+    const size_t host = launchUrl.find("://");
+    return {launchUrl.substr(0, launchUrl.find('/', host + 3)) + location, cookie.substr(0, cookie.find(';'))};
 }

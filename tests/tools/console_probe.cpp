@@ -39,7 +39,10 @@
 //                                     page folder FOLDER, index page INDEX,
 //                                     every pause times SCALE, and starts
 //                                     editing as the phone-book menu does: the
-//                                     URL to open, token included
+//                                     URL to open, with a one-time launch code
+//   launch                            one more launch URL of the running
+//                                     server, as a second press of the menu's
+//                                     button draws
 //   stop                              closes it as the phone-book menu does
 //                                     (ImageLock, stop, the commit when
 //                                     g_duplicateCheck is 1, then the wait for
@@ -216,7 +219,7 @@ std::string Serve(const std::vector<std::string>& parts) {
     // The menu starts editing with fresh copies of the phone book.
     SyncPhoneBookCopies(0);
     g_served = std::move(served);
-    return g_served->server.GetBrowserUrl();
+    return g_served->server.DrawLaunchUrl();
 }
 
 // The phone-book menu's close. Runs without ImageLock held by the caller.
@@ -394,6 +397,11 @@ std::string Answer(const std::string& line) {
     }
     if (verb == "serve") return Serve(parts);
     if (verb == "stop") return "error: stop takes no argument";
+    if (verb == "launch") {
+        if (parts.size() != 1) return "error: launch takes no argument";
+        if (!g_served) return "error: no server runs";
+        return g_served->server.DrawLaunchUrl();
+    }
     if (verb == "messages") {
         if (parts.size() != 1) return "error: messages takes no argument";
         return TakeMessages();
