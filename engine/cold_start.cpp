@@ -5,6 +5,7 @@
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
 #include "engine/dispatch.h"
+#include "engine/extension_index.h"
 #include "engine/factory_defaults.h"
 #include "engine/numbering.h"
 #include "engine/slot_queries.h"
