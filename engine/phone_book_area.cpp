@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstring>
 
 namespace {
 
@@ -10,6 +11,7 @@ namespace {
 constexpr int FIRST_EXTRA_SLOT = 188;
 
 std::bitset<PHONE_BOOK_PARTS> g_writtenParts = std::bitset<PHONE_BOOK_PARTS>().set();
+uint32_t g_clears = 0;
 
 size_t SpeedDialSlotOffset(int n) { return SPEED_DIAL_ENTRY_SIZE * static_cast<size_t>(n); }
 
@@ -75,3 +77,21 @@ void NoteWholePhoneBookWritten() { g_writtenParts.set(); }
 bool IsPhoneBookPartWritten(size_t part) { return part < PHONE_BOOK_PARTS && g_writtenParts.test(part); }
 
 void ForgetPhoneBookWrites() { g_writtenParts.reset(); }
+
+// ---- Clear ----------------------------------------------------------------------
+
+void ClearPhoneBookImage() {
+    constexpr size_t ATTRIBUTE_SUB_GROUP = 52;
+    std::memset(SpeedDialAttributeTable, 0, sizeof(SpeedDialAttributeTable));
+    for (size_t a = 0; a < records::SpeedDialAttributeTable.Count(); ++a)
+        records::SpeedDialAttributeTable[a][ATTRIBUTE_SUB_GROUP] = 1;
+    std::memset(DataBlock142, 0, sizeof(DataBlock142));
+
+    std::memset(g_phoneBook, 0, PHONE_BOOK_IMAGE_SIZE);
+    std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
+    std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
+    ForgetPhoneBookWrites();  // the three copies are the same again
+    ++g_clears;
+}
+
+uint32_t PhoneBookClearCount() { return g_clears; }

@@ -90,3 +90,18 @@ bool IsPhoneBookPartWritten(size_t part);
 
 // No part is noted: the three copies are the same again.
 void ForgetPhoneBookWrites();
+
+// ---- Clear ----------------------------------------------------------------------
+
+// Empties the phone book: g_phoneBook, the working and the staging copy are
+// zeroed and no part is noted, so that a later commit cannot bring back a
+// stale copy; the speed-dial attribute entries are zeroed with their
+// sub-group (byte 52) set to 1, and DataBlock142 is zeroed. The clear is
+// counted (PhoneBookClearCount).
+void ClearPhoneBookImage();
+
+// The clears of the phone book since the program started. The indexes that
+// the phone book keeps beside the image (the per-extension usage index, the
+// duplicate search's index) remember the count they were built at and empty
+// themselves before their next use when it has moved.
+uint32_t PhoneBookClearCount();

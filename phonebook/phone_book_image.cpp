@@ -5,7 +5,6 @@
 
 #include "engine/code_tables.h"
 #include "phonebook/duplicate_index.h"
-#include "phonebook/speed_dial.h"
 
 namespace {
 
@@ -82,21 +81,6 @@ void SetPhoneBookCopying(PhoneBookCopying copying) {
 }
 
 size_t LastSyncCopiedBytes() { return g_lastCopied; }
-
-void ClearPhoneBookImage() {
-    constexpr size_t ATTRIBUTE_SUB_GROUP = 52;
-    std::memset(SpeedDialAttributeTable, 0, sizeof(SpeedDialAttributeTable));
-    for (size_t a = 0; a < records::SpeedDialAttributeTable.Count(); ++a)
-        records::SpeedDialAttributeTable[a][ATTRIBUTE_SUB_GROUP] = 1;
-    std::memset(DataBlock142, 0, sizeof(DataBlock142));
-
-    std::memset(g_phoneBook, 0, PHONE_BOOK_IMAGE_SIZE);
-    std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
-    std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
-    ForgetPhoneBookWrites();  // the three copies are the same again
-    InvalidateDuplicateIndex();
-    ResetExtensionUsageIndex();
-}
 
 // ---- Speed-dial records ---------------------------------------------------
 

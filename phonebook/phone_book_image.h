@@ -34,11 +34,9 @@ void SetPhoneBookCopying(PhoneBookCopying copying);
 // wrote, for tests and benchmarks.
 size_t LastSyncCopiedBytes();
 
-// Empties the phone book: g_phoneBook, the working and staging copies, the
-// per-extension usage index and the duplicate search's index are emptied, so that a later commit cannot
-// bring back a stale copy; the speed-dial attribute entries are zeroed with
-// their sub-group (byte 52) set to 1, and DataBlock142 is zeroed.
-void ClearPhoneBookImage();
+// ClearPhoneBookImage, which empties the three copies, is the engine's
+// (engine/phone_book_area.h); the phone book's indexes learn of it from
+// PhoneBookClearCount.
 
 // ---- Terminal indexes -------------------------------------------------------
 //
