@@ -13,7 +13,6 @@
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/time_seam.h"

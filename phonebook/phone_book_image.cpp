@@ -41,6 +41,9 @@ int PositionToDirectorySlot(int position) {
 
 // ---- The copies -------------------------------------------------------------
 
+int g_duplicateCheck = 1;
+int g_phoneBookLoaded = 0;
+
 void SyncPhoneBookCopies(int commit) {
     if (commit == 0) {
         std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);

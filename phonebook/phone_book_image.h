@@ -62,6 +62,15 @@ int PositionToDirectorySlot(int position);
 
 // ---- The copies -------------------------------------------------------------
 
+// 1: posted speed-dial rows go through the staged store with the duplicate
+// search, and the editing copies are committed. 0: straight into the phone
+// book. 1 at start-up.
+extern int g_duplicateCheck;
+
+// 1 once a phone book has been loaded (read from the main unit, applied from
+// a posted form, or read from a file), else 0; 0 at start-up.
+extern int g_phoneBookLoaded;
+
 // commit 0: the working and staging copies become whole copies of
 // g_phoneBook. Any other value: g_phoneBook becomes a whole copy of the
 // working copy.

@@ -15,15 +15,16 @@
 #include <vector>
 
 #include "app/menu_forms.h"
+#include "app/phone_book_file_form.h"
 #include "app/texts.h"
 #include "engine/system_image.h"
 #include "phonebook/phone_book_image.h"
-#include "platform/app_globals.h"
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "tests/support/image_fixture.h"
+#include "web/image_lock.h"
 
 namespace {
 

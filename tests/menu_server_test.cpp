@@ -20,7 +20,6 @@
 #include "engine/system_image.h"
 #include "link/texts.h"
 #include "phonebook/phone_book_image.h"
-#include "platform/app_globals.h"
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
@@ -29,6 +28,7 @@
 #include "tests/support/http_exchange.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "web/image_lock.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/http_client.h"
@@ -27,6 +26,7 @@
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
 #include "web/http_worker.h"
+#include "web/image_lock.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "engine/executor.h"
 #include "phonebook/extension_directory.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "web/form_requests.h"

@@ -32,7 +32,6 @@
 #include <thread>
 
 #include "link/sockets.h"
-#include "platform/app_globals.h"
 #include "platform/window_registry.h"
 
 // Posted to the owner window for every connection accepted from 127.0.0.1;

@@ -10,8 +10,8 @@
 #include "engine/terminal_line.h"
 #include "link/text_codecs.h"
 #include "phonebook/key_data.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "web/page_field_map.h"
 
 namespace {
