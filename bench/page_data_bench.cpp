@@ -11,6 +11,7 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "testing/process_state.h"
+#include "web/form_requests.h"
 #include "web/page_data.h"
 #include "web/page_field_map.h"
 
@@ -114,5 +115,27 @@ void BM_LargestSettingsListScript(benchmark::State& state) {
     RunScript(state, key.c_str(), query.empty() ? nullptr : query.c_str());
 }
 BENCHMARK(BM_LargestSettingsListScript)->Unit(benchmark::kMicrosecond);
+
+// The worker's whole request for that script: the editing copies refreshed
+// (nothing was posted or loaded since the last refresh), then the script.
+// Argument 0 copies the written parts only, 1 the whole area twice, as the
+// yardstick.
+void BM_LargestSettingsListRequest(benchmark::State& state) {
+    FactoryImage();
+    SetPhoneBookCopying(state.range(0) == 0 ? PhoneBookCopying::Tracked : PhoneBookCopying::Literal);
+    std::string query;
+    const std::string key = LargestSettingsList(query);
+    state.SetLabel(key + (state.range(0) == 0 ? " tracked copies" : " whole copies"));
+    std::vector<char> out(BUFFER_SIZE);
+    int posted = 0;
+    for (auto _ : state) {
+        PreparePageDataCopies(posted);
+        if (BuildPageValues(key.c_str(), out.data(), LIMIT, query.empty() ? nullptr : query.c_str()) < 0)
+            state.SkipWithError("the script failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetPhoneBookCopying(PhoneBookCopying::Tracked);
+}
+BENCHMARK(BM_LargestSettingsListRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

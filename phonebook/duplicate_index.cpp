@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "phonebook/phone_book_image.h"
@@ -35,7 +36,7 @@ NumberKey MakeKey(const char* number, int usage) {
 
 // The key of a working slot; false when the slot is not filed.
 bool SlotKey(int k, NumberKey& key) {
-    const uint8_t* slot = SpeedDialSlot(g_phoneBookWorking, k);
+    const uint8_t* slot = SpeedDialSlot(std::as_const(g_phoneBookWorking), k);
     if (slot == nullptr || slot[SD_NUMBER] == 0) return false;
     char number[SD_NUMBER_CHARS];
     UnpackSpeedDialNumber(slot + SD_NUMBER, number);
@@ -105,7 +106,7 @@ DuplicateFindings ScanForDuplicates(int n, const char* number, int usage) {
     DuplicateFindings findings{0, -1};
     const int slots = SpeedDialSlotCount();
     for (int k = 0; k < slots; ++k) {
-        const uint8_t* other = SpeedDialSlot(g_phoneBookWorking, k);
+        const uint8_t* other = SpeedDialSlot(std::as_const(g_phoneBookWorking), k);
         if (other[SD_NUMBER] == 0 || k == n) continue;
         if (ReadTextAsNumber(reinterpret_cast<const char*>(other + SD_USAGE), SD_USAGE_SIZE) % 256 != usage) continue;
         char text[SD_NUMBER_CHARS];

@@ -35,6 +35,7 @@ void StoreCutText(uint8_t* dst, const uint8_t* src, size_t n) {
 uint8_t StoreExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionDirectoryEntry& record) {
     uint8_t* slot = DirectorySlotOf(row, position);
     if (slot == nullptr) return 0;
+    NotePhoneBookWritten(static_cast<size_t>(slot - g_phoneBook), DIRECTORY_ENTRY_SIZE);
     uint8_t old[DIRECTORY_ENTRY_SIZE];
     std::memcpy(old, slot, sizeof(old));
     std::memset(slot + EXT_NUMBER, 0, EXT_NUMBER_SIZE + EXT_READING_SIZE + EXT_NAME_SIZE);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/numbering.h"
 #include "engine/system_image.h"
@@ -47,8 +48,8 @@ SortKey NumberKey(int port) {
 
 SortKey NameKey(int port) {
     SortKey key;
-    uint8_t* entry =
-        DirectorySlot(g_phoneBook, PositionToDirectorySlot(PositionNumberOfPort(static_cast<PortNumber>(port))));
+    const uint8_t* entry = DirectorySlot(std::as_const(g_phoneBook),
+                                         PositionToDirectorySlot(PositionNumberOfPort(static_cast<PortNumber>(port))));
     if (entry == nullptr) return key;
     while (key.size < NAME_BYTES && entry[NAME_OFFSET + key.size] != 0) {
         key.bytes[key.size] = entry[NAME_OFFSET + key.size];

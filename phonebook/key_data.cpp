@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/numbering.h"
 #include "engine/port_records.h"
@@ -511,7 +512,7 @@ int StoreKeyDataText(const char* text, int flag) {
         case '1': {
             int n = DigitsAt(text, length, codeAt, 4);
             if (n < 0) return 1;
-            const uint8_t* slot = SpeedDialSlot(g_phoneBook, n);
+            const uint8_t* slot = SpeedDialSlot(std::as_const(g_phoneBook), n);
             if (!slot || slot[0] == 0) return 1;
             type = uint8_t(KEY_TYPE_STORED_SPEED_DIAL + ((n >> 8) & 0x3F));
             code = uint8_t(n & 0xFF);

@@ -1,5 +1,7 @@
 #include "phonebook/phone_book_image.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #include "engine/code_tables.h"
@@ -12,6 +14,59 @@ namespace {
 // three port ranges (PositionIndex - 1) and two unused ones.
 constexpr int FIRST_EXTRA_SLOT = 188;
 
+// The copies are noted in parts of this many bytes: a part is noted when any
+// copy was written in it since the copies were last made the same. Outside
+// the noted parts the three copies hold the same bytes.
+constexpr size_t COPY_PART_SIZE = 4096;
+constexpr size_t COPY_PARTS = (PHONE_BOOK_IMAGE_SIZE + COPY_PART_SIZE - 1) / COPY_PART_SIZE;
+
+std::bitset<COPY_PARTS> g_writtenParts = std::bitset<COPY_PARTS>().set();
+PhoneBookCopying g_copying = PhoneBookCopying::Tracked;
+size_t g_lastCopied = 0;
+
+size_t SpeedDialSlotOffset(int n) { return SPEED_DIAL_ENTRY_SIZE * static_cast<size_t>(n); }
+
+size_t DirectorySlotOffset(int slot) {
+    return ExtensionDirectoryStart() + DIRECTORY_ENTRY_SIZE * static_cast<size_t>(slot);
+}
+
+bool HasSpeedDialSlot(int n) { return n >= 0 && n < SpeedDialSlotCount(); }
+
+bool IsDirectorySlot(int slot) { return slot >= 0 && slot < DIRECTORY_SLOT_COUNT; }
+
+// Copies the noted parts of `from` into `to`; answers the bytes copied.
+size_t CopyWrittenParts(PhoneBookCopy& to, const PhoneBookCopy& from) {
+    size_t copied = 0;
+    for (size_t part = 0; part < COPY_PARTS;) {
+        if (!g_writtenParts.test(part)) {
+            ++part;
+            continue;
+        }
+        size_t end = part;
+        while (end < COPY_PARTS && g_writtenParts.test(end)) ++end;
+        const size_t offset = part * COPY_PART_SIZE;
+        const size_t size = std::min(end * COPY_PART_SIZE, PHONE_BOOK_IMAGE_SIZE) - offset;
+        std::memcpy(to + offset, from + offset, size);
+        copied += size;
+        part = end;
+    }
+    return copied;
+}
+
+// The working slots that the noted parts hold, refiled in the duplicate
+// search's index.
+void RefileWrittenWorkingSlots() {
+    const int slots = SpeedDialSlotCount();
+    for (size_t part = 0; part < COPY_PARTS; ++part) {
+        if (!g_writtenParts.test(part)) continue;
+        const int first = static_cast<int>(part * COPY_PART_SIZE / SPEED_DIAL_ENTRY_SIZE);
+        if (first >= slots) break;
+        const int last =
+            std::min(slots - 1, static_cast<int>(((part + 1) * COPY_PART_SIZE - 1) / SPEED_DIAL_ENTRY_SIZE));
+        NoteWorkingSlotsChanged(first, last - first + 1);
+    }
+}
+
 }  // namespace
 
 // ---- Layout -----------------------------------------------------------------
@@ -23,13 +78,25 @@ int SpeedDialSlotCount() { return IsSpeedDial990Layout() ? SPEED_DIAL_SLOTS_990 
 size_t ExtensionDirectoryStart() { return IsSpeedDial990Layout() ? DIRECTORY_START_990 : DIRECTORY_START_FOUR_DIGIT; }
 
 uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {
-    if (n < 0 || n >= SpeedDialSlotCount()) return nullptr;
+    if (!HasSpeedDialSlot(n)) return nullptr;
+    NotePhoneBookWritten(SpeedDialSlotOffset(n), SPEED_DIAL_ENTRY_SIZE);
     return RecordAt(copy, static_cast<size_t>(n), SPEED_DIAL_ENTRY_SIZE);
 }
 
+const uint8_t* SpeedDialSlot(const PhoneBookCopy& copy, int n) {
+    if (!HasSpeedDialSlot(n)) return nullptr;
+    return copy + SpeedDialSlotOffset(n);
+}
+
 uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot) {
-    if (slot < 0 || slot >= DIRECTORY_SLOT_COUNT) return nullptr;
-    return &AreaByte(copy, ExtensionDirectoryStart() + DIRECTORY_ENTRY_SIZE * static_cast<size_t>(slot));
+    if (!IsDirectorySlot(slot)) return nullptr;
+    NotePhoneBookWritten(DirectorySlotOffset(slot), DIRECTORY_ENTRY_SIZE);
+    return &AreaByte(copy, DirectorySlotOffset(slot));
+}
+
+const uint8_t* DirectorySlot(const PhoneBookCopy& copy, int slot) {
+    if (!IsDirectorySlot(slot)) return nullptr;
+    return copy + DirectorySlotOffset(slot);
 }
 
 int PositionToDirectorySlot(int position) {
@@ -45,16 +112,44 @@ int g_duplicateCheck = 1;
 int g_phoneBookLoaded = 0;
 
 void SyncPhoneBookCopies(int commit) {
+    if (g_copying == PhoneBookCopying::Literal) {
+        if (commit == 0) {
+            std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
+            std::memcpy(g_phoneBookWorking, g_phoneBook, PHONE_BOOK_IMAGE_SIZE);
+            std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
+            std::memcpy(g_phoneBookStaging, g_phoneBook, PHONE_BOOK_IMAGE_SIZE);
+            InvalidateDuplicateIndex();
+            g_writtenParts.reset();
+        } else {
+            std::memcpy(g_phoneBook, g_phoneBookWorking, PHONE_BOOK_IMAGE_SIZE);
+        }
+        g_lastCopied = PHONE_BOOK_IMAGE_SIZE;
+        return;
+    }
     if (commit == 0) {
-        std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
-        std::memcpy(g_phoneBookWorking, g_phoneBook, PHONE_BOOK_IMAGE_SIZE);
-        std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
-        std::memcpy(g_phoneBookStaging, g_phoneBook, PHONE_BOOK_IMAGE_SIZE);
-        InvalidateDuplicateIndex();
+        g_lastCopied = CopyWrittenParts(g_phoneBookWorking, g_phoneBook);
+        CopyWrittenParts(g_phoneBookStaging, g_phoneBook);
+        RefileWrittenWorkingSlots();
+        g_writtenParts.reset();
     } else {
-        std::memcpy(g_phoneBook, g_phoneBookWorking, PHONE_BOOK_IMAGE_SIZE);
+        // The staging copy may still differ from the others in the noted
+        // parts: they stay noted.
+        g_lastCopied = CopyWrittenParts(g_phoneBook, g_phoneBookWorking);
     }
 }
+
+void NotePhoneBookWritten(size_t offset, size_t size) {
+    if (size == 0 || offset >= PHONE_BOOK_IMAGE_SIZE) return;
+    const size_t last = std::min(offset + size, PHONE_BOOK_IMAGE_SIZE) - 1;
+    for (size_t part = offset / COPY_PART_SIZE; part <= last / COPY_PART_SIZE; ++part) g_writtenParts.set(part);
+}
+
+void SetPhoneBookCopying(PhoneBookCopying copying) {
+    g_copying = copying;
+    g_writtenParts.set();
+}
+
+size_t LastSyncCopiedBytes() { return g_lastCopied; }
 
 void ClearPhoneBookImage() {
     constexpr size_t ATTRIBUTE_ENTRY_SIZE = 56;
@@ -68,6 +163,7 @@ void ClearPhoneBookImage() {
     std::memset(g_phoneBook, 0, PHONE_BOOK_IMAGE_SIZE);
     std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
     std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
+    g_writtenParts.reset();  // the three copies are the same again
     InvalidateDuplicateIndex();
     ResetExtensionUsageIndex();
 }

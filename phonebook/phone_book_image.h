@@ -50,17 +50,28 @@ int SpeedDialSlotCount();
 size_t ExtensionDirectoryStart();
 
 // Slot n of a copy in the current layout, or nullptr when n has no slot.
+// The form that gives a writable slot notes the slot as written (see "The
+// copies" below); a reader takes the const form (std::as_const on a copy).
 uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n);
+const uint8_t* SpeedDialSlot(const PhoneBookCopy& copy, int n);
 
 // Directory slot s (0-203) of a copy in the current layout, or nullptr for a
-// slot outside 0-203.
+// slot outside 0-203. The writable form notes the slot as written.
 uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot);
+const uint8_t* DirectorySlot(const PhoneBookCopy& copy, int slot);
 
 // The directory slot of a port position: 101-160 → 0-59, 201-248 → 60-107,
 // 301-378 → 108-185, 601-616 → 188-203; NO_DIRECTORY_SLOT for anything else.
 int PositionToDirectorySlot(int position);
 
 // ---- The copies -------------------------------------------------------------
+//
+// The three copies are the same except where one of them was written since
+// they were last made the same: every write of a copy notes its bytes (the
+// writable slot accessors above do it; a writer that reaches the bytes any
+// other way calls NotePhoneBookWritten), and SyncPhoneBookCopies copies only
+// the noted parts. The result is that of the whole-area copies; those stay
+// as the yardstick (PhoneBookCopying::Literal).
 
 // 1: posted speed-dial rows go through the staged store with the duplicate
 // search, and the editing copies are committed. 0: straight into the phone
@@ -71,10 +82,24 @@ extern int g_duplicateCheck;
 // a posted form, or read from a file), else 0; 0 at start-up.
 extern int g_phoneBookLoaded;
 
-// commit 0: the working and staging copies become whole copies of
-// g_phoneBook. Any other value: g_phoneBook becomes a whole copy of the
+// commit 0: the working and staging copies become copies of g_phoneBook (the
+// notes are then dropped). Any other value: g_phoneBook becomes a copy of the
 // working copy.
 void SyncPhoneBookCopies(int commit);
+
+// Bytes offset .. offset + size - 1 of a copy were written.
+void NotePhoneBookWritten(size_t offset, size_t size);
+
+// How SyncPhoneBookCopies copies. Tracked (the start value): the noted parts
+// only. Literal: the whole area, zeroed first, as the yardstick the tracked
+// copies are compared with. Either way the bytes come out the same. Setting
+// either notes the whole area as written.
+enum class PhoneBookCopying { Tracked, Literal };
+void SetPhoneBookCopying(PhoneBookCopying copying);
+
+// The bytes that the last SyncPhoneBookCopies copied into each copy it
+// wrote, for tests and benchmarks.
+size_t LastSyncCopiedBytes();
 
 // Empties the phone book: g_phoneBook, the working and staging copies, the
 // per-extension usage index and the duplicate search's index are emptied, so that a later commit cannot

@@ -1,6 +1,7 @@
 #include "phonebook/speed_dial.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/numbering.h"
 #include "phonebook/duplicate_index.h"
@@ -274,7 +275,7 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
 
     // Numbers without a slot in the current layout read as an empty entry.
     static const uint8_t emptyEntry[SPEED_DIAL_ENTRY_SIZE] = {};
-    uint8_t* slot = SpeedDialSlot(copy, n);
+    const uint8_t* slot = SpeedDialSlot(std::as_const(copy), n);
     const uint8_t* s = slot != nullptr ? slot : emptyEntry;
 
     char* number = out.Number();
@@ -308,7 +309,7 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
         std::memset(out.Group(), 0, SD_GROUP_SIZE);
         out.LineGroup() = '0';
         if (slot != nullptr) {
-            std::memset(slot, 0, SPEED_DIAL_ENTRY_SIZE);
+            std::memset(SpeedDialSlot(copy, n), 0, SPEED_DIAL_ENTRY_SIZE);
             NoteWorkingSlotsChanged(n);
         }
     }
@@ -458,6 +459,7 @@ uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& r) {
     uint8_t old[SPEED_DIAL_ENTRY_SIZE];
     std::memcpy(old, e, sizeof(old));
     if (n % 50 == 0) {
+        NotePhoneBookWritten(SPEED_DIAL_ENTRY_SIZE * n, 50 * SPEED_DIAL_ENTRY_SIZE);
         std::memset(e, 0, 50 * SPEED_DIAL_ENTRY_SIZE);
         NoteWorkingSlotsChanged(n + 1, 49);
     }
@@ -508,4 +510,8 @@ uint8_t LoadWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
 
 uint8_t LoadStagedSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
     return LoadFrom(g_phoneBookStaging, LoadCopy::Staged, n, out);
+}
+
+uint8_t PeekWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
+    return LoadFrom(g_phoneBookWorking, LoadCopy::Staged, n, out);
 }

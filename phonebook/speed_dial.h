@@ -92,3 +92,7 @@ uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& record);
 uint8_t LoadSpeedDialEntry(uint16_t n, SpeedDialRecord& out);
 uint8_t LoadWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out);
 uint8_t LoadStagedSpeedDialEntry(uint16_t n, SpeedDialRecord& out);
+
+// The working copy's entry as it stands, read as LoadStagedSpeedDialEntry
+// reads the staging copy: nothing is cleared.
+uint8_t PeekWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out);

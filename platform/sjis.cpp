@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
+#include <map>
 
 namespace {
 
@@ -79,6 +81,37 @@ private:
 };
 
 }  // namespace
+
+ShiftJisPair ClassifyShiftJisPair(uint8_t lead, uint8_t trail) {
+    // The browser's encoder never gives a code with these leads: the
+    // NEC-selected IBM extensions (0xED, 0xEE) are sent as their IBM codes.
+    constexpr uint8_t FIRST_UNSENT_LEAD = 0xED, LAST_UNSENT_LEAD = 0xEF;
+    static const std::array<ShiftJisPair, 65536> table = [] {
+        std::array<ShiftJisPair, 65536> pairs{};
+        std::map<std::string, int> firstCode;  // character (UTF-8) -> first pair sent for it
+        for (int l = 0x81; l <= 0xFC; ++l) {
+            for (int t = 0x40; t <= 0xFC; ++t) {
+                if (!IsShiftJisLeadByte(uint8_t(l)) || !IsShiftJisTrailByte(uint8_t(t))) continue;
+                const char bytes[2] = {char(l), char(t)};
+                const std::string character = Cp932ToUtf8(std::string_view(bytes, 2));
+                const int code = l << 8 | t;
+                if (character.empty() || character.find("\xEF\xBF\xBD") != std::string::npos) continue;
+                const bool sent = l < FIRST_UNSENT_LEAD || l > LAST_UNSENT_LEAD;
+                auto [at, added] = firstCode.emplace(character, sent ? code : -1);
+                if (!added && at->second < 0 && sent) at->second = code;
+                pairs[size_t(code)] = ShiftJisPair::Character;
+            }
+        }
+        for (int code = 0; code < 65536; ++code) {
+            if (pairs[size_t(code)] != ShiftJisPair::Character) continue;
+            const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
+            if (firstCode[Cp932ToUtf8(std::string_view(bytes, 2))] != code)
+                pairs[size_t(code)] = ShiftJisPair::SecondCode;
+        }
+        return pairs;
+    }();
+    return table[size_t(lead) << 8 | trail];
+}
 
 std::string Cp932ToUtf8(std::string_view text) {
     thread_local Converter converter("UTF-8", "CP932");

@@ -23,6 +23,23 @@ constexpr bool IsShiftJisLeadByteWide(uint8_t c) { return (c >= 0x80 && c <= 0x9
 // A trail byte of a double-byte character: 0x40-0x7E, 0x80-0xFC.
 constexpr bool IsShiftJisTrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
+// How a browser reads a lead byte followed by a trail byte (the Shift_JIS
+// decoder of the web's Encoding Standard, which takes the CP932 characters):
+//
+//   NoCharacter  the pair has no character: the browser shows a replacement
+//                mark, followed by the trail byte read alone when that is
+//                ASCII (0x5C a backslash);
+//   Character    a character, which the browser's encoder gives back as the
+//                same two bytes;
+//   SecondCode   a character that has another code too (the NEC-selected IBM
+//                extensions, the row-13 copies of JIS symbols): the browser
+//                shows it but sends it back as the other code.
+//
+// The table is made from CP932 (iconv) on first use: a pair is a second code
+// when an earlier pair outside the leads 0xED-0xEF gives the same character.
+enum class ShiftJisPair : uint8_t { NoCharacter, Character, SecondCode };
+ShiftJisPair ClassifyShiftJisPair(uint8_t lead, uint8_t trail);
+
 // ---- Conversions -----------------------------------------------------------
 
 std::string Cp932ToUtf8(std::string_view text);

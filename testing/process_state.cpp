@@ -19,8 +19,9 @@ void ResetProcessState() {
     ClearUnitWindow();
 
     // Speed dial.
-    ResetExtensionUsageIndex();                    // g_extensionUsageIndex: every entry -1, every count 0
-    SetSpeedDialLookup(SpeedDialLookup::Indexed);  // duplicate index and row map dropped, rebuilt on use
+    ResetExtensionUsageIndex();                      // g_extensionUsageIndex: every entry -1, every count 0
+    SetSpeedDialLookup(SpeedDialLookup::Indexed);    // duplicate index and row map dropped, rebuilt on use
+    SetPhoneBookCopying(PhoneBookCopying::Tracked);  // the whole area noted: the next refresh copies it
     std::memset(g_usageCheckRecords, 0, sizeof g_usageCheckRecords);
     g_usageError = 0;
     g_usageErrorNumber = 0;

@@ -197,10 +197,17 @@ TEST(ConsoleProbe, PostVerb) {
         const std::string s = "m070_" + n + "n";
         return s + "1=" + number + "&" + s + "2=N" + n + "&" + s + "4=" + usage;
     };
+    // The first page script after a post tells what the post did.
+    const std::string report =
+        "\r\nvar arPosted=\"\\\\hoshu\\\\16tansyuku_1.html\";\r\n"
+        "var arStored=[\"m070_0000n\",\"m070_0049n\"];\r\nvar arRefused=[];\r\nvar arNotes=[\"" +
+        "短縮番号0000番と0049番が重複して登録されています。\\x0Aこのままファイルの保存やダウンロードも可能ですが確認してください。"_sjis +
+        "\"];\r\n";
     const std::pair<std::string, std::string> requests[] = {
         {"post\t\\\\hoshu\\\\16tansyuku_1.html\t" + row("0000", "111", "1") + "&" + row("0049", "111", "1"),
          "2\t0\t0\t1\t0\t49"},
         {"sd\t49", "\t\t\t0\t01\t0"},  // still in the working copy
+        {"page\t22_1\t", ProbeEscape("<!--\r\narVals=[];\r\n//-->" + report)},
         {"page\t22_1\t", "<!--\\x0D\\x0AarVals=[];\\x0D\\x0A//-->"},
         {"sd\t49", "111\tN0049\t\t1\t01\t0"},  // committed by the script
         {"post\t\\\\hoshu\\\\16tansyuku_2.html\t" + row("0060", "222", "0"), "1\t1\t60\t0\t0\t0"},
@@ -272,9 +279,9 @@ private:
 };
 
 // serve answers the launch URL, which opens the session once, and launch
-// one more; a form posted through the session shows its message, which
-// messages hands on once; history fills the call history for the history
-// pages; stop closes the server as the menu does.
+// one more; what a form posted through the session did goes with the next
+// page script; history fills the call history for the history pages; stop
+// closes the server as the menu does.
 TEST(ConsoleProbe, ServerVerbs) {
     std::string probe = ProbePath();
     if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
@@ -300,13 +307,20 @@ TEST(ConsoleProbe, ServerVerbs) {
     EXPECT_EQ(ReplyBody(HttpGet(session)), "history");
     const std::string posted = HttpPostForm(session, "16tansyuku_1.html", "m070_0007n1=1&m070_0007n2=A&m070_0007n4=0");
     EXPECT_EQ(ReplyBody(posted).compare(0, 4, "page"), 0);
-    EXPECT_EQ(running.Ask("messages"), ProbeEscape("短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis));
+    // No message waits on the desktop: the next page script tells the page.
     EXPECT_EQ(running.Ask("messages"), "");
 
     EXPECT_EQ(running.Ask("history\t12"), "ok");
     const std::string history = ReplyBody(HttpGet(session, "24_1.js?1"));
     EXPECT_NE(history.find("CALLER12"), std::string::npos);
     EXPECT_EQ(history.find("CALLER13"), std::string::npos);
+    EXPECT_NE(history.find("var arPosted=\"" + UrlPath(session.url) + "16tansyuku_1.html\";"), std::string::npos)
+        << history;
+    EXPECT_NE(history.find("var arRefused=[\"m070_0007n4\",\"" +
+                           "短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis + "\"];"),
+              std::string::npos)
+        << history;
+    EXPECT_EQ(ReplyBody(HttpGet(session, "24_1.js?1")).find("arPosted"), std::string::npos);
     EXPECT_EQ(running.Ask("history\t3001"), "error: COUNT is a number of at most 3000");
 
     EXPECT_EQ(running.Ask("stop\tnow"), "error: stop takes no argument");

@@ -55,6 +55,7 @@ protected:
         g_phoneBook[0] = 0x11;
         g_phoneBookWorking[0] = 0x22;
         g_phoneBookStaging[0] = 0x33;
+        NotePhoneBookWritten(0, 1);
     }
 
     FakeMemoryStatus memory_{uint64_t(1) << 32};

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "phonebook/extension_directory.h"
 #include "phonebook/speed_dial.h"
@@ -79,25 +83,140 @@ TEST_F(PhoneBookImageTest, ClearEmptiesAllCopiesAndResetsAttributes) {
 }
 
 TEST_F(PhoneBookImageTest, SyncCopiesAndCommits) {
-    g_phoneBook[0] = 0x11;
-    g_phoneBook[PHONE_BOOK_IMAGE_SIZE - 1] = 0x22;
-    g_phoneBookWorking[5] = 0x99;
-    g_phoneBookStaging[6] = 0x98;
+    for (PhoneBookCopying copying : {PhoneBookCopying::Tracked, PhoneBookCopying::Literal}) {
+        SCOPED_TRACE(copying == PhoneBookCopying::Tracked ? "tracked" : "literal");
+        ResetImageForTest();
+        SetPhoneBookCopying(copying);
+        // Raw bytes, noted as every writer outside the slot accessors notes them.
+        g_phoneBook[0] = 0x11;
+        g_phoneBook[PHONE_BOOK_IMAGE_SIZE - 1] = 0x22;
+        g_phoneBookWorking[5] = 0x99;
+        g_phoneBookStaging[6] = 0x98;
+        NotePhoneBookWritten(0, 7);
+        NotePhoneBookWritten(PHONE_BOOK_IMAGE_SIZE - 1, 1);
 
+        SyncPhoneBookCopies(0);
+        EXPECT_EQ(std::memcmp(g_phoneBookWorking, g_phoneBook, PHONE_BOOK_IMAGE_SIZE), 0);
+        EXPECT_EQ(std::memcmp(g_phoneBookStaging, g_phoneBook, PHONE_BOOK_IMAGE_SIZE), 0);
+
+        SyncPhoneBookCopies(1);  // a commit right after a refresh changes nothing
+        EXPECT_EQ(g_phoneBook[0], 0x11);
+        EXPECT_EQ(g_phoneBook[5], 0);
+
+        g_phoneBookWorking[100] = 0x33;
+        g_phoneBookStaging[101] = 0x44;
+        NotePhoneBookWritten(100, 2);
+        SyncPhoneBookCopies(5);  // any non-zero value commits the working copy only
+        EXPECT_EQ(g_phoneBook[100], 0x33);
+        EXPECT_EQ(g_phoneBook[101], 0);
+        EXPECT_EQ(g_phoneBookStaging[101], 0x44);
+        SyncPhoneBookCopies(0);  // the staging copy's byte is still noted after the commit
+        EXPECT_EQ(g_phoneBookStaging[101], 0);
+    }
+    SetPhoneBookCopying(PhoneBookCopying::Tracked);
+}
+
+// A refresh copies only what was written since the copies were last the
+// same: nothing when nothing was, a part or two for one entry.
+TEST_F(PhoneBookImageTest, ARefreshCopiesOnlyTheWrittenParts) {
     SyncPhoneBookCopies(0);
-    EXPECT_EQ(std::memcmp(g_phoneBookWorking, g_phoneBook, PHONE_BOOK_IMAGE_SIZE), 0);
-    EXPECT_EQ(std::memcmp(g_phoneBookStaging, g_phoneBook, PHONE_BOOK_IMAGE_SIZE), 0);
+    SyncPhoneBookCopies(0);
+    EXPECT_EQ(LastSyncCopiedBytes(), 0u);
+    SpeedDialRecord r;
+    std::strcpy(r.Number(), "0312");
+    std::strcpy(r.Usage(), "1");
+    ASSERT_EQ(StoreSpeedDialEntry(120, r), 1);
+    SyncPhoneBookCopies(0);
+    EXPECT_GT(LastSyncCopiedBytes(), 0u);
+    EXPECT_LE(LastSyncCopiedBytes(), 2 * 4096u);
+    SpeedDialRecord out;
+    ASSERT_EQ(LoadWorkingSpeedDialEntry(120, out), 1);
+    EXPECT_STREQ(out.Number(), "0312");
+    // Reads write nothing.
+    ASSERT_EQ(LoadSpeedDialEntry(120, out), 1);
+    ExtensionDirectoryEntry e;
+    ASSERT_EQ(LoadExtensionDirectoryEntry(0, 101, e), 1);
+    SyncPhoneBookCopies(0);
+    EXPECT_EQ(LastSyncCopiedBytes(), 0u);
+}
 
-    SyncPhoneBookCopies(1);  // a commit right after a refresh changes nothing
-    EXPECT_EQ(g_phoneBook[0], 0x11);
-    EXPECT_EQ(g_phoneBook[5], 0);
+// A session of every kind of write, run once with the whole-area copies and
+// once with the tracked ones: after every step the three copies hold the
+// same bytes in both runs.
+std::vector<size_t> CopySession(unsigned seed, PhoneBookCopying copying) {
+    ResetImageForTest();
+    SetPhoneBookCopying(copying);
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    static const char* const kNumbers[] = {"", "0312345678", "031", "03x", "*8P#"};
+    static const char* const kUsages[] = {"1", "0", "101", "102", "5", "", "250"};
+    auto row = [&]() {
+        SpeedDialRecord r;
+        std::strcpy(r.Number(), kNumbers[pick(std::size(kNumbers))]);
+        std::strcpy(r.Usage(), kUsages[pick(std::size(kUsages))]);
+        std::strcpy(r.Name(), pick(2) ? "NAME" : "");
+        return r;
+    };
+    std::vector<size_t> trace;
+    auto fingerprint = [&]() {
+        for (const uint8_t* copy : {&g_phoneBook[0], &g_phoneBookWorking[0], &g_phoneBookStaging[0]})
+            trace.push_back(std::hash<std::string_view>{}(
+                std::string_view(reinterpret_cast<const char*>(copy), PHONE_BOOK_IMAGE_SIZE)));
+    };
+    for (int step = 0; step < 40; ++step) {
+        const int slots = SpeedDialSlotCount();
+        switch (pick(9)) {
+            case 0:  // a posted block, staged
+                for (int m = pick(4) * 50, last = m + 50; m < last; ++m) {
+                    SpeedDialRecord r = row();
+                    StageSpeedDialEntry(static_cast<uint16_t>(m), r);
+                }
+                break;
+            case 1:  // direct stores, as the CSV reader makes them
+                for (int i = 0; i < 10; ++i) {
+                    SpeedDialRecord r = row();
+                    StoreSpeedDialEntry(static_cast<uint16_t>(pick(slots)), r);
+                }
+                break;
+            case 2: {  // directory rows
+                ExtensionDirectoryEntry e;
+                std::strcpy(e.Number(), "12");
+                std::strcpy(e.Name(), "D");
+                StoreExtensionDirectoryEntry(0, static_cast<uint16_t>(pick(2) ? 101 + pick(60) : 601 + pick(16)), e);
+                break;
+            }
+            case 3:  // working loads, which clear the slots of usage 0
+                for (int i = 0; i < 10; ++i) {
+                    SpeedDialRecord out;
+                    LoadWorkingSpeedDialEntry(static_cast<uint16_t>(pick(slots)), out);
+                }
+                break;
+            case 4:  // bytes written through a writable slot of any copy
+            {
+                PhoneBookCopy* copies[] = {&g_phoneBook, &g_phoneBookWorking, &g_phoneBookStaging};
+                SpeedDialSlot(*copies[pick(3)], pick(slots))[pick(79)] = static_cast<uint8_t>(pick(256));
+                DirectorySlot(*copies[pick(3)], pick(DIRECTORY_SLOT_COUNT))[pick(79)] = static_cast<uint8_t>(pick(256));
+                break;
+            }
+            case 5:
+            case 6: SyncPhoneBookCopies(pick(2)); break;
+            case 7: ClearPhoneBookImage(); break;
+            default: g_speedDialMemoryMode[0] = pick(2) ? SPEED_DIAL_MEMORY_990 : 1; break;
+        }
+        fingerprint();
+    }
+    SetPhoneBookCopying(PhoneBookCopying::Tracked);
+    return trace;
+}
 
-    g_phoneBookWorking[100] = 0x33;
-    g_phoneBookStaging[101] = 0x44;
-    SyncPhoneBookCopies(5);  // any non-zero value commits the working copy only
-    EXPECT_EQ(g_phoneBook[100], 0x33);
-    EXPECT_EQ(g_phoneBook[101], 0);
-    EXPECT_EQ(g_phoneBookStaging[101], 0x44);
+TEST_F(PhoneBookImageTest, TrackedCopiesGiveTheBytesOfTheWholeAreaCopies) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<size_t> literal = CopySession(seed, PhoneBookCopying::Literal);
+        const std::vector<size_t> tracked = CopySession(seed, PhoneBookCopying::Tracked);
+        ASSERT_EQ(literal.size(), tracked.size());
+        for (size_t i = 0; i < literal.size(); ++i) ASSERT_EQ(literal[i], tracked[i]) << "step " << i / 3;
+    }
 }
 
 TEST_F(PhoneBookImageTest, LayoutFollowsTheMemorySetting) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,35 @@ TEST(PlatformSjisTest, ByteClassesAtTheirEdges) {
         EXPECT_EQ(IsShiftJisLeadByteWide(uint8_t(c.byte)), c.wideLead) << std::hex << c.byte;
         EXPECT_EQ(IsShiftJisTrailByte(uint8_t(c.byte)), c.trail) << std::hex << c.byte;
     }
+}
+
+TEST(PlatformSjisTest, PairsAsTheBrowserReadsThem) {
+    using P = ShiftJisPair;
+    const struct {
+        int code;
+        ShiftJisPair pair;
+    } cases[] = {
+        {0x835C, P::Character},                             // ソ, whose trail byte is a backslash
+        {0x8140, P::Character},                             // the full-width space
+        {0x8541, P::NoCharacter},                           // row 9 is empty
+        {0xF040, P::Character},                             // the first user-defined character
+        {0xF9FC, P::Character},                             // the last one
+        {0xED40, P::SecondCode},                            // NEC-selected IBM extension, sent as 0xFA5C
+        {0xFA5C, P::Character},   {0x8790, P::SecondCode},  // the row-13 copy of 0x81E0
+        {0x81E0, P::Character},   {0x8754, P::Character},   // roman numeral one, also at 0xFA4A
+        {0xFA4A, P::SecondCode},  {0xEEEF, P::SecondCode},  // small roman numeral one, sent as 0xFA40
+        {0xFA40, P::Character},   {0xFC4B, P::Character},  {0xFC4C, P::NoCharacter},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyShiftJisPair(uint8_t(c.code >> 8), uint8_t(c.code)), c.pair) << std::hex << c.code;
+    // With the trail byte 0x5C the browser finds no character after exactly
+    // these lead bytes, and reads the trail byte as a backslash.
+    std::vector<int> none;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (IsShiftJisLeadByte(uint8_t(lead)) && ClassifyShiftJisPair(uint8_t(lead), 0x5C) == P::NoCharacter)
+            none.push_back(lead);
+    }
+    EXPECT_EQ(none, (std::vector<int>{0x82, 0x85, 0x86, 0x88, 0xEB, 0xEC, 0xEF, 0xFC}));
 }
 
 TEST(PlatformArpTest, DeleteRequestNamesTheHostsIpv4Address) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/command_descriptors.h"
 #include "tests/support/image_fixture.h"
 #include "web/field_map_search.h"
 #include "web/page_field_map.h"
@@ -176,6 +177,34 @@ TEST(PageFieldMap, PageScriptHoldsEveryTemplateOfTheTable) {
     EXPECT_EQ(map["24"].array[1]["shown"].number, 0);  // m001n%d
     EXPECT_EQ(map["24"].array[0]["shown"].number, 1);  // the call history
     EXPECT_EQ(map["23"].array[0]["shown"].number, 1);  // the extension directory
+
+    // Every command of the map with the layout of its descriptor.
+    const std::string fieldsOpener = "var pbxCommandFields = ";
+    const size_t fieldsAt = text.find(fieldsOpener);
+    ASSERT_NE(fieldsAt, std::string::npos);
+    const Json commands = JsonReader(text.substr(fieldsAt + fieldsOpener.size())).Value();
+    std::set<std::string> named;
+    for (const FieldMapPage& page : GetPageFieldMap().pages)
+        for (const FieldList& list : page.lists)
+            for (const FieldTemplate& t : list.templates) {
+                const size_t digits = t.format.size() > 1 && t.format[1] == '9' ? 4 : 3;
+                if (t.format[0] == 'h') named.insert(t.format.substr(1, digits));
+            }
+    ASSERT_EQ(commands.object.size(), named.size());
+    for (const std::string& number : named) {
+        SCOPED_TRACE(number);
+        const CommandDescriptor& d = CommandDescriptorTable[LookupCommandDescriptorText(number.c_str())];
+        const Json& c = commands[number];
+        EXPECT_EQ(c["address"].number, d.AddressFieldCount());
+        EXPECT_EQ(c["hex"].number, d.kind == KIND_HEX_DATA ? 1 : 0);
+        ASSERT_EQ(c["data"].array.size(), d.DataFieldCount());
+        for (unsigned i = 0; i < d.DataFieldCount(); ++i) {
+            const unsigned k = d.AddressFieldCount() + i + 1;
+            EXPECT_EQ(c["data"].array[i].array[0].number, d.FieldMinimum(k));
+            EXPECT_EQ(c["data"].array[i].array[1].number, d.FieldMaximum(k));
+        }
+    }
+    EXPECT_EQ(commands["001"]["data"].array[0].array[1].number, 3);  // h001_1=1023 would store 102
 #endif
 }
 

@@ -475,7 +475,9 @@ TEST_F(HttpServerTest, HeadAndBodyLimits) {
 
 // A post with a usage error and duplicates: the usage message only, once,
 // shown with the lock free; the page and the redirect inside the length.
-TEST_F(HttpServerTest, PostedFormShowsOneMessageAndRedirects) {
+// What a posted form did goes to the page with the next data script, which
+// the reply's page loads: no message waits on the desktop.
+TEST_F(HttpServerTest, PostedFormIsReportedToTheNextScriptAndRedirects) {
     auto row = [](const std::string& n, const std::string& number, const std::string& usage) {
         const std::string s = "m070_" + n + "n";
         return s + "1=" + number + "&" + s + "2=N" + n + "&" + s + "4=" + usage;
@@ -488,22 +490,21 @@ TEST_F(HttpServerTest, PostedFormShowsOneMessageAndRedirects) {
                                  WithToken(target) + "\";\r\n--></script>\r\n</HEAD>\r\n</HTML>\r\n";
     EXPECT_EQ(reply.body, kSpeedDialPage + redirect);
     EXPECT_EQ(reply.Header("Content-Length"), std::to_string(reply.body.size()));
-
-    const auto calls = m_boxes.Calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, "短縮番号 0060 の用途が「0」または範囲外に設定されています。"_sjis);
-    EXPECT_EQ(calls[0].caption, "エラー"_sjis);
-    EXPECT_EQ(calls[0].icon, MB_ICONWARNING);
-    EXPECT_EQ(m_boxes.LockFree(), std::vector<bool>{true});
+    EXPECT_EQ(m_boxes.CallCount(), 0u);
     EXPECT_EQ(g_phoneBookLoaded, 1);
 
-    // Duplicates alone give the duplicate message.
-    m_boxes.Clear();
-    Post("/{T}/hoshu/16tansyuku_1.html", row("0100", "333", "1") + "&" + row("0149", "333", "1"));
-    ASSERT_EQ(m_boxes.CallCount(), 1u);
-    EXPECT_EQ(
-        m_boxes.Calls()[0].text,
-        "短縮番号0100番と0149番が重複して登録されています。\nこのままファイルの保存やダウンロードも可能ですが確認してください。"_sjis);
+    const std::string script = Get("/{T}/hoshu/16_1.js?2").body;
+    const std::string report =
+        "\r\nvar arPosted=\"" + WithToken(target) +
+        "\";\r\nvar arStored=[\"m070_0000n\",\"m070_0049n\"];\r\nvar arRefused=[\"m070_0060n4\",\"" +
+        "短縮番号 0060 の用途が「0」または範囲外に設定されています。"_sjis + "\"];\r\nvar arNotes=[\"" +
+        "短縮番号0000番と0049番が重複して登録されています。\\x0Aこのままファイルの保存やダウンロードも可能ですが確認してください。"_sjis +
+        "\"];\r\n";
+    ASSERT_GE(script.size(), report.size());
+    EXPECT_EQ(script.substr(script.size() - report.size()), report);
+    // One script takes it.
+    EXPECT_EQ(Get("/{T}/hoshu/16_1.js?2").body.find("arPosted"), std::string::npos);
+    EXPECT_EQ(m_boxes.CallCount(), 0u);
 }
 
 // A name posted to the extension page survives the two data scripts that

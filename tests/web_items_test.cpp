@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/executor.h"
+#include "engine/system_image.h"
+#include "engine/terminal_line.h"
+#include "tests/support/image_fixture.h"
 #include "web/web_items.h"
 
 namespace {
@@ -101,13 +106,38 @@ TEST_F(WebItemRegion, ResolvesAddressAndBitPosition) {
     EXPECT_EQ(ResolveWebItem(44, nullptr, 2, c), 0);
 }
 
-// No console setting is known to lie at the items' bytes: in the image every
-// item answers an empty text.
-TEST(WebItems, ItemsNotPlacedInTheImageAnswerEmpty) {
-    const uint16_t values[] = {3};
+// In the image, items 27 and 28 read the byte of the group records whose
+// bits command 099 shows (bit 6, then bits 1-0), and item 34 byte 175 of the
+// dial records; every other item answers an empty text.
+class PlacedWebItems : public ImageTest {};
+
+TEST_F(PlacedWebItems, ReadTheirBytesOfTheImage) {
+    for (int group = 1; group <= 8; ++group) {
+        GroupRecordTable24[24 * group + 16] = static_cast<uint8_t>(group % 2 ? 0x41 : 0x02);
+        DialRecordTable180[180 * group + 175] = static_cast<uint8_t>(group);
+    }
     char out[8];
-    for (int item = 0; item < WEB_ITEM_COUNT; ++item)
-        EXPECT_EQ(GetWebItemText(item, values, 1, out, sizeof out), 0u) << item;
+    for (uint16_t n = 0; n <= 7; ++n) {
+        SCOPED_TRACE(n);
+        char show[16];
+        std::snprintf(show, sizeof show, "*099%02d#", n + 1);
+        const char* reply = ExecuteCommandText(PAGE_READ_TERMINAL, show);
+        ASSERT_NE(reply, nullptr);
+        // "099=GG-B,LLc": bit 6 and bits 1-0 of the group's byte 16.
+        const std::string shown(reply);
+        const size_t dash = shown.find('-');
+        ASSERT_NE(dash, std::string::npos) << shown;
+        EXPECT_EQ(std::string(out, GetWebItemText(27, &n, 1, out, sizeof out)), shown.substr(dash + 1, 1));
+        EXPECT_EQ(std::string(out, GetWebItemText(28, &n, 1, out, sizeof out)), shown.substr(dash + 3, 1));
+        EXPECT_EQ(std::string(out, GetWebItemText(34, &n, 1, out, sizeof out)), std::to_string(n + 1));
+    }
+    const uint16_t eight = 8;  // outside the index range 0-7
+    EXPECT_EQ(GetWebItemText(27, &eight, 1, out, sizeof out), 0u);
+    const uint16_t three = 3;
+    for (int item = 0; item < WEB_ITEM_COUNT; ++item) {
+        if (item == 27 || item == 28 || item == 34) continue;
+        EXPECT_EQ(GetWebItemText(item, &three, 1, out, sizeof out), 0u) << item;
+    }
 }
 
 }  // namespace

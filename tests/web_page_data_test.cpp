@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ Script Build(const char* key, const char* query = nullptr, size_t limit = LIMIT)
 }
 
 // The elements of arVals as they stand between the quotes (escapes kept).
+// The script ends behind them, or behind the array arKeep after them.
 std::vector<std::string> ArVals(const std::string& script) {
     std::vector<std::string> values;
     size_t i = script.find("arVals=[");
@@ -48,8 +50,24 @@ std::vector<std::string> ArVals(const std::string& script) {
         ++i;
         if (i < script.size() && script[i] == ',') ++i;
     }
-    EXPECT_EQ(script.compare(i, std::string::npos, "];\r\n//-->"), 0) << script.substr(i, 20);
+    const std::string rest = script.substr(i);
+    const bool closed = rest == "];\r\n//-->" || (rest.rfind("];\r\nvar arKeep=[", 0) == 0 && rest.size() > 26 &&
+                                                  rest.compare(rest.size() - 9, 9, "];\r\n//-->") == 0);
+    EXPECT_TRUE(closed) << rest.substr(0, 40);
     return values;
+}
+
+// The indexes of arKeep, none when the script has no such array.
+std::vector<int> ArKeep(const std::string& script) {
+    std::vector<int> keep;
+    const size_t at = script.find("var arKeep=[");
+    if (at == std::string::npos) return keep;
+    for (size_t i = at + 12; i < script.size() && script[i] != ']';) {
+        keep.push_back(std::atoi(script.c_str() + i));
+        while (i < script.size() && script[i] != ',' && script[i] != ']') ++i;
+        if (script[i] == ',') ++i;
+    }
+    return keep;
 }
 
 SpeedDialRecord Record(const char* number, const char* name, const char* reading) {
@@ -215,13 +233,49 @@ TEST_F(PageData, ValuesAreEscapedAsJavaScriptStrings) {
     ASSERT_GE(items.size(), 8u);
     EXPECT_EQ(items[items.size() - 8], "A\\\"B\\x3C\\\\\\x01");
 
-    std::string out;
-    AppendJsStringText(out, "\x83\x22\x81", 3);  // lead bytes without a valid trail byte
-    EXPECT_EQ(out, "\\x83\\\"\\x81");
-    out.clear();
-    // 0x80 and 0xFD are single bytes to the browser: the backslash after them is escaped.
-    AppendJsStringText(out, "\x80\x5C\xFD\x5C\xB1\x81\x40", 7);
-    EXPECT_EQ(out, "\\x80\\\\\\xFD\\\\\xB1\x81\x40");
+    // Bytes without a character read as the browser reads them: the
+    // replacement mark, an ASCII trail byte after it on its own.
+    const struct {
+        std::string bytes;
+        std::string text;
+        bool faithful;
+    } cases[] = {
+        {"\x83\x22\x81", "\\uFFFD\\\"\\uFFFD", false},   // lead bytes without a valid trail byte
+        {"A\x85\x5C", "A\\uFFFD\\\\", false},            // a pair without a character, trail 0x5C
+        {"\x85\x41\x85\xA0", "\\uFFFDA\\uFFFD", false},  // an ASCII trail byte stays, a high one goes
+        {"\x80\x5C", "\\x80\\\\", true},                 // 0x80 is a single byte, sent back as it is
+        {"\xFD\x5C\xA0", "\\uFFFD\\\\\\uFFFD", false},
+        {"\xB1\x81\x40\x83\x5C", "\xB1\x81\x40\x83\x5C", true},
+        {"\xED\x40", "\xED\x40", false},  // shown, but sent back as 0xFA5C
+        {"a\"<\\\x01", "a\\\"\\x3C\\\\\\x01", true},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(AppendJsStringText(out, c.bytes.data(), c.bytes.size()), c.faithful) << c.text;
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+// A name without a character (from a form, a CSV file or the main unit)
+// leaves every other value of the block in place and is listed in arKeep,
+// with the name of a second code.
+TEST_F(PageData, NamesWithoutACharacterKeepTheScriptWhole) {
+    g_duplicateCheck = 0;
+    StoreCurrent(5, "1", "A\x85\x5C", "R");
+    StoreCurrent(6, "2", "\xED\x40", "R");
+    StoreCurrent(7, "3", "B\x82\x5C", "\xEB\x40");  // a reading may hold such a pair too
+    StoreCurrent(8, "4", "OK", "R");
+    const Script s = Build("16_1");
+    const std::vector<std::string> v = ArVals(s.text);
+    ASSERT_EQ(v.size(), 300u);
+    EXPECT_EQ(v[5 * 6 + 1], "A\\uFFFD\\\\");
+    EXPECT_EQ(v[6 * 6 + 1], "\xED\x40");
+    EXPECT_EQ(v[7 * 6 + 2], "\\uFFFD@");
+    EXPECT_EQ(v[8 * 6 + 1], "OK");
+    EXPECT_EQ(v[8 * 6], "4");
+    EXPECT_EQ(ArKeep(s.text), (std::vector<int>{5 * 6 + 1, 6 * 6 + 1, 7 * 6 + 1, 7 * 6 + 2}));
+    // Without such a value the script has no arKeep.
+    EXPECT_EQ(Build("16_1", "2").text.find("arKeep"), std::string::npos);
 }
 
 TEST_F(PageData, CallHistoryRecordWithAndWithoutDate) {

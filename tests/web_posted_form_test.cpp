@@ -14,6 +14,7 @@
 #include "tests/support/sjis_literal.h"
 #include "web/form_requests.h"
 #include "web/page_data.h"
+#include "web/texts.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ public:
     }
     uint8_t StoreSpeedDial(uint16_t n, SpeedDialRecord& r) override { return Row("store", n, r); }
     uint8_t StageSpeedDial(uint16_t n, SpeedDialRecord& r) override { return Row("stage", n, r); }
+    uint8_t ReadStoredSpeedDial(uint16_t, SpeedDialRecord& out) override {
+        out.Clear();
+        return 1;
+    }
     // Every position holds the number 4321, the name OLD and the reading OLDR.
     uint8_t LoadDirectory(uint16_t, ExtensionDirectoryEntry& out) override {
         out.Clear();
@@ -362,6 +367,79 @@ TEST_F(PostedFormEngineTest, TheNumberOfADirectoryRowStaysInThe990Layout) {
     const int slot = PositionToDirectorySlot(201);
     EXPECT_EQ(std::memcmp(DirectorySlot(g_phoneBookWorking, slot), DirectorySlot(g_phoneBook, slot), 79), 0);
     EXPECT_EQ(std::memcmp(DirectorySlot(g_phoneBookStaging, slot), DirectorySlot(g_phoneBook, slot), 79), 0);
+}
+
+// The report of a form: "NAME" for what was stored, "NAME: REASON" for
+// what was refused, "note: TEXT" for the notes, in that order.
+std::vector<std::string> Reported(const std::string& body) {
+    FormReport report;
+    int posted = 0;
+    ApplyFormRequest("\\hoshu\\settings.html", body.c_str(), posted, &report, "/x");
+    EXPECT_EQ(report.target, "/x");
+    std::vector<std::string> lines = report.stored;
+    for (const FormReport::Refusal& r : report.refused) lines.push_back(r.name + ": " + r.reason);
+    for (const std::string& note : report.notes) lines.push_back("note: " + note);
+    return lines;
+}
+
+std::string Row(int n, const std::string& number, const std::string& reading, const std::string& usage,
+                const std::string& group) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "m070_%04dn", n);
+    const std::string s = stem;
+    return s + "1=" + number + "&" + s + "2=N&" + s + "3=" + reading + "&" + s + "4=" + usage + "&" + s + "5=" + group +
+           "&" + s + "6=0";
+}
+
+// What each posted field did reaches the page: the commands that the console
+// refused or that their values cannot make, and each field of a row that the
+// stores kept or changed.
+TEST_F(PostedFormEngineTest, TheReportNamesWhatWasRefusedAndWhy) {
+    for (int n = 0; n < 30; ++n) {
+        SpeedDialRecord r;
+        std::snprintf(r.Number(), SD_NUMBER_SIZE, "0399%04d", n);
+        std::strcpy(r.Usage(), "102");
+        ASSERT_EQ(StoreSpeedDialEntry(static_cast<uint16_t>(1000 + n), r), 1);
+    }
+    SyncPhoneBookCopies(0);
+    const std::string usageError = "短縮番号 0003 の用途が「0」または範囲外に設定されています。"_sjis;
+    char full[256];
+    std::snprintf(full, sizeof full, FORM_USAGE_FULL_FORMAT, "102");
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a setting stored", "h031=0", {"h031"}},
+        {"a value that the console refuses", "h002=2", {std::string("h002: ") + FORM_REFUSED_BY_UNIT}},
+        {"star and hash are no digits",
+         "h001_1=1%2A2&h001_2=10%23",
+         {std::string("h001_1: ") + FORM_NOT_DIGITS, std::string("h001_2: ") + FORM_NOT_DIGITS}},
+        {"fewer digits than the field takes", "h001_1=12", {std::string("h001_1: ") + FORM_TOO_FEW_DIGITS}},
+        {"an empty value", "h001_1=", {std::string("h001_1: ") + FORM_VALUE_EMPTY}},
+        {"the data fields of one command", "h009_101sn1=00&h009_101sn2=9&h009_102sn1=00", {"h009_101sn", "h009_102sn"}},
+        {"a command missing a data field", "h323_01sn1=000", {std::string("h323_01sn: ") + FORM_DATA_MISSING}},
+        {"a key whose code is too short",
+         "i92_101_01n2=B&i92_101_01n3=01",
+         {std::string("i92_101_01n: ") + FORM_KEY_CODE_SHORT}},
+        {"rows stored as posted, and their duplicates",
+         Row(0, "111", "A", "1", "02") + "&" + Row(49, "111", "B", "1", "02"),
+         {"m070_0000n", "m070_0049n",
+          "note: " + "短縮番号0000番と0049番が重複して登録されています。\n"_sjis +
+              "このままファイルの保存やダウンロードも可能ですが確認してください。"_sjis}},
+        {"a usage error: the row is not stored", Row(3, "222", "C", "0", "02"), {"m070_0003n4: " + usageError}},
+        {"a full-width reading, a bad number, the group of an extension",
+         Row(4, "03x", "%83A", "101", "05"),
+         {"m070_0004n", std::string("m070_0004n1: ") + FORM_NUMBER_KEPT,
+          std::string("m070_0004n3: ") + FORM_READING_KEPT, std::string("m070_0004n5: ") + FORM_GROUP_SET_BY_USAGE}},
+        {"the 31st entry of an extension",
+         Row(5, "333", "E", "102", "01"),
+         {"m070_0005n", "m070_0005n4: " + std::string(full)}},
+        {"a directory row with a full-width reading",
+         "m072_101n1=101&m072_101n2=A&m072_101n3=%83A",
+         {"m072_101n", std::string("m072_101n3: ") + FORM_READING_KEPT}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Reported(c.body), c.lines) << c.what;
 }
 
 std::string Show(const char* command) {

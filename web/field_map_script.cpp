@@ -1,5 +1,9 @@
 #include "web/field_map_script.h"
 
+#include <set>
+#include <string>
+
+#include "engine/command_descriptors.h"
 #include "web/page_field_map.h"
 
 namespace {
@@ -13,6 +17,40 @@ void WriteTemplate(std::ostream& out, const FieldTemplate& t) {
     out << "], \"ranges\": [";
     for (size_t i = 0; i < t.ranges.size(); ++i) out << (i ? ", " : "") << t.ranges[i].lo << ", " << t.ranges[i].hi;
     out << "]}";
+}
+
+// The command number of an "h" format ("h" and three digits, or four
+// beginning with "9"), or an empty text.
+std::string CommandOfFormat(const std::string& format) {
+    const size_t digits = format.size() > 1 && format[1] == '9' ? 4 : 3;
+    if (format.size() < 1 + digits || format[0] != 'h') return {};
+    for (size_t i = 1; i <= digits; ++i)
+        if (format[i] < '0' || format[i] > '9') return {};
+    return format.substr(1, digits);
+}
+
+void WriteCommandFields(std::ostream& out, const PageFieldMap& map) {
+    std::set<std::string> commands;
+    for (const FieldMapPage& page : map.pages)
+        for (const FieldList& list : page.lists)
+            for (const FieldTemplate& t : list.templates)
+                if (const std::string c = CommandOfFormat(t.format); !c.empty()) commands.insert(c);
+    out << "// pbxCommandFields[number] = {address, hex, data}: the command's address\n"
+           "// fields, 1 when its data digits may be A-F, and per data field the\n"
+           "// fewest and the most digits it takes.\n"
+           "var pbxCommandFields = {\n";
+    size_t written = 0;
+    for (const std::string& c : commands) {
+        const CommandDescriptor& d = CommandDescriptorTable[LookupCommandDescriptorText(c.c_str())];
+        out << "\"" << c << "\": {\"address\": " << int(d.AddressFieldCount())
+            << ", \"hex\": " << (d.kind == KIND_HEX_DATA ? 1 : 0) << ", \"data\": [";
+        for (unsigned i = 0; i < d.DataFieldCount(); ++i) {
+            const unsigned k = d.AddressFieldCount() + i + 1u;
+            out << (i ? ", " : "") << "[" << int(d.FieldMinimum(k)) << ", " << int(d.FieldMaximum(k)) << "]";
+        }
+        out << "]}" << (++written < commands.size() ? "," : "") << "\n";
+    }
+    out << "};\n";
 }
 
 }  // namespace
@@ -40,4 +78,5 @@ void WriteFieldMapScript(std::ostream& out) {
         out << "]" << (page < PAGE_COUNT ? "," : "") << "\n";
     }
     out << "};\n";
+    WriteCommandFields(out, map);
 }

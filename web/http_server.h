@@ -33,6 +33,7 @@
 
 #include "link/sockets.h"
 #include "platform/window_registry.h"
+#include "web/posted_form.h"
 
 // Posted to the owner window for every connection accepted from 127.0.0.1;
 // wParam 0, lParam 0.
@@ -95,6 +96,9 @@ public:
     // 1 after a form posted to a phone-book page, until the next page data
     // script commits it. Touched only under ImageLock.
     int phoneBookPosted = 0;
+    // What the last applied form did, until the next page data script takes
+    // it to the page. Touched only under ImageLock.
+    FormReport formReport;
 
     // The session cookie's name. It carries the port: a browser keeps
     // cookies apart by host and path, not by port.

@@ -17,7 +17,6 @@
 
 #include "link/text_codecs.h"
 #include "phonebook/phone_book_image.h"
-#include "phonebook/speed_dial.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "web/form_requests.h"
@@ -78,19 +77,6 @@ std::string RealPath(const std::string& name) {
     std::string result = real;
     std::free(real);
     return result;
-}
-
-// The message of the form checks after a posted form, empty when there is
-// none: a usage error first, else the first duplicate pair.
-std::string FormCheckText() {
-    char text[512] = {};
-    if (g_usageError == 1) {
-        std::snprintf(text, sizeof text, HTTP_USAGE_ERROR_FORMAT, static_cast<int>(g_usageErrorNumber));
-    } else if (g_duplicateCount > 0) {
-        std::snprintf(text, sizeof text, HTTP_DUPLICATE_FORMAT, static_cast<int>(g_duplicatePairs[0].lower),
-                      static_cast<int>(g_duplicatePairs[0].higher));
-    }
-    return text;
 }
 
 const HttpServerConfig& DefaultConfig() {
@@ -219,11 +205,9 @@ bool CEasyHttpWorker::InitInstance() {
         SendResponseHeader(404, "", 0);
         return false;
     }
-    if (!m_contentLengthText.empty() && m_contentTypeText == HTTP_FORM_CONTENT_TYPE) {
-        std::string message;
-        if (!ApplyForm(message)) return false;
-        if (!message.empty()) ShowMessageDialog(message);
-    }
+    // What the form did reaches the page with its next data script: nothing
+    // waits for the user before the reply.
+    if (!m_contentLengthText.empty() && m_contentTypeText == HTTP_FORM_CONTENT_TYPE && !ApplyForm()) return false;
     SendResponse();
     return false;
 }
@@ -391,12 +375,11 @@ bool CEasyHttpWorker::NamesThisServer() const {
     return !m_hasFetchSite || m_fetchSite == "same-origin" || m_fetchSite == "none";
 }
 
-bool CEasyHttpWorker::ApplyForm(std::string& message) {
+bool CEasyHttpWorker::ApplyForm() {
     std::lock_guard lock(ImageLock);
     if (!m_server->running.load()) return false;
     m_body[static_cast<size_t>(m_contentLength)] = '\0';
-    ApplyFormRequest(m_path, m_body.data(), m_server->phoneBookPosted);
-    message = FormCheckText();
+    ApplyFormRequest(m_path, m_body.data(), m_server->phoneBookPosted, &m_server->formReport, m_requestTarget);
     m_formPosted = 1;
     g_phoneBookLoaded = 1;
     return true;
@@ -455,7 +438,9 @@ bool CEasyHttpWorker::WriteJsDataFile(const std::string& path, std::string& scri
     std::vector<char> out(HTTP_PAGE_DATA_LIMIT, '\0');
     BuildPageValues(PageKeyOf(path).c_str(), out.data(), out.size(), m_query.empty() ? nullptr : m_query.c_str());
     script.assign(out.data(), strnlen(out.data(), out.size()));
-    return !script.empty();
+    if (script.empty()) return false;
+    if (m_server) script += TakeFormReportScript(m_server->formReport);
+    return true;
 }
 
 std::string CEasyHttpWorker::FileNameOf(const std::string& path) const {

@@ -146,8 +146,9 @@ public:
     // result of the send.
     int SendResponseHeader(int status, const char* contentType, long long contentLength, const std::string& extra = {});
     // The page data script of the path: the editing copies committed or
-    // refreshed first, then the script built in memory. False when it is
-    // empty. The caller holds ImageLock.
+    // refreshed first, then the script built in memory, followed by the
+    // report of the form posted last when no script took it yet. False when
+    // it is empty. The caller holds ImageLock.
     bool WriteJsDataFile(const std::string& path, std::string& script);
 
     const std::string& Path() const { return m_path; }
@@ -169,9 +170,9 @@ private:
     // The 303 of a launch code: the session cookie and the same target under
     // the token.
     void SendLaunchRedirect();
-    // Applies the posted form under ImageLock; false when the server stopped.
-    // `message` gets the form check's text, empty when there is none.
-    bool ApplyForm(std::string& message);
+    // Applies the posted form under ImageLock, its report kept for the next
+    // page data script; false when the server stopped.
+    bool ApplyForm();
     // The file name of the path in the page folder, "/" as separator, the
     // index page appended to a folder path.
     std::string FileNameOf(const std::string& path) const;

@@ -14,6 +14,7 @@
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "platform/sjis.h"
 #include "web/texts.h"
 #include "web/web_items.h"
 
@@ -22,8 +23,12 @@ namespace {
 PageShowFunction g_show = ExecuteCommandText;
 
 constexpr char OPENER[] = "<!--\r\n";
+constexpr char REPLACEMENT_ESCAPE[] = "\\uFFFD";
 constexpr char VALUES_OPENER[] = "arVals=[ \"";
 constexpr char SEPARATOR[] = "\",\"";
+constexpr char VALUES_CLOSING[] = "];\r\n";
+constexpr char KEEP_OPENER[] = "var arKeep=[";
+constexpr char SCRIPT_CLOSING[] = "//-->";
 constexpr char CLOSING[] = "];\r\n//-->";
 constexpr size_t VALUES_OPENER_LENGTH = sizeof VALUES_OPENER - 1;  // 10
 constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;          // written over two characters
@@ -43,9 +48,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The text of a NUL-terminated field of at most `size` bytes.
 std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
+bool IsHalfWidthKatakana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
+
 void AppendValue(PageRowCache& cache, const std::string& value) {
     std::string& out = *cache.output;
-    AppendJsStringText(out, value.data(), value.size());
+    if (!AppendJsStringText(out, value.data(), value.size())) cache.keep.push_back(cache.values);
+    ++cache.values;
     out += SEPARATOR;
     if (out.size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
 }
@@ -222,36 +230,48 @@ PageShowFunction SetPageShowFunction(PageShowFunction show) {
     return before;
 }
 
-void AppendJsStringText(std::string& out, const char* text, size_t n) {
+bool AppendJsStringText(std::string& out, const char* text, size_t n) {
     static const char kHex[] = "0123456789ABCDEF";
-    // Lead and trail bytes as the browser's Shift_JIS decoder takes them; a
-    // byte 0x80, 0xFD or 0xFE, which the phone-book stores also keep before a
-    // trail byte, is a single byte to the browser and is escaped, so that a
-    // trail byte 0x5C after it cannot start an escape.
-    auto isLead = [](uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
-    auto isTrail = [](uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); };
     const auto* p = reinterpret_cast<const uint8_t*>(text);
+    bool faithful = true;
     for (size_t i = 0; i < n;) {
         const uint8_t c = p[i];
-        if (isLead(c) && i + 1 < n && isTrail(p[i + 1])) {
-            out += static_cast<char>(c);
-            out += static_cast<char>(p[i + 1]);
-            i += 2;
+        if (IsShiftJisLeadByte(c) && i + 1 < n && IsShiftJisTrailByte(p[i + 1])) {
+            const ShiftJisPair pair = ClassifyShiftJisPair(c, p[i + 1]);
+            if (pair != ShiftJisPair::NoCharacter) {
+                out += static_cast<char>(c);
+                out += static_cast<char>(p[i + 1]);
+                faithful = faithful && pair == ShiftJisPair::Character;
+                i += 2;
+                continue;
+            }
+            // No character: the browser's mark, and an ASCII trail byte is
+            // read alone as the browser reads it, so that a backslash
+            // cannot escape the closing quote.
+            out += REPLACEMENT_ESCAPE;
+            faithful = false;
+            i += p[i + 1] < 0x80 ? 1 : 2;
             continue;
         }
-        const bool singleHighByte = c >= 0xA1 && c <= 0xDF;  // half-width katakana
         if (c == '\\' || c == '"') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c == '<' || c < 0x20 || c == 0x7F || (c >= 0x80 && !singleHighByte)) {
+        } else if (c == '<' || c < 0x20 || c == 0x7F || c == 0x80) {
+            // 0x80 is U+0080 to the browser too, and goes back as 0x80.
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 15];
+        } else if (c > 0x80 && !IsHalfWidthKatakana(c)) {
+            // A lead byte without its trail byte, 0xA0, 0xFD-0xFF: no
+            // character to the browser.
+            out += REPLACEMENT_ESCAPE;
+            faithful = false;
         } else {
             out += static_cast<char>(c);
         }
         ++i;
     }
+    return faithful;
 }
 
 std::string FormatFieldName(const std::string& format, const FieldParams* params) {
@@ -542,7 +562,13 @@ int BuildPageValues(const char* key, char* out, size_t limit, const char* query)
     }
     if (cache.overflow) return fail();
     script.resize(script.size() - 2);
-    script += CLOSING;
+    script += VALUES_CLOSING;
+    if (!cache.keep.empty()) {
+        script += KEEP_OPENER;
+        for (size_t k = 0; k < cache.keep.size(); ++k) script += (k ? "," : "") + std::to_string(cache.keep[k]);
+        script += "];\r\n";
+    }
+    script += SCRIPT_CLOSING;
     if (script.size() + 1 > limit) return fail();
     std::memcpy(out, script.c_str(), script.size() + 1);
     return answer;

@@ -10,6 +10,12 @@
 // names. A paged list first gets the arrays arFormat, arSeq and arParam that
 // tell the page how its field names are made.
 //
+// The script parses whatever bytes a value holds (AppendJsStringText). A value
+// that the browser cannot show as its bytes, or would send back as other
+// bytes, is listed by its index in a last array, arKeep, written only when it
+// is not empty: the page does not post such a value unless the user types it
+// anew.
+//
 // Show replies and records are read once per row and kept in a PageRowCache
 // for the names they feed.
 #pragma once
@@ -45,6 +51,8 @@ struct PageRowCache {
     std::string* output = nullptr;  // the script being written
     size_t limit = 0;               // bytes the whole script may take
     bool overflow = false;          // the script no longer fits: nothing more is read
+    int values = 0;                 // values written so far
+    std::vector<int> keep;          // the values that the browser cannot send back unchanged
 
     void Clear();
 };
@@ -100,12 +108,16 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache);
 // are 0, and without parameters the format is the name.
 std::string FormatFieldName(const std::string& format, const FieldParams* params);
 
-// Appends `n` bytes of Shift_JIS text as the inside of a JavaScript string:
-// backslash, double quote, "<" and control bytes escaped, and so is every byte
-// above 0x7F that is neither half-width katakana nor part of a double-byte
-// character (a lead byte 0x81-0x9F or 0xE0-0xFC before a valid trail byte);
-// a double-byte character is kept whole, its trail byte 0x5C included.
-void AppendJsStringText(std::string& out, const char* text, size_t n);
+// Appends `n` bytes of Shift_JIS text as the inside of a JavaScript string,
+// so that it reads as the browser reads the bytes of the page: backslash,
+// double quote, "<", 0x80 and control bytes escaped; a double-byte character
+// and half-width katakana kept as they are (a trail byte 0x5C included); a
+// pair that has no character, a lead byte without its trail byte and the
+// bytes 0xA0 and 0xFD-0xFF written as the replacement mark U+FFFD, an ASCII
+// trail byte after such a lead byte then read on its own. True when the
+// browser would send the text back as the same bytes (no replacement mark,
+// no second code of a character: ClassifyShiftJisPair).
+bool AppendJsStringText(std::string& out, const char* text, size_t n);
 
 // Test seam: how the page data runs a command text on a terminal
 // (ExecuteCommandText by default). Answers the function installed before;

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <bitset>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/command_descriptors.h"
+#include "engine/console.h"
 #include "engine/executor.h"
 #include "engine/terminal_line.h"
 #include "link/text_codecs.h"
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
+#include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "web/page_field_map.h"
+#include "web/texts.h"
 
 namespace {
 
@@ -26,6 +31,9 @@ public:
     }
     uint8_t StoreSpeedDial(uint16_t n, SpeedDialRecord& record) override { return StoreSpeedDialEntry(n, record); }
     uint8_t StageSpeedDial(uint16_t n, SpeedDialRecord& record) override { return StageSpeedDialEntry(n, record); }
+    uint8_t ReadStoredSpeedDial(uint16_t n, SpeedDialRecord& out) override {
+        return g_duplicateCheck == 1 ? PeekWorkingSpeedDialEntry(n, out) : LoadSpeedDialEntry(n, out);
+    }
     uint8_t LoadDirectory(uint16_t position, ExtensionDirectoryEntry& out) override {
         return LoadExtensionDirectoryEntry(0, position, out);
     }
@@ -37,6 +45,40 @@ public:
 
 RealFormBridgeTargets g_realTargets;
 IFormBridgeTargets* g_targets = &g_realTargets;
+
+// ---- The report -------------------------------------------------------------
+
+// The report of the form being applied, or null when none was asked for.
+FormReport* g_report = nullptr;
+
+// A speed-dial row as it was posted, read back once the whole form is
+// applied (the block stores may still change it).
+struct PostedRow {
+    uint16_t n;
+    std::string stem;
+    SpeedDialRecord posted;
+    bool usageError;
+};
+std::vector<PostedRow> g_postedRows;
+
+void ReportStored(std::string_view name) {
+    if (g_report) g_report->stored.emplace_back(name);
+}
+
+void ReportRefused(std::string_view name, const std::string& reason) {
+    if (g_report) g_report->refused.push_back({std::string(name), reason});
+}
+
+// Stored, or refused for `why` when that is not null.
+void Report(std::string_view name, const char* why) {
+    if (why)
+        ReportRefused(name, why);
+    else
+        ReportStored(name);
+}
+
+// A name less its last digit: the name of its group.
+std::string_view StemOf(std::string_view name) { return name.substr(0, name.size() - 1); }
 
 // ---- Names ------------------------------------------------------------------
 
@@ -147,15 +189,56 @@ bool ReadsAsZero(const std::string& value) {
 
 // ---- Running a command ------------------------------------------------------
 
+// Why the console's reply to a set command is no stored set: refused, not
+// read back, or a show of the setting; null for a set ("P" at its end).
+const char* SetReplyRefusal(const char* reply) {
+    if (!reply) return FORM_REFUSED_BY_UNIT;
+    std::string_view text(reply);
+    if (text.find(MISMATCH_REPLY) != std::string_view::npos) return FORM_NOT_READ_BACK;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return !text.empty() && text.back() == 'P' ? nullptr : FORM_REFUSED_BY_UNIT;
+}
+
 // Closes, rewrites and runs a command text on terminal 1; a text over the
-// limit is not run.
-void RunCommand(std::string& command) {
+// limit is not run. Null when the console stored it, else why not.
+const char* RunCommand(std::string& command) {
     command += '#';
-    if (command.size() > FORM_TEXT_LIMIT) return;
+    if (command.size() > FORM_TEXT_LIMIT) return FORM_COMMAND_TOO_LONG;
     char text[FORM_TEXT_LIMIT + 1] = {};
     std::memcpy(text, command.data(), command.size());
     g_targets->PrepareCommand(text);
-    g_targets->ExecuteCommand(EXECUTOR_TERMINAL, text);
+    return SetReplyRefusal(g_targets->ExecuteCommand(EXECUTOR_TERMINAL, text));
+}
+
+// AppendDataFields, with the reason of a refusal in `why`.
+int AppendDataFieldsWhy(std::string& command, const PostedForm& form, const FieldSpec& spec, const char*& why) {
+    for (int i = 0; i < spec.dataCount; ++i) {
+        const int index = i + 1 < FORM_MEMBER_SLOTS ? spec.values[static_cast<size_t>(i + 1)] : NO_FORM_FIELD;
+        if (index == NO_FORM_FIELD) {
+            why = FORM_DATA_MISSING;
+            return 0;
+        }
+        const std::string value =
+            UrlDecodeField(form.fields[static_cast<size_t>(index)].value, DATA_VALUE_STOPS, FORM_DATA_VALUE_LIMIT);
+        const bool keys = std::all_of(value.begin(), value.end(),
+                                      [&](char c) { return IsDigit(c) || (spec.hexData && c >= 'A' && c <= 'F'); });
+        if (!keys) {
+            why = spec.hexData ? FORM_NOT_HEX_DIGITS : FORM_NOT_DIGITS;
+            return 0;
+        }
+        const size_t minimum = spec.minimum[static_cast<size_t>(i)];
+        if (i == spec.variableField && value.size() <= minimum) {
+            command += value;
+            return i + 1;
+        }
+        if (value.size() < minimum) {
+            why = value.empty() ? FORM_VALUE_EMPTY : FORM_TOO_FEW_DIGITS;
+            return 0;
+        }
+        command += value;
+        if (i == 0 && spec.variableField == 1 && spec.minimum[1] == 0 && ReadsAsZero(value)) return 1;
+    }
+    return spec.dataCount;
 }
 
 // ---- Text fields ------------------------------------------------------------
@@ -186,6 +269,76 @@ uint8_t ByteValue(std::string_view value) {
     return static_cast<uint8_t>(std::min(n, 255u));
 }
 
+// ---- Reading rows back ------------------------------------------------------
+
+std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+// A reading that the stores keep out: one with a byte 0x80-0xA0.
+bool HasNonReadingByte(const std::string& reading) {
+    return std::any_of(reading.begin(), reading.end(), [](char c) {
+        const auto b = static_cast<uint8_t>(c);
+        return b >= 0x80 && b <= 0xA0;
+    });
+}
+
+// Why a stored name or reading differs from the posted one.
+const char* TextRefusal(const std::string& posted, bool reading) {
+    return reading && HasNonReadingByte(posted) ? FORM_READING_KEPT : FORM_TEXT_CHANGED;
+}
+
+// Each field of a speed-dial row that the phone book does not hold as it
+// was posted, with the reason.
+void ReportSpeedDialRow(const PostedRow& row) {
+    auto field = [&](int k) { return row.stem + static_cast<char>('0' + k); };
+    if (row.usageError) {
+        char text[256];
+        std::snprintf(text, sizeof text, HTTP_USAGE_ERROR_FORMAT, static_cast<int>(row.n));
+        ReportRefused(field(4), text);
+        return;
+    }
+    ReportStored(row.stem);
+    const SpeedDialRecord& p = row.posted;
+    const std::string name = FieldText(p.Name(), SD_NAME_SIZE), reading = FieldText(p.Reading(), SD_READING_SIZE);
+    const std::string number = FieldText(p.Number(), SD_NUMBER_SIZE);
+    if (number.empty() && name.empty() && reading.empty()) return;  // an emptied entry
+    SpeedDialRecord s;
+    g_targets->ReadStoredSpeedDial(row.n, s);
+    if (FieldText(s.Number(), SD_NUMBER_SIZE) != number) ReportRefused(field(1), FORM_NUMBER_KEPT);
+    if (FieldText(s.Name(), SD_NAME_SIZE) != name) ReportRefused(field(2), TextRefusal(name, false));
+    if (FieldText(s.Reading(), SD_READING_SIZE) != reading) ReportRefused(field(3), TextRefusal(reading, true));
+    // A usage code may be written with leading zeros ("005" is stored as "5").
+    const std::string usage = FieldText(p.Usage(), SD_USAGE_SIZE), storedUsage = FieldText(s.Usage(), SD_USAGE_SIZE);
+    if (storedUsage != usage &&
+        ReadTextAsNumber(storedUsage.c_str(), SD_USAGE_SIZE) != ReadTextAsNumber(usage.c_str(), SD_USAGE_SIZE)) {
+        const int value = ReadTextAsNumber(usage.c_str(), SD_USAGE_SIZE);
+        const bool extension = usage.size() == 3 && ((value >= 101 && value <= 160) || (value >= 201 && value <= 248));
+        if (extension) {
+            char text[256];
+            std::snprintf(text, sizeof text, FORM_USAGE_FULL_FORMAT, usage.c_str());
+            ReportRefused(field(4), text);
+        } else {
+            ReportRefused(field(4), FORM_USAGE_CHANGED);
+        }
+    }
+    const char* groupReason = storedUsage.size() == 3 ? FORM_GROUP_SET_BY_USAGE : FORM_TEXT_CHANGED;
+    if (FieldText(s.Group(), SD_GROUP_SIZE) != FieldText(p.Group(), SD_GROUP_SIZE))
+        ReportRefused(field(5), groupReason);
+    if (s.LineGroup() != '0' + p.LineGroup()) ReportRefused(field(6), groupReason);
+}
+
+// The name and the reading of a directory row as the directory holds them.
+void ReportDirectoryRow(const std::string& stem, uint16_t position, const ExtensionDirectoryEntry& posted,
+                        bool nameOnly) {
+    ReportStored(stem);
+    ExtensionDirectoryEntry e;
+    g_targets->LoadDirectory(position, e);
+    const std::string name = FieldText(posted.Name(), EXT_NAME_SIZE);
+    if (FieldText(e.Name(), EXT_NAME_SIZE) != name) ReportRefused(stem + '2', TextRefusal(name, false));
+    const std::string reading = FieldText(posted.Reading(), EXT_READING_SIZE);
+    if (!nameOnly && FieldText(e.Reading(), EXT_READING_SIZE) != reading)
+        ReportRefused(stem + '3', TextRefusal(reading, true));
+}
+
 // ---- Kinds of fields --------------------------------------------------------
 
 // "i92_" + extension + "_" + key + "n" + k: label, type letter, code.
@@ -193,14 +346,24 @@ size_t ApplyKeyGroup(const PostedForm& form, size_t index, FieldSpec& spec) {
     GatherFieldGroup(form, index, KEY_GROUP_MEMBERS, spec);
     const std::string_view name = form.fields[index].name;
     const std::string type = UrlDecodeField(MemberValue(form, spec, 2), VALUE_STOPS, FORM_TEXT_LIMIT);
-    if (type.empty()) return spec.resume;
+    if (type.empty()) {
+        ReportRefused(StemOf(name), FORM_KEY_TYPE_MISSING);
+        return spec.resume;
+    }
     const std::string code = UrlDecodeField(MemberValue(form, spec, 3), VALUE_STOPS, FORM_TEXT_LIMIT);
-    if (type[0] != 'A' && code.size() < 3) return spec.resume;
+    if (type[0] != 'A' && code.size() < 3) {
+        ReportRefused(StemOf(name), FORM_KEY_CODE_SHORT);
+        return spec.resume;
+    }
     std::string text(name.substr(0, name.size() - 1));
     text += type[0];
     text += ',';
     text += type[0] == 'A' ? type : code;
-    if (text.size() <= FORM_TEXT_LIMIT) g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING);
+    if (text.size() > FORM_TEXT_LIMIT)
+        ReportRefused(StemOf(name), FORM_COMMAND_TOO_LONG);
+    else
+        Report(StemOf(name),
+               g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING) == 0 ? FORM_KEY_HELD : nullptr);
     return spec.resume;
 }
 
@@ -210,10 +373,14 @@ size_t ApplyConsoleKeyField(const PostedForm& form, size_t index) {
     const FormField& field = form.fields[index];
     if (field.name.back() == '1') return index + 1;
     const std::string value = UrlDecodeField(field.value, VALUE_STOPS, CONSOLE_KEY_VALUE_WIDTH);
-    if (value.empty()) return index + 1;
+    if (value.empty()) {
+        ReportRefused(field.name, FORM_VALUE_EMPTY);
+        return index + 1;
+    }
     std::string text(field.name.substr(0, field.name.size() - 1));
     text += value;
-    g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING);
+    Report(field.name,
+           g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING) == 0 ? FORM_KEY_HELD : nullptr);
     return index + 1;
 }
 
@@ -231,10 +398,13 @@ size_t ApplySpeedDialGroup(const PostedForm& form, size_t index, FieldSpec& spec
     PutText(r.bytes + SD_GROUP, UrlDecodeField(MemberValue(form, spec, 5), VALUE_STOPS, GROUP_WIDTH), GROUP_WIDTH);
     r.LineGroup() = ByteValue(MemberValue(form, spec, 6));
     const auto n = static_cast<uint16_t>(DecimalAt(form.fields[index].name, 5, 4));
+    const SpeedDialRecord posted = r;  // the stores change the record they are given
+    bool usageError = false;
     if (g_duplicateCheck == 1)
-        g_targets->StageSpeedDial(n, r);
+        usageError = g_targets->StageSpeedDial(n, r) == 1;
     else
         g_targets->StoreSpeedDial(n, r);
+    if (g_report) g_postedRows.push_back({n, std::string(StemOf(form.fields[index].name)), posted, usageError});
     return spec.resume;
 }
 
@@ -254,7 +424,12 @@ size_t ApplyDirectoryGroup(const PostedForm& form, size_t index, FieldSpec& spec
         std::memset(e.Reading(), 0, EXT_READING_SIZE);
         PutCutText(e.bytes + EXT_READING, UrlDecodeText(MemberValue(form, spec, 3), EXT_TEXT_CHARS), EXT_TEXT_CHARS);
     }
-    g_targets->StoreDirectory(position, e);
+    const ExtensionDirectoryEntry posted = e;  // the store cleans the record it is given
+    if (!g_targets->StoreDirectory(position, e)) {
+        ReportRefused(StemOf(form.fields[index].name), FORM_NOT_SETTABLE);
+        return spec.resume;
+    }
+    if (g_report) ReportDirectoryRow(std::string(StemOf(form.fields[index].name)), position, posted, nameOnly);
     return spec.resume;
 }
 
@@ -283,11 +458,20 @@ PostedForm SplitPostedForm(std::string_view body) {
     return form;
 }
 
-int ApplyPostedForm(const char* body) {
+void FormReport::Clear() {
+    target.clear();
+    stored.clear();
+    refused.clear();
+    notes.clear();
+}
+
+int ApplyPostedForm(const char* body, FormReport* report) {
     g_duplicateCount = 0;
     std::memset(g_duplicatePairs, 0, sizeof g_duplicatePairs);
     if (body == nullptr) return 0;
     const PostedForm form = SplitPostedForm(body);
+    g_report = report;
+    g_postedRows.clear();
 
     int steps = 0;
     int previousCommand = -1;
@@ -323,6 +507,17 @@ int ApplyPostedForm(const char* body) {
         previousCommand = command;
         i = next;
     }
+    if (report) {
+        for (const PostedRow& row : g_postedRows) ReportSpeedDialRow(row);
+        if (g_duplicateCount > 0) {
+            char text[512];
+            std::snprintf(text, sizeof text, HTTP_DUPLICATE_FORMAT, static_cast<int>(g_duplicatePairs[0].lower),
+                          static_cast<int>(g_duplicatePairs[0].higher));
+            report->notes.emplace_back(text);
+        }
+    }
+    g_postedRows.clear();
+    g_report = nullptr;
     return steps;
 }
 
@@ -386,10 +581,16 @@ int GatherFieldGroup(const PostedForm& form, size_t index, int expected, FieldSp
 
 size_t ApplyMultiFieldCommand(const PostedForm& form, size_t index, FieldSpec& spec) {
     const int gathered = GatherFieldGroup(form, index, spec.dataCount, spec);
-    if (spec.dataCount == 0 || gathered < spec.dataCount) return spec.resume;
+    const std::string_view stem = StemOf(form.fields[index].name);
+    if (spec.dataCount == 0 || gathered < spec.dataCount) {
+        ReportRefused(stem, spec.dataCount == 0 ? FORM_NOT_SETTABLE : FORM_DATA_MISSING);
+        return spec.resume;
+    }
     std::string command;
     BuildGroupCommandPrefix(command, form.fields[index].name);
-    if (AppendDataFields(command, form, spec) > 0) RunCommand(command);
+    const char* why = nullptr;
+    if (AppendDataFieldsWhy(command, form, spec, why) > 0) why = RunCommand(command);
+    Report(stem, why);
     return spec.resume;
 }
 
@@ -409,34 +610,28 @@ void BuildGroupCommandPrefix(std::string& command, std::string_view name) {
 }
 
 int AppendDataFields(std::string& command, const PostedForm& form, const FieldSpec& spec) {
-    for (int i = 0; i < spec.dataCount; ++i) {
-        const int index = i + 1 < FORM_MEMBER_SLOTS ? spec.values[static_cast<size_t>(i + 1)] : NO_FORM_FIELD;
-        if (index == NO_FORM_FIELD) return 0;
-        const std::string value =
-            UrlDecodeField(form.fields[static_cast<size_t>(index)].value, DATA_VALUE_STOPS, FORM_DATA_VALUE_LIMIT);
-        const bool keys = std::all_of(value.begin(), value.end(),
-                                      [&](char c) { return IsDigit(c) || (spec.hexData && c >= 'A' && c <= 'F'); });
-        if (!keys) return 0;
-        const size_t minimum = spec.minimum[static_cast<size_t>(i)];
-        if (i == spec.variableField && value.size() <= minimum) {
-            command += value;
-            return i + 1;
-        }
-        if (value.size() < minimum) return 0;
-        command += value;
-        if (i == 0 && spec.variableField == 1 && spec.minimum[1] == 0 && ReadsAsZero(value)) return 1;
-    }
-    return spec.dataCount;
+    const char* why = nullptr;
+    return AppendDataFieldsWhy(command, form, spec, why);
 }
 
 size_t ApplySingleFieldCommand(const PostedForm& form, size_t index, FieldSpec& spec) {
     const FormField& field = form.fields[index];
-    if (field.value.empty()) return index + 1;
+    if (field.value.empty()) {
+        ReportRefused(field.name, FORM_VALUE_EMPTY);
+        return index + 1;
+    }
     if (index + 1 < form.fields.size() && form.fields[index + 1].name == field.name) return index + 1;
     std::string command;
     BuildGroupCommandPrefix(command, field.name);
-    AppendSingleDataField(command, form, spec, index);
-    RunCommand(command);
+    const char* why = spec.dataCount == 1 ? nullptr : FORM_NOT_SETTABLE;
+    if (spec.dataCount == 1) {
+        spec.values.fill(NO_FORM_FIELD);
+        spec.values[1] = static_cast<int>(index);
+        AppendDataFieldsWhy(command, form, spec, why);
+    }
+    // A refused value runs the command without data, which changes nothing.
+    const char* ran = RunCommand(command);
+    Report(field.name, why ? why : ran);
     return index + 1;
 }
 
@@ -515,7 +710,7 @@ IFormBridgeTargets* SetFormBridgeTargets(IFormBridgeTargets* targets) {
 uint8_t StoreDirectoryEverywhere(uint16_t position, ExtensionDirectoryEntry& record) {
     if (!StoreExtensionDirectoryEntry(0, position, record)) return 0;
     const int slot = PositionToDirectorySlot(position);
-    const uint8_t* stored = DirectorySlot(g_phoneBook, slot);
+    const uint8_t* stored = DirectorySlot(std::as_const(g_phoneBook), slot);
     std::memcpy(DirectorySlot(g_phoneBookWorking, slot), stored, DIRECTORY_ENTRY_SIZE);
     std::memcpy(DirectorySlot(g_phoneBookStaging, slot), stored, DIRECTORY_ENTRY_SIZE);
     return 1;

@@ -19,9 +19,10 @@
 // console takes every byte as a key, so a value holding "*", "#" or any other
 // byte is refused and can neither end its command nor start another one.
 //
-// Nothing is answered here: the speed-dial stores record usage errors and
-// duplicates in g_usageError, g_usageErrorNumber, g_duplicateCount and
-// g_duplicatePairs for the worker to show.
+// The speed-dial stores record usage errors and duplicates in g_usageError,
+// g_usageErrorNumber, g_duplicateCount and g_duplicatePairs. Given a
+// FormReport, the bridge also says field by field what it stored and what it
+// did not store, and why, for the page that posted the form.
 #pragma once
 
 #include <array>
@@ -80,10 +81,35 @@ struct FieldSpec {
     size_t resume = 0;  // the field the walk goes on with after the group
 };
 
+// What a posted form did. A name is a field's name, or for the data fields
+// of one command and for the fields of one key or record row the group's
+// name (the fields' name less its last digit).
+struct FormReport {
+    struct Refusal {
+        std::string name;
+        std::string reason;  // Shift_JIS
+    };
+    // The request target the form was posted to, as the browser sent it.
+    std::string target;
+    // The commands, keys and rows stored (a row with some fields refused too).
+    std::vector<std::string> stored;
+    // The fields and groups not stored as posted.
+    std::vector<Refusal> refused;
+    // What the stores found in what they stored (duplicate numbers).
+    std::vector<std::string> notes;
+
+    bool Empty() const { return target.empty() && stored.empty() && refused.empty() && notes.empty(); }
+    void Clear();
+};
+
 // Applies every field of a NUL-terminated body; answers the number of fields
 // and groups stepped through. Clears g_duplicateCount and g_duplicatePairs
-// first (the caller clears g_usageError).
-int ApplyPostedForm(const char* body);
+// first (the caller clears g_usageError). With a report, fills its stored
+// and refused lists: a command that its field values cannot make or that the
+// console refuses, a key that is not stored, and each field of a speed-dial
+// or directory row that the stores kept or changed (read back after the
+// whole form, once the blocks of 50 are stored again).
+int ApplyPostedForm(const char* body, FormReport* report = nullptr);
 
 // The layout of a command given by its number text: address and data field
 // counts, minimum digits, variable field. Answers the data field count.
@@ -153,6 +179,9 @@ public:
     // The direct store (g_duplicateCheck 0) and the staged store (1).
     virtual uint8_t StoreSpeedDial(uint16_t n, SpeedDialRecord& record) = 0;
     virtual uint8_t StageSpeedDial(uint16_t n, SpeedDialRecord& record) = 0;
+    // The entry as the stores left it, without changing any copy: the
+    // working copy's with the duplicate check on, else the current one's.
+    virtual uint8_t ReadStoredSpeedDial(uint16_t n, SpeedDialRecord& out) = 0;
     virtual uint8_t LoadDirectory(uint16_t position, ExtensionDirectoryEntry& out) = 0;
     // Into the current phone book and, at the same slot, both editing copies.
     virtual uint8_t StoreDirectory(uint16_t position, ExtensionDirectoryEntry& record) = 0;

@@ -81,25 +81,36 @@ constexpr WebItemLevel kItem59[] = {
 };
 #undef POSITION_LEVELS
 
-constexpr long NOT_PLACED = -1;
-
+// An item whose area is not known: it answers an empty text.
 template <size_t N>
 constexpr WebItemDescriptor Item(const WebItemLevel (&levels)[N]) {
-    return {NOT_PLACED, levels, static_cast<int>(N)};
+    return {nullptr, 0, levels, static_cast<int>(N)};
 }
-constexpr WebItemDescriptor kNoLevels{NOT_PLACED, nullptr, 0};
+// An item over an area of the image.
+template <size_t N, size_t S>
+constexpr WebItemDescriptor PlacedItem(const uint8_t (&area)[S], const WebItemLevel (&levels)[N]) {
+    return {area, S, levels, static_cast<int>(N)};
+}
+constexpr WebItemDescriptor kNoLevels{nullptr, 0, nullptr, 0};
 
 struct TableEntry {
     int item;
     WebItemDescriptor descriptor;
 };
 
-// No setting of the console is known to lie at these items' bytes, so none
-// of them is placed in the image yet.
+// Items 27 and 28 read byte 16 of the 24-byte group records, the byte whose
+// bit 6 and bits 1-0 the show of command 099 reads; item 34 reads byte 175 of
+// the 180-byte dial records, beside the bytes of commands 686 (174) and 680
+// (176). No setting of the console is known to lie at the other items'
+// bytes, so they are not placed.
+constexpr WebItemDescriptor kPlacedItem27 = PlacedItem(GroupRecordTable24, kItem27);
+constexpr WebItemDescriptor kPlacedItem28 = PlacedItem(GroupRecordTable24, kItem28);
+constexpr WebItemDescriptor kPlacedItem34 = PlacedItem(DialRecordTable180, kItem34);
+
 constexpr TableEntry kTable[] = {
     {1, kNoLevels},      {2, kNoLevels},      {6, kNoLevels},      {12, kNoLevels},     {14, Item(kItem14)},
-    {19, Item(kItem19)}, {20, kNoLevels},     {27, Item(kItem27)}, {28, Item(kItem28)}, {29, kNoLevels},
-    {30, kNoLevels},     {34, Item(kItem34)}, {35, Item(kItem35)}, {37, Item(kItem37)}, {40, kNoLevels},
+    {19, Item(kItem19)}, {20, kNoLevels},     {27, kPlacedItem27}, {28, kPlacedItem28}, {29, kNoLevels},
+    {30, kNoLevels},     {34, kPlacedItem34}, {35, Item(kItem35)}, {37, Item(kItem37)}, {40, kNoLevels},
     {42, kNoLevels},     {43, kNoLevels},     {44, Item(kItem44)}, {45, Item(kItem45)}, {50, kNoLevels},
     {54, Item(kItem54)}, {57, Item(kItem57)}, {58, Item(kItem58)}, {59, Item(kItem59)}, {61, kNoLevels},
     {62, kNoLevels},     {63, kNoLevels},     {70, kNoLevels},     {71, kNoLevels},     {72, kNoLevels},
@@ -117,9 +128,9 @@ bool ItemArea(const WebItemDescriptor& d, const uint8_t*& start, size_t& size) {
         size = g_regionSize;
         return true;
     }
-    if (d.base < 0 || static_cast<size_t>(d.base) >= sizeof g_image) return false;
-    start = reinterpret_cast<const uint8_t*>(&g_image) + d.base;
-    size = sizeof g_image - static_cast<size_t>(d.base);
+    if (!d.area) return false;
+    start = d.area;
+    size = d.size;
     return true;
 }
 

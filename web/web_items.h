@@ -48,10 +48,12 @@ struct WebItemLevel {
 };
 
 struct WebItemDescriptor {
-    // Offset of the item's area inside the system-data image; -1 while no
-    // setting of the console is known to lie there (the item then answers
-    // an empty text).
-    long base;
+    // The item's area of the system-data image and its size: every field the
+    // item resolves to lies inside it. Null while no setting of the console
+    // is known to lie at the item's bytes (the item then answers an empty
+    // text).
+    const uint8_t* area;
+    size_t size;
     const WebItemLevel* levels;
     int levelCount;
 };
@@ -77,5 +79,7 @@ int ConvertShiftJisName(WebItemContext& context);
 
 // Test seam: while set, every item's area starts at `start` and every
 // resolved field must lie inside the `size` bytes from there; nullptr goes
-// back to the image, where only placed items resolve.
+// back to the image, where only the placed items resolve (27 and 28: byte 16
+// of the group records 1-8 of GroupRecordTable24, which command 099 shows;
+// 34: byte 175 of the records 1-8 of DialRecordTable180).
 void SetWebItemRegion(const uint8_t* start, size_t size);

@@ -89,17 +89,26 @@ class Probe:
         return self.process.returncode
 
 
-def speed_dial_file(folder):
-    """The fixture rows behind a header record and the column line, in CP932."""
-    with open(os.path.join(HERE, "speed_dial_block3.csv"), encoding="utf-8") as f:
-        rows = f.read().splitlines()
-    path = os.path.join(folder, "sys-tan.txt")
+SPEED_DIAL_COLUMNS = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G"
+EXTENSION_COLUMNS = "収容位置,内線番号,内線名称,ヨミガナ"
+
+
+def data_file(folder, name, columns, rows):
+    """A data file to import: a header record, the column line and the rows
+    (text, in CP932), each ended by CR LF."""
+    path = os.path.join(folder, name)
     with open(path, "wb") as f:
         f.write(b"202612160000".ljust(190, b" ") + b"\r\n")
-        f.write("短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n".encode("cp932"))
-        for row in rows:
-            f.write(row.encode("cp932") + b"\r\n")
+        for line in [columns] + rows:
+            f.write(line.encode("cp932") + b"\r\n")
     return path
+
+
+def speed_dial_file(folder):
+    """The fixture rows as a speed-dial file."""
+    with open(os.path.join(HERE, "speed_dial_block3.csv"), encoding="utf-8") as f:
+        rows = f.read().splitlines()
+    return data_file(folder, "sys-tan.txt", SPEED_DIAL_COLUMNS, rows)
 
 
 def start_browser():
@@ -127,12 +136,13 @@ def folder_files(root):
 
 
 class Scenarios:
-    def __init__(self, probe, driver, url, launch, shots):
+    def __init__(self, probe, driver, url, launch, shots, work):
         self.probe = probe
         self.driver = driver
         self.url = url  # the pages' address, the token's path
         self.launch = launch  # the launch URL that opened the session
         self.shots = shots
+        self.work = work
 
     # ---- helpers ----
 
@@ -184,6 +194,43 @@ class Scenarios:
             return False
         except Exception:
             return True
+
+    def open_and_type(self, path, texts):
+        """Opens a page, waits for its data and types the texts, (field name,
+        text) in order."""
+        self.open(path)
+        self.wait_shown()
+        for name, text in texts:
+            self.type_into(name, text)
+
+    def submit_refused(self):
+        """Submits the form, which the page must refuse: nothing is posted
+        and the status line says why."""
+        form = self.driver.find_element(By.ID, "editform")
+        self.driver.find_element(By.ID, "send").click()
+        assert not self.stale(form), "the page posted the form"
+        return self.status()
+
+    def post_in_browser(self, path, body):
+        """A form body posted from the browser (its cookies and its origin),
+        as another page or tool would post it; answers the reply's status."""
+        return self.driver.execute_async_script("""
+            var done = arguments[arguments.length - 1];
+            fetch(arguments[0], {method: 'POST', body: arguments[1],
+                                 headers: {'Content-Type': 'application/x-www-form-urlencoded'}})
+              .then(function (r) { return r.text().then(function () { done(r.status); }); },
+                    function (e) { done(String(e)); });
+        """, self.url + path, body)
+
+    def expect_one_refusal(self, name, line):
+        """After a post: the page says that one field was not stored, marks
+        that field only and lists it with its reason."""
+        status = self.status()
+        assert not status.startswith("保存しました") and "保存されなかった項目が 1 件" in status, status
+        marked = [e.get_attribute("name") for e in self.driver.find_elements(By.CSS_SELECTOR, "#editform .bad")]
+        assert marked == [name], marked
+        lines = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#report li")]
+        assert lines == [line], lines
 
     def type_into(self, name, text):
         element = self.field(name)
@@ -297,17 +344,16 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
             shown = self.field(name).get_attribute("value")
             assert shown == value, "%s shows %r, not %r" % (name, shown, value)
         assert len(self.driver.find_elements(By.CSS_SELECTOR, "#entries tr")) == 51
+        # An empty entry shows no usage: the "0" it reads as is one that a
+        # filled entry may not take.
+        assert self.field("m070_0102n4").get_attribute("value") == ""
         assert Select(self.driver.find_element(By.ID, "selector")).first_selected_option.text.startswith(
             "短縮番号 0100")
         self.shot("speed_dial_block3")
 
     def speed_dial_japanese_name(self):
-        self.open("hoshu/16tansyuku_list.html?3")
-        self.wait_shown()
-        self.type_into("m070_0105n1", "0311112222")
-        self.type_into("m070_0105n2", "テストソ")
-        self.type_into("m070_0105n3", "ﾃｽﾄｿ")
-        self.type_into("m070_0105n4", "1")
+        self.open_and_type("hoshu/16tansyuku_list.html?3", [("m070_0105n1", "0311112222"), ("m070_0105n2", "テストソ"),
+                                                            ("m070_0105n3", "ﾃｽﾄｿ"), ("m070_0105n4", "1")])
         self.post_and_wait("m070_0105n2", "テストソ")
         self.driver.refresh()
         self.wait_shown()
@@ -340,19 +386,97 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
         for text, expected in cases:
             message = self.driver.execute_script("return pbx.checkText('名前', arguments[0], 20)", text)
             assert (expected in message) if expected else message == "", (text, message)
+        # A reading is turned into half-width characters before it goes, and
+        # what has no half-width form is refused.
+        readings = [
+            ("テストソ", "ﾃｽﾄｿ", ""), ("ガギグパピプヴ", "ｶﾞｷﾞｸﾞﾊﾟﾋﾟﾌﾟｳﾞ", ""), ("ひらがな", "ﾋﾗｶﾞﾅ", ""),
+            ("ＡＢＣ　１２３ー", "ABC 123ｰ", ""), ("ﾔﾏﾀﾞ", "ﾔﾏﾀﾞ", ""), ("ヵ", "ヵ", "半角カナと英数字"),
+            ("山田", "山田", "半角カナと英数字"), ("ｱ，", "ｱ,", "は使えません"), ("ｱ" * 20, "ｱ" * 20, ""),
+            ("ガ" * 10 + "ア", "ｶﾞ" * 10 + "ｱ", "長すぎます"),
+        ]
+        for text, half, expected in readings:
+            answer = self.driver.execute_script(
+                "var h = pbx.toHalfWidth(arguments[0]); return [h, pbx.checkReading('ヨミガナ', h, 20)];", text)
+            assert answer[0] == half, (text, answer)
+            assert (expected in answer[1]) if expected else answer[1] == "", (text, answer)
 
-    def speed_dial_usage_error(self):
-        # The posts before this one showed no message.
+    def speed_dial_full_width_reading(self):
+        """A reading typed in full-width katakana is stored in half-width."""
+        self.open_and_type("hoshu/16tansyuku_list.html?3",
+                           [("m070_0106n1", "0312"), ("m070_0106n3", "カブシキガイシャ"), ("m070_0106n4", "2")])
+        self.post_and_wait("m070_0106n3", "ｶﾌﾞｼｷｶﾞｲｼｬ")
+        assert self.status().startswith("保存しました"), self.status()
+        assert self.probe.ask("sd\t106").split("\t")[2] == sjis("ｶﾌﾞｼｷｶﾞｲｼｬ")
+
+    def speed_dial_duplicate_note(self):
+        """Duplicate numbers are stored and said so on the page."""
+        self.open("hoshu/16tansyuku_list.html?3")
+        self.wait_shown()
+        usage = self.field("m070_0100n4").get_attribute("value")
+        self.type_into("m070_0109n1", self.field("m070_0100n1").get_attribute("value"))
+        self.type_into("m070_0109n4", usage)
+        self.post_and_wait("m070_0109n4", usage)
+        assert self.status().startswith("保存しました"), self.status()
+        notes = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#report li.note")]
+        assert notes == ["短縮番号0100番と0109番が重複して登録されています。\n"
+                         "このままファイルの保存やダウンロードも可能ですが確認してください。"], notes
+
+    def speed_dial_new_entry_needs_usage(self):
+        """A new entry left at its default usage (none) is refused by the
+        page, which names the field; nothing is posted."""
+        # The posts before this one showed no message, nor does any post.
         assert self.probe.ask("messages") == ""
         self.open("hoshu/16tansyuku_list.html?3")
         self.wait_shown()
-        self.type_into("m070_0105n4", "0")
-        self.post_and_wait("m070_0105n4", "0")
-        assert self.field("m070_0105n2").get_attribute("value") == "テストソ"
-        self.shot("speed_dial_usage_error")
-        messages = self.probe.ask("messages").split("\t")
-        expected = sjis("短縮番号 0105 の用途が「0」または範囲外に設定されています。")
-        assert messages == [expected], messages
+        assert self.field("m070_0107n4").get_attribute("value") == ""
+        self.type_into("m070_0107n1", "0455")
+        status = self.submit_refused()
+        assert "短縮番号 0107 の用途" in status and "1～7 か内線番号" in status, status
+        assert self.field("m070_0107n4").get_attribute("class") == "bad"
+        self.type_into("m070_0107n4", "0")
+        assert "1～7 か内線番号" in self.submit_refused()
+        self.shot("speed_dial_usage_refused")
+        assert self.probe.ask("sd\t107").split("\t")[0] == ""
+
+    def speed_dial_refused_usage(self):
+        """The 31st entry that names an extension: the page posts it, the
+        stores keep its usage out, and the page says so for that field and
+        does not say it saved everything."""
+        # The reader takes a file whose first row is entry 0 (here left empty).
+        rows = ["0000,,,,0,01,0"] + ["%04d,0399%04d,,,102,01,0" % (1000 + n, n) for n in range(30)]
+        assert self.probe.ask("import\t1\t" + data_file(self.work, "full.txt", SPEED_DIAL_COLUMNS, rows)) == "0"
+        self.open_and_type("hoshu/16tansyuku_list.html?21",
+                           [("m070_1030n1", "0398"), ("m070_1030n4", "102"), ("m070_1030n5", "01")])
+        assert self.field("m070_1029n4").get_attribute("value") == "102"
+        self.post_and_wait("m070_1030n1", "0398")
+        self.expect_one_refusal("m070_1030n4", "短縮番号 1030 の用途: 内線 102 にはすでに 30 件の短縮番号があるため、"
+                                               "用途は保存されませんでした。")
+        self.shot("speed_dial_usage_kept_out")
+        assert self.probe.ask("sd\t1030").split("\t")[3] != "102"
+
+    def speed_dial_unshowable_name(self):
+        """A name whose bytes have no character (its trail byte a backslash)
+        leaves the block's page whole, and keeps its bytes while the user
+        edits other entries; its own entry asks for the name anew."""
+        self.open("hoshu/16tansyuku_list.html?1")
+        self.wait_shown()
+        assert self.post_in_browser("hoshu/16tansyuku_list.html?1",
+                                    "m070_0005n1=0311&m070_0005n2=A%85%5C&m070_0005n4=1") == 200
+        self.open("hoshu/16tansyuku_list.html?1")
+        self.wait_shown()
+        assert len(self.driver.find_elements(By.CSS_SELECTOR, "#entries tr")) == 51
+        name = self.field("m070_0005n2")
+        assert name.get_attribute("value") == "A\ufffd\\", repr(name.get_attribute("value"))
+        assert name.get_attribute("class") == "keep"
+        self.type_into("m070_0006n1", "0312")
+        self.type_into("m070_0006n4", "1")
+        self.post_and_wait("m070_0006n1", "0312")
+        assert self.probe.ask("sd\t5").split("\t")[1] == probe_escape(b"A\x85\x5C")
+        self.type_into("m070_0005n1", "0313")
+        assert "入れ直してください" in self.submit_refused()
+        self.type_into("m070_0005n2", "ABC")
+        self.post_and_wait("m070_0005n2", "ABC")
+        self.shot("speed_dial_unshowable_name")
 
     def settings_list(self):
         assert self.probe.ask("249\t*031#").startswith("031=1c")
@@ -396,6 +520,36 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
         assert sorted(pages) == list(SETTINGS_PAGES), sorted(pages)
         assert sum(len(links) for links in pages.values()) > 100, pages
 
+    def settings_refusals(self):
+        """What the settings page takes is what the console stores: digits
+        only, as many as the field takes, fields that nothing stores read
+        only, and a value that the console refuses reported as refused."""
+        self.open("hoshu/settings.html?1_1")
+        self.wait_shown()
+        # h009: one data field, the other values of its show are shown only.
+        assert self.field("h009_101sn1").get_attribute("readonly") is None
+        for k in (2, 3, 4):
+            assert self.field("h009_101sn%d" % k).get_attribute("readonly") == "true", k
+        assert self.field("h001_1").get_attribute("maxlength") == "3"
+        for text, expected in (("1*3", "* # は使えません"), ("1#", "* # は使えません"), ("12", "3 桁で"),
+                               ("", "値を入力して")):
+            self.driver.execute_script("arguments[0].value = arguments[1]", self.field("h001_1"), text)
+            status = self.submit_refused()
+            assert expected in status and "コマンド 001" in status, (text, status)
+        # Digits beyond the field's room cannot be typed.
+        self.type_into("h001_1", "1023")
+        assert self.field("h001_1").get_attribute("value") == "102"
+        self.driver.execute_script("arguments[0].value = '1023'", self.field("h001_1"))
+        assert "3 桁で" in self.submit_refused()
+        self.driver.refresh()
+        self.wait_shown()
+        # 002 takes one digit, but the console refuses 2.
+        assert self.probe.ask("249\t*002#").startswith("002=1c")
+        self.type_into("h002", "2")
+        self.post_and_wait("h002", "1")
+        self.expect_one_refusal("h002", "コマンド 002: 設定がこの値を受け付けませんでした（範囲外の値など）。")
+        self.shot("settings_refused")
+
     def every_settings_list(self, page):
         """Every list of a settings page names its fields as the page data
         does: as many inputs as values, for plain, paged and per-extension
@@ -426,11 +580,19 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
         self.shot("keys_telephone")
         assert self.probe.ask("keytext\t101\t1").startswith("F,102\t")
         assert self.probe.ask("keytext\t101\t2") == before
+        assert self.status().startswith("保存しました"), self.status()
+        # A key given no function (A) is held as outside line 0, and the page
+        # takes that for what was posted.
+        self.type_into("i92_101_03n2", "A")
+        self.post_and_wait("i92_101_03n3", "00")
+        assert self.status().startswith("保存しました"), self.status()
+        assert self.probe.ask("keytext\t101\t3").startswith("B,00\t"), self.probe.ask("keytext\t101\t3")
 
         self.open("hoshu/keys_dss.html?101")
         self.wait_shown()
         self.type_into("i14_101_03_2n2", "F_103")
         self.post_and_wait("i14_101_03_2n2", "F_103")
+        assert self.status().startswith("保存しました"), self.status()
         assert self.field("i14_101_03_1n2").get_attribute("value") == "A_00"
         self.shot("keys_console")
 
@@ -452,6 +614,42 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
                 assert cells[6] == cells[8] == cells[11] == cells[14] == "", cells
         assert seen == kinds and undated > 0, (seen, undated)
         self.shot("history_block1")
+
+    def extension_ranges(self):
+        """Each range is labelled by the positions it lists; a position shows
+        the extension number it holds."""
+        assert self.probe.ask("import\t2\t" + data_file(self.work, "naisen.txt", EXTENSION_COLUMNS,
+                                                         ["201,555,,"])) == "0"
+        self.open("hoshu/17tel_naisen.html?3")
+        self.wait_shown()
+        label = Select(self.driver.find_element(By.ID, "selector")).first_selected_option.text
+        # The page's wave dash is CP932 0x8160, which the browser reads as U+FF5E.
+        assert label == "収容位置 201～248", label
+        first = [c.text for c in self.driver.find_elements(By.CSS_SELECTOR, "#entries tr")[1]
+                 .find_elements(By.CSS_SELECTOR, "td.no")]
+        assert first[:2] == ["201", "555"], first
+        self.shot("extension_range3")
+
+    def extension_full_width_reading(self):
+        self.open_and_type("hoshu/17tel_naisen.html?1", [("m072_102n3", "ソウムカ")])
+        self.post_and_wait("m072_102n3", "ｿｳﾑｶ")
+        assert self.status().startswith("保存しました"), self.status()
+        assert self.probe.ask("ext\t102").split("\t")[2] == sjis("ｿｳﾑｶ")
+
+    def extension_unshowable_name(self):
+        """A directory name without a character keeps the page whole and its
+        bytes while other rows are edited."""
+        self.open("hoshu/17tel_naisen.html?1")
+        self.wait_shown()
+        assert self.post_in_browser("hoshu/17tel_naisen.html?1", "m072_103n2=%82%5C&m072_103n3=") == 200
+        self.open("hoshu/17tel_naisen.html?1")
+        self.wait_shown()
+        assert self.field("m072_103n2").get_attribute("class") == "keep"
+        self.type_into("m072_104n2", "経理")
+        self.post_and_wait("m072_104n2", "経理")
+        assert self.probe.ask("ext\t103").split("\t")[1] == probe_escape(b"\x82\x5C")
+        self.type_into("m072_103n3", "ｱ")
+        assert "入れ直してください" in self.submit_refused()
 
     def extension_name_and_stop(self):
         self.open("hoshu/17tel_naisen.html?1")
@@ -477,11 +675,13 @@ def groups():
         "index": ["index_and_token", "index_lists_every_settings_page"],
         "other_origin": ["other_origin_is_refused"],
         "speed_dial": ["speed_dial_block", "speed_dial_japanese_name", "speed_dial_length_check",
-                       "speed_dial_usage_error"],
-        "settings": ["settings_list"],
+                       "speed_dial_full_width_reading", "speed_dial_duplicate_note",
+                       "speed_dial_new_entry_needs_usage", "speed_dial_refused_usage", "speed_dial_unshowable_name"],
+        "settings": ["settings_list", "settings_refusals"],
         "keys": ["keys"],
         "history": ["history_block"],
-        "extension": ["extension_name_and_stop"],
+        "extension": ["extension_ranges", "extension_full_width_reading", "extension_unshowable_name",
+                      "extension_name_and_stop"],
     }
     for page in SETTINGS_PAGES:
         found["settings_page_%02d" % page] = [("every_settings_list", page)]
@@ -515,7 +715,7 @@ def run_group(args, scenario_names):
         driver.get(url)
         launch, url = url, driver.current_url
         assert url.startswith("http://127.0.0.1:") and url != launch and url.endswith("/"), (launch, url)
-        s = Scenarios(probe, driver, url, launch, args.out)
+        s = Scenarios(probe, driver, url, launch, args.out, work)
         for entry in scenario_names:
             name, arguments = (entry, ()) if isinstance(entry, str) else (entry[0], entry[1:])
             label = name + "".join("_%s" % a for a in arguments)

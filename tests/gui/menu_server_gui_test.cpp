@@ -1,19 +1,16 @@
-// The phone-book menu with the web editor's real server: a request that
-// shows a message while the menu closes, and a browser that does not start.
+// The phone-book menu with the web editor's real server: a posted form and
+// the menu's close, and a browser that does not start.
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/texts.h"
 #include "app/widgets/menu_dialogs.h"
-#include "app/widgets/message_dialog.h"
 #include "phonebook/phone_book_image.h"
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
@@ -31,7 +28,10 @@ bool FormApplied() {
     return g_phoneBookLoaded == 1;
 }
 
-TEST(MenuServerGuiTest, AMessageOfARequestIsAnsweredBeforeTheMenuCloses) {
+// A form with a usage error is answered while this thread, the user
+// interface's, runs no event loop: no message waits for the user. What the
+// form did goes with the next page script, and the menu closes.
+TEST(MenuServerGuiTest, APostedFormIsAnsweredWithoutAMessage) {
     EditorPageFolder pages;
     FakeMemoryStatus memory(uint64_t(1) << 32);
     ScopedMemoryStatus useMemory(&memory);
@@ -49,35 +49,15 @@ TEST(MenuServerGuiTest, AMessageOfARequestIsAnsweredBeforeTheMenuCloses) {
     ASSERT_EQ(launcher.Urls().size(), 1u);
     const EditorSession session = OpenEditorSession(launcher.Urls()[0]);
 
-    // A row without its usage: the worker applies it, then shows the usage
-    // error and waits for the user interface, which this thread is not yet
-    // running.
-    const std::string body = "m070_0005n1=0312345678";
-    std::string reply;
-    std::thread browser([&] { reply = HttpPostForm(session, "16tansyuku_1.html", body); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!FormApplied() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(FormApplied());
+    // A row without its usage.
+    const std::string reply = HttpPostForm(session, "16tansyuku_1.html", "m070_0005n1=0312345678");
+    EXPECT_FALSE(ReplyBody(reply).empty());
+    EXPECT_TRUE(FormApplied());
+    const std::string script = ReplyBody(HttpGet(session, "16_1.js?1"));
+    EXPECT_NE(script.find("var arRefused=[\"m070_0005n4\""), std::string::npos) << script;
 
-    // The menu closes; while it waits, the message shows and is answered.
-    bool acted = false;
-    bool closingWhileShown = false;
-    bool visibleWhileShown = false;
-    QTimer timer;
-    ActOnModalWidget<CMessageDialog>(timer, acted, [&](CMessageDialog* dialog) {
-        closingWhileShown = menu.Closing();
-        visibleWhileShown = menu.isVisible();
-        ClickControl(dialog, IDOK);
-    });
-    // Straight into the close: a click would run pending events first.
     static_cast<QDialog&>(menu).reject();
-    EXPECT_TRUE(acted);
-    EXPECT_TRUE(closingWhileShown);
-    EXPECT_TRUE(visibleWhileShown);
     EXPECT_FALSE(menu.isVisible());
-    browser.join();
-    EXPECT_FALSE(reply.empty());
     auto* server = dynamic_cast<EditorServerOf<CEasyHttpServer>*>(&menu.Form().Server());
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->Get().GetWorkerCount(), 0);

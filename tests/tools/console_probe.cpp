@@ -97,6 +97,8 @@ namespace {
 // The web editor server's mark of a form posted to a phone-book page, for
 // the page and post verbs.
 int g_phoneBookPosted = 0;
+// What the last post did, for the next page verb, as the server keeps it.
+FormReport g_formReport;
 
 // Every message shown outside the link verbs, which keep their own.
 FakeMessageBox g_messages;
@@ -113,6 +115,7 @@ std::unique_ptr<ServedEditor> g_served;
 void ResetImage() {
     ResetToStartState();
     g_phoneBookPosted = 0;
+    g_formReport.Clear();
 }
 
 std::vector<std::string> SplitTabs(const std::string& line) {
@@ -376,7 +379,8 @@ std::string Answer(const std::string& line) {
         const int result =
             BuildPageValues(parts[1].c_str(), script.data(), 12000, parts[2].empty() ? nullptr : parts[2].c_str());
         if (result < 0) return "-1";
-        return Escape(script.data(), strlen(script.data()));
+        const std::string text = script.data() + TakeFormReportScript(g_formReport);
+        return Escape(text.data(), text.size());
     }
     if (verb == "key") {
         if (parts.size() != 3) return "error: key needs T and CODE";
@@ -390,7 +394,7 @@ std::string Answer(const std::string& line) {
         if (parts.size() != 3) return "error: post needs PATH and BODY";
         std::string path, body, error;
         if (!Unescape(parts[1], path, error) || !Unescape(parts[2], body, error)) return "error: " + error;
-        const int steps = ApplyFormRequest(path, body.c_str(), g_phoneBookPosted);
+        const int steps = ApplyFormRequest(path, body.c_str(), g_phoneBookPosted, &g_formReport, path);
         return std::to_string(steps) + "\t" + std::to_string(g_usageError) + "\t" + std::to_string(g_usageErrorNumber) +
                "\t" + std::to_string(g_duplicateCount) + "\t" + std::to_string(g_duplicatePairs[0].lower) + "\t" +
                std::to_string(g_duplicatePairs[0].higher);

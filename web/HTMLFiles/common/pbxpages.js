@@ -1,6 +1,8 @@
 // The editing pages' shared script: field names from the field map or from
-// a page data script, loading the data script, Shift_JIS length checks, and
-// what a form posts. A classic script: the pages load it with <script src>.
+// a page data script, loading the data script, the checks of what a page
+// posts (Shift_JIS lengths, readings, digits), what a form posts, and what
+// the page says after a post. A classic script: the pages load it with
+// <script src>.
 var pbx = {};
 
 // The pages' common look, put first into the page's head while it is read,
@@ -14,9 +16,14 @@ var pbx = {};
     'th, td { border: 1px solid #999; padding: 2px 4px; }',
     'th { background: #e4e8f0; font-weight: normal; }',
     'td.no { text-align: right; font-family: monospace; }',
-    'input.bad { background: #fdd; }',
+    'input.bad, select.bad { background: #fdd; }',
+    'input.keep { background: #fff3c4; }',
+    'input.fixed { background: #eee; color: #555; }',
     '#status { min-height: 1.4em; margin: 6px 0; }',
-    '#status.error { color: #b00; font-weight: bold; }',
+    '#status.error, #status.refused { color: #b00; font-weight: bold; }',
+    '#report { margin: 0 0 8px 0; color: #b00; }',
+    '#report li { white-space: pre-line; }',
+    '#report li.note { color: #850; }',
     '.nav { margin-bottom: 8px; }',
     '.note { color: #555; font-size: 12px; }'
   ].join('\n');
@@ -170,7 +177,7 @@ pbx.loadData = function (key, query, done, failed) {
     var posted = false;
     try { posted = sessionStorage.getItem(flag) === '1'; sessionStorage.removeItem(flag); } catch (e) {}
     if (posted) {
-      pbx.status('保存しました。最新の内容を読み込んでいます…', false);
+      pbx.status('送信しました。結果を読み込んでいます…', false);
       // Were the page not sent anew, it reads its data after all.
       setTimeout(function () { pbx.loadData(key, query, done, failed); }, 3000);
       return;
@@ -187,9 +194,20 @@ pbx.loadData = function (key, query, done, failed) {
   else load();
 };
 
-// Marks the post, so that the page sent back with the reply loads nothing.
-pbx.markPosted = function () {
-  try { sessionStorage.setItem('pbx-posted:' + location.pathname + location.search, '1'); } catch (e) {}
+// Marks the post, so that the page sent back with the reply loads nothing,
+// and keeps the values posted (of the controls that are not disabled), so
+// that the page loaded next can compare them with what was stored.
+pbx.markPosted = function (controls) {
+  var sent = {};
+  if (controls) for (var i = 0; i < controls.length; ++i) if (!controls[i].disabled) sent[controls[i].name] = controls[i].value;
+  try {
+    sessionStorage.setItem('pbx-posted:' + location.pathname + location.search, '1');
+    sessionStorage.setItem(pbx.sentKey(), JSON.stringify({at: Date.now(), values: sent}));
+  } catch (e) {}
+};
+
+pbx.sentKey = function () {
+  return 'pbx-sent:' + location.pathname + location.search;
 };
 
 // ---- The page ---------------------------------------------------------------
@@ -201,12 +219,14 @@ pbx.el = function (tag, attrs, text) {
   return e;
 };
 
-// The line under the title that tells what happened.
-pbx.status = function (text, isError) {
+// The line under the title that tells what happened; `kind` true (or
+// 'error') for a failure of the page, 'refused' when a post stored less than
+// it held.
+pbx.status = function (text, kind) {
   var s = document.getElementById('status');
   if (!s) return;
   s.textContent = text;
-  s.className = isError ? 'error' : '';
+  s.className = kind === true ? 'error' : kind || '';
 };
 
 pbx.dataFailed = function () {
@@ -297,18 +317,229 @@ pbx.checkText = function (what, text, max) {
   return '';
 };
 
+// ---- Readings ----------------------------------------------------------------
+
+// A reading holds single-byte characters only: ASCII and half-width
+// katakana. Full-width katakana, hiragana, full-width letters, digits and
+// signs and the full-width space are turned into that form before a post;
+// the pairs come from the browser's own NFKC table.
+pbx.halfWidth = null;
+
+pbx.toHalfWidth = function (text) {
+  if (!pbx.halfWidth) {
+    var map = {};
+    for (var c = 0xFF61; c <= 0xFF9F; ++c) {
+      var half = String.fromCharCode(c), forms = [half, half + '\uFF9E', half + '\uFF9F'];
+      for (var f = 0; f < forms.length; ++f) {
+        var full = forms[f].normalize('NFKC');
+        if (full.length === 1 && full !== half && !map[full]) map[full] = forms[f];
+      }
+    }
+    pbx.halfWidth = map;
+  }
+  var out = '';
+  for (var i = 0; i < text.length; ++i) {
+    var code = text.charCodeAt(i), ch = text.charAt(i);
+    if (code >= 0x3041 && code <= 0x3096) ch = String.fromCharCode(code + 0x60);  // hiragana: as katakana
+    else if (code >= 0xFF01 && code <= 0xFF5E) ch = String.fromCharCode(code - 0xFEE0);
+    else if (code === 0x3000) ch = ' ';
+    out += pbx.halfWidth[ch] || ch;
+  }
+  return out;
+};
+
+// A reading of at most max characters (after toHalfWidth): an error text,
+// or '' when it may be sent.
+pbx.checkReading = function (what, text, max) {
+  if (/[,"\\<>]/.test(text)) return what + 'に , " \\ < > は使えません。';
+  for (var i = 0; i < text.length; ++i) {
+    var c = text.charCodeAt(i);
+    if (!((c >= 0x20 && c < 0x7F) || (c >= 0xFF61 && c <= 0xFF9F)))
+      return what + 'は半角カナと英数字で入力してください（全角のカナは半角に直して送ります）。使えない文字: ' + text.charAt(i);
+  }
+  if (text.length > max) return what + 'が長すぎます（半角 ' + max + ' 文字まで、濁点・半濁点も 1 文字）。';
+  return '';
+};
+
 pbx.checkDigits = function (what, text, max) {
   if (!/^\d*$/.test(text)) return what + 'は数字で入力してください。';
   if (text.length > max) return what + 'は ' + max + ' 桁までです。';
   return '';
 };
 
+// ---- Command fields ----------------------------------------------------------
+
+// The layout of the data field that a settings field name sets, from
+// pbxCommandFields: {min, max, hex}; null when nothing stores the field (a
+// value of the show reply beyond the command's data fields, a single field
+// of a command without exactly one data field, a command without data).
+pbx.fieldLayout = function (name) {
+  if (typeof pbxCommandFields === 'undefined') return null;
+  var c = pbxCommandFields[pbx.commandOf(name)], k = pbx.splitName(name).k;
+  if (!c) return null;
+  var field = k === 0 ? (c.data.length === 1 ? c.data[0] : null) : (k <= c.data.length ? c.data[k - 1] : null);
+  return field ? {min: field[0], max: field[1], hex: c.hex === 1, single: k === 0} : null;
+};
+
+// The digits of a settings field: an error text, or ''.
+pbx.checkFieldDigits = function (label, text, layout) {
+  if (!(layout.hex ? /^[0-9A-F]*$/ : /^[0-9]*$/).test(text))
+    return label + ': ' + (layout.hex ? '0〜9 と A〜F' : '数字') + 'で入力してください（* # は使えません）。';
+  if (text === '' && (layout.single || layout.min > 0)) return label + ': 値を入力してください。';
+  if (text.length < layout.min || text.length > layout.max) {
+    if (layout.min === layout.max) return label + ': ' + layout.max + ' 桁で入力してください。';
+    return label + ': ' + Math.max(layout.min, 1) + '〜' + layout.max + ' 桁で入力してください。';
+  }
+  return '';
+};
+
+// Shows a field that nothing stores as read only.
+pbx.fix = function (input) {
+  input.readOnly = true;
+  input.className = 'fixed';
+  input.setAttribute('data-fixed', '1');
+  input.title = (input.getAttribute('data-label') || '') + '（表示のみ。ここからは変えられません）';
+};
+
+// ---- Values that cannot go back unchanged ---------------------------------------
+
+// The values of the data script that the browser cannot show as their bytes
+// or would send back as other bytes (arKeep): such an input is marked, and
+// is not posted unless the user types it anew.
+pbx.isKept = function (index) {
+  return typeof arKeep !== 'undefined' && arKeep.indexOf(index) >= 0;
+};
+
+pbx.keep = function (input) {
+  input.className = 'keep';
+  input.setAttribute('data-keep', '1');
+  input.title = (input.getAttribute('data-label') || '') +
+                '（表示できない文字を含みます。入れ直さない限り、保存された内容のまま残ります）';
+};
+
+pbx.keptUntouched = function (input) {
+  return input.getAttribute('data-keep') === '1' && !pbx.changed(input);
+};
+
+// Before a submit: a group holding a kept input that the user left alone is
+// not posted when nothing else of it changed (its controls are disabled);
+// when something else changed, the kept input must be typed anew, since
+// the row is stored whole. The error text, or ''.
+pbx.holdKeptGroups = function (groups) {
+  for (var g = 0; g < groups.length; ++g) {
+    var kept = groups[g].filter(pbx.keptUntouched);
+    if (kept.length === 0) continue;
+    var changed = groups[g].some(pbx.changed);
+    if (changed) {
+      pbx.flag(kept[0], kept[0].title);
+      kept[0].focus();
+      return kept[0].getAttribute('data-label') + 'は表示できない文字を含むため、この行を変えるときは入れ直してください。';
+    }
+    for (var i = 0; i < groups[g].length; ++i) groups[g][i].disabled = true;
+  }
+  return '';
+};
+
+// ---- After a post -------------------------------------------------------------
+
+// A post whose page was left before its reply came is forgotten after this
+// long, so that a later visit does not take it for its own.
+pbx.SENT_LIFETIME_MS = 120000;
+
+// What this page's last post did: the report that follows the data script
+// (arPosted, arStored, arRefused, arNotes) when it is this page's, and the
+// values posted; null when the page follows no post of its own.
+pbx.takeReport = function () {
+  var sent = null;
+  try {
+    var kept = JSON.parse(sessionStorage.getItem(pbx.sentKey()) || 'null');
+    sessionStorage.removeItem(pbx.sentKey());
+    if (kept && Date.now() - kept.at < pbx.SENT_LIFETIME_MS) sent = kept.values;
+  } catch (e) {}
+  var own = typeof arPosted !== 'undefined' && arPosted === location.pathname + location.search;
+  if (!own && !sent) return null;
+  var report = {stored: own ? arStored : null, refused: [], notes: own ? arNotes : [], sent: sent || {}};
+  if (own) for (var i = 0; i + 1 < arRefused.length; i += 2) report.refused.push({name: arRefused[i], reason: arRefused[i + 1]});
+  return report;
+};
+
+// Two values that the page takes as the same: equal texts, or digits of
+// the same number (a show may pad what was typed).
+pbx.sameValue = function (a, b) {
+  return a === b || (/^\d+$/.test(a) && /^\d+$/.test(b) && parseInt(a, 10) === parseInt(b, 10));
+};
+
+// The status line once the page shows its data (`shown` says what it
+// shows), with what the last post did: every field that was refused, and
+// why, or whose stored value differs from the one posted, is marked and
+// listed under the status line; "保存しました" only when everything posted
+// was stored. `controls` are the page's form controls; `shownAs(control,
+// posted, sent)`, when given, says whether the page shows a posted value as
+// the control now shows it (a page may show a stored value in another
+// form); `sent` holds every posted value by name.
+pbx.showReport = function (controls, shown, shownAs) {
+  var report = pbx.takeReport();
+  var list = document.getElementById('report');
+  if (list) list.parentNode.removeChild(list);
+  if (!report) {
+    pbx.status(shown, false);
+    return;
+  }
+  var byName = {}, problems = [], refusedNames = {};
+  for (var i = 0; i < controls.length; ++i) byName[controls[i].name] = controls[i];
+  function controlsOf(name) {
+    if (byName[name]) return [byName[name]];
+    return controls.filter(function (c) { return c.name.length === name.length + 1 && c.name.indexOf(name) === 0; });
+  }
+  function problem(control, name, text) {
+    if (control) pbx.flag(control, text);
+    problems.push({text: (control ? control.getAttribute('data-label') : name) + ': ' + text, note: false});
+  }
+  for (var r = 0; r < report.refused.length; ++r) {
+    var of = controlsOf(report.refused[r].name);
+    for (var k = 0; k < of.length; ++k) refusedNames[of[k].name] = true;
+    problem(of[0] || null, report.refused[r].name, report.refused[r].reason);
+  }
+  for (var name in report.sent) {
+    if (!report.sent.hasOwnProperty(name) || refusedNames[name] || !byName[name]) continue;
+    if (!pbx.sameValue(report.sent[name], byName[name].value) &&
+        !(shownAs && shownAs(byName[name], report.sent[name], report.sent)))
+      problem(byName[name], name, '入力した「' + report.sent[name] + '」とは違う値が保存されています（今の値を表示しています）。');
+  }
+  for (var n = 0; n < report.notes.length; ++n) problems.push({text: report.notes[n], note: true});
+  var refusals = problems.filter(function (p) { return !p.note; }).length;
+  if (refusals > 0) {
+    pbx.status('保存されなかった項目が ' + refusals + ' 件あります（赤い欄。理由は下と欄の説明に）。' + shown, 'refused');
+  } else {
+    var count = report.stored ? report.stored.length : Object.keys(report.sent).length;
+    pbx.status('保存しました（' + count + ' 件）。' + shown, false);
+  }
+  if (problems.length === 0) return;
+  list = pbx.el('ul', {id: 'report'});
+  for (var p = 0; p < problems.length; ++p)
+    list.appendChild(pbx.el('li', problems[p].note ? {'class': 'note'} : null, problems[p].text));
+  var status = document.getElementById('status');
+  status.parentNode.insertBefore(list, status.nextSibling);
+};
+
 // ---- Posting ------------------------------------------------------------------
+
+// Whether the user changed a control: a text input's value, a select's
+// choice.
+pbx.changed = function (control) {
+  if (control.tagName === 'SELECT') {
+    for (var i = 0; i < control.options.length; ++i)
+      if (control.options[i].defaultSelected) return control.options[i].value !== control.value;
+    return false;
+  }
+  return control.value !== control.defaultValue;
+};
 
 // Marks an input invalid with its message (or clears it).
 pbx.flag = function (input, message) {
   input.title = message || input.getAttribute('data-label') || '';
-  input.className = message ? 'bad' : '';
+  input.className = message ? 'bad' : input.getAttribute('data-keep') === '1' ? 'keep' :
+                    input.getAttribute('data-fixed') === '1' ? 'fixed' : '';
 };
 
 // Runs check(input) for each input, flags the bad ones and puts the first
@@ -334,7 +565,7 @@ pbx.keepChangedGroups = function (groups) {
   for (var g = 0; g < groups.length; ++g) {
     var changed = false, inputs = groups[g];
     for (var i = 0; i < inputs.length; ++i)
-      if (inputs[i].value !== inputs[i].defaultValue) changed = true;
+      if (pbx.changed(inputs[i])) changed = true;
     for (var j = 0; j < inputs.length; ++j) inputs[j].disabled = !changed;
     if (changed) ++sent;
   }
@@ -342,15 +573,14 @@ pbx.keepChangedGroups = function (groups) {
 };
 
 // The submit of a form whose groups are posted only when changed: true
-// when something goes (and the post is marked), else the inputs are given
-// back and the page says there is nothing to send.
+// when something goes, else the inputs are given back and the page says
+// there is nothing to send.
 pbx.sendChanged = function (groups, inputs) {
   if (pbx.keepChangedGroups(groups) === 0) {
     for (var i = 0; i < inputs.length; ++i) inputs[i].disabled = false;
     pbx.status('変更はありません。', false);
     return false;
   }
-  pbx.markPosted();
   return true;
 };
 
@@ -389,10 +619,14 @@ pbx.input = function (name, value, label, size, maxlength) {
 };
 
 // The page's form around the table, posting to the page itself in
-// Shift_JIS, put into #editor. On submit, check(input) gives each input's
-// error text ('' when good); then the groups of inputs go only when one of
-// their inputs changed, or every input goes when groups is null.
-pbx.editForm = function (table, inputs, groups, check, caption) {
+// Shift_JIS, put into #editor. On submit, prepare(input) may first turn an
+// input's value into the form the program stores (readings), check(input)
+// gives each input's error text ('' when good); then the groups of
+// controls go: every group (postAll), or only those with a changed control;
+// a group with a kept value that the user left alone goes as said at
+// holdKeptGroups.
+pbx.editForm = function (table, inputs, groups, check, caption, options) {
+  options = options || {};
   var form = pbx.el('form', {method: 'POST', 'accept-charset': 'Shift_JIS', id: 'editform'});
   form.appendChild(table);
   var p = pbx.el('p', {'class': 'buttons'});
@@ -400,12 +634,37 @@ pbx.editForm = function (table, inputs, groups, check, caption) {
   p.appendChild(document.createTextNode(' '));
   p.appendChild(pbx.el('input', {type: 'reset', value: '元に戻す'}));
   form.appendChild(p);
+  var controls = [];
+  for (var g = 0; g < groups.length; ++g) {
+    controls = controls.concat(groups[g]);
+    for (var c = 0; c < groups[g].length; ++c) groups[g][c].pbxGroup = groups[g];
+  }
   form.onsubmit = function () {
-    if (!pbx.checkAll(inputs, check)) return false;
-    if (groups && !pbx.sendChanged(groups, inputs)) return false;
+    var i;
+    for (i = 0; i < controls.length; ++i) controls[i].disabled = false;
+    if (options.prepare) for (i = 0; i < inputs.length; ++i) options.prepare(inputs[i]);
+    // What the user left alone goes as it is, or not at all: it is not checked.
+    if (!pbx.checkAll(inputs, function (input) {
+      if (pbx.keptUntouched(input) || input.readOnly || !(input.pbxGroup || [input]).some(pbx.changed)) return '';
+      return check(input);
+    })) return false;
+    var held = pbx.holdKeptGroups(groups);
+    if (held) {
+      for (i = 0; i < controls.length; ++i) controls[i].disabled = false;
+      pbx.status(held, true);
+      return false;
+    }
+    if (!options.postAll && !pbx.sendChanged(groups.filter(function (g) { return !g[0].disabled; }), controls))
+      return false;
+    if (controls.filter(function (c) { return !c.disabled; }).length === 0) {
+      for (i = 0; i < controls.length; ++i) controls[i].disabled = false;
+      pbx.status('変更はありません。', false);
+      return false;
+    }
     pbx.orderPosted(inputs);
-    pbx.markPosted();
+    pbx.markPosted(controls);
     return true;
   };
   document.getElementById('editor').appendChild(form);
+  return controls;
 };
