@@ -133,9 +133,6 @@ private:
 };
 
 TEST(PageFieldMap, PageScriptHoldsEveryTemplateOfTheTable) {
-#ifndef FIELDMAP_JS_PATH
-    GTEST_SKIP() << "the page script is not built";
-#else
     std::ifstream file(FIELDMAP_JS_PATH);
     ASSERT_TRUE(file) << FIELDMAP_JS_PATH;
     std::stringstream buffer;
@@ -205,7 +202,6 @@ TEST(PageFieldMap, PageScriptHoldsEveryTemplateOfTheTable) {
         }
     }
     EXPECT_EQ(commands["001"]["data"].array[0].array[1].number, 3);  // h001_1=1023 would store 102
-#endif
 }
 
 // ---- The range search -------------------------------------------------------------

@@ -162,7 +162,6 @@ public:
 
     void GetConfig(HttpServerConfig& out) const { out = m_config; }
     WindowHandle GetOwnerWindow() const { return m_owner; }
-    void SetRunning(int running) { m_state->running = running; }
     int IsRunning() const { return m_state->running.load(); }
     CTcpSocket& GetListenSocket() { return m_listenSocket; }
     const std::shared_ptr<HttpServerState>& GetState() const { return m_state; }
