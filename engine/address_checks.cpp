@@ -6,7 +6,6 @@ namespace {
 
 constexpr unsigned TABLE27_START = 48;
 constexpr unsigned TABLE27_ENTRIES = 27;
-constexpr unsigned PORT_ADDRESS_ENTRIES = 248;
 
 bool Equal4(const uint8_t* stored, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     return stored[0] == a && stored[1] == b && stored[2] == c && stored[3] == d;
@@ -73,8 +72,8 @@ uint8_t IpEqualsAddressSetting11(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
 
 uint8_t IpUsedInTable248(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     if (AllZero(a, b, c, d)) return 0;
-    for (unsigned p = 0; p < PORT_ADDRESS_ENTRIES; ++p)
-        if (Equal4(RecordAt(PortAddressTable, p, 8), a, b, c, d)) return 1;
+    for (unsigned p = 0; p < records::PortAddressTable.Count(); ++p)
+        if (Equal4(records::PortAddressTable[p], a, b, c, d)) return 1;
     return 0;
 }
 

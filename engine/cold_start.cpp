@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr size_t KEY_INPUT_BLOCK_SIZE = 474;
 constexpr size_t KEY_INPUT_CLEARED_BYTES = 96;
 constexpr uint8_t TERMINAL_NOT_IN_USE = 163;  // byte 0 of a line whose port is not in use
 constexpr int DEFAULT_NUMBERED_TERMINALS = 248;
@@ -22,7 +21,7 @@ constexpr int DEFAULT_NUMBERED_TERMINALS = 248;
 // Input state: the first 96 bytes of the key input block in use.
 void ResetInputState() {
     const size_t block = GetActiveInputPort() < 64 ? 0 : 1;
-    std::memset(KeyInputBlock + block * KEY_INPUT_BLOCK_SIZE, 0, KEY_INPUT_CLEARED_BYTES);
+    std::memset(records::KeyInputBlock[block], 0, KEY_INPUT_CLEARED_BYTES);
 }
 
 // Lines 1-248 are emptied and marked not in use; line 249 is left alone.

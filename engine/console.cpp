@@ -14,7 +14,7 @@
 
 uint8_t* ActiveKeyInputRecord() {
     size_t record = GetActiveInputPort() >= 64 ? 1 : 0;
-    return RecordAt(KeyInputBlock, record, KEY_INPUT_RECORD_SIZE);
+    return records::KeyInputBlock[record];
 }
 
 uint8_t& KeyInputByte(size_t offset) {

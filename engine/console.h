@@ -18,14 +18,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/system_image.h"
 #include "engine/terminal_line.h"
 
 // ---- KeyInputBlock -------------------------------------------------------
 //
-// Two records of 474 bytes; GetActiveInputPort chooses the one in use (the
-// first). Multi-byte fields are held least significant byte first.
+// Two records; GetActiveInputPort chooses the one in use (the first).
+// Multi-byte fields are held least significant byte first.
 
-constexpr size_t KEY_INPUT_RECORD_SIZE = 474;
+constexpr size_t KEY_INPUT_RECORD_SIZE = records::KeyInputBlock.Size();
 constexpr size_t KEY_INPUT_KEY_BYTES = 0;          // 0..2, written by PressConsoleKey
 constexpr size_t KEY_INPUT_ACTIVE_TERMINAL = 3;    // u8
 constexpr size_t KEY_INPUT_KEY_CODE = 40;          // u16

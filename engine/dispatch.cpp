@@ -123,10 +123,9 @@ ScopedHandlerPair::~ScopedHandlerPair() {
 }
 
 void ClearExtensionIndexLists() {
-    constexpr size_t LINK_TABLE_BYTES = 500;
     constexpr size_t CLEARED_PAIRS = 249;
-    std::memset(&AreaByte(ExtensionIndexLinks, 0), 0, CLEARED_PAIRS * 2);
-    std::memset(&AreaByte(ExtensionIndexLinks, LINK_TABLE_BYTES), 0, CLEARED_PAIRS * 2);
+    std::memset(records::ExtensionIndexLinks[0], 0, CLEARED_PAIRS * 2);
+    std::memset(records::ExtensionIndexLinks[1], 0, CLEARED_PAIRS * 2);
     std::memset(ExtensionIndexHeads, 0, sizeof ExtensionIndexHeads);
     std::memset(ExtensionIndexMarks, 0, sizeof ExtensionIndexMarks);
 }

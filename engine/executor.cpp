@@ -145,11 +145,11 @@ void ApplyKeyAssignment(CommandText& t) {
 // Command 619: a flag per (first field, first digit of the second field)
 // remembers whether the last text of that row cleared its value, so that a
 // following text with "2" in position 7 is cut short.
-constexpr int COMMAND619_ROWS = 15;
-constexpr int COMMAND619_COLUMNS = 6;
+constexpr int COMMAND619_ROWS = records::Command619Flags.Count();
+constexpr int COMMAND619_COLUMNS = records::Command619Flags.Size() / 4;  // a 32-bit flag a column
 
 uint8_t* Command619Flag(int row, int column) {
-    return &AreaByte(Command619Flags, static_cast<size_t>((row * COMMAND619_COLUMNS + column) * 4));
+    return &records::Command619Flags.Byte(static_cast<size_t>(row), static_cast<size_t>(4 * column));
 }
 
 int32_t ReadFlag(const uint8_t* f) {

@@ -42,103 +42,112 @@ constexpr DefaultRow Place(uint8_t (&area)[N], const char* values) {
     return {area, N, 0, 0, 0, values};
 }
 
-template <size_t N>
-constexpr DefaultRow Records(uint8_t (&area)[N], size_t recordSize, size_t first, size_t last, const char* values) {
-    return {area, N, recordSize, first, last, values};
+constexpr DefaultRow Records(const RecordView& table, size_t first, size_t last, const char* values) {
+    return {table[0], table.Count() * table.Size(), table.Size(), first, last, values};
 }
 
-template <size_t N>
-constexpr DefaultRow EveryRecord(uint8_t (&area)[N], size_t recordSize, const char* values) {
-    return {area, N, recordSize, 0, N / recordSize - 1, values};
+constexpr DefaultRow EveryRecord(const RecordView& table, const char* values) {
+    return Records(table, 0, table.Count() - 1, values);
 }
+
+// Runs first..last of `runSize` bytes from the start of an area that holds
+// runs of another size than its records.
+template <size_t N>
+constexpr DefaultRow Runs(uint8_t (&area)[N], size_t runSize, size_t first, size_t last, const char* values) {
+    return {area, N, runSize, first, last, values};
+}
+
+// A record of WeekTimeTable is 28 time entries of 8 bytes.
+constexpr size_t WEEK_TIME_ENTRY_SIZE = 8;
+constexpr size_t WEEK_TIME_ENTRIES = records::WeekTimeTable.Size() / WEEK_TIME_ENTRY_SIZE;
 
 // The TelephoneTable16 bytes of telephones 1-128, written with the factory
 // defaults and again with the default key layout.
-const DefaultRow kTelephoneDefaults = Records(TelephoneTable16, 16, 0, 127, "10:09 13:17 1C");
+const DefaultRow kTelephoneDefaults = Records(records::TelephoneTable16, 0, 127, "10:09 13:17 1C");
 
 // Records 104-107 are the ports of positions 157-160; the records of a
 // per-port table belong to port record + 1.
 const DefaultRow kDefaultRows[] = {
     // Per-port areas.
-    EveryRecord(PortTable52, 52, "0:E0 9E 81 80 FF*9 16:90 42:09 44:10 46:53"),
-    Records(PortTable52, 52, 104, 107, "0:E4 BE 47:40"),
-    Records(PortTable52, 52, 128, 247, "17:08"),
-    Records(PortTable52, 52, 0, 3, "19:FF*6 27:FF*6"),
-    EveryRecord(PortTable12, 12, "0:01 10:01 01"),
-    Records(PortTable12, 12, 104, 107, "0:05"),
-    EveryRecord(PortTable12B, 12, "0:10 10 34 07 6:02 01"),
-    Records(PortTable12B, 12, 0, 103, "5:10"),
-    Records(PortTable12B, 12, 108, 127, "5:10"),
-    EveryRecord(PortTable126, 126, "0:02 FF*12"),
-    EveryRecord(PortTable4, 4, "1:01"),
-    EveryRecord(PortTable4B, 4, "2:AA AA"),
-    Records(PortTable144, 144, 0, 3, "0:11*144"),
-    Records(PortTable144, 144, 4, 103, "0:AA*144"),
+    EveryRecord(records::PortTable52, "0:E0 9E 81 80 FF*9 16:90 42:09 44:10 46:53"),
+    Records(records::PortTable52, 104, 107, "0:E4 BE 47:40"),
+    Records(records::PortTable52, 128, 247, "17:08"),
+    Records(records::PortTable52, 0, 3, "19:FF*6 27:FF*6"),
+    EveryRecord(records::PortTable12, "0:01 10:01 01"),
+    Records(records::PortTable12, 104, 107, "0:05"),
+    EveryRecord(records::PortTable12B, "0:10 10 34 07 6:02 01"),
+    Records(records::PortTable12B, 0, 103, "5:10"),
+    Records(records::PortTable12B, 108, 127, "5:10"),
+    EveryRecord(records::PortTable126, "0:02 FF*12"),
+    EveryRecord(records::PortTable4, "1:01"),
+    EveryRecord(records::PortTable4B, "2:AA AA"),
+    Records(records::PortTable144, 0, 3, "0:11*144"),
+    Records(records::PortTable144, 4, 103, "0:AA*144"),
     kTelephoneDefaults,
-    Records(PortFieldTable8, 8, 0, 103, "1:20"),
-    EveryRecord(PortFieldTable8, 8, "2:33 33 22 A1 44 A0"),
-    Records(PortFieldTable8B, 8, 0, 103, "0:63"),
-    EveryRecord(PortTable20, 20, "11:44 A0 16:AA AA"),
-    EveryRecord(PortTable8, 8, "0:FF*5"),
+    Records(records::PortFieldTable8, 0, 103, "1:20"),
+    EveryRecord(records::PortFieldTable8, "2:33 33 22 A1 44 A0"),
+    Records(records::PortFieldTable8B, 0, 103, "0:63"),
+    EveryRecord(records::PortTable20, "11:44 A0 16:AA AA"),
+    EveryRecord(records::PortTable8, "0:FF*5"),
 
     // CO line areas, one record per CO line 01-48.
-    EveryRecord(CoLineTable20, 20, "0:1A 2:10 4:04 12:04"),
-    EveryRecord(CoLineTable16, 16, "0:04 10:22 C4 D3"),
-    EveryRecord(CoLineTable12, 12, "2:97*8"),
+    EveryRecord(records::CoLineTable20, "0:1A 2:10 4:04 12:04"),
+    EveryRecord(records::CoLineTable16, "0:04 10:22 C4 D3"),
+    EveryRecord(records::CoLineTable12, "2:97*8"),
     Place(CoLineBitmap8, "0:FF*6"),
-    EveryRecord(DigitTextTable15, 15, "12:01"),
-    EveryRecord(FlagValueTable8B, 8, "0:01 01 03 01"),
+    EveryRecord(records::DigitTextTable15, "12:01"),
+    EveryRecord(records::FlagValueTable8B, "0:01 01 03 01"),
 
     // Number areas: two-digit numbers in dial-digit nibbles.
     Place(ShortNumberTable, "0:7A 71 72 73 74 16:75 22:77 41:51 52 53 54 55 56 57 58 81:61 62 63 64 65 66 99:4A"),
     Place(CodeNumberTable, "0:A0 13:80 90"),
     Place(SpecialNumberTable, "0:41"),
     Place(OptionBlock014, "1:02*3 01*4"),
-    EveryRecord(NumberedTable12, 12, "0:01 3:20 6:30 02"),
+    EveryRecord(records::NumberedTable12, "0:01 3:20 6:30 02"),
     // Byte 2's high nibble comes from FixUpDefaults.
-    EveryRecord(NumberedTable4, 4, "2:01 02"),
+    EveryRecord(records::NumberedTable4, "2:01 02"),
 
     // Dial-number records: a value, the digits, three time words, a value.
-    Records(DialEntryTable20, 20, 0, 0, "1:'177 8:=360 =360 =480 14:09"),
-    Records(DialEntryTable20, 20, 1, 1, "1:'117 8:=360 =360 =480 14:09"),
-    Records(DialEntryTable20, 20, 2, 2, "1:'0120"),
-    Records(DialEntryTable20, 20, 3, 3, "1:'0800"),
-    Records(DialEntryTable20, 20, 4, 4, "1:'050 8:=360 =360 =360 14:0B"),
-    Records(DialEntryTable20, 20, 5, 5, "1:'0036080 8:=120 =120 =120 14:11"),
-    Records(DialEntryTable20, 20, 6, 6, "1:'0036090 8:=120 =120 =120 14:11"),
-    Records(DialEntryTable20, 20, 7, 7, "1:'0039080 8:=120 =120 =120 14:11"),
-    Records(DialEntryTable20, 20, 8, 8, "1:'0039090 8:=120 =120 =120 14:11"),
-    Records(DialEntryTable20, 20, 9, 9, "1:'0033080 8:=60 =60 =60 14:08"),
-    Records(DialEntryTable20, 20, 10, 10, "1:'0033090 8:=60 =60 =60 14:08"),
-    Records(DialEntryTable20, 20, 11, 11, "1:'0077080 8:=120 =120 =120 14:11"),
-    Records(DialEntryTable20, 20, 12, 12, "1:'0077090 8:=120 =120 =120 14:11"),
-    Records(DialEntryTable20, 20, 13, 13, "1:'0088080 8:=120 =120 =120 14:11"),
-    Records(DialEntryTable20, 20, 14, 14, "1:'0088090 8:=120 =120 =120 14:11"),
-    Records(DialEntryTable20, 20, 15, 15, "1:'080 8:=52 =52 =60 14:0A"),
-    Records(DialEntryTable20, 20, 16, 16, "1:'090 8:=52 =52 =60 14:0A"),
-    Records(DialEntryTable20, 20, 17, 17, "0:0A '070 8:=30 =40 =52 14:0A"),
+    Records(records::DialEntryTable20, 0, 0, "1:'177 8:=360 =360 =480 14:09"),
+    Records(records::DialEntryTable20, 1, 1, "1:'117 8:=360 =360 =480 14:09"),
+    Records(records::DialEntryTable20, 2, 2, "1:'0120"),
+    Records(records::DialEntryTable20, 3, 3, "1:'0800"),
+    Records(records::DialEntryTable20, 4, 4, "1:'050 8:=360 =360 =360 14:0B"),
+    Records(records::DialEntryTable20, 5, 5, "1:'0036080 8:=120 =120 =120 14:11"),
+    Records(records::DialEntryTable20, 6, 6, "1:'0036090 8:=120 =120 =120 14:11"),
+    Records(records::DialEntryTable20, 7, 7, "1:'0039080 8:=120 =120 =120 14:11"),
+    Records(records::DialEntryTable20, 8, 8, "1:'0039090 8:=120 =120 =120 14:11"),
+    Records(records::DialEntryTable20, 9, 9, "1:'0033080 8:=60 =60 =60 14:08"),
+    Records(records::DialEntryTable20, 10, 10, "1:'0033090 8:=60 =60 =60 14:08"),
+    Records(records::DialEntryTable20, 11, 11, "1:'0077080 8:=120 =120 =120 14:11"),
+    Records(records::DialEntryTable20, 12, 12, "1:'0077090 8:=120 =120 =120 14:11"),
+    Records(records::DialEntryTable20, 13, 13, "1:'0088080 8:=120 =120 =120 14:11"),
+    Records(records::DialEntryTable20, 14, 14, "1:'0088090 8:=120 =120 =120 14:11"),
+    Records(records::DialEntryTable20, 15, 15, "1:'080 8:=52 =52 =60 14:0A"),
+    Records(records::DialEntryTable20, 16, 16, "1:'090 8:=52 =52 =60 14:0A"),
+    Records(records::DialEntryTable20, 17, 17, "0:0A '070 8:=30 =40 =52 14:0A"),
 
     // Group, list and time areas.
-    EveryRecord(GroupRecordTable16, 16, "0:01 02 03 04 05 06 07 08 09 0A 0B 0C 14:01"),
-    EveryRecord(GroupRecordTable20, 20, "1:04 5:10 8:04 10"),
-    Records(GroupRecordTable24, 24, 1, 1, "0:01 02 03 04"),
-    Records(GroupRecordTable4, 4, 4, 15, "1:20"),
-    EveryRecord(GroupMemberWordTable, 32, "0:=999"),
+    EveryRecord(records::GroupRecordTable16, "0:01 02 03 04 05 06 07 08 09 0A 0B 0C 14:01"),
+    EveryRecord(records::GroupRecordTable20, "1:04 5:10 8:04 10"),
+    Records(records::GroupRecordTable24, 1, 1, "0:01 02 03 04"),
+    Records(records::GroupRecordTable4, 4, 15, "1:20"),
+    EveryRecord(records::GroupMemberWordTable, "0:=999"),
     Place(DualValueTable13, "8:11 15 09 0D 01 05 20:29 2D 21 25 19 1D"),  // records 4-6 and 10-12
     Place(LooseGroupBytesH, "16:01*15"),  // the second array, bytes 16-30 (byte 15 lies between the arrays)
-    EveryRecord(DialListTable, 300, "2:91 92 93 11 8:10*4 02 10 16:30 91 92 93 12 23:01 266:01"),
+    EveryRecord(records::DialListTable, "2:91 92 93 11 8:10*4 02 10 16:30 91 92 93 12 23:01 266:01"),
     Place(DialListTable, "0:20"),
-    EveryRecord(DialRecordTable180, 180, "0:07 01 172:01 01 01 176:01"),
-    // Records 1-15 of 224 bytes are the 8-byte time entries 28..447.
-    Records(WeekTimeTable, 8, 28, 447, "5:01 01"),
-    EveryRecord(HexEntryTable254, 254, "0:FF*250"),
+    EveryRecord(records::DialRecordTable180, "0:07 01 172:01 01 01 176:01"),
+    // Bytes 5 and 6 of every time entry of records 1-15.
+    Runs(WeekTimeTable, WEEK_TIME_ENTRY_SIZE, WEEK_TIME_ENTRIES, 16 * WEEK_TIME_ENTRIES - 1, "5:01 01"),
+    EveryRecord(records::HexEntryTable254, "0:FF*250"),
     Place(OneHotChoiceTable, "19:01"),
-    Records(DataBlock010, 12, 0, 9, "0:20*10"),
-    EveryRecord(DataBlock026, 4, "0:AA"),
+    EveryRecord(records::DataBlock010, "0:20*10"),
+    EveryRecord(records::DataBlock026, "0:AA"),
     Place(DataBlock030, "1:A1 2A 9:A8 AA"),
     Place(DataBlock069, "0:FF*96"),
-    EveryRecord(DataBlock151, 12, "8:0B"),
-    Records(DialRecordTable18, 18, 0, 1, "16:A0 A0"),
+    EveryRecord(records::DataBlock151, "8:0B"),
+    Records(records::DialRecordTable18, 0, 1, "16:A0 A0"),
 
     // Address settings.
     Place(AddressSettingsA,
@@ -157,30 +166,32 @@ const DefaultRow kDefaultRows[] = {
           "42:01 45:02 02"),
     Place(OptionBlock005, "2:80"),
     Place(OptionBlock006, "0:20"),
-    Records(OptionBlock006, 32, 0, 4, "8:01 02 03 04 24:01 02 03 04"),  // five records from byte 8
-    Place(OptionBlock007, "2:10 10 6:10 10 10:10 10 14:10 10"),
+    Runs(OptionBlock006, 32, 0, 4, "8:01 02 03 04 24:01 02 03 04"),  // five 32-byte records from byte 8
+    EveryRecord(records::OptionBlock007, "2:10 10"),
     Place(OptionBlock008, "0:41 8:40 16:40 24:40"),
     Place(OptionBlock018, "0:02 8:02"),
     Place(OptionBlock020, "8:=50 12:30 A0 19:06 21:0C 28:80 34:01 36:45"),
-    EveryRecord(OptionBlock034, 36, "0:FF*4 55*5 5A AA AF FF*4 AA*7 AF FF*4 AA*7 AF"),
+    // Bytes 36-71 repeat bytes 0-35.
+    Runs(OptionBlock034, 36, 0, 1, "0:FF*4 55*5 5A AA AF FF*4 AA*7 AF FF*4 AA*7 AF"),
     Place(OptionBlock040, "1:51 4:10 44 8:33 28:99 35:05 01 38:18 40 18 60 55:05"),
     Place(OptionBlock044, "0:0A*16"),
     Place(OptionBlock055, "0:1C 01 08 10 21 C0 7:20 53 60 0F 12:04 14:31 53 22 72 22 22 44 13 13"),
     Place(OptionBlock058, "3:09"),
-    Records(OptionBlock061, 4, 0, 2, "1:61 05 44"),
+    Records(records::OptionBlock061, 0, 2, "1:61 05 44"),
     Place(OptionBlock061, "4:01 8:02"),
     Place(OptionBlock062, "10:20*12"),
     Place(OptionBlock063, "1:02 01 11:20"),
     Place(OptionBlock064, "0:01 5:13 8:01 13:13"),
     Place(OptionBlock078, "8:15"),
     Place(OptionBlock080, "8:11 09 04 0F 80 20 34:20 01 03 38:11 01 40 50 80:01 481:22 41 04 10 32 AA AA 489:11"),
-    Records(OptionBlock080, 44, 0, 9, "74:20"),  // every 44 bytes from 74
-    Records(OptionBlock080, 44, 0, 3, "75:A0*3"),
-    Records(OptionBlock080, 44, 0, 2, "85:50"),
+    // Option bytes and the four 44-byte records from byte 41: runs of 44 bytes.
+    Runs(OptionBlock080, 44, 0, 9, "74:20"),  // every 44 bytes from 74
+    Runs(OptionBlock080, 44, 0, 3, "75:A0*3"),
+    Runs(OptionBlock080, 44, 0, 2, "85:50"),
     Place(OptionBlock091, "0:09 0A 0A 4:09 0A 0A 8:08 08 0F 12:08 08 08"),
-    EveryRecord(OptionBlock092, 4, "0:09 0A 0A"),
+    EveryRecord(records::OptionBlock092, "0:09 0A 0A"),
     Place(OptionBlock099, "0:12 20"),
-    EveryRecord(OptionBlock107, 4, "1:01"),
+    EveryRecord(records::OptionBlock107, "1:01"),
     Place(OptionBlock122, "0:5A 5A 117:01 01 02 81 03 81 11 02 29 04 03 05 04 05 05 05 03 11 23 11 23 12"),
     Place(OptionBlock128, "0:AA 10 01 4:AA 20 01 8:AA 41 02 12:AA 33 03 16:AA 61 03"),
     // The number list; byte 0's high nibble is written apart.
@@ -213,20 +224,26 @@ struct DialDigitList {
     const char* entries;
 };
 
+constexpr DialDigitList DialList(const RecordView& table, size_t digitsAt, const char* entries) {
+    return {table[0], table.Count() * table.Size(), 0, table.Size(), digitsAt, entries};
+}
+
+// The same for an area of `head` bytes followed by records of `recordSize`.
 template <size_t N>
-constexpr DialDigitList DialList(uint8_t (&area)[N], size_t start, size_t recordSize, size_t digitsAt,
-                                 const char* entries) {
-    return {area, N, start, recordSize, digitsAt, entries};
+constexpr DialDigitList DialListAfterHead(uint8_t (&area)[N], size_t head, size_t recordSize, size_t digitsAt,
+                                          const char* entries) {
+    return {area, N, head, recordSize, digitsAt, entries};
 }
 
 const DialDigitList kDialDigitLists[] = {
-    DialList(DialEntryTable64, 0, 8, 0, "0990 1890990 100 106 108 0051 0052 0055 0045 0062"),
-    DialList(DialEntryTable16, 0, 8, 0, "104 0120 0800"),
-    DialList(DialEntryTable32A, 4, 6, 0, "00 0120 0180 0190 0570 070 1 0990 0800"),
-    DialList(DialEntryTable32B, 0, 6, 0, "070 080 090"),
-    DialList(DialEntryTable4A, 0, 4, 1, "0036(1) 0039(1) 0033(1) 0077(2) 0088(2) 0033(3) 999(4)"),
-    DialList(DialEntryTable4B, 0, 4, 1, "0033(1) 001(2) 0041(3) 0061(3) 999(4)"),
-    DialList(DialEntryTable4C, 0, 4, 1, "080(1) 090(1)"),
+    DialList(records::DialEntryTable64, 0, "0990 1890990 100 106 108 0051 0052 0055 0045 0062"),
+    DialList(records::DialEntryTable16, 0, "104 0120 0800"),
+    // 4 bytes, then 32 entries of 6 bytes.
+    DialListAfterHead(DialEntryTable32A, 4, 6, 0, "00 0120 0180 0190 0570 070 1 0990 0800"),
+    DialList(records::DialEntryTable32B, 0, "070 080 090"),
+    DialList(records::DialEntryTable4A, 1, "0036(1) 0039(1) 0033(1) 0077(2) 0088(2) 0033(3) 999(4)"),
+    DialList(records::DialEntryTable4B, 1, "0033(1) 001(2) 0041(3) 0061(3) 999(4)"),
+    DialList(records::DialEntryTable4C, 1, "080(1) 090(1)"),
 };
 
 // The three timer tables of WordTable032, slots 1-13, three words a slot.
@@ -449,7 +466,7 @@ void LoadTimerWords() {
     const TimerTable* groups[4] = {&kTimerTableA, &kTimerTableB, &kTimerTableC, &kTimerTableC};
     for (int g = 0; g < 4; ++g) {
         for (int slot = 1; slot <= 13; ++slot) {
-            uint8_t* rec = RecordAt(WordTable032, size_t(g * 16 + slot), 12);
+            uint8_t* rec = records::WordTable032[size_t(g * 16 + slot)];
             for (int w = 0; w < 3; ++w) StoreWord((*groups[g])[slot - 1][w], rec + 2 * w);
         }
     }
@@ -457,29 +474,28 @@ void LoadTimerWords() {
 
 // The defaults that follow from a record's number rather than a fixed value.
 void LoadRecordFormulas() {
-    for (size_t r = 0; r < 16; ++r) {
-        uint8_t* rec = RecordAt(GroupRecordTable16, r, 16);
+    for (size_t r = 0; r < records::GroupRecordTable16.Count(); ++r) {
+        uint8_t* rec = records::GroupRecordTable16[r];
         rec[12] = static_cast<uint8_t>(r / 8);
         rec[13] = static_cast<uint8_t>(r % 8);
-        uint8_t* rec20 = RecordAt(GroupRecordTable20, r, 20);
+        uint8_t* rec20 = records::GroupRecordTable20[r];
         for (int b = 14; b <= 17; ++b) rec20[b] = static_cast<uint8_t>(r);
     }
     // Byte 8 of each of the 20 twelve-byte entries from byte 26 of every dial
     // list record.
-    for (size_t r = 0; r < 15; ++r) {
-        uint8_t* rec = RecordAt(DialListTable, r, 300);
+    for (size_t r = 0; r < records::DialListTable.Count(); ++r) {
+        uint8_t* rec = records::DialListTable[r];
         for (size_t e = 0; e < 20; ++e) rec[26 + 12 * e + 8] = 0x0B;
     }
     SetHighNibble(2, &AreaByte(OptionBlock130, 0));
 
     // Ports 1-104: bytes 6-7 hold 50000 + the port's position number.
     for (PortNumber port = 1; port <= 104; ++port)
-        StoreWord(static_cast<uint16_t>(50000 + PortToPositionNumber(port)),
-                  RecordAt(PortAddressTable, port - 1, 8) + 6);
+        StoreWord(static_cast<uint16_t>(50000 + PortToPositionNumber(port)), records::PortAddressTable[port - 1] + 6);
     for (const auto& run : kNumberRecordRuns) {
         for (unsigned r = run.firstRecord; r <= run.lastRecord; ++r) {
             const unsigned n = run.firstNumber + (r - run.firstRecord);
-            RecordAt(NumberRecordTable, r, 10)[0] =
+            records::NumberRecordTable[r][0] =
                 static_cast<uint8_t>(DialNibble(char('0' + n / 10)) << 4 | DialNibble(char('0' + n % 10)));
         }
     }
@@ -514,7 +530,7 @@ void NumberDefaultPorts() {
     for (PositionIndex index = 1; PositionIndexToNumber(index) != 0; ++index) {
         const PortNumber port = PositionIndexToPort(index);
         const unsigned pos = PositionIndexToNumber(index);
-        uint8_t* rec = RecordAt(ExtensionNumberTable, port - 1, 8);
+        uint8_t* rec = records::ExtensionNumberTable[port - 1];
         const char hundreds = char('0' + pos / 100);
         const char tens = char('0' + pos / 10 % 10);
         const char units = char('0' + pos % 10);
@@ -539,20 +555,20 @@ void LoadFactoryDefaults() {
 }
 
 void FixUpDefaults() {
-    for (size_t r = 0; r < 16; ++r) {
-        uint8_t* rec = RecordAt(NumberedTable4, r, 4);
+    for (size_t r = 0; r < records::NumberedTable4.Count(); ++r) {
+        uint8_t* rec = records::NumberedTable4[r];
         DefaultWhenZero(rec + 2, r < 2 ? 1 : 2, SetHighNibble, GetHighNibble);
         if (r >= 2) DefaultWhenZero(rec + 3, 2, SetBits20, GetBits20);
     }
-    for (size_t r = 0; r < 6; ++r) {
-        uint8_t* rec = RecordAt(OptionBlock085, r, 16);
+    for (size_t r = 0; r < records::OptionBlock085.Count(); ++r) {
+        uint8_t* rec = records::OptionBlock085[r];
         DefaultWhenZero(rec + 1, 2, SetBits20, GetBits20);
         DefaultWhenZero(rec + 12, 1, SetLowNibble, GetLowNibble);
         DefaultWhenZero(rec + 10, 0x5A, StoreByte, LoadByte);
     }
-    for (size_t r = 104; r <= 107; ++r) RecordAt(PortAddressTable, r, 8)[4] = 0;
-    for (size_t r = 0; r < 4; ++r) {
-        uint8_t* rec = RecordAt(OptionBlock007, r, 4);
+    for (size_t r = 104; r <= 107; ++r) records::PortAddressTable[r][4] = 0;
+    for (size_t r = 0; r < records::OptionBlock007.Count(); ++r) {
+        uint8_t* rec = records::OptionBlock007[r];
         DefaultWhenZero(rec + 2, 0x10, StoreByte, LoadByte);
         DefaultWhenZero(rec + 3, 0x10, StoreByte, LoadByte);
     }
@@ -564,8 +580,8 @@ void FixUpDefaults() {
 }
 
 void LoadDefaultKeyLayout() {
-    for (size_t t = 0; t < 128; ++t) {
-        uint8_t* rec = RecordAt(TelephoneKeyTable, t, 423);
+    for (size_t t = 0; t < records::TelephoneKeyTable.Count(); ++t) {
+        uint8_t* rec = records::TelephoneKeyTable[t];
         for (int k = 1; k <= 36; ++k) {
             rec[2 * (k - 1)] = 12;  // a key without an assignment
             rec[2 * (k - 1) + 1] = ToBcd(static_cast<uint8_t>(k));

@@ -2,12 +2,6 @@
 
 #include "engine/system_image.h"
 
-namespace {
-
-constexpr size_t LINE_BUFFER_RECORD_SIZE = 32;
-
-}  // namespace
-
 uint8_t CopyUpTo(uint8_t* destination, const uint8_t* source, uint8_t available, uint8_t limit) {
     uint8_t count = 0;
     while (available != 0 && limit != 0) {
@@ -21,13 +15,13 @@ uint8_t CopyUpTo(uint8_t* destination, const uint8_t* source, uint8_t available,
 
 uint8_t CopyLineBufferField2(uint8_t* destination, uint8_t n) {
     if (n >= LINE_BUFFER_RECORDS) return 0;
-    const uint8_t* record = RecordAt(LineBufferTable, n, LINE_BUFFER_RECORD_SIZE);
+    const uint8_t* record = records::LineBufferTable[n];
     return CopyUpTo(destination, record + 1, record[0], 2);
 }
 
 uint8_t CopyLineBufferField8(uint8_t* destination, uint8_t n) {
     if (n >= LINE_BUFFER_RECORDS) return 0;
-    const uint8_t* record = RecordAt(LineBufferTable, n, LINE_BUFFER_RECORD_SIZE);
+    const uint8_t* record = records::LineBufferTable[n];
     return CopyUpTo(destination, record + 4, record[3], 8);
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-constexpr uint8_t LINE_BUFFER_RECORDS = 34;  // records 0-33 of 32 bytes
+#include "engine/system_image.h"
+
+constexpr uint8_t LINE_BUFFER_RECORDS = records::LineBufferTable.Count();
 
 // Copies bytes one at a time while both `available` and `limit` are non-zero,
 // counting both down; the result is the number copied, the smaller of the two.

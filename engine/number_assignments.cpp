@@ -5,19 +5,20 @@
 
 namespace {
 
-constexpr int CODE_NUMBER_ENTRIES = 59;
-constexpr int SHORT_NUMBER_ENTRIES = 104;
-constexpr int SPECIAL_NUMBER_ENTRIES = 100;
-constexpr int PAIR_NUMBER_ENTRIES = 48;
-constexpr int EXTENSION_NUMBER_ENTRIES = 248;
-constexpr int NUMBER_RECORD_FIRST_LOOSE = 248;  // entries 248..263 belong to no port
-constexpr int NUMBER_RECORD_ENTRIES = 264;
+constexpr int CODE_NUMBER_ENTRIES = 59;  // the table's last byte is no entry
+constexpr int SHORT_NUMBER_ENTRIES = records::ShortNumberTable.Count();
+constexpr int SPECIAL_NUMBER_ENTRIES = records::SpecialNumberTable.Count();
+constexpr int PAIR_NUMBER_ENTRIES = records::PairNumberTable.Count();
+constexpr int EXTENSION_NUMBER_ENTRIES = records::ExtensionNumberTable.Count();
+constexpr int NUMBER_RECORD_FIRST_LOOSE = 248;  // the entries from 248 on belong to no port
+constexpr int NUMBER_RECORD_ENTRIES = records::NumberRecordTable.Count();
 
-// A one-byte table: clears each entry that `match` accepts.
-template <size_t N, typename Match>
-void ClearOneByteEntries(uint8_t (&area)[N], int entries, Match match) {
+// A one-byte table: clears each of its first `entries` entries that `match`
+// accepts.
+template <typename Match>
+void ClearOneByteEntries(const RecordView& table, int entries, Match match) {
     for (int i = 0; i < entries; ++i) {
-        uint8_t& e = AreaByte(area, i);
+        uint8_t& e = *table[i];
         if (match(e)) e = 0;
     }
 }
@@ -25,9 +26,9 @@ void ClearOneByteEntries(uint8_t (&area)[N], int entries, Match match) {
 // Clears extension entry i (bytes 0-1), its number record with it, and
 // files the extension again in the number index.
 void ClearExtensionNumber(int i) {
-    uint8_t* e = RecordAt(ExtensionNumberTable, i, 8);
+    uint8_t* e = records::ExtensionNumberTable[i];
     e[0] = e[1] = 0;
-    uint8_t* r = RecordAt(NumberRecordTable, i, 10);
+    uint8_t* r = records::NumberRecordTable[i];
     r[0] = r[1] = 0;
     UpdateExtensionNumberIndex(static_cast<uint8_t>(i + 1));
 }
@@ -37,15 +38,15 @@ void ClearExtensionNumber(int i) {
 template <typename Match>
 void ClearTwoByteEntries(Match match) {
     for (int i = 0; i < EXTENSION_NUMBER_ENTRIES; ++i) {
-        const uint8_t* e = RecordAt(ExtensionNumberTable, i, 8);
+        const uint8_t* e = records::ExtensionNumberTable[i];
         if (match(e[0], e[1])) ClearExtensionNumber(i);
     }
     for (int i = NUMBER_RECORD_FIRST_LOOSE; i < NUMBER_RECORD_ENTRIES; ++i) {
-        uint8_t* r = RecordAt(NumberRecordTable, i, 10);
+        uint8_t* r = records::NumberRecordTable[i];
         if (match(r[0], r[1])) r[0] = r[1] = 0;
     }
     for (int i = 0; i < PAIR_NUMBER_ENTRIES; ++i) {
-        uint8_t* p = RecordAt(PairNumberTable, i, 2);
+        uint8_t* p = records::PairNumberTable[i];
         if (match(p[0], p[1])) p[0] = p[1] = 0;
     }
 }
@@ -62,30 +63,30 @@ void PurgeNumberAssignments(uint8_t first, uint8_t second, uint8_t digits, uint8
 
     if (digits == 1) {
         auto sameFirst = [a](uint8_t e) { return (e & 0xF0) == a; };
-        if (codeTables) ClearOneByteEntries(CodeNumberTable, CODE_NUMBER_ENTRIES, sameFirst);
+        if (codeTables) ClearOneByteEntries(records::CodeNumberTable, CODE_NUMBER_ENTRIES, sameFirst);
         if (shortTables) {
-            ClearOneByteEntries(ShortNumberTable, SHORT_NUMBER_ENTRIES, sameFirst);
+            ClearOneByteEntries(records::ShortNumberTable, SHORT_NUMBER_ENTRIES, sameFirst);
             for (int i = 0; i < PAIR_NUMBER_ENTRIES; ++i) {
-                uint8_t* p = RecordAt(PairNumberTable, i, 2);
+                uint8_t* p = records::PairNumberTable[i];
                 if ((p[0] & 0xF0) == a) p[0] = p[1] = 0;
             }
         }
         if (tables != 1) {
             for (int i = 0; i < EXTENSION_NUMBER_ENTRIES; ++i)
-                if ((RecordAt(ExtensionNumberTable, i, 8)[0] & 0xF0) == a) ClearExtensionNumber(i);
+                if ((records::ExtensionNumberTable[i][0] & 0xF0) == a) ClearExtensionNumber(i);
             for (int i = NUMBER_RECORD_FIRST_LOOSE; i < NUMBER_RECORD_ENTRIES; ++i) {
-                uint8_t* r = RecordAt(NumberRecordTable, i, 10);
+                uint8_t* r = records::NumberRecordTable[i];
                 if ((r[0] & 0xF0) == a) r[0] = r[1] = 0;
             }
         }
-        ClearOneByteEntries(SpecialNumberTable, SPECIAL_NUMBER_ENTRIES, sameFirst);
+        ClearOneByteEntries(records::SpecialNumberTable, SPECIAL_NUMBER_ENTRIES, sameFirst);
         return;
     }
 
     auto equalOrPrefix = [a, a1](uint8_t e) { return e == a || e == a1; };
-    if (codeTables) ClearOneByteEntries(CodeNumberTable, CODE_NUMBER_ENTRIES, equalOrPrefix);
-    if (shortTables) ClearOneByteEntries(ShortNumberTable, SHORT_NUMBER_ENTRIES, equalOrPrefix);
-    ClearOneByteEntries(SpecialNumberTable, SPECIAL_NUMBER_ENTRIES, equalOrPrefix);
+    if (codeTables) ClearOneByteEntries(records::CodeNumberTable, CODE_NUMBER_ENTRIES, equalOrPrefix);
+    if (shortTables) ClearOneByteEntries(records::ShortNumberTable, SHORT_NUMBER_ENTRIES, equalOrPrefix);
+    ClearOneByteEntries(records::SpecialNumberTable, SPECIAL_NUMBER_ENTRIES, equalOrPrefix);
 
     if (digits == 2) {
         if (tables != 1) ClearTwoByteEntries([a, a1](uint8_t x, uint8_t) { return x == a || x == a1; });

@@ -7,16 +7,15 @@
 
 namespace {
 
-constexpr unsigned PORT_RECORDS = 248;
-constexpr size_t PORT_RECORD_SIZE = 52;
-constexpr unsigned GROUP_KEYS = 36;
-constexpr unsigned GROUP_LIST_ENTRIES = 24;
-constexpr uint8_t GROUP_RECORDS = 16;
+// A class's record holds one byte per key, its list record one key number
+// per entry.
+constexpr unsigned GROUP_KEYS = records::GroupMemberTable.Size();
+constexpr unsigned GROUP_LIST_ENTRIES = records::GroupListTable24.Size();
 constexpr PortNumber LAST_PAIRED_PORT = 104;
 
 const uint8_t* PortRecord(PortNumber p) {
-    if (p < 1 || p > PORT_RECORDS) return nullptr;
-    return RecordAt(PortTable52, p - 1u, PORT_RECORD_SIZE);
+    if (p < 1 || p > records::PortTable52.Count()) return nullptr;
+    return records::PortTable52[p - 1u];
 }
 
 }  // namespace
@@ -34,12 +33,12 @@ uint8_t GetPortClass(PortNumber p) {
 uint8_t ClassifyTerminalKey(PortNumber p, uint8_t k, uint8_t) {
     if (k == 0 || k > GROUP_KEYS) return 0;
     const uint8_t g = GetPortClass(p);
-    if (g >= GROUP_RECORDS) return 0;  // no group tables beyond group 15
-    if (RecordAt(GroupMemberTable, g, GROUP_KEYS)[k - 1] != 0) return 1;
-    if (RecordAt(GroupMemberTableB, g, GROUP_KEYS)[k - 1] != 0) return 2;
-    if (RecordAt(GroupMemberTableC, g, GROUP_KEYS)[k - 1] != 0) return 3;
-    const uint8_t* list = RecordAt(GroupListTable24, g, GROUP_LIST_ENTRIES);
-    const uint8_t* listB = RecordAt(GroupListTable24B, g, GROUP_LIST_ENTRIES);
+    if (g >= records::GroupMemberTable.Count()) return 0;  // no group tables beyond group 15
+    if (records::GroupMemberTable[g][k - 1] != 0) return 1;
+    if (records::GroupMemberTableB[g][k - 1] != 0) return 2;
+    if (records::GroupMemberTableC[g][k - 1] != 0) return 3;
+    const uint8_t* list = records::GroupListTable24[g];
+    const uint8_t* listB = records::GroupListTable24B[g];
     for (unsigned i = 0; i < GROUP_LIST_ENTRIES; ++i) {
         if (list[i] == k) return 4;
         if (listB[i] == k) return 5;
@@ -53,9 +52,8 @@ uint8_t PortPairUsedElsewhere(PortNumber p, uint8_t a, uint8_t b) {
     for (unsigned index = 1; index <= GetPortCount(); ++index) {
         const PortNumber q = MapLowPositionIndex(PositionIndex(index));
         if (q > LAST_PAIRED_PORT || q == p) continue;
-        const uint8_t* fields = RecordAt(PortFieldTable8, q - 1, 8);
-        if ((fields[1] & 0x1F) == (a & 0x1F) && (fields[0] & 0x1F) == b &&
-            RecordAt(PortFieldTable8B, q - 1, 8)[0] != 99)
+        const uint8_t* fields = records::PortFieldTable8[q - 1];
+        if ((fields[1] & 0x1F) == (a & 0x1F) && (fields[0] & 0x1F) == b && records::PortFieldTable8B[q - 1][0] != 99)
             return 1;
     }
     return 0;

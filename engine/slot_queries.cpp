@@ -29,7 +29,7 @@ uint8_t GetSlotCardType2(uint8_t slot) { return slot < SLOT_COUNT ? AreaByte(Slo
 
 uint8_t GetSlotPortType(uint8_t slot, uint8_t port) {
     if (slot >= SLOT_COUNT || port >= PORTS_PER_SLOT) return NO_CARD_TYPE;
-    return AreaByte(SlotPortTypeTable, slot * PORTS_PER_SLOT + port);
+    return records::SlotPortTypeTable[slot][port];
 }
 
 uint8_t GetHardwareModel() { return 2; }

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/system_image.h"
+
 constexpr uint8_t NO_SLOT = 32;        // an item without a slot
 constexpr uint8_t NO_CARD_TYPE = 255;  // a slot or port outside the tables
 constexpr int SLOT_COUNT = 32;
-constexpr int PORTS_PER_SLOT = 4;
+constexpr int PORTS_PER_SLOT = records::SlotPortTypeTable.Size();
 
 // The port whose key input block the console uses: always 0, which selects
 // the first KeyInputBlock record (64 or more would select the second).

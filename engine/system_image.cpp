@@ -16,17 +16,15 @@ constexpr std::array<BlockDirectoryEntry, BLOCK_DIRECTORY_SIZE> MakeDirectory() 
     int n = 0;
 #define IMAGE_BLOCK(entry, name, records, recordSize) \
     d[n++] = {#name, offsetof(SystemDataImage, name), (records) * (recordSize), (records), (recordSize)};
-#define IMAGE_BLOCK2(entry, nameA, bytesA, nameB, bytesB) \
-    d[n++] = {#nameA, offsetof(SystemDataImage, nameA), (bytesA) + (bytesB), (bytesA) + (bytesB), 1};
+#define IMAGE_BLOCK2(entry, nameA, recordsA, recordSizeA, nameB, recordsB, recordSizeB)                          \
+    d[n++] = {#nameA, offsetof(SystemDataImage, nameA), (recordsA) * (recordSizeA) + (recordsB) * (recordSizeB), \
+              (recordsA) * (recordSizeA) + (recordsB) * (recordSizeB), 1};
 #define IMAGE_TWIN(entry, name) \
     d[n] = d[n - 1];            \
     ++n;
 #define IMAGE_BLOCKS_ONLY
 #include "engine/image_areas.def"
 #undef IMAGE_BLOCKS_ONLY
-#undef IMAGE_BLOCK
-#undef IMAGE_BLOCK2
-#undef IMAGE_TWIN
     return d;
 }
 
@@ -52,7 +50,7 @@ const std::vector<ImageAreaSpan>& ImageAreaSpans() {
         std::vector<ImageAreaSpan> v;
 #define IMAGE_AREA(name) v.push_back({#name, offsetof(SystemDataImage, name), sizeof g_image.name});
 #define IMAGE_BLOCK(entry, name, records, recordSize) IMAGE_AREA(name)
-#define IMAGE_BLOCK2(entry, nameA, bytesA, nameB, bytesB) \
+#define IMAGE_BLOCK2(entry, nameA, recordsA, recordSizeA, nameB, recordsB, recordSizeB) \
     v.push_back({#nameA, offsetof(SystemDataImage, nameA), sizeof g_image.nameA + sizeof g_image.nameB});
 #define IMAGE_TWIN(entry, name)
 #define IMAGE_LOOSE(name, records, recordSize, extra) IMAGE_AREA(name)
@@ -60,12 +58,6 @@ const std::vector<ImageAreaSpan>& ImageAreaSpans() {
 #define IMAGE_SCALAR(type, name) IMAGE_AREA(name)
 #include "engine/image_areas.def"
 #undef IMAGE_AREA
-#undef IMAGE_BLOCK
-#undef IMAGE_BLOCK2
-#undef IMAGE_TWIN
-#undef IMAGE_LOOSE
-#undef IMAGE_LOOSE_TYPED
-#undef IMAGE_SCALAR
         return v;
     }();
     return spans;

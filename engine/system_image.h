@@ -39,9 +39,9 @@ struct SystemDataImage {
 #define IMAGE_BLOCK(entry, name, records, recordSize) \
     uint8_t name[(records) * (recordSize)];           \
     IMAGE_GUARD_AFTER(name)
-#define IMAGE_BLOCK2(entry, nameA, bytesA, nameB, bytesB) \
-    uint8_t nameA[bytesA];                                \
-    uint8_t nameB[bytesB];                                \
+#define IMAGE_BLOCK2(entry, nameA, recordsA, recordSizeA, nameB, recordsB, recordSizeB) \
+    uint8_t nameA[(recordsA) * (recordSizeA)];                                          \
+    uint8_t nameB[(recordsB) * (recordSizeB)];                                          \
     IMAGE_GUARD_AFTER(nameB)
 #define IMAGE_TWIN(entry, name)
 #define IMAGE_LOOSE(name, records, recordSize, extra) \
@@ -54,32 +54,20 @@ struct SystemDataImage {
     type name;                   \
     IMAGE_GUARD_AFTER(name)
 #include "engine/image_areas.def"
-#undef IMAGE_BLOCK
-#undef IMAGE_BLOCK2
-#undef IMAGE_TWIN
-#undef IMAGE_LOOSE
-#undef IMAGE_LOOSE_TYPED
-#undef IMAGE_SCALAR
 };
 
 extern SystemDataImage g_image;
 
 // Every area under its own name.
 #define IMAGE_BLOCK(entry, name, records, recordSize) inline constexpr auto& name = g_image.name;
-#define IMAGE_BLOCK2(entry, nameA, bytesA, nameB, bytesB) \
-    inline constexpr auto& nameA = g_image.nameA;         \
+#define IMAGE_BLOCK2(entry, nameA, recordsA, recordSizeA, nameB, recordsB, recordSizeB) \
+    inline constexpr auto& nameA = g_image.nameA;                                       \
     inline constexpr auto& nameB = g_image.nameB;
 #define IMAGE_TWIN(entry, name)
 #define IMAGE_LOOSE(name, records, recordSize, extra) inline constexpr auto& name = g_image.name;
 #define IMAGE_LOOSE_TYPED(type, name, count) inline constexpr auto& name = g_image.name;
 #define IMAGE_SCALAR(type, name) inline constexpr auto& name = g_image.name;
 #include "engine/image_areas.def"
-#undef IMAGE_BLOCK
-#undef IMAGE_BLOCK2
-#undef IMAGE_TWIN
-#undef IMAGE_LOOSE
-#undef IMAGE_LOOSE_TYPED
-#undef IMAGE_SCALAR
 
 // The current phone book is the image's PhoneBookImage block.
 inline constexpr auto& g_phoneBook = g_image.PhoneBookImage;
@@ -140,10 +128,55 @@ public:
     ImageGuardsLifted& operator=(const ImageGuardsLifted&) = delete;
 };
 
-// ---- Bounded record access ---------------------------------------------------
+// ---- Record views --------------------------------------------------------------
 
-// Record `index` of `recordSize` bytes inside `area`; debug builds check that
-// the whole record lies inside the area.
+// The records of one area as its line of image_areas.def gives them: how many
+// there are, how large each is, and record `index` (from 0) or a byte of it,
+// which debug builds check against the count and the size. A view names no
+// bytes after the last record (the `extra` bytes of a loose area).
+class RecordView {
+public:
+    constexpr RecordView(uint8_t* first, size_t count, size_t size) : first_(first), count_(count), size_(size) {}
+
+    constexpr size_t Count() const { return count_; }
+    constexpr size_t Size() const { return size_; }
+
+    constexpr uint8_t* operator[](size_t index) const {
+        assert(index < count_ && "record outside its area");
+        return first_ + index * size_;
+    }
+
+    // Byte `offset` of record `index`, both checked in debug builds.
+    constexpr uint8_t& Byte(size_t index, size_t offset) const {
+        assert(offset < size_ && "offset outside its record");
+        return (*this)[index][offset];
+    }
+
+private:
+    uint8_t* first_;
+    size_t count_;
+    size_t size_;
+};
+
+// The view of every byte area under the area's own name:
+// records::PortTable52[p - 1] is the record of port p.
+namespace records {
+#define IMAGE_BLOCK(entry, name, n, size) inline constexpr RecordView name{g_image.name, n, size};
+#define IMAGE_BLOCK2(entry, nameA, nA, sizeA, nameB, nB, sizeB)  \
+    inline constexpr RecordView nameA{g_image.nameA, nA, sizeA}; \
+    inline constexpr RecordView nameB{g_image.nameB, nB, sizeB};
+#define IMAGE_TWIN(entry, name)
+#define IMAGE_LOOSE(name, n, size, extra) inline constexpr RecordView name{g_image.name, n, size};
+#define IMAGE_LOOSE_TYPED(type, name, count)
+#define IMAGE_SCALAR(type, name)
+#include "engine/image_areas.def"
+}  // namespace records
+
+// ---- Bounded access ------------------------------------------------------------
+
+// Record `index` of `recordSize` bytes inside `area`, for an area read in a
+// shape other than its records (runs inside a record, records after a head);
+// debug builds check that the whole record lies inside the area.
 template <size_t N>
 inline uint8_t* RecordAt(uint8_t (&area)[N], size_t index, size_t recordSize) {
     assert(recordSize > 0 && index < N / recordSize && "record outside its area");

@@ -3,7 +3,7 @@
 namespace {
 
 uint8_t* PairByte(const CoLinePair& row, unsigned line, unsigned half) {
-    return CoLineByte(CoLineTable20, 20, line, row.byte + 8u * half);
+    return CoLineByte(records::CoLineTable20, line, row.byte + 8u * half);
 }
 
 bool StoreHalf(const CoLinePair& row, uint8_t* byte, uint8_t value) {

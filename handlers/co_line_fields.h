@@ -20,9 +20,8 @@ inline constexpr RangeWalk CO_LINE_WALK{ItemMap::NUMBER};
 inline constexpr RangeWalk CO_LINE_PAIRS_WALK{ItemMap::NUMBER, SKIP_LINES_1_2_OF_4, true};
 
 // Byte `byte` of the record of CO line n.
-template <size_t N>
-uint8_t* CoLineByte(uint8_t (&area)[N], size_t recordSize, unsigned n, size_t byte) {
-    return n <= CO_LINE_COUNT ? NumberedRecordByte(area, recordSize, n, byte) : nullptr;
+inline uint8_t* CoLineByte(const RecordView& table, unsigned n, size_t byte) {
+    return n <= CO_LINE_COUNT ? NumberedRecordByte(table, n, byte) : nullptr;
 }
 
 // One row of a two-value setting.

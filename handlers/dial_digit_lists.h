@@ -22,10 +22,10 @@ constexpr uint8_t CLEAR_WHEN_EMPTY = 0;  // nothing typed at the data position
 constexpr uint8_t CLEAR_SINGLE_ZERO = 1;
 
 struct DialListLayout {
-    uint8_t entries;     // entries 1..entries
-    uint8_t entryBytes;  // from the first byte of one entry to the next
-    uint8_t digits;      // digits packed from the entry's first byte
-    uint8_t clearBytes;  // bytes a clear sets to 0, from the entry's first byte
+    uint8_t entries = 0;     // entries 1..entries; left out when a table's records give them
+    uint8_t entryBytes = 0;  // from the first byte of one entry to the next; the same
+    uint8_t digits;          // digits packed from the entry's first byte
+    uint8_t clearBytes;      // bytes a clear sets to 0, from the entry's first byte
     uint8_t clearOne = CLEAR_SINGLE_ZERO;
     uint8_t clearAll = CLEAR_SINGLE_ZERO;
     bool leadingZeroRefused = false;
@@ -79,4 +79,18 @@ constexpr DialDigitList DialListIn(uint8_t (&area)[N], size_t offset, const Dial
     if (layout.entries == 0 || offset + size_t(layout.entries - 1u) * layout.entryBytes + used > N)
         throw "dial-digit list outside its area";
     return {area + offset, layout};
+}
+
+// A list of one entry per record of a table, entry e at byte `byte` of record
+// e-1: the table gives the number of entries and their distance, which the
+// layout leaves out.
+constexpr DialDigitList DialListOf(const RecordView& table, size_t byte, DialListLayout layout) {
+    if (layout.entries != 0 || layout.entryBytes != 0) throw "the table gives the entries";
+    layout.entries = static_cast<uint8_t>(table.Count());
+    layout.entryBytes = static_cast<uint8_t>(table.Size());
+    const size_t digitBytes = (layout.digits + 1u) / 2u;
+    const size_t used = digitBytes > layout.clearBytes ? digitBytes : layout.clearBytes;
+    if (table.Count() == 0 || table.Count() > 0xFF || table.Size() > 0xFF || byte + used > table.Size())
+        throw "dial-digit list outside its records";
+    return {table[0] + byte, layout};
 }

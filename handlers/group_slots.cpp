@@ -5,10 +5,10 @@
 
 uint8_t* GroupSlotRecord(GroupSlotTable table, uint8_t g) {
     switch (table) {
-        case GroupSlotTable::MEMBERS: return RecordAt(GroupMemberTable, g, GROUP_SLOT_COUNT);
-        case GroupSlotTable::LIST: return RecordAt(GroupListTable24, g, GROUP_LIST_ENTRIES);
-        case GroupSlotTable::VALUES_C: return RecordAt(GroupMemberTableC, g, GROUP_SLOT_COUNT);
-        case GroupSlotTable::VALUES_B: return RecordAt(GroupMemberTableB, g, GROUP_SLOT_COUNT);
+        case GroupSlotTable::MEMBERS: return records::GroupMemberTable[g];
+        case GroupSlotTable::LIST: return records::GroupListTable24[g];
+        case GroupSlotTable::VALUES_C: return records::GroupMemberTableC[g];
+        case GroupSlotTable::VALUES_B: return records::GroupMemberTableB[g];
     }
     return nullptr;
 }

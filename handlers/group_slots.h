@@ -10,9 +10,9 @@
 
 #include "handlers/handler_frame.h"
 
-constexpr uint8_t GROUP_COUNT = 15;  // groups 1-15, group g in record g
-constexpr uint8_t GROUP_SLOT_COUNT = 36;
-constexpr uint8_t GROUP_LIST_ENTRIES = 24;
+constexpr uint8_t GROUP_COUNT = 15;                                       // groups 1-15, group g in record g
+constexpr uint8_t GROUP_SLOT_COUNT = records::GroupMemberTable.Size();    // a byte per slot
+constexpr uint8_t GROUP_LIST_ENTRIES = records::GroupListTable24.Size();  // a byte per entry
 
 enum class GroupSlotTable : uint8_t { MEMBERS, LIST, VALUES_C, VALUES_B };
 

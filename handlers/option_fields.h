@@ -48,6 +48,17 @@ constexpr ByteRun IndexedBytes(uint8_t (&area)[N], size_t offset, uint8_t stride
     return {area + offset, stride};
 }
 
+// Byte `byte` of the first `count` records of a table (of every record
+// without a count), one record per index.
+constexpr ByteRun IndexedRecordBytes(const RecordView& table, size_t byte, size_t count) {
+    if (count == 0 || count > table.Count() || byte >= table.Size() || table.Size() > 0xFF)
+        throw "indexed byte outside its records";
+    return {table[0] + byte, static_cast<uint8_t>(table.Size())};
+}
+constexpr ByteRun IndexedRecordBytes(const RecordView& table, size_t byte) {
+    return IndexedRecordBytes(table, byte, table.Count());
+}
+
 struct OptionValue {
     TypedField typed;
     ByteRun bytes;

@@ -15,9 +15,8 @@
 inline constexpr uint16_t PORT_RECORDS = 248;
 
 // Byte `byte` of every port's record in a table of 248 ports.
-template <size_t N>
-constexpr RecordBytes PortByteOf(uint8_t (&area)[N], uint16_t recordSize, uint8_t byte) {
-    return RecordBytesOf(area, recordSize, byte, PORT_RECORDS);
+constexpr RecordBytes PortByteOf(const RecordView& table, uint8_t byte) {
+    return RecordBytesOf(table, byte, PORT_RECORDS);
 }
 
 // How the codes are typed and which ports they name.

@@ -120,18 +120,16 @@ const Row* RowOfRunningCommand(const Row (&rows)[N]) {
 
 // Byte `byte` of the record of item n in a table whose record 0 belongs to
 // item `first`; nullptr for an item without a record there.
-template <size_t N>
-uint8_t* NumberedRecordByte(uint8_t (&area)[N], size_t recordSize, unsigned n, size_t byte, unsigned first = 1) {
-    if (n < first || byte >= recordSize) return nullptr;
+inline uint8_t* NumberedRecordByte(const RecordView& table, unsigned n, size_t byte, unsigned first = 1) {
+    if (n < first || byte >= table.Size()) return nullptr;
     const size_t index = n - first;
-    if (index >= N / recordSize) return nullptr;
-    return RecordAt(area, index, recordSize) + byte;
+    if (index >= table.Count()) return nullptr;
+    return table[index] + byte;
 }
 
 // The same for a port: only the ports 1-248 own a record.
-template <size_t N>
-uint8_t* PortRecordByte(uint8_t (&area)[N], size_t recordSize, PortNumber p, size_t byte, PortNumber firstPort = 1) {
-    return StoredPort(p) ? NumberedRecordByte(area, recordSize, p, byte, firstPort) : nullptr;
+inline uint8_t* PortRecordByte(const RecordView& table, PortNumber p, size_t byte, PortNumber firstPort = 1) {
+    return StoredPort(p) ? NumberedRecordByte(table, p, byte, firstPort) : nullptr;
 }
 
 // ---- Value pairs -----------------------------------------------------------------

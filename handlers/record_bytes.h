@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/system_image.h"
+
 struct RecordBytes {
     uint8_t* item1;       // the byte in the record of the first item
     uint16_t recordSize;  // from one item's byte to the next
@@ -19,14 +21,22 @@ struct RecordBytes {
     }
 };
 
-// Byte `byte` from the start of the records of `count` items, the first
-// item in record `firstRecord` of the area (a byte past the record size
-// reaches into the records after it, as in tables of overlapping runs); a
-// byte of the last item outside the area cannot be named (the constant
-// evaluation fails).
+// Byte `byte` of the records of `count` items, the first item in record
+// `firstRecord` of the table; a byte outside the records, or an item past
+// the table's last record, cannot be named (the constant evaluation fails).
+constexpr RecordBytes RecordBytesOf(const RecordView& table, size_t byte, uint16_t count, size_t firstRecord = 0,
+                                    uint8_t firstItem = 1) {
+    if (count == 0 || byte >= table.Size() || firstRecord + count > table.Count()) throw "record byte outside its area";
+    return {table[firstRecord] + byte, static_cast<uint16_t>(table.Size()), count, firstItem};
+}
+
+// The same for an area read as runs of `runSize` bytes instead of its
+// records, the first item in run `firstRun` (a byte past the run size
+// reaches into the runs after it, as in tables of overlapping runs); a byte
+// of the last item outside the area cannot be named.
 template <size_t N>
-constexpr RecordBytes RecordBytesOf(uint8_t (&area)[N], uint16_t recordSize, size_t byte, uint16_t count,
-                                    size_t firstRecord = 0, uint8_t firstItem = 1) {
-    if (count == 0 || (firstRecord + count - 1) * recordSize + byte >= N) throw "record byte outside its area";
-    return {area + firstRecord * recordSize + byte, recordSize, count, firstItem};
+constexpr RecordBytes RunBytesOf(uint8_t (&area)[N], uint16_t runSize, size_t byte, uint16_t count, size_t firstRun = 0,
+                                 uint8_t firstItem = 1) {
+    if (count == 0 || (firstRun + count - 1) * runSize + byte >= N) throw "record byte outside its area";
+    return {area + firstRun * runSize + byte, runSize, count, firstItem};
 }

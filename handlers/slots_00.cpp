@@ -161,7 +161,7 @@ uint8_t SetValueField(TerminalLine& line, const ValueLocation* table, size_t n) 
     if (fields.Refused() || byte == nullptr) return HANDLER_BAD_INPUT;
 
     if (loc->rule == ValueRule::DROPS_PORT_BITS && loc->field.get(byte) > value) {
-        for (size_t p = 0; p < 248; ++p) SetBits20(0, RecordAt(PortTable52, p, 52) + 47);
+        for (size_t p = 0; p < records::PortTable52.Count(); ++p) SetBits20(0, records::PortTable52[p] + 47);
     }
     ReadBack check;
     if (loc->rule == ValueRule::CODED) {
@@ -194,7 +194,7 @@ uint8_t ShowOptionValue(TerminalLine& line) { return ShowValueField(line, kOptio
 constexpr RangeForm kNumberedFlagForm{2, 0, nullptr, 1, 96};
 constexpr RangeWalk kNumberedFlagWalk{ItemMap::NUMBER, 0, false, true};
 
-uint8_t* NumberedFlagRecord(uint8_t n) { return RecordAt(NumberedTable12, n - 1u, 12); }
+uint8_t* NumberedFlagRecord(uint8_t n) { return records::NumberedTable12[n - 1u]; }
 
 uint8_t SetNumberedFlagPair(TerminalLine& line) {
     const uint8_t mask = RunningCommand().bitMask;

@@ -198,21 +198,17 @@ struct DialEntryCommand {
 
 constinit const DialEntryCommand kDialEntries[] = {
     // 142: five zeros clear an entry, "0" the whole table.
-    {1, 2, 7,
-     DialListIn(DialEntryTable64, 0,
-                {.entries = 64, .entryBytes = 8, .digits = 10, .clearBytes = 8, .clearOne = 5, .clearAll = 1})},
+    {1, 2, 7, DialListOf(records::DialEntryTable64, 0, {.digits = 10, .clearBytes = 8, .clearOne = 5, .clearAll = 1})},
     // 168: five zeros clear an entry and the whole table.
     {3, 2, 7,
-     DialListIn(DialEntryTable32A, 4,
+     DialListIn(DialEntryTable32A, 4,  // 4 bytes, then 32 entries of 6 bytes
                 {.entries = 32, .entryBytes = 6, .digits = 12, .clearBytes = 6, .clearOne = 5, .clearAll = 5})},
     // 035: "0" clears an entry; there is no entry 0.
     {4, 1, 6,
      DialListIn(DialEntryTable3, 4,
                 {.entries = 3, .entryBytes = 8, .digits = 16, .clearBytes = 8, .clearAll = NO_CLEAR_FORM})},
     // 9308: six zeros clear an entry and the whole table.
-    {5, 2, 7,
-     DialListIn(DialEntryTable16, 0,
-                {.entries = 16, .entryBytes = 8, .digits = 16, .clearBytes = 8, .clearOne = 6, .clearAll = 6})},
+    {5, 2, 7, DialListOf(records::DialEntryTable16, 0, {.digits = 16, .clearBytes = 8, .clearOne = 6, .clearAll = 6})},
     // 089: a port in byte 8 and a dial number in bytes 0-7 of the 12-byte
     // records from byte 128; both cleared together when neither is typed.
     {KIND_089, 2, 11,
@@ -224,8 +220,8 @@ constinit const DialEntryCommand kDialEntries[] = {
                  .clearOne = CLEAR_WHEN_EMPTY,
                  .clearAll = CLEAR_WHEN_EMPTY})},
     // 423 and 371: "0" clears an entry and the whole table.
-    {7, 2, 7, DialListIn(DialEntryTable80, 0, {.entries = 80, .entryBytes = 8, .digits = 16, .clearBytes = 8})},
-    {8, 2, 7, DialListIn(DialEntryTable32B, 0, {.entries = 32, .entryBytes = 6, .digits = 12, .clearBytes = 6})},
+    {7, 2, 7, DialListOf(records::DialEntryTable80, 0, {.digits = 16, .clearBytes = 8})},
+    {8, 2, 7, DialListOf(records::DialEntryTable32B, 0, {.digits = 12, .clearBytes = 6})},
 };
 
 constexpr unsigned PORT_089_AT = 7;

@@ -36,31 +36,31 @@ constinit const OptionFieldCommand kTwoParamOptions[] = {
     {.subKind = 12,  // 683=a-b
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
-     .values = {Field(At(6, 1, 0, 3), IndexedBytes(OptionBlock085, 11, 16, 6), BITS_10)}},
+     .values = {Field(At(6, 1, 0, 3), IndexedRecordBytes(records::OptionBlock085, 11), BITS_10)}},
     {.subKind = 13,  // 684=aa-b: the bitMask bits of the record's byte 0
      .index = At(4, 2, 1, 15),
      .valueCount = 1,
-     .values = {Flag(At(7, 1, 0, 1), IndexedBytes(FlagMaskTable, 0, 4, 15), 0)}},
+     .values = {Flag(At(7, 1, 0, 1), IndexedRecordBytes(records::FlagMaskTable, 0), 0)}},
     {.subKind = 9,  // 685=a-bb
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
-     .values = {Field(At(6, 2, 1, 99), IndexedBytes(OptionBlock085, 10, 16, 6), WHOLE_BYTE, 2, Refuses685)}},
+     .values = {Field(At(6, 2, 1, 99), IndexedRecordBytes(records::OptionBlock085, 10), WHOLE_BYTE, 2, Refuses685)}},
     {.subKind = 7,  // 691=a-b
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
-     .values = {Field(At(6, 1, 0, 6), IndexedBytes(OptionBlock085, 1, 16, 6), BITS_64)}},
+     .values = {Field(At(6, 1, 0, 6), IndexedRecordBytes(records::OptionBlock085, 1), BITS_64)}},
     {.subKind = 16,  // 692=a-bb
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
-     .values = {Field(At(6, 2, 1, 15), IndexedBytes(OptionBlock085, 12, 16, 6), LOW_NIBBLE, 2)}},
+     .values = {Field(At(6, 2, 1, 15), IndexedRecordBytes(records::OptionBlock085, 12), LOW_NIBBLE, 2)}},
     {.subKind = 10,  // 694=a-bb
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
-     .values = {Field(At(6, 2, 0, 15), IndexedBytes(OptionBlock107, 0, 4, 6), LOW_NIBBLE, 2)}},
+     .values = {Field(At(6, 2, 0, 15), IndexedRecordBytes(records::OptionBlock107, 0), LOW_NIBBLE, 2)}},
     {.subKind = 11,  // 695=a-bb
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
-     .values = {Field(At(6, 2, 1, 96), IndexedBytes(OptionBlock107, 1, 4, 6), WHOLE_BYTE, 2)}},
+     .values = {Field(At(6, 2, 1, 96), IndexedRecordBytes(records::OptionBlock107, 1), WHOLE_BYTE, 2)}},
     {.subKind = 20,  // 820=aa-b
      .index = At(4, 2, 1, 10),
      .valueCount = 1,
@@ -125,11 +125,12 @@ constexpr RecordDialList RecordLists(uint8_t subKind, uint8_t (&area)[N], size_t
 }
 
 constinit const RecordDialList kRecordDialLists[] = {
-    // 615=aa,bb-d...: entries of 12 bytes from byte 26 of the 300-byte record;
-    // a clear empties the 8 digit bytes only and is not read back.
-    RecordLists(KIND_615, DialListTable, 26, 300, At(4, 2, 1, 15), At(7, 2, 0, 20), 10,
+    // 615=aa,bb-d...: entries of 12 bytes from byte 26 of the record; a clear
+    // empties the 8 digit bytes only and is not read back.
+    RecordLists(KIND_615, DialListTable, 26, records::DialListTable.Size(), At(4, 2, 1, 15), At(7, 2, 0, 20), 10,
                 {.entries = 20, .entryBytes = 12, .digits = 16, .clearBytes = 8, .clearReadBack = false}),
-    // 690=aa,b-d...: seven 8-byte entries in each 56-byte record from byte 103.
+    // 690=aa,b-d...: seven 8-byte entries in each 56-byte record from byte 103
+    // (OptionBlock148 holds other settings before them).
     RecordLists(KIND_690, OptionBlock148, 103, 56, At(4, 2, 1, 15), At(7, 1, 0, 7), 9,
                 {.entries = 7, .entryBytes = 8, .digits = 16, .clearBytes = 8}),
 };
@@ -174,19 +175,19 @@ constexpr TypedField INDEX_1_3 = At(4, 1, 1, 3);
 // OptionBlock061: record a at 4(a-1).
 
 constinit const OptionFieldCommand kIndexedFields3[] = {
-    {1, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 7), IndexedBytes(OptionBlock061, 2, 4, 3), BITS_20)}},
-    {2, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 7), IndexedBytes(OptionBlock061, 3, 4, 3), BITS_20)}},
-    {3, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 7), IndexedBytes(OptionBlock061, 3, 4, 3), BITS_64)}},
+    {1, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 7), IndexedRecordBytes(records::OptionBlock061, 2, 3), BITS_20)}},
+    {2, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 7), IndexedRecordBytes(records::OptionBlock061, 3, 3), BITS_20)}},
+    {3, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 7), IndexedRecordBytes(records::OptionBlock061, 3, 3), BITS_64)}},
     {4, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 6), IndexedBytes(OptionArea9212, 0, 1, 3), BITS_20)}},
     {5, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 6), IndexedBytes(OptionArea9212, 0, 1, 3), BITS_64)}},
 };
 
 constinit const OptionFieldCommand kIndexedFields2[] = {
-    {1, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 3), IndexedBytes(OptionBlock061, 0, 4, 3), BITS_10)}},
+    {1, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 3), IndexedRecordBytes(records::OptionBlock061, 0, 3), BITS_10)}},
 };
 
 constinit const OptionFieldCommand kIndexedSettings[] = {
-    {2, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 1, 9), IndexedBytes(OptionBlock061, 1, 4, 3), LOW_NIBBLE)}},
+    {2, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 1, 9), IndexedRecordBytes(records::OptionBlock061, 1, 3), LOW_NIBBLE)}},
     // 9208 and 9209 share OptionBlock080 byte 13 + a.
     {3, INDEX_1_3, nullptr, 1, {Field(At(6, 1, 0, 2), IndexedBytes(OptionBlock080, 14, 1, 3), BITS_54)}},
     {4, INDEX_1_3, nullptr, 1, {Flag(At(6, 1, 0, 1), IndexedBytes(OptionBlock080, 14, 1, 3), 0x02)}},

@@ -22,7 +22,7 @@ constexpr RangeWalk kLevelPairWalk{ItemMap::NUMBER};
 constexpr uint8_t LEVEL_OFF = 0;
 constexpr uint8_t LEVEL_ON = 5;
 
-uint8_t* LevelPairRecord(uint8_t n) { return RecordAt(NumberedTable12, n - 1u, 12); }
+uint8_t* LevelPairRecord(uint8_t n) { return records::NumberedTable12[n - 1u]; }
 
 uint8_t ReadLevel(FieldReader& fields, unsigned p) {
     const uint8_t v = fields.Digits(p, 1, LEVEL_OFF, LEVEL_ON);
@@ -97,8 +97,8 @@ struct AssignedPortTable {
 };
 
 constinit const AssignedPortTable kAssignedPorts[] = {
-    {KIND_378, 48, IndexedBytes(CoLineTable20, 3, 20, 48), false},
-    {KIND_379, 96, IndexedBytes(NumberedTable12, 10, 12, 96), false},
+    {KIND_378, 48, IndexedRecordBytes(records::CoLineTable20, 3), false},
+    {KIND_379, 96, IndexedRecordBytes(records::NumberedTable12, 10), false},
     {KIND_370, 15, IndexedBytes(PortListTable15, 0, 1, 15), true},
 };
 

@@ -75,13 +75,13 @@ struct IndexedNumbers {
     uint8_t clearAll = 0;
 };
 
-uint8_t* EntryWord(const uint8_t* a, unsigned) { return RecordAt(DialEntryTable20, a[0] - 1u, 20) + 6 + 2 * a[1]; }
+uint8_t* EntryWord(const uint8_t* a, unsigned) { return records::DialEntryTable20[a[0] - 1u] + 6 + 2 * a[1]; }
+// A group of WordTable032 is 16 slot records; a grid of LooseByteGridF is
+// four row records.
 uint8_t* GroupWord(const uint8_t* a, unsigned) {
-    return &AreaByte(WordTable032, 192u * (a[0] - 1u) + 12u * a[1] + 2u * (a[2] - 1u));
+    return records::WordTable032[16u * (a[0] - 1u) + a[1]] + 2u * (a[2] - 1u);
 }
-uint8_t* GridByte(const uint8_t* a, unsigned k) {
-    return &AreaByte(LooseByteGridF, 3u * (a[0] - 1u) + (a[1] - 1u) + 12u * k);
-}
+uint8_t* GridByte(const uint8_t* a, unsigned k) { return records::LooseByteGridF[4u * k + (a[0] - 1u)] + (a[1] - 1u); }
 
 // 9317 takes 0 and 2-998.
 bool Refuses9317(uint16_t v) { return v == 1 || v == 999; }
@@ -158,13 +158,9 @@ uint8_t ShowIndexedNumber(TerminalLine& line) {
 
 constexpr unsigned DIAL_ENTRY_DIGITS_AT = 11;
 
-constinit const DialDigitList kDialEntryDigits = DialListIn(DialEntryTable20, 1,
-                                                            {.entries = 64,
-                                                             .entryBytes = 20,
-                                                             .digits = 12,
-                                                             .clearBytes = 6,
-                                                             .clearOne = CLEAR_WHEN_EMPTY,
-                                                             .clearAll = CLEAR_WHEN_EMPTY});
+constinit const DialDigitList kDialEntryDigits =
+    DialListOf(records::DialEntryTable20, 1,
+               {.digits = 12, .clearBytes = 6, .clearOne = CLEAR_WHEN_EMPTY, .clearAll = CLEAR_WHEN_EMPTY});
 
 uint8_t* DialEntryValue(uint8_t e) { return kDialEntryDigits.Entry(e) - 1; }
 
@@ -205,7 +201,7 @@ uint8_t ShowValueDialEntry(TerminalLine& line) {
 
 template <size_t Byte>
 uint8_t* CoLine16At(unsigned n) {
-    return CoLineByte(CoLineTable16, 16, n, Byte);
+    return CoLineByte(records::CoLineTable16, n, Byte);
 }
 
 constinit const RangeValueRow kCoLineNibbles[] = {
@@ -220,7 +216,7 @@ constinit const RangeValueSetting kCoLineNibbleSetting = RangeValues(CO_LINE_FOR
 // 090=nn-ppp: byte 1 of the line's CoLineTable16 record. A port is held by
 // one line at most; 00-000 clears every line.
 
-uint8_t* CoLinePort(unsigned n) { return CoLineByte(CoLineTable16, 16, n, 1); }
+uint8_t* CoLinePort(unsigned n) { return CoLineByte(records::CoLineTable16, n, 1); }
 
 uint8_t SetCoLinePort(TerminalLine& line) {
     FieldReader fields(line);
@@ -249,11 +245,11 @@ uint8_t ShowCoLinePort(TerminalLine& line) {
 // The descriptor's bitMask in byte 7 (subKind 1) or 11 (subKind 2) of the
 // NumberedTable12 record of numbers NN..MM.
 
-constexpr uint8_t NUMBERED_COUNT = 96;
+constexpr uint8_t NUMBERED_COUNT = records::NumberedTable12.Count();
 
 template <size_t Byte>
 uint8_t* Numbered12At(unsigned n) {
-    return NumberedRecordByte(NumberedTable12, 12, n, Byte);
+    return NumberedRecordByte(records::NumberedTable12, n, Byte);
 }
 
 constinit const RangeValueRow kNumberedBits[] = {
@@ -311,10 +307,10 @@ uint8_t ShowPortCodeFlags(TerminalLine& line) {
     return HANDLER_OK;
 }
 
-// GroupRecordTable16: record r at 16r, records 1-15 addressed.
-constexpr uint8_t GROUP_RECORDS = 16;
+// GroupRecordTable16: records 1-15 addressed.
+constexpr uint8_t GROUP_RECORDS = records::GroupRecordTable16.Count();
 constexpr uint8_t GROUP_MEMBERS = 12;
-uint8_t* GroupRecord(unsigned r) { return RecordAt(GroupRecordTable16, r, 16); }
+uint8_t* GroupRecord(unsigned r) { return records::GroupRecordTable16[r]; }
 
 // Sub-kind 3, 9525=nn-vv,w: the pair (vv, w) in byte 12 and bits 3-0 of byte
 // 13. A pair is held by one record at most; (31, 7) marks a free record. Not
@@ -411,7 +407,7 @@ uint8_t ShowListedNumber(TerminalLine& line) {
 }
 
 // Sub-kind 6, 9528=NN,MM-vv: byte 14 of records NN..MM, 1-15. Not read back.
-uint8_t* GroupLevel(unsigned r) { return NumberedRecordByte(GroupRecordTable16, 16, r, 14, 0); }
+uint8_t* GroupLevel(unsigned r) { return NumberedRecordByte(records::GroupRecordTable16, r, 14, 0); }
 
 constinit const RangeValueRow kGroupLevels[] = {
     {.subKind = 6, .byte = GroupLevel, .digits = 2, .low = 1, .high = 15, .readBack = false},
@@ -448,7 +444,7 @@ uint8_t ShowOptionBit130(TerminalLine& line) {
 // for the 3xx positions ppp..qqq; every position is written before a
 // difference is reported.
 uint8_t* Port20Flags(unsigned p) {
-    return PortRecordByte(PortTable20, 20, static_cast<PortNumber>(p), 13, PORTS_3XX_FIRST);
+    return PortRecordByte(records::PortTable20, static_cast<PortNumber>(p), 13, PORTS_3XX_FIRST);
 }
 
 constinit const RangeValueRow kPort20Flags[] = {
@@ -517,7 +513,7 @@ constexpr RangeWalk LOW_PORTS_WALK{ItemMap::LOW, SKIP_POSITIONS_157_160};
 
 constexpr BitField BITS_21{SetBits21, GetBits21};
 
-uint8_t* Port52Byte47(PortNumber p) { return PortRecordByte(PortTable52, 52, p, 47); }
+uint8_t* Port52Byte47(PortNumber p) { return PortRecordByte(records::PortTable52, p, 47); }
 
 uint8_t HighestLevel() {
     const uint8_t m = GetBits76(&AreaByte(OptionBlock080, 482));
@@ -557,7 +553,7 @@ constexpr uint8_t PORT_DIGITS = 16;
 constexpr ItemRange EVERY_POSITION_INDEX{1, 248};
 constexpr RangeWalk EVERY_PORT_WALK{ItemMap::FULL};
 
-DialDigitField PortDigits(PortNumber p) { return {PortRecordByte(PortTable22, 22, p, 0), PORT_DIGITS}; }
+DialDigitField PortDigits(PortNumber p) { return {PortRecordByte(records::PortTable22, p, 0), PORT_DIGITS}; }
 
 // The port of a PositionCode; 0 for "000" and for a code without a port.
 PortNumber PortOfCode(PositionIndex code) {
@@ -600,11 +596,11 @@ uint8_t ShowPortDigits(TerminalLine& line) {
 // Sub-kind 16, 836=ppp-0: the five-byte identifier of a port 1-104 in
 // PortTable8 bytes 0-4, all 0xFF for none. A set only clears: one port, or
 // every port for 000.
-constexpr uint8_t ID_PORTS = 104;
+constexpr uint8_t ID_PORTS = records::PortTable8.Count();
 constexpr uint8_t ID_BYTES = 5;
 constexpr uint8_t NO_ID = 0xFF;
 
-uint8_t* PortId(PortNumber p) { return PortRecordByte(PortTable8, 8, p, 0); }
+uint8_t* PortId(PortNumber p) { return PortRecordByte(records::PortTable8, p, 0); }
 
 uint8_t SetPortIdCleared(TerminalLine& line) {
     FieldReader fields(line);

@@ -36,7 +36,7 @@ uint8_t SetCoLinePairFlag(TerminalLine& line) {
     const uint8_t n = ReadOddCoLine(fields);
     const uint8_t v = fields.Digits(7, 1, 0, 1);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
-    uint8_t* byte = RecordAt(CoLinePairTable16, PairOf(n), 16);
+    uint8_t* byte = records::CoLinePairTable16[PairOf(n)];
     *byte = v == 1 ? PAIR_FLAG_ON : 0;
     ReadBack check;
     check.Expect((*byte != 0) == (v == 1));
@@ -47,21 +47,21 @@ uint8_t ShowCoLinePairFlag(TerminalLine& line) {
     FieldReader fields(line);
     const uint8_t n = ReadOddCoLine(fields);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Flag(*RecordAt(CoLinePairTable16, PairOf(n), 16) != 0);
+    ShowWriter(line).Flag(*records::CoLinePairTable16[PairOf(n)] != 0);
     return HANDLER_OK;
 }
 
 // 356=NN,k-digits: up to 11 digit characters in record (NN-1)/2 of table k
 // (1-3) of CoLinePairTextTable11, padded with bytes 0. "00000" empties the
 // record, "99999" fills it with 0xFF (the mark that the show gives back).
-constexpr unsigned PAIR_TEXT_SIZE = 11;
+constexpr unsigned PAIR_TEXT_SIZE = records::CoLinePairTextTable11.Size();
 constexpr uint8_t PAIR_TEXT_TABLES = 3;
 constexpr uint8_t PAIR_TEXT_MARK = 0xFF;
 constexpr unsigned PAIR_TEXT_AT = 9;
 constexpr unsigned PAIR_TEXT_MARK_DIGITS = 5;
 
 uint8_t* PairText(uint8_t table, uint8_t oddLine) {
-    return RecordAt(CoLinePairTextTable11, (table - 1u) * CO_PAIR_COUNT + PairOf(oddLine), PAIR_TEXT_SIZE);
+    return records::CoLinePairTextTable11[(table - 1u) * CO_PAIR_COUNT + PairOf(oddLine)];
 }
 
 // Exactly five `digit` characters.
@@ -127,10 +127,10 @@ struct NumberedValue {
     uint8_t low, high;
 };
 
-uint8_t* Numbered12(unsigned n, size_t byte) { return NumberedRecordByte(NumberedTable12, 12, n, byte); }
+uint8_t* Numbered12(unsigned n, size_t byte) { return NumberedRecordByte(records::NumberedTable12, n, byte); }
 uint8_t* Numbered12Byte0(unsigned n) { return Numbered12(n, 0); }
 uint8_t* Numbered12Byte6(unsigned n) { return Numbered12(n, 6); }
-uint8_t* Numbered4BByte0(unsigned n) { return NumberedRecordByte(NumberedTable4B, 4, n, 0); }
+uint8_t* Numbered4BByte0(unsigned n) { return NumberedRecordByte(records::NumberedTable4B, n, 0); }
 
 constexpr NumberedValue kNumberedNibbles[] = {
     {0, Numbered12Byte0, LOW_NIBBLE, 1, 15},  // 643
@@ -217,8 +217,8 @@ constexpr uint8_t KIND_ATTACHED = 3;  // bits 3-2 of byte 16: attached by this c
 constexpr uint8_t LINE_ATTACHED_BIT = 0x20;
 constexpr uint8_t FIRST_RESET_KEY = 33, LAST_RESET_KEY = 36;
 
-uint8_t* Port52(PortNumber p, size_t byte) { return PortRecordByte(PortTable52, 52, p, byte); }
-uint8_t* BackLink(PortNumber p) { return PortRecordByte(PortTable12, 12, p, 2); }
+uint8_t* Port52(PortNumber p, size_t byte) { return PortRecordByte(records::PortTable52, p, byte); }
+uint8_t* BackLink(PortNumber p) { return PortRecordByte(records::PortTable12, p, 2); }
 
 // The port that p is attached to (0 for none, and for a port without a record).
 uint8_t HostOf(PortNumber p) {
@@ -315,22 +315,22 @@ constexpr BitField BIT_0{SetBit0, GetBit0};
 constexpr BitField BITS_21{SetBits21, GetBits21};
 
 constinit const PortValue kPortRangeValues[] = {
-    {0, NOT_8_CODE, PortByteOf(PortTable12, 12, 7), WHOLE_BYTE, 15, 2},  // 9301
+    {0, NOT_8_CODE, PortByteOf(records::PortTable12, 7), WHOLE_BYTE, 15, 2},  // 9301
 };
 
 constinit const PortValue kPortRecordOptions[] = {
-    {1, SHORT_CODE, PortByteOf(PortTable12B, 12, 2), BITS_76, 1},       // 829
-    {2, LOW_CODE, PortByteOf(PortTable12, 12, 0), BITS_32, 3},          // 9287
-    {3, LOW_CODE, PortByteOf(PortTable52, 52, 3), BITS_76, 2},          // 303
-    {4, SHORT_CODE, PortByteOf(PortTable12, 12, 11), BIT_0, 1},         // 315
-    {5, ANY_CODE, PortByteOf(PortTable52, 52, 44), BITS_32, 2},         // 387
-    {6, SHORT_CODE, PortByteOf(PortTable126, 126, 0), BITS_21, 2},      // 183
-    {8, SHORT_CODE, PortByteOf(PortTable52, 52, 45), BITS_20, 7},       // 818
-    {9, ANY_CODE, PortByteOf(PortTable12B, 12, 2), BITS_54, 3},         // 722
-    {10, SHORT_CODE, PortByteOf(PortTable52, 52, 46), LOW_NIBBLE, 8},   // 805
-    {11, SHORT_CODE, PortByteOf(PortTable52, 52, 46), HIGH_NIBBLE, 8},  // 806
-    {12, LOW_CODE, PortByteOf(PortTable52, 52, 47), BITS_76, 2},        // 421
-    {13, ANY_CODE, PortByteOf(PortTable12B, 12, 6), BITS_32, 2},        // 9144
+    {1, SHORT_CODE, PortByteOf(records::PortTable12B, 2), BITS_76, 1},       // 829
+    {2, LOW_CODE, PortByteOf(records::PortTable12, 0), BITS_32, 3},          // 9287
+    {3, LOW_CODE, PortByteOf(records::PortTable52, 3), BITS_76, 2},          // 303
+    {4, SHORT_CODE, PortByteOf(records::PortTable12, 11), BIT_0, 1},         // 315
+    {5, ANY_CODE, PortByteOf(records::PortTable52, 44), BITS_32, 2},         // 387
+    {6, SHORT_CODE, PortByteOf(records::PortTable126, 0), BITS_21, 2},       // 183
+    {8, SHORT_CODE, PortByteOf(records::PortTable52, 45), BITS_20, 7},       // 818
+    {9, ANY_CODE, PortByteOf(records::PortTable12B, 2), BITS_54, 3},         // 722
+    {10, SHORT_CODE, PortByteOf(records::PortTable52, 46), LOW_NIBBLE, 8},   // 805
+    {11, SHORT_CODE, PortByteOf(records::PortTable52, 46), HIGH_NIBBLE, 8},  // 806
+    {12, LOW_CODE, PortByteOf(records::PortTable52, 47), BITS_76, 2},        // 421
+    {13, ANY_CODE, PortByteOf(records::PortTable12B, 6), BITS_32, 2},        // 9144
 };
 
 // ---- Registration -----------------------------------------------------------------

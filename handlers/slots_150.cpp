@@ -84,7 +84,7 @@ struct IndexedNibble {
 IndexedNibble Nibble9230(uint8_t a) {
     return {&AreaByte(OptionBlock080, 17u + (a - 1u) / 2u), a % 2 != 0 ? LOW_NIBBLE : HIGH_NIBBLE};
 }
-IndexedNibble Nibble9244(uint8_t a) { return {RecordAt(OptionBlock007, a - 1u, 4) + 1, LOW_NIBBLE}; }
+IndexedNibble Nibble9244(uint8_t a) { return {records::OptionBlock007[a - 1u] + 1, LOW_NIBBLE}; }
 
 struct IndexedDigit {
     uint8_t subKind;
@@ -97,7 +97,7 @@ constexpr IndexedDigit kIndexedDigits[] = {
     {3, Nibble9244, NO_REFUSED_DIGIT},
 };
 
-uint8_t* CodeByte9273(uint8_t a, uint8_t b) { return RecordAt(OptionBlock007, a - 1u, 4) + 2 + b; }
+uint8_t* CodeByte9273(uint8_t a, uint8_t b) { return records::OptionBlock007[a - 1u] + 2 + b; }
 
 // Tens 1-6, units 0-4.
 bool CodeAccepted9273(uint8_t cc) { return cc / 10 >= 1 && cc / 10 <= 6 && cc % 10 <= 4; }
@@ -146,7 +146,7 @@ uint8_t ShowIndexedDigitOption(TerminalLine& line) {
 
 template <size_t Byte>
 uint8_t* LineGroupByte(unsigned n) {
-    return CoLineByte(CoLineTable16, 16, n, Byte);
+    return CoLineByte(records::CoLineTable16, n, Byte);
 }
 
 constinit const RangeValueRow kLineGroupFields[] = {

@@ -22,7 +22,7 @@ namespace {
 // 711=PPP-QQQ: PortTable52 byte 13 of PPP's port becomes QQQ's port ("000"
 // for none). A port is never its own target.
 
-uint8_t* TargetByte(PortNumber p) { return PortRecordByte(PortTable52, 52, p, 13); }
+uint8_t* TargetByte(PortNumber p) { return PortRecordByte(records::PortTable52, p, 13); }
 
 uint8_t SetPortTarget(TerminalLine& line) {
     FieldReader fields(line);
@@ -233,13 +233,11 @@ constexpr GroupValue GroupCode(uint8_t subKind, RecordBytes bytes, const TwoDigi
 
 // The byte of group n in tables whose record n stands at n times the
 // record size (record 0 is not addressed) or at record n-1.
-template <size_t N>
-constexpr RecordBytes GroupRecordAtN(uint8_t (&area)[N], uint16_t recordSize, size_t byte) {
-    return RecordBytesOf(area, recordSize, byte, GROUPS, 1);
+constexpr RecordBytes GroupRecordAtN(const RecordView& table, size_t byte) {
+    return RecordBytesOf(table, byte, GROUPS, 1);
 }
-template <size_t N>
-constexpr RecordBytes GroupRecordAtNMinus1(uint8_t (&area)[N], uint16_t recordSize, size_t byte) {
-    return RecordBytesOf(area, recordSize, byte, GROUPS, 0);
+constexpr RecordBytes GroupRecordAtNMinus1(const RecordView& table, size_t byte) {
+    return RecordBytesOf(table, byte, GROUPS, 0);
 }
 
 // The number of the record, then the byte of the value.
@@ -318,7 +316,7 @@ uint8_t ShowGroupSlot(TerminalLine& line) {
     return RowHalf<Rows, ShowGroupValue>(line);
 }
 
-uint8_t* DialListByte(unsigned n, size_t byte) { return NumberedRecordByte(DialListTable, 300, n, byte); }
+uint8_t* DialListByte(unsigned n, size_t byte) { return NumberedRecordByte(records::DialListTable, n, byte); }
 
 // ---- Slot 162: a flag of a group record (608, 627) --------------------------------
 //
@@ -328,13 +326,13 @@ constexpr uint8_t KIND_608 = 4;
 constexpr uint8_t GROUP_ALL = 99;
 
 constinit const GroupValue kGroupFlags[] = {
-    {KIND_608, GROUP_AT_4, GroupRecordAtNMinus1(DialListTable, 300, 16), GroupValueKind::FLAG, At(7, 1, 0, 1)},
-    {2, GROUP_AT_4, GroupRecordAtN(NumberedTable4, 4, 2), GroupValueKind::FLAG, At(7, 1, 0, 1)},  // 627
+    {KIND_608, GROUP_AT_4, GroupRecordAtNMinus1(records::DialListTable, 16), GroupValueKind::FLAG, At(7, 1, 0, 1)},
+    {2, GROUP_AT_4, GroupRecordAtN(records::NumberedTable4, 2), GroupValueKind::FLAG, At(7, 1, 0, 1)},  // 627
 };
 constinit const GroupValue kGroupFlagAll[] = {
     {KIND_608,
      {4, 2, GROUP_ALL, GROUP_ALL},
-     RecordBytesOf(LooseOptionByteG, 1, 0, 1, 0, GROUP_ALL),
+     RecordBytesOf(records::LooseOptionByteG, 0, 1, 0, GROUP_ALL),
      GroupValueKind::FLAG,
      At(7, 1, 0, 1)},
 };
@@ -357,18 +355,18 @@ uint8_t ShowGroupFlagBit(TerminalLine& line) {
 // ---- Slot 163: a field of a group record ------------------------------------------
 
 constinit const GroupValue kGroupFields[] = {
-    GroupField(1, GroupRecordAtN(GroupRecordTable20, 20, 4), BITS_32, 0, 3),         // 382
-    GroupField(2, GroupRecordAtN(GroupRecordTable20, 20, 5), BITS_54, 0, 3),         // 384
-    GroupField(3, GroupRecordAtN(GroupRecordTable20, 20, 1), BITS_32, 0, 3),         // 391
-    GroupField(4, GroupRecordAtNMinus1(DialListTable, 300, 16), HIGH_NIBBLE, 0, 9),  // 385
-    GroupField(5, GroupRecordAtN(GroupRecordTable20, 20, 9), BITS_54, 0, 3),         // 606
-    GroupField(6, GroupRecordAtN(NumberedTable4, 4, 2), BITS_10, 0, 3),              // 403
-    GroupField(7, GroupRecordAtN(DialRecordTable180, 180, 174), BITS_20, 1, 6),      // 686
-    GroupField(8, GroupRecordAtN(DialRecordTable180, 180, 176), BITS_20, 1, 6),      // 680
-    GroupField(9, GroupRecordAtN(DialRecordTable180, 180, 173), BITS_20, 1, 6),      // 394
-    {10, GROUP_AT_4, GroupRecordAtNMinus1(DialListTable, 300, 23), GroupValueKind::THREE_FLAGS, At(7, 1, 0, 1),
-     BITS_20},                                                                         // 404
-    GroupField(20, RecordBytesOf(LooseGroupBytesH, 1, 0, GROUPS, 16), BITS_10, 0, 3),  // 604
+    GroupField(1, GroupRecordAtN(records::GroupRecordTable20, 4), BITS_32, 0, 3),        // 382
+    GroupField(2, GroupRecordAtN(records::GroupRecordTable20, 5), BITS_54, 0, 3),        // 384
+    GroupField(3, GroupRecordAtN(records::GroupRecordTable20, 1), BITS_32, 0, 3),        // 391
+    GroupField(4, GroupRecordAtNMinus1(records::DialListTable, 16), HIGH_NIBBLE, 0, 9),  // 385
+    GroupField(5, GroupRecordAtN(records::GroupRecordTable20, 9), BITS_54, 0, 3),        // 606
+    GroupField(6, GroupRecordAtN(records::NumberedTable4, 2), BITS_10, 0, 3),            // 403
+    GroupField(7, GroupRecordAtN(records::DialRecordTable180, 174), BITS_20, 1, 6),      // 686
+    GroupField(8, GroupRecordAtN(records::DialRecordTable180, 176), BITS_20, 1, 6),      // 680
+    GroupField(9, GroupRecordAtN(records::DialRecordTable180, 173), BITS_20, 1, 6),      // 394
+    {10, GROUP_AT_4, GroupRecordAtNMinus1(records::DialListTable, 23), GroupValueKind::THREE_FLAGS, At(7, 1, 0, 1),
+     BITS_20},                                                                               // 404
+    GroupField(20, RecordBytesOf(records::LooseGroupBytesH, 0, GROUPS, 16), BITS_10, 0, 3),  // 604
 };
 
 // ---- Slot 164: a dial code of a group record (395, 687) -------------------------------
@@ -442,12 +440,12 @@ uint8_t ShowGroupDigitCode(TerminalLine& line, const GroupDigitCode& row) {
 constexpr uint8_t KIND_430 = 8;
 
 constinit const GroupValue kGroupDigitOptions[] = {
-    GroupCode(1, GroupRecordAtN(GroupRecordTable20, 20, 13), TwoDigitCodeSetA),                 // 340
-    GroupCode(3, GroupRecordAtN(GroupRecordTable20, 20, 12), TwoDigitCodeSetA),                 // 504
-    GroupField(5, GroupRecordAtN(GroupRecordTable24, 24, 17), BITS_20, 0, 6),                   // 393
-    GroupField(6, GroupRecordAtNMinus1(DialListTable, 300, 12), BITS_20, 1, 2),                 // 401
-    GroupField(7, GroupRecordAtNMinus1(DialListTable, 300, 24), BITS_20, 0, 6),                 // 389
-    GroupField(KIND_430, GroupRecordAtNMinus1(DialListTable, 300, 266), LOW_NIBBLE, 1, 15, 2),  // 430
+    GroupCode(1, GroupRecordAtN(records::GroupRecordTable20, 13), TwoDigitCodeSetA),                // 340
+    GroupCode(3, GroupRecordAtN(records::GroupRecordTable20, 12), TwoDigitCodeSetA),                // 504
+    GroupField(5, GroupRecordAtN(records::GroupRecordTable24, 17), BITS_20, 0, 6),                  // 393
+    GroupField(6, GroupRecordAtNMinus1(records::DialListTable, 12), BITS_20, 1, 2),                 // 401
+    GroupField(7, GroupRecordAtNMinus1(records::DialListTable, 24), BITS_20, 0, 6),                 // 389
+    GroupField(KIND_430, GroupRecordAtNMinus1(records::DialListTable, 266), LOW_NIBBLE, 1, 15, 2),  // 430
 };
 
 // 430: a changed value first empties bytes 0-15 of the group's
@@ -461,7 +459,7 @@ uint8_t Set430(TerminalLine& line) {
     const uint8_t v = fields.Digits(7, 2, 1, 15);
     if (fields.Refused() || row == nullptr) return HANDLER_BAD_INPUT;
     uint8_t* byte = row->bytes.Of(n);
-    uint8_t* cleared = NumberedRecordByte(GroupRecordTable24, 24, n, 0, 0);
+    uint8_t* cleared = NumberedRecordByte(records::GroupRecordTable24, n, 0, 0);
     if (byte == nullptr || cleared == nullptr) return HANDLER_BAD_INPUT;
     ReadBack check;
     if (row->field.get(byte) != v) {
@@ -481,16 +479,17 @@ constinit const OwnHalves kGroupDigitOptionHalves[] = {{KIND_430, Set430, RowHal
 constexpr uint8_t DIAL_RUNS = 4;  // OptionBlock080: four runs 44 bytes apart
 constexpr uint8_t DIAL_RUN_SIZE = 44;
 constexpr TypedField RUN_AT_4{4, 1, 1, DIAL_RUNS};
+constexpr RecordBytes kDialEntryByte14 = RecordBytesOf(records::DialEntryTable20, 14, 64);  // entries 1-64
 
 constinit const GroupValue kGroupSettings[] = {
-    GroupCode(1, GroupRecordAtNMinus1(DialListTable, 300, 1), TwoDigitCodeSetB),                                // 383
-    GroupCode(2, GroupRecordAtNMinus1(DialListTable, 300, 15), TwoDigitCodeSetB),                               // 605
-    {3, {4, 2, 1, 64}, RecordBytesOf(DialEntryTable20, 20, 14, 64), GroupValueKind::FIELD, At(7, 2, 0, 99)},    // 9318
-    GroupCode(7, GroupRecordAtNMinus1(DialListTable, 300, 13), kCodesB_No00_07To09),                            // 402
-    GroupCode(8, GroupRecordAtNMinus1(DialListTable, 300, 0), kCodesB_No07_08),                                 // 381
-    GroupCode(11, RecordBytesOf(OptionBlock080, DIAL_RUN_SIZE, 79, DIAL_RUNS), kCodesB_No07To09, RUN_AT_4, 6),  // 9243
-    GroupField(19, GroupRecordAtN(GroupRecordTable4, 4, 1), BITS_54, 0, 3),                                     // 688
-    GroupCode(20, RecordBytesOf(LooseGroupBytesH, 1, 0, GROUPS), kCodesB_No07To09),                             // 603
+    GroupCode(1, GroupRecordAtNMinus1(records::DialListTable, 1), TwoDigitCodeSetB),                         // 383
+    GroupCode(2, GroupRecordAtNMinus1(records::DialListTable, 15), TwoDigitCodeSetB),                        // 605
+    {3, {4, 2, 1, 64}, kDialEntryByte14, GroupValueKind::FIELD, At(7, 2, 0, 99)},                            // 9318
+    GroupCode(7, GroupRecordAtNMinus1(records::DialListTable, 13), kCodesB_No00_07To09),                     // 402
+    GroupCode(8, GroupRecordAtNMinus1(records::DialListTable, 0), kCodesB_No07_08),                          // 381
+    GroupCode(11, RunBytesOf(OptionBlock080, DIAL_RUN_SIZE, 79, DIAL_RUNS), kCodesB_No07To09, RUN_AT_4, 6),  // 9243
+    GroupField(19, GroupRecordAtN(records::GroupRecordTable4, 1), BITS_54, 0, 3),                            // 688
+    GroupCode(20, RecordBytesOf(records::LooseGroupBytesH, 0, GROUPS), kCodesB_No07To09),                    // 603
 };
 
 // Two-digit values in a byte that the command's own address fields name,
@@ -528,29 +527,27 @@ uint8_t ShowAddressedValue(TerminalLine& line, const AddressedValue& row) {
 uint8_t* Read9303Byte(FieldReader& fields) {
     const uint8_t n = fields.Digits(4, 1, 1, 4);
     const uint8_t m = fields.Digits(6, 1, 1, 3);
-    return fields.Refused() ? nullptr : NumberedRecordByte(OptionBlock091, 4, n, m - 1u);
+    return fields.Refused() ? nullptr : NumberedRecordByte(records::OptionBlock091, n, m - 1u);
 }
 
 // 104=nn,m-vv: value m (1-2) of the entry of nn (11-17, 21-26) in
 // DualValueTable13; vv is 0 or one more than a multiple of 4, up to 45, and
 // a value is held by one entry at a time.
-constexpr uint8_t DUAL_ENTRIES = 13;
-
 uint8_t* Read104Byte(FieldReader& fields) {
     const uint8_t nn = fields.Digits(4, 2, 11, 26);
     const uint8_t m = fields.Digits(7, 1, 1, 2);
     if (nn != FIELD_INVALID8 && nn > 17 && nn < 21) fields.Refuse();
     if (fields.Refused()) return nullptr;
     const unsigned entry = nn <= 17 ? nn - 11u : nn - 21u + 7u;
-    return NumberedRecordByte(DualValueTable13, 2, entry, m - 1u, 0);
+    return NumberedRecordByte(records::DualValueTable13, entry, m - 1u, 0);
 }
 
 bool Refuses104(uint8_t v) { return v != 0 && v % 4 != 1; }
 
 // The value leaves every entry that holds it.
 void Take104FromEveryEntry(uint8_t v, ReadBack& check) {
-    for (size_t i = 0; i < size_t(DUAL_ENTRIES) * 2; ++i) {
-        uint8_t& other = AreaByte(DualValueTable13, i);
+    for (size_t i = 0; i < sizeof DualValueTable13; ++i) {
+        uint8_t& other = DualValueTable13[i];
         if (other != v) continue;
         other = 0;
         check.Expect(other == 0);
@@ -564,7 +561,7 @@ constinit const AddressedValue kAddressedValues[] = {
 
 // 9237=n,m-d or 9237=n,m-dd: dial digit m (1-3) of run n, the two typed
 // characters packed into byte 74 + m of the run.
-constexpr RecordBytes kRunDialDigits = RecordBytesOf(OptionBlock080, DIAL_RUN_SIZE, 75, DIAL_RUNS);
+constexpr RecordBytes kRunDialDigits = RunBytesOf(OptionBlock080, DIAL_RUN_SIZE, 75, DIAL_RUNS);
 
 uint8_t* Read9237Byte(FieldReader& fields) {
     const uint8_t n = fields.Digits(4, 1, 1, DIAL_RUNS);
@@ -618,7 +615,7 @@ uint8_t Show376(TerminalLine& line) {
 // byte 0.
 uint8_t* Read9203Record(FieldReader& fields) {
     const uint8_t a = fields.Digits(4, 1, 1, 3);
-    return fields.Refused() ? nullptr : NumberedRecordByte(OptionBlock061, 4, a, 0);
+    return fields.Refused() ? nullptr : NumberedRecordByte(records::OptionBlock061, a, 0);
 }
 
 uint8_t Set9203(TerminalLine& line) {
@@ -657,7 +654,7 @@ constinit const OwnHalves kGroupSettingHalves[] = {
 // (0-96).
 
 constinit const PortValue kPortRangeBytes[] = {
-    {1, ANY_CODE, PortByteOf(PortTable4B, 4, 0), WHOLE_BYTE, 96, 2},
+    {1, ANY_CODE, PortByteOf(records::PortTable4B, 0), WHOLE_BYTE, 96, 2},
 };
 
 // ---- Slot 168: a bit per CO line (9290) ----------------------------------------------

@@ -16,8 +16,8 @@ namespace {
 constexpr uint8_t LINE_COUNT = 104;  // lines 1-104: the ports of 101-156 and 201-248
 constexpr uint8_t EXEMPT_MARKER = 99;
 
-uint8_t* LineRecord(uint8_t n) { return RecordAt(PortFieldTable8, n - 1u, 8); }
-bool LineExempt(uint8_t n) { return RecordAt(PortFieldTable8B, n - 1u, 8)[0] == EXEMPT_MARKER; }
+uint8_t* LineRecord(uint8_t n) { return records::PortFieldTable8[n - 1u]; }
+bool LineExempt(uint8_t n) { return records::PortFieldTable8B[n - 1u][0] == EXEMPT_MARKER; }
 
 // Bits 4-0 of a byte: the values of 9500 (byte 0) and 9502 (byte 1).
 void SetBits40(uint8_t value, uint8_t* p) { *p = static_cast<uint8_t>((*p & 0xE0) | (value & 0x1F)); }
@@ -108,7 +108,7 @@ uint8_t SetLinePairKey(TerminalLine& line) {
     if (fields.Refused()) return HANDLER_BAD_INPUT;
 
     uint8_t* rec = LineRecord(n);
-    uint8_t* marker = RecordAt(PortFieldTable8B, n - 1u, 8);
+    uint8_t* marker = records::PortFieldTable8B[n - 1u];
     if (v == EXEMPT_MARKER) {
         *marker = EXEMPT_MARKER;
         SetBits40(0, rec + 1);
@@ -204,16 +204,17 @@ uint8_t ShowHexWord9520(TerminalLine& line) {
 // ---- PortTable20: the ports of the positions 301-378 ---------------------------------
 
 constexpr PortNumber FIRST_PORT20 = 129;
-constexpr unsigned PORT20_RECORDS = 120;
+constexpr unsigned PORT20_RECORDS = records::PortTable20.Count();
 
-uint8_t* Port20Record(unsigned record) { return RecordAt(PortTable20, record, 20); }
+uint8_t* Port20Record(unsigned record) { return records::PortTable20[record]; }
 
 // The one position 'PPP-' of 9521 and 9522: its PortTable20 record, or
 // nullptr (the reader refused) for "000", a bad code or a port below 129.
 uint8_t* ReadPort20(FieldReader& fields, unsigned& record) {
     const PositionIndex index = fields.Position(ParsePositionCodeChecked, 4);
     const PortNumber port = PositionIndexToPort(index);
-    uint8_t* rec = fields.Refused() || index == 0 ? nullptr : PortRecordByte(PortTable20, 20, port, 0, FIRST_PORT20);
+    uint8_t* rec =
+        fields.Refused() || index == 0 ? nullptr : PortRecordByte(records::PortTable20, port, 0, FIRST_PORT20);
     if (rec == nullptr) {
         fields.Refuse();
         return nullptr;
@@ -323,7 +324,9 @@ constexpr RangeForm kPort3xxForm{3, 0, ParsePositionCodeChecked};
 constexpr RangeWalk kPort3xxWalkAll{ItemMap::FULL, SKIP_PORTS_TO_128, true, true};
 constexpr RangeWalk kPort3xxWalkStop{ItemMap::FULL, SKIP_PORTS_TO_128, true, false};
 
-uint8_t* Port20Byte(PortNumber port, size_t byte) { return PortRecordByte(PortTable20, 20, port, byte, FIRST_PORT20); }
+uint8_t* Port20Byte(PortNumber port, size_t byte) {
+    return PortRecordByte(records::PortTable20, port, byte, FIRST_PORT20);
+}
 
 // 9530: "00", or a first digit 1-6 with a second digit 1-4.
 bool IsDigitPairValue(uint8_t first, uint8_t second) {

@@ -32,7 +32,7 @@ constexpr RangeWalk kItemPortWalk305{ItemMap::LOW};
 constexpr uint8_t PORT_ITEMS_305 = 10;
 constexpr uint8_t PORT_ITEM_VALUE_MAX = 96;
 
-uint8_t* PortItems305(PortNumber p) { return PortRecordByte(PortTable126, 126, p, 13); }
+uint8_t* PortItems305(PortNumber p) { return PortRecordByte(records::PortTable126, p, 13); }
 
 uint8_t SetPortItemValue(TerminalLine& line) {
     FieldReader fields(line);
@@ -81,7 +81,7 @@ constexpr uint8_t NIBBLE_ITEM_VALUE_MAX = 10;
 
 // Item j (1..items) of a port's list; nullptr for a port without a record.
 uint8_t* NibbleItemByte(PortNumber p, const NibbleItemList& list, unsigned j) {
-    return PortRecordByte(PortTable144, 144, p, list.offset + (j - 1) / 2);
+    return PortRecordByte(records::PortTable144, p, list.offset + (j - 1) / 2);
 }
 const BitField& NibbleItemField(unsigned j) { return j % 2 == 1 ? LOW_NIBBLE : HIGH_NIBBLE; }
 
@@ -134,14 +134,14 @@ struct FlagValueRecords {
     uint8_t lowest;       // the value is lowest..16
 };
 
-constexpr uint8_t FLAG_VALUE_RECORDS = 48;
+constexpr uint8_t FLAG_VALUE_RECORDS = records::FlagValueTable8A.Count();
 constexpr uint8_t FLAG_VALUE_MAX = 16;
 constexpr uint8_t FLAG_BIT = 0x80;
 constexpr uint8_t VALUE_BITS = 0x1F;
 
 constinit const FlagValueRecords kFlagValueRecords[] = {
-    {1, RecordBytesOf(FlagValueTable8A, 8, 0, FLAG_VALUE_RECORDS), 8, 0},  // 160
-    {0, RecordBytesOf(FlagValueTable8B, 8, 0, FLAG_VALUE_RECORDS), 4, 1},  // 167
+    {1, RecordBytesOf(records::FlagValueTable8A, 0, FLAG_VALUE_RECORDS), 8, 0},  // 160
+    {0, RecordBytesOf(records::FlagValueTable8B, 0, FLAG_VALUE_RECORDS), 4, 1},  // 167
 };
 
 constexpr RangeForm kFlagValueForm{2, 1, nullptr, 1, FLAG_VALUE_RECORDS};
@@ -187,10 +187,8 @@ struct DialRecord {
     uint8_t valueBias;  // stored as v - valueBias, shown as the byte + valueBias
 };
 
-constexpr DialListLayout DialRecordLayout(uint8_t records, uint8_t bytes, uint8_t digits, uint8_t clearBytes) {
-    return {.entries = records,
-            .entryBytes = bytes,
-            .digits = digits,
+constexpr DialListLayout DialRecordLayout(uint8_t digits, uint8_t clearBytes) {
+    return {.digits = digits,
             .clearBytes = clearBytes,
             .clearOne = CLEAR_WHEN_EMPTY,
             .clearAll = CLEAR_WHEN_EMPTY,
@@ -201,9 +199,9 @@ constexpr uint8_t KIND_9284 = 2;
 
 constinit const DialRecord kDialRecords[] = {
     // 185: twelve digits in bytes 0-5, the value 1-6 in byte 6.
-    {0, DialListIn(DialEntryTable8, 0, DialRecordLayout(80, 8, 12, 7)), 0, 6, 6, 1, 0},
+    {0, DialListOf(records::DialEntryTable8, 0, DialRecordLayout(12, 7)), 0, 6, 6, 1, 0},
     // 161: the value 5-8 as 1-4 in byte 0, six digits in bytes 1-3.
-    {3, DialListIn(DialEntryTable4C, 0, DialRecordLayout(32, 4, 6, 4)), 1, 0, 8, 5, 4},
+    {3, DialListOf(records::DialEntryTable4C, 0, DialRecordLayout(6, 4)), 1, 0, 8, 5, 4},
 };
 
 constexpr unsigned DIAL_RECORD_DIGITS_AT = 9;
@@ -252,7 +250,7 @@ constexpr uint8_t DIGIT_TEXT_CHARS = 11;
 constexpr uint8_t DIGIT_TEXT_FLAG = 12;
 constexpr unsigned DIGIT_TEXT_CLEAR_ZEROS = 5;
 
-uint8_t* DigitTextRecord(uint8_t n) { return RecordAt(DigitTextTable15, n - 1u, 15); }
+uint8_t* DigitTextRecord(uint8_t n) { return records::DigitTextTable15[n - 1u]; }
 
 uint8_t SetDigitText(TerminalLine& line) {
     FieldReader fields(line);
@@ -346,7 +344,6 @@ struct TripleEntries {
 };
 
 constexpr uint8_t TRIPLE_RECORDS = 15;
-constexpr uint16_t DIAL_LIST_RECORD_BYTES = 300;
 
 constinit const TripleEntries kTripleEntries[] = {
     {1, 15, 0, kTriples614, 267, 2},  // 614: the byte pairs from 267
@@ -354,7 +351,7 @@ constinit const TripleEntries kTripleEntries[] = {
 };
 
 uint8_t* TripleCodeByte(const TripleEntries& table, uint8_t a, uint8_t b) {
-    return RecordAt(DialListTable, a - 1u, DIAL_LIST_RECORD_BYTES) + table.codeByte + table.stride * (b - 1u);
+    return records::DialListTable[a - 1u] + table.codeByte + table.stride * (b - 1u);
 }
 
 uint8_t SetCodedTriple(TerminalLine& line, const TripleEntries& table) {
@@ -381,12 +378,11 @@ uint8_t ShowCodedTripleEntry(TerminalLine& line, const TripleEntries& table) {
     return HANDLER_OK;
 }
 
-// 601, 'AA-CC,DD,EE': record A of DialRecordTable180 (at 180A) holds the code
-// in byte 0 and D and E in byte 1 and again in byte 172.
-constexpr uint16_t LONG_DIAL_RECORD_BYTES = 180;
+// 601, 'AA-CC,DD,EE': record A of DialRecordTable180 holds the code in byte
+// 0 and D and E in byte 1 and again in byte 172.
 constexpr unsigned TRIPLE_COPY_BYTE = 172;
 
-uint8_t* RecordTriple(uint8_t a) { return RecordAt(DialRecordTable180, a, LONG_DIAL_RECORD_BYTES); }
+uint8_t* RecordTriple(uint8_t a) { return records::DialRecordTable180[a]; }
 
 uint8_t SetRecordCodedTriple(TerminalLine& line) {
     FieldReader fields(line);

@@ -21,7 +21,7 @@ namespace {
 // bytes 1-3. The single digit 0 clears the record.
 
 constexpr DialListLayout kShortDialLayout{
-    .entries = 16, .entryBytes = 4, .digits = 6, .clearBytes = 3, .clearAll = NO_CLEAR_FORM, .clearReadBack = false};
+    .digits = 6, .clearBytes = 3, .clearAll = NO_CLEAR_FORM, .clearReadBack = false};
 
 struct ShortDialTable {
     uint8_t kind;
@@ -29,8 +29,8 @@ struct ShortDialTable {
 };
 
 constinit const ShortDialTable kShortDialTables[] = {
-    {1, DialListIn(DialEntryTable4A, 1, kShortDialLayout)},  // 165
-    {2, DialListIn(DialEntryTable4B, 1, kShortDialLayout)},  // 166
+    {1, DialListOf(records::DialEntryTable4A, 1, kShortDialLayout)},  // 165
+    {2, DialListOf(records::DialEntryTable4B, 1, kShortDialLayout)},  // 166
 };
 
 constexpr uint8_t SHORT_DIAL_MIN_DIGITS = 3;
@@ -71,7 +71,7 @@ uint8_t ShowShortDialRecord(TerminalLine& line, const ShortDialTable& table) {
 // first half. BB = 00 with C = 0 and the data 0 clears the whole record, C = 1
 // with the data 0 one entry.
 
-constexpr uint16_t LONG_DIAL_RECORD_BYTES = 180;
+constexpr size_t LONG_DIAL_RECORD_BYTES = records::DialRecordTable180.Size();
 constexpr uint8_t LONG_DIAL_RECORDS = 15;
 constexpr uint8_t HALF_DIGITS = 12;
 constexpr uint8_t HALF_BYTES = 6;
@@ -160,7 +160,7 @@ constinit const NumberedField kNumberedFields[] = {
 
 constexpr RangeForm kNumberedForm{2, 0, nullptr, 1, 15};
 
-uint8_t* NumberedRecord(uint8_t n) { return RecordAt(NumberedTable4, n, 4); }
+uint8_t* NumberedRecord(uint8_t n) { return records::NumberedTable4[n]; }
 
 uint8_t SetNumberedField(TerminalLine& line, const NumberedField& row) {
     FieldReader fields(line);
@@ -199,8 +199,7 @@ uint8_t ShowItemBit(TerminalLine& line) {
 // 'AA,00-0' empties record AA, or all 48 for AA = 00: fifty 5-byte entries
 // of 0xFF and byte 250 cleared.
 
-constexpr uint16_t HEX_RECORD_BYTES = 254;
-constexpr uint8_t HEX_RECORDS = 48;
+constexpr uint8_t HEX_RECORDS = records::HexEntryTable254.Count();
 constexpr uint8_t HEX_ENTRIES = 50;
 constexpr uint8_t HEX_ENTRY_BYTES = 5;
 constexpr uint8_t HEX_ENTRY_EMPTY = 0xFF;
@@ -214,7 +213,7 @@ uint8_t ClearHexEntryRecords(TerminalLine& line) {
     const unsigned first = a == 0 ? 1 : a;
     const unsigned last = a == 0 ? HEX_RECORDS : a;
     for (unsigned r = first; r <= last; ++r) {
-        uint8_t* rec = RecordAt(HexEntryTable254, r - 1, HEX_RECORD_BYTES);
+        uint8_t* rec = records::HexEntryTable254[r - 1];
         for (unsigned i = 0; i < unsigned(HEX_ENTRIES) * HEX_ENTRY_BYTES; ++i) rec[i] = HEX_ENTRY_EMPTY;
         rec[250] = 0;
     }
@@ -226,7 +225,7 @@ uint8_t ShowHexEntry(TerminalLine& line) {
     const uint8_t a = fields.Digits(4, 2, 1, HEX_RECORDS);
     const uint8_t e = fields.Digits(7, 2, 1, HEX_ENTRIES);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
-    const uint8_t* entry = RecordAt(HexEntryTable254, a - 1u, HEX_RECORD_BYTES) + HEX_ENTRY_BYTES * (e - 1u);
+    const uint8_t* entry = records::HexEntryTable254[a - 1u] + HEX_ENTRY_BYTES * (e - 1u);
     if (entry[0] == HEX_ENTRY_EMPTY) return HANDLER_OK;
     // 'XXXXXX,XXXX': bytes 0-2, then bytes 3-4.
     ShowWriter out(line);
@@ -263,6 +262,13 @@ template <size_t N>
 constexpr SettingList WordsIn(uint8_t (&area)[N], size_t offset, uint8_t stride = 0, uint16_t count = 1) {
     return ListIn(area, offset, 2, stride, count);
 }
+// The same with one entry at byte `byte` of every record of a table.
+constexpr SettingList RecordListIn(const RecordView& table, size_t byte, size_t width) {
+    if (byte + width > table.Size() || table.Size() > 0xFF) throw "setting outside its records";
+    return {table[0] + byte, static_cast<uint8_t>(table.Size()), static_cast<uint16_t>(table.Count())};
+}
+constexpr SettingList AddressesIn(const RecordView& table, size_t byte) { return RecordListIn(table, byte, 4); }
+constexpr SettingList WordsIn(const RecordView& table, size_t byte) { return RecordListIn(table, byte, 2); }
 
 // Readers of the field that picks the entry; each answers the entry
 // (0-based) and refuses the reader for a value it does not take.
@@ -476,13 +482,13 @@ constexpr AddressRule kRules9433[] = {{&LAST_OCTET_FROM_0, false, true, {}}};
 constexpr AddressRule kRules9435[] = {{&LAST_OCTET_TO_255, true, false, {}}};
 
 constinit const AddressCommand kAddressSettings[] = {
-    {1, IndexAt4<0, 4>, 6, AddressesIn(AddressSettingsA, 12, 4, 5), kRules9400},  // 9400
-    {2, PortEntry9401, 8, AddressesIn(PortAddressTable, 0, 8, 248), kRules9401},  // 9401
-    {3, nullptr, 4, AddressesIn(AddressSettingsA, 1524), kRulesNoChecks},         // 9405
-    {4, nullptr, 4, AddressesIn(AddressSettingsA, 1531), kRules9406},             // 9406
-    {5, PairAt4, 6, AddressesIn(AddressSettingsD, 0, 6, 8), kRulesNoChecks},      // 9412
-    {7, Item9420, 7, AddressesIn(AddressSettingsD, 48, 4, 27), kRules9420},       // 9420
-    {10, nullptr, 4, AddressesIn(AddressSettingsC, 0), kRulesNoChecks},           // 9414
+    {1, IndexAt4<0, 4>, 6, AddressesIn(AddressSettingsA, 12, 4, 5), kRules9400},   // 9400
+    {2, PortEntry9401, 8, AddressesIn(records::PortAddressTable, 0), kRules9401},  // 9401
+    {3, nullptr, 4, AddressesIn(AddressSettingsA, 1524), kRulesNoChecks},          // 9405
+    {4, nullptr, 4, AddressesIn(AddressSettingsA, 1531), kRules9406},              // 9406
+    {5, PairAt4, 6, AddressesIn(AddressSettingsD, 0, 6, 8), kRulesNoChecks},       // 9412
+    {7, Item9420, 7, AddressesIn(AddressSettingsD, 48, 4, 27), kRules9420},        // 9420
+    {10, nullptr, 4, AddressesIn(AddressSettingsC, 0), kRulesNoChecks},            // 9414
 };
 
 constinit const AddressCommand kAddressSettingsB[] = {
@@ -505,7 +511,8 @@ constexpr uint8_t KIND_9419 = 6;
 constexpr RangeForm kPortForm9419{3, 0, ParsePositionCode12Short};
 // Every position of a range, 157-160 included.
 constexpr RangeWalk kPortWalk9419{ItemMap::FULL, 0, false, false};
-constexpr size_t PORT_FLAGS_WRITTEN = 248;  // PortTable1: bit 0 after every whole set
+// The byte after the records of PortTable1: bit 0 after every whole set.
+constexpr size_t PORT_FLAGS_WRITTEN = records::PortTable1.Count();
 
 uint8_t SetPortBits9419(TerminalLine& line) {
     FieldReader fields(line);
@@ -587,7 +594,7 @@ constinit const WordCommand kWordSettings[] = {
     {2, nullptr, 4, WordsIn(AddressSettingsA, 1528)},                           // 9404
     {3, nullptr, 4, WordsIn(AddressSettingsA, 1536), false},                    // 9409
     {4, PairAt4, 6, WordsIn(AddressSettingsD, 4, 6, 8)},                        // 9413
-    {5, PortEntry9421, 8, WordsIn(PortAddressTable, 6, 8, 248), true, true},    // 9421
+    {5, PortEntry9421, 8, WordsIn(records::PortAddressTable, 6), true, true},   // 9421
     {10, nullptr, 4, WordsIn(AddressSettingsC, 4)},                             // 9415
 };
 
@@ -606,7 +613,7 @@ uint8_t ShowStatusRecord(TerminalLine& line) {
     FieldReader fields(line);
     const uint8_t n = fields.Digits(4, 1, 1, 4);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
-    const uint8_t* rec = RecordAt(StatusTable3, n - 1u, 3);
+    const uint8_t* rec = records::StatusTable3[n - 1u];
     ShowWriter out(line);
     out.Port(rec[2]);
     out.Flag((rec[0] & 0x08) != 0);

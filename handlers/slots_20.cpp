@@ -68,12 +68,23 @@ struct NumberTable {
     uint8_t digits;  // of a number answer
 };
 
-constexpr NumberTable kCodeNumbers{AreaAddress(CodeNumberTable, 0), 55, 1, false, 0, 2};
-constexpr NumberTable kShortNumbers{AreaAddress(ShortNumberTable, 0), 104, 1, false, 700, 3};
-constexpr NumberTable kPairNumbers{AreaAddress(PairNumberTable, 0), 48, 2, false, 601, 3};
-constexpr NumberTable kExtensionNumbers{AreaAddress(ExtensionNumberTable, 0), 248, 8, true, 1, 0};
+// The records first..first+count-1 of a table; records outside the table
+// cannot be named (the constant evaluation fails).
+constexpr NumberTable NumbersIn(const RecordView& table, size_t first, unsigned count, bool isPort, uint16_t base,
+                                uint8_t digits) {
+    if (count == 0 || first + count > table.Count()) throw "numbers outside their table";
+    return {table[first], count, static_cast<unsigned>(table.Size()), isPort, base, digits};
+}
+constexpr NumberTable EveryNumberIn(const RecordView& table, bool isPort, uint16_t base, uint8_t digits) {
+    return NumbersIn(table, 0, static_cast<unsigned>(table.Count()), isPort, base, digits);
+}
+
+constexpr NumberTable kCodeNumbers = NumbersIn(records::CodeNumberTable, 0, 55, false, 0, 2);
+constexpr NumberTable kShortNumbers = EveryNumberIn(records::ShortNumberTable, false, 700, 3);
+constexpr NumberTable kPairNumbers = EveryNumberIn(records::PairNumberTable, false, 601, 3);
+constexpr NumberTable kExtensionNumbers = EveryNumberIn(records::ExtensionNumberTable, true, 1, 0);
 // Records 248-254 hold the numbers of the special ports 249-255.
-constexpr NumberTable kSpecialNumbers{AreaAddress(NumberRecordTable, 248 * 10), 7, 10, true, 249, 0};
+constexpr NumberTable kSpecialNumbers = NumbersIn(records::NumberRecordTable, 248, 7, true, 249, 0);
 
 constinit const NumberTable kLongSearch[] = {kPairNumbers, kExtensionNumbers, kSpecialNumbers};
 constinit const NumberTable kShortSearch[] = {kCodeNumbers, kShortNumbers, kPairNumbers, kExtensionNumbers,
@@ -126,8 +137,8 @@ struct LineOrNumber {
 };
 
 constinit const LineOrNumber kLineOrNumbers[] = {
-    {3, AreaAddress(DialEntryTable3, 0), {AreaAddress(LooseDialNumbers, 0), LINE_OR_NUMBER_DIGITS}},
-    {2, AreaAddress(OptionBlock058, 0), {AreaAddress(LooseDialNumbers, 6), LINE_OR_NUMBER_DIGITS}},
+    {3, AreaAddress(DialEntryTable3, 0), {records::LooseDialNumbers[0], LINE_OR_NUMBER_DIGITS}},
+    {2, AreaAddress(OptionBlock058, 0), {records::LooseDialNumbers[1], LINE_OR_NUMBER_DIGITS}},
 };
 
 uint8_t SetLineOrNumber(TerminalLine& line) {

@@ -25,7 +25,7 @@ constexpr uint8_t PORT_DIGITS = 4;
 // The digits of the port at position 4; refuses "000" and a bad position.
 DialDigitField PortDigits(FieldReader& fields) {
     const PortNumber p = PositionIndexToPort(fields.Position(ParsePositionCodeChecked, 4));
-    uint8_t* bytes = fields.Refused() ? nullptr : PortRecordByte(PortTable4B, 4, p, 2);
+    uint8_t* bytes = fields.Refused() ? nullptr : PortRecordByte(records::PortTable4B, p, 2);
     if (bytes == nullptr) fields.Refuse();
     return {bytes, PORT_DIGITS};
 }
@@ -78,15 +78,14 @@ uint8_t ShowTableNibble9226(TerminalLine& line) {
 // entry N, type 2 up to eleven dial digits in its six EntryDigitTable6 bytes;
 // each empties the other. '0-1,00' clears every entry, 'N-1,00' entry N.
 
-constexpr uint8_t TYPED_ENTRIES = 8;
+constexpr uint8_t TYPED_ENTRIES = records::EntryDigitTable6.Count();
 constexpr uint8_t TYPED_VALUE_MAX = 48;
 constexpr unsigned TYPED_DATA_AT = 8;
 
 constinit const DialDigitList kTypedDigits =
-    DialListIn(EntryDigitTable6, 0,
-               {.entries = TYPED_ENTRIES, .entryBytes = 6, .digits = 11, .clearBytes = 6, .clearReadBack = false});
+    DialListOf(records::EntryDigitTable6, 0, {.digits = 11, .clearBytes = 6, .clearReadBack = false});
 
-uint8_t* TypedValue(uint8_t n) { return RecordAt(EntryValueTable4, n - 1u, 4); }
+uint8_t* TypedValue(uint8_t n) { return records::EntryValueTable4[n - 1u]; }
 
 void ClearTypedEntry(uint8_t n) {
     *TypedValue(n) = 0;
@@ -207,8 +206,8 @@ uint8_t ShowWeekCodedTriple(TerminalLine& line) {
 // sixteen digits (B 1-2) in bytes 0-15, where "000" clears a run; 9211 two
 // digits in byte 16 + (B-1).
 
-constexpr uint8_t DIAL_RECORDS_18 = 3;
-constexpr uint16_t DIAL_RECORD_18_BYTES = 18;
+constexpr uint8_t DIAL_RECORDS_18 = records::DialRecordTable18.Count();
+constexpr size_t DIAL_RECORD_18_BYTES = records::DialRecordTable18.Size();
 
 struct RecordDigits {
     uint8_t subKind;

@@ -18,15 +18,14 @@ namespace {
 // 9361=m (0-3): the mode in bits 7-6 of OptionBlock080 byte 40, then the
 // preset values of its pair of modes into six DialEntryTable20 records.
 
-constexpr uint8_t DIAL_ENTRY_RECORDS = 64;
-constexpr uint16_t DIAL_ENTRY_BYTES = 20;
+constexpr uint8_t DIAL_ENTRY_RECORDS = records::DialEntryTable20.Count();
 constexpr uint8_t DIAL_ENTRY_WORDS = 3;
 constexpr uint16_t DIAL_ENTRY_WORD_MAX = 998;
 constexpr uint8_t DIAL_ENTRY_BYTE14_MAX = 99;
 constexpr uint8_t PRESET_MODE_MAX = 3;
 constexpr uint8_t PRESET_FAILED = 1;
 
-uint8_t* DialEntry20(unsigned d) { return RecordAt(DialEntryTable20, d - 1u, DIAL_ENTRY_BYTES); }
+uint8_t* DialEntry20(unsigned d) { return records::DialEntryTable20[d - 1u]; }
 
 // Byte 0 and the digit bytes 1-6 of records first..last set to 0, each read back.
 uint8_t ClearDialEntryNumbers(unsigned first, unsigned last) {
@@ -143,7 +142,7 @@ constexpr uint8_t kFlagPresets[2][FLAG_SUB_ITEMS] = {{1, 1, 3, 1}, {7, 7, 7, 5}}
 constexpr RangeForm kFlagPresetForm{2, 0, nullptr, 1, FLAG_RECORDS};
 constexpr RangeWalk kFlagPresetWalk{ItemMap::NUMBER, 0, false, true};
 
-uint8_t* FlagRecord(unsigned n) { return RecordAt(FlagValueTable8B, n - 1u, 8); }
+uint8_t* FlagRecord(unsigned n) { return records::FlagValueTable8B[n - 1u]; }
 
 // Byte k-1 (k 1-4) of records first..last takes value (1-16), bit 7 set for
 // flag 1; not read back.
@@ -193,11 +192,11 @@ PositionIndex ParseItemNumber(const TerminalLine& line, unsigned pos) {
 
 template <unsigned byte>
 uint8_t* ItemByte(unsigned n) {
-    return NumberedRecordByte(ItemWordTable15, 4, n, byte);
+    return NumberedRecordByte(records::ItemWordTable15, n, byte);
 }
 template <unsigned byte>
 uint8_t* PortByte(unsigned p) {
-    return PortRecordByte(PortWordTable4, 4, static_cast<PortNumber>(p), byte);
+    return PortRecordByte(records::PortWordTable4, static_cast<PortNumber>(p), byte);
 }
 
 constexpr RangeForm kItemForm{3, 0, ParseItemNumber};

@@ -419,7 +419,9 @@ uint8_t ShowLineGroupStatus(TerminalLine& line) {
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
     switch (kind) {
-        case LINE_STATUS_014: out.Digit(GetLowNibble(NumberedRecordByte(CoLineTable12, 12, n, 0))); return HANDLER_OK;
+        case LINE_STATUS_014:
+            out.Digit(GetLowNibble(NumberedRecordByte(records::CoLineTable12, n, 0)));
+            return HANDLER_OK;
         case LINE_TERMINAL_015: {
             // The line's port names a terminal; 0 and values past the terminals name none.
             const TerminalLine* terminal = StoredTerminal(AreaByte(LinePortTable, n - 1u));
@@ -428,7 +430,7 @@ uint8_t ShowLineGroupStatus(TerminalLine& line) {
             return HANDLER_OK;
         }
         case GROUP_STATUS_099: {
-            const uint8_t byte = RecordAt(GroupRecordTable24, n, 24)[16];
+            const uint8_t byte = records::GroupRecordTable24[n][16];
             out.Flag((byte & 0x40) != 0);
             out.Digit(byte & 0x03);
             return HANDLER_OK;

@@ -155,7 +155,7 @@ uint8_t ShowGroupSlotList(TerminalLine& line) {
 // 362: member number b in slot s. The member's mask in MemberMaskTable keeps
 // bit g while it stands in any slot of group g.
 
-constexpr uint8_t MEMBER_NUMBERS = 96;
+constexpr uint8_t MEMBER_NUMBERS = records::MemberMaskTable.Count();
 
 // Sets or clears bit g of member b's mask and tells whether it reads back;
 // a member without a mask record has nothing to change.
@@ -210,13 +210,13 @@ constexpr uint8_t GROUP_PORT_MEMBERS = 16;
 constexpr uint16_t MEMBER_ALL = 999;
 constexpr unsigned MEMBER_PORT_AT = 10;
 
-uint8_t* PortMemberList(uint8_t g) { return RecordAt(GroupRecordTable24, g, 24); }
-uint8_t* WordMemberList(uint8_t g) { return RecordAt(GroupMemberWordTable, g - 1u, 32); }
+uint8_t* PortMemberList(uint8_t g) { return records::GroupRecordTable24[g]; }
+uint8_t* WordMemberList(uint8_t g) { return records::GroupMemberWordTable[g - 1u]; }
 
 // True when the port's class nibble is the one that group g requires.
 bool PortHasGroupClass(PortNumber p, uint8_t g) {
-    const uint8_t* portClass = PortRecordByte(PortTable52, 52, p, 2);
-    return portClass != nullptr && (*portClass & 0x0F) == (AreaByte(DialListTable, 300u * (g - 1u) + 266) & 0x0F);
+    const uint8_t* portClass = PortRecordByte(records::PortTable52, p, 2);
+    return portClass != nullptr && (*portClass & 0x0F) == (records::DialListTable[g - 1u][266] & 0x0F);
 }
 
 uint8_t SetPortMemberByte(FieldReader& fields, uint8_t g, uint8_t m) {
@@ -344,7 +344,7 @@ constexpr uint8_t PAIR_KEY_TYPE = 0x9C;
 constexpr uint8_t PAIR_KEY_CODE = 0x32;
 constexpr size_t PAIR_KEY_FLAG = 351;
 
-uint8_t* PairByte(PortNumber p, size_t byte) { return PortRecordByte(PortTable52, 52, p, byte); }
+uint8_t* PairByte(PortNumber p, size_t byte) { return PortRecordByte(records::PortTable52, p, byte); }
 
 // Takes port x out of the pairing: no partner, bits 3-0 of byte 16 cleared.
 void DetachPort(PortNumber x) {
@@ -415,7 +415,7 @@ uint8_t SetPortPairing(TerminalLine& line) {
     }
     for (PortNumber k = 1; k <= PAIRED_PORTS_LAST; ++k) {
         if (*PairByte(k, PARTNER) != f || GetBits32(PairByte(k, PAIR_BITS)) == 1) continue;
-        *PortRecordByte(PortTable12, 12, f, 2) = 0;
+        *PortRecordByte(records::PortTable12, f, 2) = 0;
         if (TerminalLine* terminal = StoredTerminal(f)) terminal->attributes[2] &= static_cast<uint8_t>(~0x20);
         DetachPort(k);
     }

@@ -97,22 +97,11 @@ uint8_t ShowDayTime(TerminalLine& line) {
 
 constinit const DialDigitList kDialTables[] = {
     // 141, 103, 162: subKinds 1, 2, 3.
-    DialListIn(DataBlock012, 0,
-               {.entries = 32,
-                .entryBytes = 8,
-                .digits = 10,
-                .clearBytes = 5,
-                .leadingZeroRefused = true,
-                .clearReadBack = false}),
-    DialListIn(DataBlock093, 0,
-               {.entries = 20, .entryBytes = 8, .digits = 16, .clearBytes = 8, .clearReadBack = false}),
-    DialListIn(DataBlock086, 0,
-               {.entries = 32,
-                .entryBytes = 4,
-                .digits = 5,
-                .clearBytes = 3,
-                .leadingZeroRefused = true,
-                .clearReadBack = false}),
+    DialListOf(records::DataBlock012, 0,
+               {.digits = 10, .clearBytes = 5, .leadingZeroRefused = true, .clearReadBack = false}),
+    DialListOf(records::DataBlock093, 0, {.digits = 16, .clearBytes = 8, .clearReadBack = false}),
+    DialListOf(records::DataBlock086, 0,
+               {.digits = 5, .clearBytes = 3, .leadingZeroRefused = true, .clearReadBack = false}),
 };
 
 // List n - 1 of a table of lists for the running command's subKind n, or
@@ -206,22 +195,10 @@ uint8_t ShowCodedDialEntry(TerminalLine& line) {
 // back.
 
 constinit const DialDigitList kDialPairs[] = {
-    DialListIn(DialPairTable96, 0,
-               {.entries = 96,
-                .entryBytes = 12,
-                .digits = 11,
-                .clearBytes = 12,
-                .clearOne = 5,
-                .clearAll = 5,
-                .clearReadBack = false}),
-    DialListIn(DialPairTable96, 6,
-               {.entries = 96,
-                .entryBytes = 12,
-                .digits = 11,
-                .clearBytes = 6,
-                .clearOne = 5,
-                .clearAll = NO_CLEAR_FORM,
-                .clearReadBack = false}),
+    DialListOf(records::DialPairTable96, 0,
+               {.digits = 11, .clearBytes = 12, .clearOne = 5, .clearAll = 5, .clearReadBack = false}),
+    DialListOf(records::DialPairTable96, 6,
+               {.digits = 11, .clearBytes = 6, .clearOne = 5, .clearAll = NO_CLEAR_FORM, .clearReadBack = false}),
 };
 constexpr unsigned PAIR_DIGITS_AT = 9;
 

@@ -226,18 +226,18 @@ constexpr PortFlagGroup GROUP_C{{3, 0, ParsePositionCodeChecked}, {ItemMap::FULL
 constexpr PortFlagGroup GROUP_E{{3, 0, ParsePositionCodeExcept8}, {ItemMap::FULL}};
 constexpr PortFlagGroup GROUP_F{{3, 0, ParsePositionCode12}, {ItemMap::LOW}};
 
-uint8_t* Flags52(PortNumber p, size_t byte) { return PortRecordByte(PortTable52, 52, p, byte); }
+uint8_t* Flags52(PortNumber p, size_t byte) { return PortRecordByte(records::PortTable52, p, byte); }
 
 template <size_t Byte>
 uint8_t* P52(PortNumber p) {
     return Flags52(p, Byte);
 }
-uint8_t* P12At0(PortNumber p) { return PortRecordByte(PortTable12, 12, p, 0); }
+uint8_t* P12At0(PortNumber p) { return PortRecordByte(records::PortTable12, p, 0); }
 template <size_t Byte>
 uint8_t* P12B(PortNumber p) {
-    return PortRecordByte(PortTable12B, 12, p, Byte);
+    return PortRecordByte(records::PortTable12B, p, Byte);
 }
-uint8_t* P4At1(PortNumber p) { return PortRecordByte(PortTable4, 4, p, 1); }
+uint8_t* P4At1(PortNumber p) { return PortRecordByte(records::PortTable4, p, 1); }
 
 struct PortFlagKind {
     uint8_t subKind;

@@ -15,7 +15,7 @@ constexpr RangeForm CodesAndBit(PositionIndex (*parser)(const TerminalLine&, uns
 constexpr RangeWalk kFullWalk{ItemMap::FULL};
 constexpr RangeWalk kLowWalk{ItemMap::LOW};
 
-uint8_t* Port52(PortNumber p, size_t byte) { return PortRecordByte(PortTable52, 52, p, byte); }
+uint8_t* Port52(PortNumber p, size_t byte) { return PortRecordByte(records::PortTable52, p, byte); }
 
 // ---- Slot 70: two values 0-6 per port (command 140) --------------------------------
 //
@@ -54,12 +54,12 @@ uint8_t ShowPortField3Pair(TerminalLine& line) {
 // port, byte 3 bit 0 the flag) and of NumberDigitTable (eight digits). The
 // digit count is the one that command 350 stores.
 
-constexpr unsigned NUMBER_ENTRY_COUNT = 96;
+constexpr unsigned NUMBER_ENTRY_COUNT = records::NumberEntryTable.Count();
 constexpr uint8_t NUMBER_ENTRY_DIGITS = 8;
 constexpr uint8_t NUMBER_ENTRY_FLAG = 0x01;
 
-uint8_t* EntryRecord(unsigned n) { return RecordAt(NumberEntryTable, n - 1u, 4); }
-uint8_t* EntryDigits(unsigned n) { return RecordAt(NumberDigitTable, n - 1u, 4); }
+uint8_t* EntryRecord(unsigned n) { return records::NumberEntryTable[n - 1u]; }
+uint8_t* EntryDigits(unsigned n) { return records::NumberDigitTable[n - 1u]; }
 
 void ClearNumberEntry(unsigned n) {
     uint8_t* digits = EntryDigits(n);
@@ -204,9 +204,9 @@ uint8_t ShowPortBitsOrAll(TerminalLine& line, const PortBitArray& a) {
 }
 
 uint8_t* FlagBits113(PortNumber p) { return Port52(p, 4); }
-uint8_t* FlagBits9535(PortNumber p) { return PortRecordByte(PortTable20, 20, p, 18, 129); }
+uint8_t* FlagBits9535(PortNumber p) { return PortRecordByte(records::PortTable20, p, 18, 129); }
 uint8_t* Bitmap642(PortNumber p) { return Port52(p, 5); }
-uint8_t* Bitmap366(PortNumber p) { return PortRecordByte(PortTable126, 126, p, 1); }
+uint8_t* Bitmap366(PortNumber p) { return PortRecordByte(records::PortTable126, p, 1); }
 uint8_t* Bitmap180(PortNumber p) { return Port52(p, 7); }
 
 constexpr uint8_t FLAG_BIT_113 = 1;
@@ -261,7 +261,7 @@ constexpr uint8_t KEY_STATUS_OCTETS_ONE = 5;
 constexpr uint8_t KEY_STATUS_OCTETS_RANGE = 8;
 
 bool SetOctetsCleared(PortNumber p) {
-    uint8_t* rec = PortRecordByte(PortOctetTable, 4, p, 0);
+    uint8_t* rec = PortRecordByte(records::PortOctetTable, p, 0);
     if (rec == nullptr) return true;
     for (unsigned i = 0; i < 4; ++i) rec[i] = 0;
     return rec[0] == 0 && rec[1] == 0 && rec[2] == 0 && rec[3] == 0;
@@ -289,7 +289,7 @@ uint8_t ShowPortOctets(TerminalLine& line) {
     FieldReader fields(line);
     PortNumber p = 0;
     const uint8_t* rec =
-        ReadShowTarget(fields, kOctetForm, kOctetWalk, p) ? PortRecordByte(PortOctetTable, 4, p, 0) : nullptr;
+        ReadShowTarget(fields, kOctetForm, kOctetWalk, p) ? PortRecordByte(records::PortOctetTable, p, 0) : nullptr;
     if (rec == nullptr) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
     for (unsigned i = 0; i < 4; ++i) out.Number(rec[i], 3, 10);
@@ -314,7 +314,7 @@ struct PortNibble {
 
 uint8_t* Nibble325(PortNumber p) { return Port52(p, 3); }
 uint8_t* Nibble710(PortNumber p) { return Port52(p, 2); }
-uint8_t* Nibble718(PortNumber p) { return PortRecordByte(PortTable4, 4, p, 0); }
+uint8_t* Nibble718(PortNumber p) { return PortRecordByte(records::PortTable4, p, 0); }
 
 constexpr PortNibble kNibbles[] = {
     {NIBBLE_325, TwoCodes(ParsePositionCode12), 0, Nibble325},
@@ -322,16 +322,16 @@ constexpr PortNibble kNibbles[] = {
     {NIBBLE_718, TwoCodes(ParsePositionCodeChecked), 0, Nibble718},
 };
 
-constexpr unsigned MEMBER_GROUPS = 16;       // GroupRecordTable24 records 0-15
-constexpr unsigned MEMBER_BYTES = 16;        // bytes 0-15 of each
-constexpr unsigned MEMBER_WORD_GROUPS = 15;  // GroupMemberWordTable
-constexpr unsigned MEMBER_WORDS = 16;
+constexpr unsigned MEMBER_GROUPS = 16;  // GroupRecordTable24 records 0-15
+constexpr unsigned MEMBER_BYTES = 16;   // bytes 0-15 of each
+constexpr unsigned MEMBER_WORD_GROUPS = records::GroupMemberWordTable.Count();
+constexpr unsigned MEMBER_WORDS = records::GroupMemberWordTable.Size() / 2;  // 16-bit entries
 
 // Clears every member entry that holds port p; false when one does not read
 // back 0.
 bool RemoveFromMemberLists(PortNumber p) {
     for (unsigned g = 0; g < MEMBER_GROUPS; ++g) {
-        uint8_t* members = RecordAt(GroupRecordTable24, g, 24);
+        uint8_t* members = records::GroupRecordTable24[g];
         for (unsigned i = 0; i < MEMBER_BYTES; ++i) {
             if (members[i] != p) continue;
             members[i] = 0;
@@ -339,7 +339,7 @@ bool RemoveFromMemberLists(PortNumber p) {
         }
     }
     for (unsigned g = 0; g < MEMBER_WORD_GROUPS; ++g) {
-        uint8_t* words = RecordAt(GroupMemberWordTable, g, 2 * MEMBER_WORDS);
+        uint8_t* words = records::GroupMemberWordTable[g];
         for (unsigned i = 0; i < MEMBER_WORDS; ++i) {
             uint8_t* w = words + 2 * i;
             if ((w[0] | w[1] << 8) != p) continue;
@@ -401,13 +401,13 @@ struct PortField {
 
 constexpr uint8_t FIELD_701 = 6;  // two values: the high and the low nibble
 
-uint8_t* Field073(PortNumber p) { return PortRecordByte(PortTable12, 12, p, 10); }
+uint8_t* Field073(PortNumber p) { return PortRecordByte(records::PortTable12, p, 10); }
 uint8_t* Field111(PortNumber p) { return Port52(p, 1); }
-uint8_t* Field701(PortNumber p) { return PortRecordByte(PortTable12B, 12, p, 7); }
-uint8_t* Field719(PortNumber p) { return PortRecordByte(PortTable12B, 12, p, 5); }
+uint8_t* Field701(PortNumber p) { return PortRecordByte(records::PortTable12B, p, 7); }
+uint8_t* Field719(PortNumber p) { return PortRecordByte(records::PortTable12B, p, 5); }
 uint8_t* Field801(PortNumber p) { return Port52(p, 48); }
-uint8_t* Field9140(PortNumber p) { return PortRecordByte(PortTable12B, 12, p, 1); }
-uint8_t* Field9253(PortNumber p) { return PortRecordByte(PortTable12B, 12, p, 5); }
+uint8_t* Field9140(PortNumber p) { return PortRecordByte(records::PortTable12B, p, 1); }
+uint8_t* Field9253(PortNumber p) { return PortRecordByte(records::PortTable12B, p, 5); }
 
 constexpr RangeWalk kFirstPairWalk{ItemMap::LOW, SKIP_OUTSIDE_FIRST_PAIRS, true};
 constexpr RangeWalk kShortLowWalk{ItemMap::LOW, SKIP_POSITIONS_157_160};

@@ -20,16 +20,16 @@ struct CoLineBit {
     bool pairsOnly;  // only lines 3 and 4 of each four
 };
 
-uint8_t* Bit012(unsigned n) { return CoLineByte(CoLineTable12, 12, n, 0); }
-uint8_t* Bit020(unsigned n) { return CoLineByte(CoLineTable20, 20, n, 0); }
-uint8_t* Bit020Half(unsigned n) { return CoLineByte(CoLineTable20, 20, n, 5); }
-uint8_t* Bit016At0(unsigned n) { return CoLineByte(CoLineTable16, 16, n, 0); }
-uint8_t* Bit016At9(unsigned n) { return CoLineByte(CoLineTable16, 16, n, 9); }
-uint8_t* Bit016At11(unsigned n) { return CoLineByte(CoLineTable16, 16, n, 11); }
-uint8_t* Bit016At12(unsigned n) { return CoLineByte(CoLineTable16, 16, n, 12); }
-uint8_t* Bit004B(unsigned n) { return CoLineByte(CoLineTable4B, 4, n, 0); }
-uint8_t* Bit004(unsigned n) { return CoLineByte(CoLineTable4, 4, n, 3); }
-uint8_t* Bit001(unsigned n) { return CoLineByte(CoLineTable1, 1, n, 0); }
+uint8_t* Bit012(unsigned n) { return CoLineByte(records::CoLineTable12, n, 0); }
+uint8_t* Bit020(unsigned n) { return CoLineByte(records::CoLineTable20, n, 0); }
+uint8_t* Bit020Half(unsigned n) { return CoLineByte(records::CoLineTable20, n, 5); }
+uint8_t* Bit016At0(unsigned n) { return CoLineByte(records::CoLineTable16, n, 0); }
+uint8_t* Bit016At9(unsigned n) { return CoLineByte(records::CoLineTable16, n, 9); }
+uint8_t* Bit016At11(unsigned n) { return CoLineByte(records::CoLineTable16, n, 11); }
+uint8_t* Bit016At12(unsigned n) { return CoLineByte(records::CoLineTable16, n, 12); }
+uint8_t* Bit004B(unsigned n) { return CoLineByte(records::CoLineTable4B, n, 0); }
+uint8_t* Bit004(unsigned n) { return CoLineByte(records::CoLineTable4, n, 3); }
+uint8_t* Bit001(unsigned n) { return CoLineByte(records::CoLineTable1, n, 0); }
 
 constexpr CoLineBit kCoLineBits[] = {
     {1, Bit012, false},     {2, Bit020, false},    {CO_BIT_BOTH_HALVES, Bit020Half, false},
@@ -77,8 +77,8 @@ constexpr uint8_t CO_FIELD_100 = 1;
 constexpr uint8_t CO_FIELD_040 = 2;
 
 uint8_t* CoField2Byte(uint8_t kind, unsigned n) {
-    if (kind == CO_FIELD_100) return CoLineByte(CoLineTable20, 20, n, 0);
-    if (kind == CO_FIELD_040) return CoLineByte(CoLineTable16, 16, n, 9);
+    if (kind == CO_FIELD_100) return CoLineByte(records::CoLineTable20, n, 0);
+    if (kind == CO_FIELD_040) return CoLineByte(records::CoLineTable16, n, 9);
     return nullptr;
 }
 

@@ -16,8 +16,8 @@ constexpr RangeForm kLineForm{2, 0, nullptr, 1, CO_LINES};
 constexpr RangeWalk kLineWalk{ItemMap::NUMBER};
 constexpr RangeWalk kLineWalkToEnd{ItemMap::NUMBER, 0, false, true};
 
-uint8_t* CoLine20(uint8_t i) { return RecordAt(CoLineTable20, i - 1u, 20); }
-uint8_t* CoLine16(uint8_t i) { return RecordAt(CoLineTable16, i - 1u, 16); }
+uint8_t* CoLine20(uint8_t i) { return records::CoLineTable20[i - 1u]; }
+uint8_t* CoLine16(uint8_t i) { return records::CoLineTable16[i - 1u]; }
 
 // ---- Slot 90: the item bits of a CO line (110, 117) ------------------------------
 //
@@ -128,7 +128,7 @@ PortNumber ReadLinePort(FieldReader& fields, unsigned p) {
 // True when the port is none, or its membership map has bit g.
 bool PortInLineGroup(PortNumber port, uint8_t g) {
     if (port == 0) return true;
-    const uint8_t* map = PortRecordByte(PortTable52, 52, port, 5 + g / 8u);
+    const uint8_t* map = PortRecordByte(records::PortTable52, port, 5 + g / 8u);
     return map != nullptr && (*map >> (g % 8u) & 1u) != 0;
 }
 
@@ -170,7 +170,7 @@ uint8_t ShowLinePortPair(TerminalLine& line) {
 
 constexpr RangeForm kNumberedForm{2, 0, nullptr, 1, 32};
 
-uint8_t* Numbered52(uint8_t i) { return RecordAt(NumberedTable52, i - 1u, 52); }
+uint8_t* Numbered52(uint8_t i) { return records::NumberedTable52[i - 1u]; }
 
 uint8_t SetNumberedFlag(TerminalLine& line) {
     FieldReader fields(line);
@@ -239,8 +239,8 @@ NumberTarget ExtensionTarget(FieldReader& fields, bool shortCount, bool set) {
     return t;
 }
 
-uint8_t* PairNumber(uint8_t v) { return &AreaByte(PairNumberTable, 2u * (v - 1u)); }
-uint8_t* ExtensionNumberOf(PortNumber p) { return RecordAt(ExtensionNumberTable, p - 1u, 8); }
+uint8_t* PairNumber(uint8_t v) { return records::PairNumberTable[v - 1u]; }
+uint8_t* ExtensionNumberOf(PortNumber p) { return records::ExtensionNumberTable[p - 1u]; }
 
 uint8_t SetExtensionNumber(TerminalLine& line) {
     FieldReader fields(line);
@@ -270,7 +270,7 @@ uint8_t SetExtensionNumber(TerminalLine& line) {
             UpdateExtensionNameIndex(t.port);
             if (VerifyDialDigits(line, EXTENSION_DIGITS, at, ExtensionNumberOf(t.port)) != 0) return HANDLER_MISMATCH;
             // The second copy, in the loose number records.
-            DialDigitField{RecordAt(NumberRecordTable, t.port - 1u, 10), 4}.Store(fields, EXTENSION_AT, check);
+            DialDigitField{records::NumberRecordTable[t.port - 1u], 4}.Store(fields, EXTENSION_AT, check);
             break;
         }
         case NumberPlace::PURGE_ONLY:

@@ -149,7 +149,7 @@ void SetDataFileLocation(const std::string& folder, const std::string& fileName)
 
 // ---- Records ----------------------------------------------------------------------
 
-uint8_t* DataRecordAt(int index) { return RecordAt(g_dataRecords, size_t(index), DATA_RECORD_SIZE); }
+uint8_t* DataRecordAt(int index) { return records::g_dataRecords[size_t(index)]; }
 
 void BlankDataRecordList() { std::memset(g_dataRecords, ' ', DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE); }
 

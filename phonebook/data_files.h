@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/system_image.h"
 #include "phonebook/transfer_files.h"
 
 // Kinds of data file.
@@ -47,7 +48,7 @@ extern int g_speedDialCsvHasLineGroup;
 
 // ---- Records ----------------------------------------------------------------------
 
-constexpr size_t DATA_RECORD_SIZE = 192;
+constexpr size_t DATA_RECORD_SIZE = records::g_dataRecords.Size();
 constexpr int DATA_RECORD_LIST_LIMIT = 10000;  // records the phone-book lists use
 
 // Record i of g_dataRecords (0..72999).

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int LAST_PORT = 248;
-constexpr size_t LINK_TABLE_BYTES = 500;
 constexpr size_t NAME_OFFSET = 46;  // name field of a directory entry
 constexpr size_t NAME_BYTES = 20;   // the field holds its text and a NUL
 
@@ -21,8 +20,9 @@ struct SortKey {
     size_t size = 0;
 };
 
-uint8_t& Previous(int list, int port) { return AreaByte(ExtensionIndexLinks, LINK_TABLE_BYTES * list + 2 * port); }
-uint8_t& Next(int list, int port) { return AreaByte(ExtensionIndexLinks, LINK_TABLE_BYTES * list + 2 * port + 1); }
+// A list's links are a record of ExtensionIndexLinks, a pair a port.
+uint8_t& Previous(int list, int port) { return records::ExtensionIndexLinks.Byte(list, 2 * port); }
+uint8_t& Next(int list, int port) { return records::ExtensionIndexLinks.Byte(list, 2 * port + 1); }
 uint8_t& Head(int list) { return AreaByte(ExtensionIndexHeads, list); }
 uint8_t& Count(int list) { return AreaByte(ExtensionIndexMarks, list); }
 
@@ -37,7 +37,7 @@ uint8_t DigitRank(uint8_t nibble) {
 
 SortKey NumberKey(int port) {
     SortKey key;
-    const uint8_t* record = RecordAt(ExtensionNumberTable, port - 1, 8);
+    const uint8_t* record = records::ExtensionNumberTable[port - 1];
     if (record[0] == 0 && record[1] == 0) return key;
     for (int i = 0; i < 4; ++i) {
         uint8_t nibble = (i % 2 == 0 ? record[i / 2] >> 4 : record[i / 2]) & 0x0F;
@@ -84,7 +84,7 @@ void Unlink(int list, int port) {
 }
 
 void EmptyList(int list) {
-    std::memset(&AreaByte(ExtensionIndexLinks, LINK_TABLE_BYTES * list), 0, LINK_TABLE_BYTES);
+    std::memset(records::ExtensionIndexLinks[list], 0, records::ExtensionIndexLinks.Size());
     Head(list) = 0;
     Count(list) = 0;
 }

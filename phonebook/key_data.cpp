@@ -66,12 +66,12 @@ void SetFeatureFlag(int terminal, uint16_t feature, uint8_t value) {
 
 uint8_t* TelephoneKeyRecordOf(int terminal) {
     if (!ValidTelephone(terminal)) return nullptr;
-    return RecordAt(TelephoneKeyTable, terminal - 1, TELEPHONE_KEY_RECORD_SIZE);
+    return records::TelephoneKeyTable[terminal - 1];
 }
 
 uint8_t* ConsoleKeyRecordOf(int terminal) {
     if (!ValidTelephone(terminal)) return nullptr;
-    return RecordAt(DssConsoleKeyTable, terminal - 1, CONSOLE_KEY_RECORD_SIZE);
+    return records::DssConsoleKeyTable[terminal - 1];
 }
 
 uint8_t GetTelephoneKeyType(int terminal, int key) {
@@ -211,7 +211,7 @@ int ClearKeyAssignment(int terminal, int key) {
 
 namespace {
 
-constexpr int PORT_CLASS_COUNT = 16;  // records of the class key tables
+constexpr int PORT_CLASS_COUNT = records::GroupMemberTable.Count();  // records of the class key tables
 
 // The class of a terminal's port.
 int PortClassOfTerminal(int terminal) { return GetPortClass(TerminalIndexToPort(terminal)); }
@@ -395,10 +395,10 @@ int FindKeyHolder(int terminal, int key, int, uint8_t* type, uint8_t* code) {
     if (e >= PORT_CLASS_COUNT) return 0;
     // The class key tables: DIL numbers, incoming I and D numbers per key,
     // and the park list of key numbers.
-    const uint8_t* dil = RecordAt(GroupMemberTable, e, 36);
-    const uint8_t* incomingI = RecordAt(GroupMemberTableB, e, 36);
-    const uint8_t* incomingD = RecordAt(GroupMemberTableC, e, 36);
-    const uint8_t* parkList = RecordAt(GroupListTable24, e, 24);
+    const uint8_t* dil = records::GroupMemberTable[e];
+    const uint8_t* incomingI = records::GroupMemberTableB[e];
+    const uint8_t* incomingD = records::GroupMemberTableC[e];
+    const uint8_t* parkList = records::GroupListTable24[e];
     auto answer = [&](uint8_t t, uint8_t c) {
         if (type) *type = t;
         if (code) *code = c;

@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int KEY_TELEPHONE_COUNT = 128;  // records of TelephoneKeyTable
-constexpr int TELEPHONE_KEY_RECORD_SIZE = 423;
+#include "engine/system_image.h"
+
+constexpr int KEY_TELEPHONE_COUNT = records::TelephoneKeyTable.Count();
 constexpr int TELEPHONE_KEY_COUNT = 36;
-constexpr int CONSOLE_KEY_RECORD_SIZE = 256;  // per terminal, in DssConsoleKeyTable
 constexpr int CONSOLE_COUNT = 8;
 constexpr int CONSOLE_KEY_COUNT = 16;
 

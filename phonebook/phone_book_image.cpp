@@ -80,6 +80,7 @@ size_t ExtensionDirectoryStart() { return IsSpeedDial990Layout() ? DIRECTORY_STA
 uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {
     if (!HasSpeedDialSlot(n)) return nullptr;
     NotePhoneBookWritten(SpeedDialSlotOffset(n), SPEED_DIAL_ENTRY_SIZE);
+    // A copy is one record of speed-dial entries followed by the directory.
     return RecordAt(copy, static_cast<size_t>(n), SPEED_DIAL_ENTRY_SIZE);
 }
 
@@ -152,12 +153,10 @@ void SetPhoneBookCopying(PhoneBookCopying copying) {
 size_t LastSyncCopiedBytes() { return g_lastCopied; }
 
 void ClearPhoneBookImage() {
-    constexpr size_t ATTRIBUTE_ENTRY_SIZE = 56;
     constexpr size_t ATTRIBUTE_SUB_GROUP = 52;
     std::memset(SpeedDialAttributeTable, 0, sizeof(SpeedDialAttributeTable));
-    for (size_t a = 0; a < sizeof(SpeedDialAttributeTable) / ATTRIBUTE_ENTRY_SIZE; ++a) {
-        RecordAt(SpeedDialAttributeTable, a, ATTRIBUTE_ENTRY_SIZE)[ATTRIBUTE_SUB_GROUP] = 1;
-    }
+    for (size_t a = 0; a < records::SpeedDialAttributeTable.Count(); ++a)
+        records::SpeedDialAttributeTable[a][ATTRIBUTE_SUB_GROUP] = 1;
     std::memset(DataBlock142, 0, sizeof(DataBlock142));
 
     std::memset(g_phoneBook, 0, PHONE_BOOK_IMAGE_SIZE);

@@ -86,11 +86,8 @@ TEST_F(AddressChecksTest, AllZeroAddressMatchesOnlySettingsOneAndThree) {
 }
 
 TEST_F(AddressChecksTest, PortAddressTable) {
-    Put(PortAddressTable + 8 * 247, 172, 16, 0, 9);
-    PortAddressTable[8 * 10 + 4] = 172;  // bytes 4-7 of an entry are not an address
-    PortAddressTable[8 * 10 + 5] = 16;
-    PortAddressTable[8 * 10 + 6] = 0;
-    PortAddressTable[8 * 10 + 7] = 10;
+    Put(records::PortAddressTable[247], 172, 16, 0, 9);
+    Put(records::PortAddressTable[10] + 4, 172, 16, 0, 10);  // bytes 4-7 of an entry are not an address
     EXPECT_EQ(IpUsedInTable248(172, 16, 0, 9), 1);
     EXPECT_EQ(IpUsedInTable248(172, 16, 0, 10), 0);
 }

@@ -313,7 +313,7 @@ protected:
         r[4] = static_cast<uint8_t>(mask);
         r[5] = static_cast<uint8_t>(mask >> 8);
     }
-    static uint8_t& Slot(uint8_t g, uint8_t m) { return GroupMemberTable[36 * g + m - 1]; }
+    static uint8_t& Slot(uint8_t g, uint8_t m) { return records::GroupMemberTable[g][m - 1]; }
 };
 
 TEST_F(CodecsGroupTest, RemovingTheLastSlotOfAMemberClearsItsGroupBit) {
@@ -355,7 +355,7 @@ TEST_F(CodecsGroupTest, OutOfRangeArgumentsChangeNothing) {
     for (uint8_t b : MemberMaskTable) ASSERT_EQ(b, 0xFF);
     EXPECT_EQ(MemberMaskRecord(0), nullptr);
     EXPECT_EQ(MemberMaskRecord(97), nullptr);
-    EXPECT_EQ(MemberMaskRecord(96), MemberMaskTable + 95 * 6);
+    EXPECT_EQ(MemberMaskRecord(96), records::MemberMaskTable[95]);
 }
 
 TEST_F(CodecsGroupTest, MemberUniqueInGroup) {
@@ -370,15 +370,15 @@ TEST_F(CodecsGroupTest, MemberUniqueInGroup) {
 
 TEST_F(CodecsGroupTest, PortPairUsedElsewhere) {
     auto setPair = [](int port, uint8_t byte0, uint8_t byte1) {
-        PortFieldTable8[8 * (port - 1)] = byte0;
-        PortFieldTable8[8 * (port - 1) + 1] = byte1;
+        records::PortFieldTable8[port - 1][0] = byte0;
+        records::PortFieldTable8[port - 1][1] = byte1;
     };
     setPair(70, 0xE9, 0xA4);  // bits 4-0: 9 and 4, high bits set
     EXPECT_EQ(PortPairUsedElsewhere(1, 4, 9), 1);
     EXPECT_EQ(PortPairUsedElsewhere(1, 0xE4, 9), 1);  // a is compared by bits 4-0
     EXPECT_EQ(PortPairUsedElsewhere(70, 4, 9), 0);    // the port itself
     EXPECT_EQ(PortPairUsedElsewhere(1, 4, 8), 0);
-    PortFieldTable8B[8 * 69] = 99;
+    records::PortFieldTable8B[69][0] = 99;
     EXPECT_EQ(PortPairUsedElsewhere(1, 4, 9), 0);  // exempt
 
     setPair(105, 9, 4);  // ports 105-108 are not looked at

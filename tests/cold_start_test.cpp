@@ -45,18 +45,18 @@ std::string DirectoryNumber(PhoneBookCopy& copy, int slot) {
 using FactoryDefaultsTest = ImageTest;
 
 TEST_F(FactoryDefaultsTest, PositionsOneFiftySevenToOneSixtyAreTheirOwnKindOfPort) {
-    const uint8_t* p104 = RecordAt(PortTable52, 103, 52);
-    const uint8_t* p105 = RecordAt(PortTable52, 104, 52);
-    const uint8_t* p109 = RecordAt(PortTable52, 108, 52);
+    const uint8_t* p104 = records::PortTable52[103];
+    const uint8_t* p105 = records::PortTable52[104];
+    const uint8_t* p109 = records::PortTable52[108];
     for (size_t b : {0, 1, 47}) {
         EXPECT_NE(p105[b], p104[b]) << b;
         EXPECT_NE(p105[b], p109[b]) << b;
     }
-    EXPECT_NE(RecordAt(PortTable12, 104, 12)[0], RecordAt(PortTable12, 103, 12)[0]);
-    EXPECT_NE(RecordAt(PortTable12, 104, 12)[0], RecordAt(PortTable12, 108, 12)[0]);
+    EXPECT_NE(records::PortTable12[104][0], records::PortTable12[103][0]);
+    EXPECT_NE(records::PortTable12[104][0], records::PortTable12[108][0]);
     // Port 105's default extension number is 157.
-    EXPECT_EQ(RecordAt(ExtensionNumberTable, 104, 8)[0], 0x15);
-    EXPECT_EQ(RecordAt(ExtensionNumberTable, 104, 8)[1], 0x70);
+    EXPECT_EQ(records::ExtensionNumberTable[104][0], 0x15);
+    EXPECT_EQ(records::ExtensionNumberTable[104][1], 0x70);
 }
 
 TEST_F(FactoryDefaultsTest, ExtensionNumbersFollowThePositions) {
@@ -71,22 +71,22 @@ TEST_F(FactoryDefaultsTest, ExtensionNumbersFollowThePositions) {
                          {108, 0x16, 0xA0},
                          {129, 0x3A, 0x10},
                          {206, 0x37, 0x80}}) {
-        const uint8_t* rec = RecordAt(ExtensionNumberTable, c.port - 1, 8);
+        const uint8_t* rec = records::ExtensionNumberTable[c.port - 1];
         EXPECT_EQ(rec[0], c.b0) << "port " << c.port;
         EXPECT_EQ(rec[1], c.b1) << "port " << c.port;
     }
     // Ports without a position have no number.
     for (int port = 109; port <= 248; ++port) {
         if (port >= 129 && port <= 206) continue;
-        const uint8_t* rec = RecordAt(ExtensionNumberTable, port - 1, 8);
+        const uint8_t* rec = records::ExtensionNumberTable[port - 1];
         EXPECT_EQ(rec[0], 0) << port;
         EXPECT_EQ(rec[1], 0) << port;
     }
 }
 
 TEST_F(FactoryDefaultsTest, TimerGroupTwoDiffersFromGroupOneOnlyInSlotTwelve) {
-    const uint8_t* g1 = RecordAt(WordTable032, 0, 12);
-    const uint8_t* g2 = RecordAt(WordTable032, 16, 12);
+    const uint8_t* g1 = records::WordTable032[0];
+    const uint8_t* g2 = records::WordTable032[16];
     for (size_t i = 0; i < 16 * 12; ++i) {
         if (i == 12 * 12 + 2 || i == 12 * 12 + 3) continue;
         EXPECT_EQ(g1[i], g2[i]) << i;
@@ -94,9 +94,10 @@ TEST_F(FactoryDefaultsTest, TimerGroupTwoDiffersFromGroupOneOnlyInSlotTwelve) {
     EXPECT_EQ(Word(g1 + 12 * 12 + 2), 52);
     EXPECT_EQ(Word(g2 + 12 * 12 + 2), 60);
     // Groups 3 and 4 are the same table; slots 0, 14 and 15 stay empty.
-    EXPECT_EQ(0, std::memcmp(RecordAt(WordTable032, 32, 12), RecordAt(WordTable032, 48, 12), 16 * 12));
+    EXPECT_EQ(0, std::memcmp(records::WordTable032[32], records::WordTable032[48], 16 * records::WordTable032.Size()));
     for (size_t g = 0; g < 4; ++g)
-        for (size_t slot : {0, 14, 15}) EXPECT_TRUE(AllBytesAre(RecordAt(WordTable032, g * 16 + slot, 12), 12, 0));
+        for (size_t slot : {0, 14, 15})
+            EXPECT_TRUE(AllBytesAre(records::WordTable032[g * 16 + slot], records::WordTable032.Size(), 0));
 }
 
 TEST_F(FactoryDefaultsTest, CodeOptionTableHoldsTwoInByteOneAndOneElsewhere) {
@@ -105,11 +106,11 @@ TEST_F(FactoryDefaultsTest, CodeOptionTableHoldsTwoInByteOneAndOneElsewhere) {
 
 TEST_F(FactoryDefaultsTest, EncodingsOfDigitsWordsAndAddresses) {
     // Dial digits high nibble first, "0" as 0xA, an odd count ends in nibble 0.
-    const uint8_t* dial = RecordAt(DialEntryTable64, 1, 8);  // 1890990
+    const uint8_t* dial = records::DialEntryTable64[1];  // 1890990
     EXPECT_EQ(std::vector<uint8_t>(dial, dial + 5), (std::vector<uint8_t>{0x18, 0x9A, 0x99, 0xA0, 0x00}));
-    const uint8_t* entry = RecordAt(DialEntryTable4A, 6, 4);  // 999 with the value 4
+    const uint8_t* entry = records::DialEntryTable4A[6];  // 999 with the value 4
     EXPECT_EQ(std::vector<uint8_t>(entry, entry + 4), (std::vector<uint8_t>{0x04, 0x99, 0x90, 0x00}));
-    const uint8_t* rec17 = RecordAt(DialEntryTable20, 17, 20);  // value 10, 070, 30/40/52, 10
+    const uint8_t* rec17 = records::DialEntryTable20[17];  // value 10, 070, 30/40/52, 10
     EXPECT_EQ(rec17[0], 10);
     EXPECT_EQ(rec17[1], 0xA7);
     EXPECT_EQ(rec17[2], 0xA0);
@@ -128,32 +129,32 @@ TEST_F(FactoryDefaultsTest, EncodingsOfDigitsWordsAndAddresses) {
     EXPECT_EQ(Word(OptionBlock130 + 16), 700);
 
     // Ports 1-104 hold 50000 + their position number.
-    EXPECT_EQ(Word(RecordAt(PortAddressTable, 0, 8) + 6), 50101);
-    EXPECT_EQ(Word(RecordAt(PortAddressTable, 55, 8) + 6), 50156);
-    EXPECT_EQ(Word(RecordAt(PortAddressTable, 56, 8) + 6), 50201);
-    EXPECT_EQ(Word(RecordAt(PortAddressTable, 103, 8) + 6), 50248);
-    EXPECT_EQ(Word(RecordAt(PortAddressTable, 104, 8) + 6), 0);
+    EXPECT_EQ(Word(records::PortAddressTable[0] + 6), 50101);
+    EXPECT_EQ(Word(records::PortAddressTable[55] + 6), 50156);
+    EXPECT_EQ(Word(records::PortAddressTable[56] + 6), 50201);
+    EXPECT_EQ(Word(records::PortAddressTable[103] + 6), 50248);
+    EXPECT_EQ(Word(records::PortAddressTable[104] + 6), 0);
 }
 
 TEST_F(FactoryDefaultsTest, RecordFormulasAndRepeatedRecords) {
     for (size_t r = 0; r < 16; ++r) {
-        EXPECT_EQ(RecordAt(GroupRecordTable16, r, 16)[12], r / 8);
-        EXPECT_EQ(RecordAt(GroupRecordTable16, r, 16)[13], r % 8);
-        EXPECT_EQ(RecordAt(GroupRecordTable20, r, 20)[17], r);
+        EXPECT_EQ(records::GroupRecordTable16[r][12], r / 8);
+        EXPECT_EQ(records::GroupRecordTable16[r][13], r % 8);
+        EXPECT_EQ(records::GroupRecordTable20[r][17], r);
     }
     // The second half of OptionBlock034 repeats the first.
     EXPECT_EQ(0, std::memcmp(OptionBlock034, OptionBlock034 + 36, 36));
     // Every dial list record; only record 1 has byte 0 set.
     for (size_t r = 0; r < 15; ++r) {
-        const uint8_t* rec = RecordAt(DialListTable, r, 300);
+        const uint8_t* rec = records::DialListTable[r];
         EXPECT_EQ(rec[0], r == 0 ? 0x20 : 0);
         EXPECT_EQ(rec[262], 0x0B);
         EXPECT_EQ(rec[266], 0x01);
     }
     // Week time records 1-15 have every entry marked; record 0 and 16 do not.
-    EXPECT_TRUE(AllBytesAre(RecordAt(WeekTimeTable, 0, 224), 224, 0));
-    EXPECT_EQ(RecordAt(WeekTimeTable, 15, 224)[216 + 6], 0x01);  // the last entry of record 15
-    EXPECT_TRUE(AllBytesAre(RecordAt(WeekTimeTable, 16, 224), 224, 0));
+    EXPECT_TRUE(AllBytesAre(records::WeekTimeTable[0], records::WeekTimeTable.Size(), 0));
+    EXPECT_EQ(records::WeekTimeTable[15][216 + 6], 0x01);  // the last entry of record 15
+    EXPECT_TRUE(AllBytesAre(records::WeekTimeTable[16], records::WeekTimeTable.Size(), 0));
     // OptionBlock080 every 44 bytes from 74.
     for (size_t b = 74; b <= 470; b += 44) EXPECT_EQ(OptionBlock080[b], 0x20) << b;
     // The second array of LooseGroupBytesH (bytes 16-30) holds 1 in every
@@ -177,27 +178,27 @@ TEST_F(FactoryDefaultsTest, ForceDecidesWhetherAStoredDialNumberIsKept) {
 
 TEST_F(FactoryDefaultsTest, FixUpFillsOnlyFieldsThatAreZero) {
     ZeroSystemDataImage();
-    RecordAt(OptionBlock085, 2, 16)[10] = 0x33;
+    records::OptionBlock085[2][10] = 0x33;
     SetBits20(5, &CodeOptionTable[7]);
     CodeOptionTable[8] = 0xF8;  // bits 2-0 are 0, the rest is kept
-    SetHighNibble(7, RecordAt(NumberedTable4, 3, 4) + 2);
-    RecordAt(PortAddressTable, 105, 8)[4] = 0x77;
+    SetHighNibble(7, records::NumberedTable4[3] + 2);
+    records::PortAddressTable[105][4] = 0x77;
 
     FixUpDefaults();
 
-    EXPECT_EQ(RecordAt(OptionBlock085, 2, 16)[10], 0x33);
-    EXPECT_EQ(RecordAt(OptionBlock085, 3, 16)[10], 0x5A);
-    EXPECT_EQ(RecordAt(OptionBlock085, 3, 16)[1], 0x02);
-    EXPECT_EQ(RecordAt(OptionBlock085, 3, 16)[12], 0x01);
+    EXPECT_EQ(records::OptionBlock085[2][10], 0x33);
+    EXPECT_EQ(records::OptionBlock085[3][10], 0x5A);
+    EXPECT_EQ(records::OptionBlock085[3][1], 0x02);
+    EXPECT_EQ(records::OptionBlock085[3][12], 0x01);
     EXPECT_EQ(CodeOptionTable[7], 5);
     EXPECT_EQ(CodeOptionTable[8], 0xF9);
     EXPECT_EQ(CodeOptionTable[1], 2);
-    EXPECT_EQ(GetHighNibble(RecordAt(NumberedTable4, 3, 4) + 2), 7);
-    EXPECT_EQ(GetHighNibble(RecordAt(NumberedTable4, 1, 4) + 2), 1);
-    EXPECT_EQ(GetHighNibble(RecordAt(NumberedTable4, 4, 4) + 2), 2);
-    EXPECT_EQ(RecordAt(NumberedTable4, 0, 4)[3], 0);  // records 0-1 keep byte 3
-    EXPECT_EQ(RecordAt(NumberedTable4, 2, 4)[3], 2);
-    EXPECT_EQ(RecordAt(PortAddressTable, 105, 8)[4], 0);  // always cleared
+    EXPECT_EQ(GetHighNibble(records::NumberedTable4[3] + 2), 7);
+    EXPECT_EQ(GetHighNibble(records::NumberedTable4[1] + 2), 1);
+    EXPECT_EQ(GetHighNibble(records::NumberedTable4[4] + 2), 2);
+    EXPECT_EQ(records::NumberedTable4[0][3], 0);  // records 0-1 keep byte 3
+    EXPECT_EQ(records::NumberedTable4[2][3], 2);
+    EXPECT_EQ(records::PortAddressTable[105][4], 0);  // always cleared
     EXPECT_EQ(AddressSettingsB[29], 1);
     EXPECT_EQ(AddressSettingsB[115], 0x44);
     EXPECT_EQ(OptionBlock007[14], 0x10);
@@ -303,7 +304,7 @@ TEST_F(ColdStartTest, TerminalTwoFortyNineAndTheMarkersOnAFreshImage) {
 
 TEST_F(ColdStartTest, DefaultKeyLayoutOfEveryTelephone) {
     for (size_t t = 0; t < 128; ++t) {
-        const uint8_t* rec = RecordAt(TelephoneKeyTable, t, 423);
+        const uint8_t* rec = records::TelephoneKeyTable[t];
         EXPECT_EQ(rec[70], 12) << t;  // key 36: no assignment, code 0x36
         EXPECT_EQ(rec[71], 0x36) << t;
         EXPECT_EQ(rec[18], 12) << t;  // key 10: code 0x10
@@ -313,12 +314,12 @@ TEST_F(ColdStartTest, DefaultKeyLayoutOfEveryTelephone) {
         EXPECT_TRUE(AllBytesAre(rec + 108, 44, 0)) << t;
         EXPECT_EQ(rec[419], 0xA4);
         EXPECT_EQ(rec[422], 0xA7);
-        const uint8_t* tel = RecordAt(TelephoneTable16, t, 16);
+        const uint8_t* tel = records::TelephoneTable16[t];
         EXPECT_EQ(tel[10], 9);
         EXPECT_EQ(tel[13], 0x17);
         EXPECT_EQ(tel[14], 0x1C);
     }
-    EXPECT_TRUE(AllBytesAre(RecordAt(TelephoneTable16, 128, 16), 16, 0));
+    EXPECT_TRUE(AllBytesAre(records::TelephoneTable16[128], records::TelephoneTable16.Size(), 0));
 }
 
 TEST_F(ColdStartTest, DirectorySlotsHoldTheirPositionNumbers) {

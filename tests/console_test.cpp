@@ -369,7 +369,7 @@ TEST_F(Console, KeyInputFieldsAreLittleEndianInTheFirstRecord) {
     EXPECT_EQ(KeyInputBlock[80], 0x34);
     EXPECT_EQ(KeyInputBlock[81], 0x12);
     EXPECT_EQ(KeyInputBlock[3], 9);
-    EXPECT_EQ(KeyInputBlock[KEY_INPUT_RECORD_SIZE + 3], 0);
+    EXPECT_EQ(records::KeyInputBlock[1][3], 0);
 }
 
 }  // namespace
@@ -530,7 +530,7 @@ TEST_F(ExtendedStates, ChoiceWithConfirmation) {
 }
 
 TEST_F(ExtendedStates, ChoiceOverARangeOfLines) {
-    auto value = [](unsigned n) { return GetBits10(RecordAt(FlagValueTable8B, n - 1, 8) + 4); };
+    auto value = [](unsigned n) { return GetBits10(records::FlagValueTable8B[n - 1] + 4); };
     Keys("*16903#2#1#");
     EXPECT_EQ(Text(), Padded("169=03,-2P"));
     EXPECT_EQ(value(3), 2);

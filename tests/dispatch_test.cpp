@@ -220,8 +220,8 @@ void SeedNumbers() {
     for (int i = 0; i < 6; ++i) {
         uint16_t v = Packed(kTwoByteSeeds[i]);
         uint8_t x = static_cast<uint8_t>(v >> 8), y = static_cast<uint8_t>(v);
-        for (uint8_t* r : {RecordAt(ExtensionNumberTable, i, 8), RecordAt(NumberRecordTable, i, 10),
-                           RecordAt(NumberRecordTable, 248 + i, 10), RecordAt(PairNumberTable, i, 2)}) {
+        for (uint8_t* r : {records::ExtensionNumberTable[i], records::NumberRecordTable[i],
+                           records::NumberRecordTable[248 + i], records::PairNumberTable[i]}) {
             r[0] = x;
             r[1] = y;
         }
@@ -241,13 +241,13 @@ Survivors Collect() {
         if (SpecialNumberTable[i]) s.special.insert(Unpacked(SpecialNumberTable[i], 0));
     }
     for (int i = 0; i < 6; ++i) {
-        const uint8_t* e = RecordAt(ExtensionNumberTable, i, 8);
-        const uint8_t* r = RecordAt(NumberRecordTable, i, 10);
+        const uint8_t* e = records::ExtensionNumberTable[i];
+        const uint8_t* r = records::NumberRecordTable[i];
         EXPECT_EQ(e[0] == 0 && e[1] == 0, r[0] == 0 && r[1] == 0) << "record " << i << " cleared with its extension";
         if (e[0] || e[1]) s.extension.insert(Unpacked(e[0], e[1]));
-        const uint8_t* l = RecordAt(NumberRecordTable, 248 + i, 10);
+        const uint8_t* l = records::NumberRecordTable[248 + i];
         if (l[0] || l[1]) s.looseRecords.insert(Unpacked(l[0], l[1]));
-        const uint8_t* p = RecordAt(PairNumberTable, i, 2);
+        const uint8_t* p = records::PairNumberTable[i];
         if (p[0] || p[1]) s.pairs.insert(Unpacked(p[0], p[1]));
     }
     return s;

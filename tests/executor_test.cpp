@@ -203,12 +203,12 @@ TEST_F(Executor, KeyAssignmentRefusesWhatItCannotStore) {
     EXPECT_TRUE(unchangedKeys());
     // Telephone 110 (extension 302) is port 130: that port's record decides.
     ResetImageForTest();
-    PortTable52[(130 - 1) * 52 + 16] = 0x04;
+    records::PortTable52[130 - 1][16] = 0x04;
     EXPECT_EQ(Prepared("*03030200005932#"), "*03030200005932#");
     EXPECT_EQ(GetAssignTerminal(), 110);
     EXPECT_TRUE(unchangedKeys());
     ResetImageForTest();
-    PortTable52[(110 - 1) * 52 + 16] = 0x04;
+    records::PortTable52[110 - 1][16] = 0x04;
     Prepared("*03030200005932#");
     EXPECT_FALSE(unchangedKeys());
     // Keys outside 1..36 and codes with non-digits store nothing at all.

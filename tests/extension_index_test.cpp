@@ -16,7 +16,7 @@ using Order = std::vector<uint8_t>;
 
 // Stores a number (digits as typed) in the port's ExtensionNumberTable record.
 void SetNumber(uint8_t port, const char* digits) {
-    uint8_t* r = RecordAt(ExtensionNumberTable, port - 1, 8);
+    uint8_t* r = records::ExtensionNumberTable[port - 1];
     r[0] = r[1] = 0;
     for (int i = 0; i < 4 && digits[i]; ++i) {
         uint8_t nibble = DialDigitValue(static_cast<uint8_t>(digits[i]));
@@ -35,8 +35,8 @@ void ExpectConsistent(int list) {
     Order forward = ExtensionIndexOrder(list);
     EXPECT_EQ(ExtensionIndexMarks[list], forward.size());
     for (size_t i = 0; i < forward.size(); ++i) {
-        uint8_t prev = ExtensionIndexLinks[500 * list + 2 * forward[i]];
-        uint8_t next = ExtensionIndexLinks[500 * list + 2 * forward[i] + 1];
+        uint8_t prev = records::ExtensionIndexLinks[list][2 * forward[i]];
+        uint8_t next = records::ExtensionIndexLinks[list][2 * forward[i] + 1];
         EXPECT_EQ(prev, i == 0 ? 0 : forward[i - 1]);
         EXPECT_EQ(next, i + 1 == forward.size() ? 0 : forward[i + 1]);
     }

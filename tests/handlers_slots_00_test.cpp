@@ -84,15 +84,15 @@ TEST_F(HandlerSlots00Test, SmallPairs) {
         {1,
          "*33205#1#",
          "332=05,-1,P",
-         {{RecordAt(NumberedTable12, 4, 12) + 4, 0x80}, {RecordAt(NumberedTable12, 4, 12) + 5, 0x80}}},
+         {{records::NumberedTable12[4] + 4, 0x80}, {records::NumberedTable12[4] + 5, 0x80}}},
         {249, "*33205##", "332=05,-1,1c", {}},
         // Records 3-7: byte 4 set (record 5 already was), byte 5 cleared (only record 5 had it).
         {1,
          "*332030710#",
          "332=03,07-1,0P",
-         {{RecordAt(NumberedTable12, 2, 12) + 4, 0x80, 2, 12},
-          {RecordAt(NumberedTable12, 4, 12) + 5, 0x00},
-          {RecordAt(NumberedTable12, 5, 12) + 4, 0x80, 2, 12}}},
+         {RecordsChange(records::NumberedTable12, 2, 4, 0x80, 2),
+          {records::NumberedTable12[4] + 5, 0x00},
+          RecordsChange(records::NumberedTable12, 5, 4, 0x80, 2)}},
         {249, "*33205##", "332=05,-1,0c", {}},
         {1, "*332070310#", nullptr, {}},  // MM below NN
         {1, "*332037#1#", nullptr, {}},   // a one-digit second number
@@ -167,8 +167,8 @@ TEST_F(HandlerSlots00Test, LevelsAndIndexedFlags) {
 // Lowering command 418's level clears bits 2-0 of byte 47 of every port;
 // raising it or storing the same value does not.
 TEST_F(HandlerSlots00Test, LoweringTheLevelOf418ClearsThePortBits) {
-    uint8_t* port1 = RecordAt(PortTable52, 0, 52) + 47;
-    uint8_t* port248 = RecordAt(PortTable52, 247, 52) + 47;
+    uint8_t* port1 = records::PortTable52[0] + 47;
+    uint8_t* port248 = records::PortTable52[247] + 47;
     *port1 = 0x45;
     *port248 = 0x07;
     RunSteps({

@@ -19,6 +19,10 @@ std::vector<Change> Cleared(uint8_t* first, size_t records, size_t stride, size_
             if (first[r * stride + i] != 0) changes.push_back({first + r * stride + i, 0});
     return changes;
 }
+// The same for every byte of every record of a table.
+std::vector<Change> Cleared(const RecordView& table) {
+    return Cleared(table[0], table.Count(), table.Size(), table.Size());
+}
 
 using HandlerSlots100Test = ImageTest;
 
@@ -65,7 +69,7 @@ TEST_F(HandlerSlots100Test, VersionWordsAndTexts) {
 
 TEST_F(HandlerSlots100Test, CardItemsAndTerminals) {
     // Item 11 is slot 0 (buffers 1 and 2), item 12 slot 2 (buffers 3 and 4).
-    auto buffer = [](uint8_t n) { return RecordAt(LineBufferTable, n, 32); };
+    auto buffer = [](uint8_t n) { return records::LineBufferTable[n]; };
     RunSteps({{249, "*00411#", nullptr, {}}});  // no card fitted
     AreaByte(SlotCardTableB, 0) = 2;
     RunSteps({{249, "*00411#", nullptr, {}}});  // neither buffer yields anything
@@ -100,7 +104,7 @@ TEST_F(HandlerSlots100Test, CardItemsAndTerminals) {
 }
 
 TEST_F(HandlerSlots100Test, DialEntries) {
-    uint8_t* entry5 = RecordAt(DialEntryTable64, 4, 8);
+    uint8_t* entry5 = records::DialEntryTable64[4];
     uint8_t* rec5 = Byte(AddressSettingsB, 128 + 4 * 12);
     RunSteps({
         // 142: "0" stores the digit 0 in an entry and clears only the whole table.
@@ -112,7 +116,7 @@ TEST_F(HandlerSlots100Test, DialEntries) {
         {1, "*142650#", nullptr, {}},
     });
     RunSteps({
-        {1, "*142000#", "142=00-0P", Cleared(DialEntryTable64, 64, 8, 8)},
+        {1, "*142000#", "142=00-0P", Cleared(records::DialEntryTable64)},
         // 168: five zeros clear one entry and the whole table; "0" is a number.
         {1, "*168000#", nullptr, {}},
         {1, "*1680000000#", "168=00-00000P", Cleared(Byte(DialEntryTable32A, 4), 32, 6, 6)},
@@ -123,12 +127,12 @@ TEST_F(HandlerSlots100Test, DialEntries) {
         {1, "*03520#", "035=2-0P", {{Byte(DialEntryTable3, 12), 0}, {Byte(DialEntryTable3, 13), 0}}},
         {1, "*03540#", nullptr, {}},
         // 371, 423: "0" clears.
-        {1, "*3713212#", "371=32-12P", {{Byte(DialEntryTable32B, 31 * 6), 0x12}}},
-        {1, "*371320#", "371=32-0P", {{Byte(DialEntryTable32B, 31 * 6), 0}}},
+        {1, "*3713212#", "371=32-12P", {{records::DialEntryTable32B[31], 0x12}}},
+        {1, "*371320#", "371=32-0P", {{records::DialEntryTable32B[31], 0}}},
         {1, "*4238112#", nullptr, {}},
         {1, "*423000#", "423=00-0P", {}},
         // 9308: six zeros.
-        {1, "*930800000000#", "9308=00-000000P", Cleared(DialEntryTable16, 16, 8, 8)},
+        {1, "*930800000000#", "9308=00-000000P", Cleared(records::DialEntryTable16)},
         // 089: a port and a number, both or neither.
         {1, "*089051011234#", "089=05-101,1234P", {{rec5, 0x12}, {rec5 + 1, 0x34}, {rec5 + 8, 1}}},
         {249, "*08905#", "089=05-101,1234c", {}},
@@ -144,9 +148,7 @@ TEST_F(HandlerSlots100Test, DialEntries) {
 }
 
 TEST_F(HandlerSlots100Test, WeekTimes) {
-    auto entry = [](unsigned r, unsigned d, unsigned e) {
-        return RecordAt(WeekTimeTable, r, 224) + 32 * d + 8 * (e - 1);
-    };
+    auto entry = [](unsigned r, unsigned d, unsigned e) { return records::WeekTimeTable[r] + 32 * d + 8 * (e - 1); };
     RunSteps({
         {1,
          "*69801310900"

@@ -23,7 +23,7 @@ TEST_F(HandlerSlots110Test, EveryCommandHasItsSlot) {
 // The bit fields of the records keep their other bits: the bytes are filled
 // first so that a store that touches too much shows.
 TEST_F(HandlerSlots110Test, TwoParamFields) {
-    uint8_t* rec85 = RecordAt(OptionBlock085, 5, 16);  // record 6
+    uint8_t* rec85 = records::OptionBlock085[5];  // record 6
     rec85[1] = rec85[12] = 0xFF;
     rec85[11] = 0xFC;
     AreaByte(OptionBlock107, 0) = 0xFF;
@@ -43,14 +43,14 @@ TEST_F(HandlerSlots110Test, TwoParamFields) {
         {1, "*692600#", nullptr, {}},
         {249, "*6926#", "692=6-05c", {}},
         // 685: 90 and 99 are values, 91-98 are not.
-        {1, "*685199#", "685=1-99P", {{RecordAt(OptionBlock085, 0, 16) + 10, 99}}},
-        {1, "*685190#", "685=1-90P", {{RecordAt(OptionBlock085, 0, 16) + 10, 90}}},
+        {1, "*685199#", "685=1-99P", {{records::OptionBlock085[0] + 10, 99}}},
+        {1, "*685190#", "685=1-90P", {{records::OptionBlock085[0] + 10, 90}}},
         {1, "*685191#", nullptr, {}},
         {1, "*685698#", nullptr, {}},
         {249, "*6851#", "685=1-90c", {}},
         {1, "*694100#", "694=1-00P", {{Byte(OptionBlock107, 0), 0xF0}}},
         {1, "*694116#", nullptr, {}},
-        {1, "*695696#", "695=6-96P", {{RecordAt(OptionBlock107, 5, 4) + 1, 96}}},
+        {1, "*695696#", "695=6-96P", {{records::OptionBlock107[5] + 1, 96}}},
         {1, "*695697#", nullptr, {}},
         {249, "*6956#", "695=6-96c", {}},
         // 314: records 1 and 2 take 1-10, records 3 and 4 also 11.
@@ -123,11 +123,11 @@ TEST_F(HandlerSlots110Test, TwoParamValuesAndCodes) {
 }
 
 TEST_F(HandlerSlots110Test, DialListsInRecords) {
-    uint8_t* list1 = RecordAt(DialListTable, 0, 300) + 26;  // record 1, entry 1
-    uint8_t* list2 = RecordAt(DialListTable, 1, 300) + 26;
+    uint8_t* list1 = records::DialListTable[0] + 26;  // record 1, entry 1
+    uint8_t* list2 = records::DialListTable[1] + 26;
     list1[4 * 12 + 8] = 0x77;  // a byte of entry 5 after its digits
     list2[0] = list2[19 * 12 + 7] = 0x11;
-    uint8_t* rec15 = RecordAt(OptionBlock148, 0, 1) + 103 + 56 * 14;
+    uint8_t* rec15 = OptionBlock148 + 103 + 56 * 14;  // 56-byte records from byte 103
     RunSteps({
         {1, "*6150105123#", "615=01,05-123P", {{list1 + 48, 0x12}, {list1 + 49, 0x30}}},
         {249, "*6150105#", "615=01,05-123c", {}},
@@ -160,7 +160,7 @@ TEST_F(HandlerSlots110Test, DialListsInRecords) {
 }
 
 TEST_F(HandlerSlots110Test, IndexedFieldsAndSingleDigits) {
-    uint8_t* rec3 = RecordAt(OptionBlock061, 2, 4);
+    uint8_t* rec3 = records::OptionBlock061[2];
     RunSteps({
         // Slot 114: OptionBlock061 record a, and OptionArea9212 byte a.
         {1, "*05037#", "050=3-7P", {{rec3 + 2, 0x07}}},

@@ -17,7 +17,7 @@ TEST_F(HandlerSlots120Test, CommandsSelectTheirSlots) {
 }
 
 TEST_F(HandlerSlots120Test, LevelPairOverARange) {
-    auto rec = [](unsigned n) { return RecordAt(NumberedTable12, n - 1, 12); };
+    auto rec = [](unsigned n) { return records::NumberedTable12[n - 1]; };
     // Every record from 1 to 96 takes 5 in both fields.
     std::vector<Change> all;
     for (unsigned n = 1; n <= 96; ++n) {
@@ -68,12 +68,12 @@ TEST_F(HandlerSlots120Test, SmallAndByteOptions) {
 
 TEST_F(HandlerSlots120Test, AssignedPorts) {
     RunSteps({
-        {1, "*37848157#", "378=48-157P", {{RecordAt(CoLineTable20, 47, 20) + 3, 105}}},
+        {1, "*37848157#", "378=48-157P", {{records::CoLineTable20[47] + 3, 105}}},
         {249, "*37848#", "378=48-157c", {}},
         {1, "*37849101#", nullptr, {}},
         {1, "*37801301#", nullptr, {}},  // a 3xx position
         {1, "*37901161#", nullptr, {}},
-        {1, "*37996248#", "379=96-248P", {{RecordAt(NumberedTable12, 95, 12) + 10, 104}}},
+        {1, "*37996248#", "379=96-248P", {{records::NumberedTable12[95] + 10, 104}}},
         {1, "*37901301#", nullptr, {}},
         // 370 keeps a port in one entry: setting it into entry 9 empties entry 4.
         {1, "*37004201#", "370=04-201P", {{PortListTable15 + 3, 57}}},

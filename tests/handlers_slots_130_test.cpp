@@ -9,21 +9,20 @@
 
 namespace {
 
-uint8_t* Co16(unsigned line, size_t byte) { return RecordAt(CoLineTable16, line - 1, 16) + byte; }
-uint8_t* Num12(unsigned n, size_t byte) { return RecordAt(NumberedTable12, n - 1, 12) + byte; }
-uint8_t* Dial20(unsigned e, size_t byte) { return RecordAt(DialEntryTable20, e - 1, 20) + byte; }
-uint8_t* Group16(unsigned r, size_t byte) { return RecordAt(GroupRecordTable16, r, 16) + byte; }
+uint8_t* Co16(unsigned line, size_t byte) { return records::CoLineTable16[line - 1] + byte; }
+uint8_t* Num12(unsigned n, size_t byte) { return records::NumberedTable12[n - 1] + byte; }
+uint8_t* Dial20(unsigned e, size_t byte) { return records::DialEntryTable20[e - 1] + byte; }
+uint8_t* Group16(unsigned r, size_t byte) { return records::GroupRecordTable16[r] + byte; }
 uint8_t* Opt130(size_t byte) { return &AreaByte(OptionBlock130, byte); }
 uint8_t* Opt80(size_t byte) { return &AreaByte(OptionBlock080, byte); }
-uint8_t* Port20(unsigned port, size_t byte) { return RecordAt(PortTable20, port - 129, 20) + byte; }
-uint8_t* Port52(unsigned port, size_t byte) { return RecordAt(PortTable52, port - 1, 52) + byte; }
-uint8_t* Port22(unsigned port, size_t byte) { return RecordAt(PortTable22, port - 1, 22) + byte; }
-uint8_t* Port8(unsigned port, size_t byte) { return RecordAt(PortTable8, port - 1, 8) + byte; }
+uint8_t* Port20(unsigned port, size_t byte) { return records::PortTable20[port - 129] + byte; }
+uint8_t* Port52(unsigned port, size_t byte) { return records::PortTable52[port - 1] + byte; }
+uint8_t* Port22(unsigned port, size_t byte) { return records::PortTable22[port - 1] + byte; }
+uint8_t* Port8(unsigned port, size_t byte) { return records::PortTable8[port - 1] + byte; }
 
 // Bytes `from`..`from + n - 1` of every record of a table set to `value`.
-template <size_t N>
-void FillRecords(uint8_t (&area)[N], size_t recordSize, size_t from, size_t n, uint8_t value) {
-    for (size_t r = 0; r < N / recordSize; ++r) std::memset(RecordAt(area, r, recordSize) + from, value, n);
+void FillRecords(const RecordView& table, size_t from, size_t n, uint8_t value) {
+    for (size_t r = 0; r < table.Count(); ++r) std::memset(table[r] + from, value, n);
 }
 
 using HandlerSlots130Test = ImageTest;
@@ -55,7 +54,7 @@ TEST_F(HandlerSlots130Test, ValuePairs) {
 }
 
 TEST_F(HandlerSlots130Test, IndexedNumbers) {
-    FillRecords(DialEntryTable20, 20, 10, 2, 0x11);  // word 2 of every entry
+    FillRecords(records::DialEntryTable20, 10, 2, 0x11);  // word 2 of every entry
     uint8_t* group4 = &AreaByte(WordTable032, 576);
     RunSteps({
         // 9317: word c at byte 6 + 2c of entry bb; 0 and 2-998.
@@ -89,8 +88,8 @@ TEST_F(HandlerSlots130Test, IndexedNumbers) {
 }
 
 TEST_F(HandlerSlots130Test, ValueAndDialNumber) {
-    FillRecords(DialEntryTable20, 20, 0, 7, 0x11);
-    FillRecords(DialEntryTable20, 20, 8, 6, 0x22);  // the words of 9317 stay
+    FillRecords(records::DialEntryTable20, 0, 7, 0x11);
+    FillRecords(records::DialEntryTable20, 8, 6, 0x22);  // the words of 9317 stay
     RunSteps({
         {1,
          "*9316070000123#",
@@ -117,14 +116,14 @@ TEST_F(HandlerSlots130Test, ValueAndDialNumber) {
         {1, "*9316072561#", nullptr, {}},
         {249, "*931600#", nullptr, {}},
     });
-    FillRecords(DialEntryTable20, 20, 0, 7, 0x11);
+    FillRecords(records::DialEntryTable20, 0, 7, 0x11);
     std::vector<Change> everyEntry;
     for (size_t i = 0; i < 7; ++i) everyEntry.push_back({Dial20(1, i), 0, 64, 20});
     RunSteps({{1, "*931600000#", "9316=00-000,P", everyEntry}});
 }
 
 TEST_F(HandlerSlots130Test, CoLineNibbles) {
-    FillRecords(CoLineTable16, 16, 9, 2, 0x77);
+    FillRecords(records::CoLineTable16, 9, 2, 0x77);
     RunSteps({
         {1, "*04205#3#", "042=05,-3P", {{Co16(5, 10), 0x73}}},
         {1, "*04205094#", "042=05,09-4P", {{Co16(5, 10), 0x74, 5, 16}}},
@@ -207,8 +206,8 @@ TEST_F(HandlerSlots130Test, CodesAndFlagsOf3xxPositions) {
 }
 
 TEST_F(HandlerSlots130Test, GroupRecords) {
-    FillRecords(GroupRecordTable16, 16, 12, 1, 31);
-    FillRecords(GroupRecordTable16, 16, 13, 1, 0xA7);
+    FillRecords(records::GroupRecordTable16, 12, 1, 31);
+    FillRecords(records::GroupRecordTable16, 13, 1, 0xA7);
     *Group16(0, 12) = 9;
     *Group16(0, 13) = 0xA1;
     for (unsigned i = 0; i < 12; ++i) *Group16(4, i) = static_cast<uint8_t>(i + 1);
@@ -290,7 +289,7 @@ TEST_F(HandlerSlots130Test, OptionBitsAndPortEntries) {
 }
 
 TEST_F(HandlerSlots130Test, FlagsOf3xxPorts) {
-    FillRecords(PortTable20, 20, 13, 1, 0xF0);
+    FillRecords(records::PortTable20, 13, 1, 0xF0);
     RunSteps({
         {1, "*95293013051#", "9529=301,305-1P", {{Port20(129, 13), 0xF1, 5, 20}}},
         {1, "*9442305#1#", "9442=305,-1P", {{Port20(133, 13), 0xF5}}},

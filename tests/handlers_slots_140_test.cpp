@@ -11,15 +11,13 @@
 
 namespace {
 
-uint8_t* P52(unsigned port, size_t byte) { return RecordAt(PortTable52, port - 1, 52) + byte; }
-uint8_t* P12(unsigned port, size_t byte) { return RecordAt(PortTable12, port - 1, 12) + byte; }
-uint8_t* P12B(unsigned port, size_t byte) { return RecordAt(PortTable12B, port - 1, 12) + byte; }
-uint8_t* N12(unsigned n, size_t byte) { return RecordAt(NumberedTable12, n - 1, 12) + byte; }
-uint8_t* N4B(unsigned n) { return RecordAt(NumberedTable4B, n - 1, 4); }
+uint8_t* P52(unsigned port, size_t byte) { return records::PortTable52[port - 1] + byte; }
+uint8_t* P12(unsigned port, size_t byte) { return records::PortTable12[port - 1] + byte; }
+uint8_t* P12B(unsigned port, size_t byte) { return records::PortTable12B[port - 1] + byte; }
+uint8_t* N12(unsigned n, size_t byte) { return records::NumberedTable12[n - 1] + byte; }
+uint8_t* N4B(unsigned n) { return records::NumberedTable4B[n - 1]; }
 // Record (NN-1)/2 of table k of the CO-line pair texts.
-uint8_t* PairText(unsigned k, unsigned line) {
-    return RecordAt(CoLinePairTextTable11, 24 * (k - 1) + (line - 1) / 2, 11);
-}
+uint8_t* PairText(unsigned k, unsigned line) { return records::CoLinePairTextTable11[24 * (k - 1) + (line - 1) / 2]; }
 
 // "12345678901" in record 23 of table 3.
 std::vector<Change> ElevenDigits() {
@@ -43,7 +41,7 @@ TEST_F(HandlerSlots140Test, EveryCommandHasItsSlot) {
 }
 
 TEST_F(HandlerSlots140Test, CoLinePairFlag) {
-    uint8_t* flag = RecordAt(CoLinePairTable16, 1, 16);
+    uint8_t* flag = records::CoLinePairTable16[1];
     *flag = 0x37;
     RunSteps({
         // The other seven bits are cleared as well.
@@ -252,7 +250,7 @@ TEST_F(HandlerSlots140Test, PortRecordOptions) {
         {1, "*421301#2#", nullptr, {}},
         {1, "*387301#2#", "387=301,-2P", {ChangeBits(P52(129, 44), 0x0C, 0x08)}},
         {1, "*387301#3#", nullptr, {}},
-        {1, "*183101#2#", "183=101,-2P", {{RecordAt(PortTable126, 0, 126), 0x04}}},
+        {1, "*183101#2#", "183=101,-2P", {{records::PortTable126[0], 0x04}}},
         {249, "*183101##", "183=101,-2c", {}},
         {1, "*183101#3#", nullptr, {}},
         {1, "*818201#7#", "818=201,-7P", {{P52(57, 45), 0x07}}},

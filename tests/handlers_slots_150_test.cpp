@@ -10,7 +10,7 @@
 
 namespace {
 
-uint8_t* Co16(unsigned line, size_t byte) { return RecordAt(CoLineTable16, line - 1, 16) + byte; }
+uint8_t* Co16(unsigned line, size_t byte) { return records::CoLineTable16[line - 1] + byte; }
 uint8_t* Opt55(size_t byte) { return &AreaByte(OptionBlock055, byte); }
 uint8_t* Opt80(size_t byte) { return &AreaByte(OptionBlock080, byte); }
 uint8_t* Opt7(size_t byte) { return &AreaByte(OptionBlock007, byte); }

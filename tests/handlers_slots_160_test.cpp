@@ -9,11 +9,11 @@
 
 namespace {
 
-uint8_t* P52(unsigned port, size_t byte) { return RecordAt(PortTable52, port - 1, 52) + byte; }
-uint8_t* DialList(unsigned n, size_t byte) { return RecordAt(DialListTable, n - 1, 300) + byte; }
-uint8_t* Group20(unsigned n, size_t byte) { return RecordAt(GroupRecordTable20, n, 20) + byte; }
-uint8_t* Group24(unsigned n, size_t byte) { return RecordAt(GroupRecordTable24, n, 24) + byte; }
-uint8_t* Dial180(unsigned n, size_t byte) { return RecordAt(DialRecordTable180, n, 180) + byte; }
+uint8_t* P52(unsigned port, size_t byte) { return records::PortTable52[port - 1] + byte; }
+uint8_t* DialList(unsigned n, size_t byte) { return records::DialListTable[n - 1] + byte; }
+uint8_t* Group20(unsigned n, size_t byte) { return records::GroupRecordTable20[n] + byte; }
+uint8_t* Group24(unsigned n, size_t byte) { return records::GroupRecordTable24[n] + byte; }
+uint8_t* Dial180(unsigned n, size_t byte) { return records::DialRecordTable180[n] + byte; }
 
 using HandlerSlots160Test = ImageTest;
 
@@ -34,16 +34,13 @@ class KeyAssignmentTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        const auto clearGroups = [](auto& table, size_t size) {
-            std::memset(RecordAt(table, 7, size), 0, size);
-            std::memset(RecordAt(table, 8, size), 0, size);
-        };
-        clearGroups(GroupMemberTable, 36);
-        clearGroups(GroupMemberTableB, 36);
-        clearGroups(GroupMemberTableC, 36);
-        clearGroups(GroupListTable24, 24);
-        clearGroups(GroupListTable24B, 24);
-        RecordAt(GroupListTable24B, 7, 24)[3] = 5;
+        for (const RecordView& table :
+             {records::GroupMemberTable, records::GroupMemberTableB, records::GroupMemberTableC,
+              records::GroupListTable24, records::GroupListTable24B}) {
+            std::memset(table[7], 0, table.Size());
+            std::memset(table[8], 0, table.Size());
+        }
+        records::GroupListTable24B[7][3] = 5;
         for (unsigned p : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 104u}) {
             *P52(p, 2) = static_cast<uint8_t>((*P52(p, 2) & 0xC0) | (p < 10 ? 7 : 8));
             *P52(p, 16) &= 0xF3;
@@ -145,9 +142,9 @@ TEST_F(HandlerSlots160Test, GroupFlags) {
         {1, "*608151#", "608=15-1P", {ChangeBits(DialList(15, 16), 0x01, 0x01)}},
         {1, "*627991#", nullptr, {}},
         {1, "*608161#", nullptr, {}},
-        {1, "*627151#", "627=15-1P", {ChangeBits(RecordAt(NumberedTable4, 15, 4) + 2, 0x04, 0x04)}},
+        {1, "*627151#", "627=15-1P", {ChangeBits(records::NumberedTable4[15] + 2, 0x04, 0x04)}},
         {249, "*62715#", "627=15-1c", {}},
-        {1, "*627150#", "627=15-0P", {ChangeBits(RecordAt(NumberedTable4, 15, 4) + 2, 0x04, 0x00)}},
+        {1, "*627150#", "627=15-0P", {ChangeBits(records::NumberedTable4[15] + 2, 0x04, 0x00)}},
         {1, "*627152#", nullptr, {}},
     });
 }
@@ -161,7 +158,7 @@ TEST_F(HandlerSlots160Test, GroupFields) {
         {1, "*385029#", "385=02-9P", {ChangeBits(DialList(2, 16), 0xF0, 0x90)}},
         {249, "*38502#", "385=02-9c", {}},
         {1, "*606023#", "606=02-3P", {ChangeBits(Group20(2, 9), 0x30, 0x30)}},
-        {1, "*403023#", "403=02-3P", {ChangeBits(RecordAt(NumberedTable4, 2, 4) + 2, 0x03, 0x03)}},
+        {1, "*403023#", "403=02-3P", {ChangeBits(records::NumberedTable4[2] + 2, 0x03, 0x03)}},
         {1, "*686026#", "686=02-6P", {ChangeBits(Dial180(2, 174), 0x07, 0x06)}},
         {1, "*686020#", nullptr, {}},
         {1, "*680156#", "680=15-6P", {ChangeBits(Dial180(15, 176), 0x07, 0x06)}},
@@ -248,9 +245,9 @@ TEST_F(HandlerSlots160Test, GroupSettingsOfDigitPairs) {
 }
 
 TEST_F(HandlerSlots160Test, GroupSettingsOfValues) {
-    OptionBlock061[8] = 0xFF;
+    records::OptionBlock061[2][0] = 0xFF;
     RunSteps({
-        {1, "*93186499#", "9318=64-99P", {{RecordAt(DialEntryTable20, 63, 20) + 14, 99}}},
+        {1, "*93186499#", "9318=64-99P", {{records::DialEntryTable20[63] + 14, 99}}},
         {249, "*931864#", "9318=64-99c", {}},
         {1, "*93186501#", nullptr, {}},
         {1, "*93034399#", "9303=4,3-99P", {{OptionBlock091 + 14, 99}}},
@@ -258,7 +255,7 @@ TEST_F(HandlerSlots160Test, GroupSettingsOfValues) {
         {1, "*93035101#", nullptr, {}},
         {1, "*93031401#", nullptr, {}},
         {1, "*688014#", nullptr, {}},
-        {1, "*688013#", "688=01-3P", {ChangeBits(RecordAt(GroupRecordTable4, 1, 4) + 1, 0x30, 0x30)}},
+        {1, "*688013#", "688=01-3P", {ChangeBits(records::GroupRecordTable4[1] + 1, 0x30, 0x30)}},
         {249, "*68801#", "688=01-3c", {}},
         // 376: bit nn of the array.
         {1, "*376091#", "376=09-1P", {ChangeBits(LooseOptionBytesF + 1, 0x02, 0x02)}},
@@ -271,7 +268,10 @@ TEST_F(HandlerSlots160Test, GroupSettingsOfValues) {
          "9203=1-02,1P",
          {ChangeBits(OptionBlock061 + 1, 0xF0, 0x10), ChangeBits(OptionBlock061, 0x04, 0x04)}},
         {249, "*92031#", "9203=1-02,1c", {}},
-        {1, "*92033160#", "9203=3-16,0P", {ChangeBits(OptionBlock061 + 9, 0xF0, 0xF0), {OptionBlock061 + 8, 0xFB}}},
+        {1,
+         "*92033160#",
+         "9203=3-16,0P",
+         {ChangeBits(records::OptionBlock061[2] + 1, 0xF0, 0xF0), {records::OptionBlock061[2], 0xFB}}},
         {1, "*92031170#", nullptr, {}},
         {1, "*92031010#", nullptr, {}},
         {1, "*92034020#", nullptr, {}},
@@ -319,7 +319,7 @@ TEST_F(HandlerSlots160Test, PortRangeByte) {
         {1, "*3641011#05#", nullptr, {}},
         {1, "*36410510105#", nullptr, {}},
         {1, "*364000#05#", nullptr, {}},
-        {1, "*364378#05#", "364=378,-05P", {{RecordAt(PortTable4B, 205, 4), 5}}},
+        {1, "*364378#05#", "364=378,-05P", {{records::PortTable4B[205], 5}}},
         {249, "*364101105#", nullptr, {}},
     });
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-uint8_t* Line(unsigned n) { return RecordAt(PortFieldTable8, n - 1, 8); }
-uint8_t* Marker(unsigned n) { return RecordAt(PortFieldTable8B, n - 1, 8); }
-uint8_t* Port20(unsigned position) { return RecordAt(PortTable20, position - 301, 20); }
+uint8_t* Line(unsigned n) { return records::PortFieldTable8[n - 1]; }
+uint8_t* Marker(unsigned n) { return records::PortFieldTable8B[n - 1]; }
+uint8_t* Port20(unsigned position) { return records::PortTable20[position - 301]; }
 uint8_t* Byte(uint8_t* area, size_t offset) { return area + offset; }
 
 using HandlerSlots170Test = ImageTest;

@@ -29,7 +29,7 @@ TEST_F(HandlerSlots180Test, EveryCommandHasItsSlot) {
 }
 
 TEST_F(HandlerSlots180Test, ByteItemsPerPort) {
-    uint8_t* p1 = RecordAt(PortTable126, 0, 126);
+    uint8_t* p1 = records::PortTable126[0];
     p1[22] = 7;  // item 10
     RunSteps({
         {249, "*305101#03#", "305=101,,03-00c", {}},
@@ -49,14 +49,14 @@ TEST_F(HandlerSlots180Test, ByteItemsPerPort) {
         {1,
          "*3051562010142#",
          "305=156,201,01-42P",
-         {{RecordAt(PortTable126, 55, 126) + 13, 42},
-          {RecordAt(PortTable126, 104, 126) + 13, 42, 4, 126},
-          {RecordAt(PortTable126, 56, 126) + 13, 42}}},
+         {{records::PortTable126[55] + 13, 42},
+          RecordsChange(records::PortTable126, 104, 13, 42, 4),
+          {records::PortTable126[56] + 13, 42}}},
     });
 }
 
 TEST_F(HandlerSlots180Test, NibbleItemsPerPort) {
-    uint8_t* p1 = RecordAt(PortTable144, 0, 144);  // every byte 0x11 after the cold start
+    uint8_t* p1 = records::PortTable144[0];  // every byte 0x11 after the cold start
     RunSteps({
         {1, "*310101#0003#", "310=101,,00-03P", {{p1, 0x33, 24, 1}}},
         {249, "*310101#00#", "310=101,,00-03c", {}},
@@ -78,16 +78,16 @@ TEST_F(HandlerSlots180Test, NibbleItemsPerPort) {
          "310=101,201,01-05P",
          {{p1, 0x35},
           {p1 + 144, 0x15, 3, 144},
-          {RecordAt(PortTable144, 4, 144), 0xA5, 53, 144},
-          {RecordAt(PortTable144, 104, 144), 0x05, 4, 144}}},
+          RecordsChange(records::PortTable144, 4, 0, 0xA5, 53),
+          RecordsChange(records::PortTable144, 104, 0, 0x05, 4)}},
         // A position of the 3xx class has a record as well.
-        {1, "*310301#0102#", "310=301,,01-02P", {{RecordAt(PortTable144, 128, 144), 0x02}}},
+        {1, "*310301#0102#", "310=301,,01-02P", {{records::PortTable144[128], 0x02}}},
     });
 }
 
 TEST_F(HandlerSlots180Test, FlagAndValuePerRecord) {
-    uint8_t* a5 = RecordAt(FlagValueTable8A, 4, 8);
-    uint8_t* b3 = RecordAt(FlagValueTable8B, 2, 8);  // 01 01 03 01 after the cold start
+    uint8_t* a5 = records::FlagValueTable8A[4];
+    uint8_t* b3 = records::FlagValueTable8B[2];  // 01 01 03 01 after the cold start
     RunSteps({
         {1, "*16005#11#16#", "160=05,,1-1,16P", {{a5, 0x90}}},
         {249, "*16005#1#", "160=05,,1-1,16c", {}},
@@ -109,8 +109,8 @@ TEST_F(HandlerSlots180Test, FlagAndValuePerRecord) {
 
 TEST_F(HandlerSlots180Test, DialRecords185) {
     uint8_t* r1 = DialEntryTable8;
-    uint8_t* r5 = DialEntryTable8 + 32;
-    uint8_t* r80 = DialEntryTable8 + 79 * 8;
+    uint8_t* r5 = records::DialEntryTable8[4];
+    uint8_t* r80 = records::DialEntryTable8[79];
     r80[0] = 0x55;
     r80[6] = 4;
     RunSteps({
@@ -132,12 +132,12 @@ TEST_F(HandlerSlots180Test, DialRecords185) {
         {1, "*185001#", nullptr, {}},
         {249, "*18500#", nullptr, {}},
     });
-    std::vector<Change> all = Zeroed(r1, 80 * 8);
+    std::vector<Change> all = Zeroed(r1, sizeof DialEntryTable8);
     RunSteps({{1, "*185000#", "185=00-0,P", all}});
 }
 
 TEST_F(HandlerSlots180Test, DialRecords161) {
-    uint8_t* r3 = DialEntryTable4C + 8;
+    uint8_t* r3 = records::DialEntryTable4C[2];
     RunSteps({
         {249, "*16101#", "161=01-5,080c", {}},  // the cold start's record
         {1, "*161036123456#", "161=03-6,123456P", {{r3, 2}, {r3 + 1, 0x12}, {r3 + 2, 0x34}, {r3 + 3, 0x56}}},
@@ -148,14 +148,14 @@ TEST_F(HandlerSlots180Test, DialRecords161) {
         {1, "*161030#", "161=03-0,P", {{r3, 0}, {r3 + 1, 0}, {r3 + 2, 0}, {r3 + 3, 0}}},
         {249, "*16103#", "161=03-0,c", {}},
     });
-    std::vector<Change> all = Zeroed(DialEntryTable4C, 32 * 4);
+    std::vector<Change> all = Zeroed(DialEntryTable4C, sizeof DialEntryTable4C);
     ASSERT_FALSE(all.empty());
     RunSteps({{1, "*161000#", "161=00-0,P", all}});
 }
 
 TEST_F(HandlerSlots180Test, DigitTexts9284) {
     uint8_t* t1 = DigitTextTable15;  // byte 12 is 1 after the cold start
-    uint8_t* t2 = DigitTextTable15 + 15;
+    uint8_t* t2 = records::DigitTextTable15[1];
     RunSteps({
         {1,
          "*928401#112345#",
@@ -241,8 +241,8 @@ TEST_F(HandlerSlots180Test, CodedTriplesOfTheDialLists) {
 }
 
 TEST_F(HandlerSlots180Test, CodedTriplesOfTheLongDialRecords) {
-    uint8_t* r1 = RecordAt(DialRecordTable180, 1, 180);  // code 7, byte 1 and byte 172 hold 0x01
-    uint8_t* r15 = RecordAt(DialRecordTable180, 15, 180);
+    uint8_t* r1 = records::DialRecordTable180[1];  // code 7, byte 1 and byte 172 hold 0x01
+    uint8_t* r15 = records::DialRecordTable180[15];
     RunSteps({
         {249, "*60101#", "601=01-07,,c", {}},
         {1, "*601010103#", "601=01-01,03,P", {{r1, 0x01}, {r1 + 1, 0x03}, {r1 + 172, 0x03}}},

@@ -40,7 +40,7 @@ TEST_F(HandlerSlots190Test, EveryCommandHasItsSlot) {
 
 TEST_F(HandlerSlots190Test, ShortDialRecords) {
     uint8_t* a1 = DialEntryTable4A;
-    uint8_t* b16 = DialEntryTable4B + 60;
+    uint8_t* b16 = records::DialEntryTable4B[15];
     a1[0] = 0xF9;  // bits 7-3 are not the value's
     RunSteps({
         {249, "*16501#", "165=01-1,0036c", {}},
@@ -61,13 +61,13 @@ TEST_F(HandlerSlots190Test, ShortDialRecords) {
     char text[] = "*1650205#";
     PrepareCommandText(text);
     EXPECT_STREQ(text, "*1650210#");
-    uint8_t* a2 = DialEntryTable4A + 4;
+    uint8_t* a2 = records::DialEntryTable4A[1];
     RunSteps({{1, text, "165=02-1,0P", {{a2, 0}, {a2 + 1, 0}, {a2 + 2, 0}}}});
 }
 
 TEST_F(HandlerSlots190Test, LongDialEntries) {
-    uint8_t* e3 = RecordAt(DialRecordTable180, 1, 180) + 2 + 24;  // entry 3 of record 1
-    uint8_t* r15 = RecordAt(DialRecordTable180, 15, 180);
+    uint8_t* e3 = records::DialRecordTable180[1] + 2 + 24;  // entry 3 of record 1
+    uint8_t* r15 = records::DialRecordTable180[15];
     e3[11] = 0x77;  // a first-half store empties the second half
     RunSteps({
         {1, "*6190103112345#", "619=01,03,1-12345P", {{e3, 0x12}, {e3 + 1, 0x34}, {e3 + 2, 0x50}, {e3 + 11, 0}}},
@@ -100,8 +100,8 @@ TEST_F(HandlerSlots190Test, LongDialEntries) {
 }
 
 TEST_F(HandlerSlots190Test, NumberedFields) {
-    uint8_t* r1 = RecordAt(NumberedTable4, 1, 4);
-    uint8_t* r15 = RecordAt(NumberedTable4, 15, 4);
+    uint8_t* r1 = records::NumberedTable4[1];
+    uint8_t* r15 = records::NumberedTable4[15];
     r1[0] = 0xF7;
     RunSteps({
         {1, "*68101#5#", "681=01,-5P", {ChangeBits(r1 + 2, 0xF0, 0x50)}},
@@ -127,8 +127,8 @@ TEST_F(HandlerSlots190Test, NumberedFields) {
 }
 
 TEST_F(HandlerSlots190Test, HexEntriesAreOnlyCleared) {
-    uint8_t* r2 = RecordAt(HexEntryTable254, 1, 254);
-    uint8_t* r48 = RecordAt(HexEntryTable254, 47, 254);
+    uint8_t* r2 = records::HexEntryTable254[1];
+    uint8_t* r48 = records::HexEntryTable254[47];
     const uint8_t entry[] = {0x12, 0x34, 0x56, 0x7A, 0xBC};
     std::memcpy(r2 + 5, entry, sizeof entry);  // entry 2
     r2[250] = 5;
@@ -223,7 +223,7 @@ TEST_F(HandlerSlots190Test, AddressForms) {
 // Each address setting refuses an address that another one holds, as its
 // own list of checks says.
 TEST_F(HandlerSlots190Test, AddressConflicts) {
-    StoreDword(0x0500000A, RecordAt(PortAddressTable, 4, 8));  // port 5: 10.0.0.5
+    StoreDword(0x0500000A, records::PortAddressTable[4]);  // port 5: 10.0.0.5
     for (const char* text : {
              "*94000192168001002#",  "*94000192168001004#",  "*94000192168001003#",  "*94000192168001111#",
              "*94000010000000005#",  "*94002192168001100#",  "*94002192168001004#",  "*94004192168001003#",
@@ -268,7 +268,7 @@ TEST_F(HandlerSlots190Test, EmptyAddressAgainstEmptySettings) {
 }
 
 TEST_F(HandlerSlots190Test, PortAddressIsOnlyCleared) {
-    uint8_t* port5 = RecordAt(PortAddressTable, 4, 8);
+    uint8_t* port5 = records::PortAddressTable[4];
     StoreDword(0x0500000A, port5);
     RunSteps({
         {249, "*9401105#", "9401=105-010000000005c", {}},
@@ -307,7 +307,7 @@ TEST_F(HandlerSlots190Test, NumberSettings) {
 }
 
 TEST_F(HandlerSlots190Test, NumbersUniqueInTheirList) {
-    uint8_t* port1 = RecordAt(PortAddressTable, 0, 8);
+    uint8_t* port1 = records::PortAddressTable[0];
     uint8_t* list2 = AddressSettingsB + 4;
     RunSteps({
         // Every port of 101-248 holds 50000 + its position.

@@ -17,8 +17,8 @@ TEST_F(HandlerSlots200Test, EveryCommandHasItsSlot) {
 }
 
 TEST_F(HandlerSlots200Test, FourDigitsPerPort) {
-    uint8_t* p1 = RecordAt(PortTable4B, 0, 4) + 2;  // AA AA after the cold start
-    uint8_t* p129 = RecordAt(PortTable4B, 128, 4) + 2;
+    uint8_t* p1 = records::PortTable4B[0] + 2;  // AA AA after the cold start
+    uint8_t* p129 = records::PortTable4B[128] + 2;
     RunSteps({
         {249, "*9141101#", "9141=101-0000c", {}},
         {1, "*91411011234#", "9141=101-1234P", {{p1, 0x12}, {p1 + 1, 0x34}}},
@@ -49,8 +49,8 @@ TEST_F(HandlerSlots200Test, OptionNibbles9226) {
 }
 
 TEST_F(HandlerSlots200Test, ValueOrDialNumberEntries) {
-    uint8_t* v3 = EntryValueTable4 + 8;
-    uint8_t* d3 = EntryDigitTable6 + 12;
+    uint8_t* v3 = records::EntryValueTable4[2];
+    uint8_t* d3 = records::EntryDigitTable6[2];
     RunSteps({
         {249, "*4223#", "422=3-1,00c", {}},
         {1, "*4223148#", "422=3-1,48P", {{v3, 48}}},
@@ -73,8 +73,8 @@ TEST_F(HandlerSlots200Test, ValueOrDialNumberEntries) {
         {1, "*4220148#", nullptr, {}},
     });
     EntryValueTable4[0] = 5;
-    EntryDigitTable6[42] = 0x11;
-    RunSteps({{1, "*4220100#", "422=0-1,00P", {{EntryValueTable4, 0}, {EntryDigitTable6 + 42, 0}}}});
+    records::EntryDigitTable6[7][0] = 0x11;
+    RunSteps({{1, "*4220100#", "422=0-1,00P", {{EntryValueTable4, 0}, {records::EntryDigitTable6[7], 0}}}});
 }
 
 TEST_F(HandlerSlots200Test, CodedWeekEntries) {
@@ -123,7 +123,7 @@ TEST_F(HandlerSlots200Test, CodedWeekEntriesOverEveryRecordDayAndEntry) {
 
 TEST_F(HandlerSlots200Test, DialDigitRecords) {
     uint8_t* r1 = DialRecordTable18;  // bytes 16 and 17 of records 1 and 2 hold A0
-    uint8_t* r3 = DialRecordTable18 + 36;
+    uint8_t* r3 = records::DialRecordTable18[2];
     RunSteps({
         {249, "*921011#", "9210=1,1-c", {}},
         {1,

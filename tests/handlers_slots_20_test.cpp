@@ -51,8 +51,8 @@ TEST_F(HandlerSlots20Test, NumberOwner) {
         {249, "*01041##", "010=41-99c", {}},
     });
     // A pair number is found before an extension, a special port's number after.
-    RecordAt(NumberRecordTable, 250, 10)[0] = 0x39;
-    RecordAt(NumberRecordTable, 250, 10)[1] = 0x90;
+    records::NumberRecordTable[250][0] = 0x39;
+    records::NumberRecordTable[250][1] = 0x90;
     RunSteps({{249, "*010399##", "010=399-802c", {}}});
     AreaByte(PairNumberTable, 6) = 0x39;
     AreaByte(PairNumberTable, 7) = 0x90;

@@ -4,7 +4,7 @@
 
 namespace {
 
-uint8_t* DialEntry(unsigned d) { return RecordAt(DialEntryTable20, d - 1, 20); }
+uint8_t* DialEntry(unsigned d) { return records::DialEntryTable20[d - 1]; }
 
 using HandlerSlots210Test = ImageTest;
 
@@ -76,7 +76,7 @@ TEST_F(HandlerSlots210Test, PresetModes9361) {
 
 TEST_F(HandlerSlots210Test, FlagPresets169) {
     uint8_t* r1 = FlagValueTable8B;  // 01 01 03 01 in every record after the cold start
-    uint8_t* r2 = FlagValueTable8B + 8;
+    uint8_t* r2 = records::FlagValueTable8B[1];
     r2[0] = 0x81;  // the preset clears the flag
     RunSteps({
         {249, "*16901##", "169=01,-0c", {}},
@@ -123,7 +123,7 @@ TEST_F(HandlerSlots210Test, ItemWords9160) {
 TEST_F(HandlerSlots210Test, ItemFlagBits) {
     uint8_t* i1 = ItemWordTable15 + 2;
     uint8_t* p1 = PortWordTable4 + 2;
-    uint8_t* extra = PortWordTable4 + 248 * 4;
+    uint8_t* extra = PortWordTable4 + sizeof PortWordTable4 - 1;  // the byte after the records
     RunSteps({
         {1, "*9162001#1#", "9162=001,-1P", {{i1, 0x02}}},
         {249, "*9162001##", "9162=001,-1c", {}},
@@ -153,7 +153,7 @@ TEST_F(HandlerSlots210Test, ItemFields) {
         {1, "*9171001#4#", nullptr, {}},
         {1, "*9171101#1#", nullptr, {}},  // items only
         {249, "*9171101##", nullptr, {}},
-        {1, "*91710130151#", "9171=013,015-1P", {{ItemWordTable15 + 50, 0x04, 3, 4}}},
+        {1, "*91710130151#", "9171=013,015-1P", {RecordsChange(records::ItemWordTable15, 12, 2, 0x04, 3)}},
     });
 }
 

@@ -163,11 +163,11 @@ TEST_F(HandlerSlots30Test, Counters) {
 // The shows of slot 34; its set half takes the command without effect.
 TEST_F(HandlerSlots30Test, LineAndGroupStates) {
     ExpectCommandsHaveSlots({14, 15, 99});
-    RecordAt(CoLineTable12, 4, 12)[0] = 0xA7;
+    records::CoLineTable12[4][0] = 0xA7;
     AreaByte(LinePortTable, 4) = 3;  // line 05 on port 3
     TerminalLineOf(3)->attributes[7] = 130;
     AreaByte(LinePortTable, 5) = 250;  // no terminal
-    RecordAt(GroupRecordTable24, 15, 24)[16] = 0x43;
+    records::GroupRecordTable24[15][16] = 0x43;
     RunSteps({
         {249, "*01405#", "014=05-7c", {}},
         {249, "*01449#", nullptr, {}},

@@ -12,12 +12,12 @@ namespace {
 
 using HandlerSlots40Test = ImageTest;
 
-uint8_t* Members(unsigned g) { return RecordAt(GroupMemberTable, g, 36); }
-uint8_t* List(unsigned g) { return RecordAt(GroupListTable24, g, 24); }
-uint8_t* ValuesC(unsigned g) { return RecordAt(GroupMemberTableC, g, 36); }
-uint8_t* ValuesB(unsigned g) { return RecordAt(GroupMemberTableB, g, 36); }
-uint8_t* Mask(unsigned b) { return RecordAt(MemberMaskTable, b - 1, 6) + 4; }
-uint8_t* Port52(unsigned p) { return RecordAt(PortTable52, p - 1, 52); }
+uint8_t* Members(unsigned g) { return records::GroupMemberTable[g]; }
+uint8_t* List(unsigned g) { return records::GroupListTable24[g]; }
+uint8_t* ValuesC(unsigned g) { return records::GroupMemberTableC[g]; }
+uint8_t* ValuesB(unsigned g) { return records::GroupMemberTableB[g]; }
+uint8_t* Mask(unsigned b) { return records::MemberMaskTable[b - 1] + 4; }
+uint8_t* Port52(unsigned p) { return records::PortTable52[p - 1]; }
 
 TEST_F(HandlerSlots40Test, CommandsSelectTheirSlots) {
     ExpectCommandSlot(40, {9234, 9235});
@@ -133,9 +133,9 @@ TEST_F(HandlerSlots40Test, MemberInTwoSlots) {
 }
 
 TEST_F(HandlerSlots40Test, GroupPortMembers) {
-    uint8_t* group1 = RecordAt(GroupRecordTable24, 1, 24);  // ports 1-4 from the factory
-    uint8_t* group2 = RecordAt(GroupRecordTable24, 2, 24);
-    uint8_t* words1 = RecordAt(GroupMemberWordTable, 0, 32);
+    uint8_t* group1 = records::GroupRecordTable24[1];  // ports 1-4 from the factory
+    uint8_t* group2 = records::GroupRecordTable24[2];
+    uint8_t* words1 = records::GroupMemberWordTable[0];
     Port52(5)[2] = 0x82;  // class 2, where every group requires class 1
     RunSteps({
         // 084: the port leaves every other member list first.
@@ -222,7 +222,7 @@ TEST_F(HandlerSlots40Test, PortPairing) {
     // and f's port record and terminal forget the pairing.
     Port52(7)[15] = 8;
     Port52(7)[16] = 0x92;
-    uint8_t* port12 = RecordAt(PortTable12, 7, 12) + 2;
+    uint8_t* port12 = records::PortTable12[7] + 2;
     *port12 = 0x33;
     TerminalLineOf(8)->attributes[2] = 0x21;
     for (int k = 33; k <= 36; ++k) SetTelephoneKey(9, k, KEY_TYPE_OUTSIDE_LINE, 0);

@@ -55,8 +55,8 @@ TEST_F(ValuePairsAndDialTablesTest, ValuePairsAndDayTime) {
 }
 
 TEST_F(ValuePairsAndDialTablesTest, DialTables) {
-    uint8_t* rec141 = RecordAt(DataBlock012, 4, 8);  // entry 5
-    uint8_t* rec162 = RecordAt(DataBlock086, 4, 4);
+    uint8_t* rec141 = records::DataBlock012[4];  // entry 5
+    uint8_t* rec162 = records::DataBlock086[4];
     rec141[5] = 0x77;  // past the five bytes of an entry's digits
     rec162[3] = 0x77;
     RunSteps({
@@ -65,28 +65,25 @@ TEST_F(ValuePairsAndDialTablesTest, DialTables) {
         {1, "*141050123#", nullptr, {}},  // no leading "0"
         {1, "*1410012#", nullptr, {}},    // entry 00 takes only "0"
         {1, "*141330#", nullptr, {}},
-        {1, "*141321#", "141=32-1P", {{RecordAt(DataBlock012, 31, 8), 0x10}}},
+        {1, "*141321#", "141=32-1P", {{records::DataBlock012[31], 0x10}}},
         {1, "*141050#", "141=05-0P", {{rec141, 0}, {rec141 + 1, 0}, {rec141 + 2, 0}}},
         {1, "*1410512#", "141=05-12P", {{rec141, 0x12}}},
         // The whole table: entries 5 and 32, their other bytes kept.
-        {1, "*141000#", "141=00-0P", {{rec141, 0}, {RecordAt(DataBlock012, 31, 8), 0}}},
+        {1, "*141000#", "141=00-0P", {{rec141, 0}, {records::DataBlock012[31], 0}}},
         // 103 takes a leading "0" and sixteen digits.
-        {1,
-         "*103050123#",
-         "103=05-0123P",
-         {{RecordAt(DataBlock093, 4, 8), 0xA1}, {RecordAt(DataBlock093, 4, 8) + 1, 0x23}}},
+        {1, "*103050123#", "103=05-0123P", {{records::DataBlock093[4], 0xA1}, {records::DataBlock093[4] + 1, 0x23}}},
         {249, "*10305#", "103=05-0123c", {}},
         {1,
          "*103201234567890123456#",
          "103=20-1234567890123456P",
-         {{RecordAt(DataBlock093, 19, 8), 0x12},
-          {RecordAt(DataBlock093, 19, 8) + 1, 0x34},
-          {RecordAt(DataBlock093, 19, 8) + 2, 0x56},
-          {RecordAt(DataBlock093, 19, 8) + 3, 0x78},
-          {RecordAt(DataBlock093, 19, 8) + 4, 0x9A},
-          {RecordAt(DataBlock093, 19, 8) + 5, 0x12},
-          {RecordAt(DataBlock093, 19, 8) + 6, 0x34},
-          {RecordAt(DataBlock093, 19, 8) + 7, 0x56}}},
+         {{records::DataBlock093[19], 0x12},
+          {records::DataBlock093[19] + 1, 0x34},
+          {records::DataBlock093[19] + 2, 0x56},
+          {records::DataBlock093[19] + 3, 0x78},
+          {records::DataBlock093[19] + 4, 0x9A},
+          {records::DataBlock093[19] + 5, 0x12},
+          {records::DataBlock093[19] + 6, 0x34},
+          {records::DataBlock093[19] + 7, 0x56}}},
         {249, "*10320#", "103=20-1234567890123456c", {}},
         {1, "*103210#", nullptr, {}},
         // 162: five digits; a clear leaves the record's fourth byte.
@@ -126,8 +123,8 @@ TEST_F(ValuePairsAndDialTablesTest, CodedDialEntries) {
 }
 
 TEST_F(ValuePairsAndDialTablesTest, DialPairs) {
-    uint8_t* rec10 = RecordAt(DialPairTable96, 9, 12);
-    uint8_t* rec96 = RecordAt(DialPairTable96, 95, 12);
+    uint8_t* rec10 = records::DialPairTable96[9];
+    uint8_t* rec96 = records::DialPairTable96[95];
     rec96[0] = rec96[11] = 0x11;
     RunSteps({
         {1, "*36110212#", nullptr, {}},  // no second number before a first

@@ -8,8 +8,8 @@
 
 namespace {
 
-uint8_t* P52(unsigned port, size_t byte) { return RecordAt(PortTable52, port - 1, 52) + byte; }
-uint8_t* P12B(unsigned port, size_t byte) { return RecordAt(PortTable12B, port - 1, 12) + byte; }
+uint8_t* P52(unsigned port, size_t byte) { return records::PortTable52[port - 1] + byte; }
+uint8_t* P12B(unsigned port, size_t byte) { return records::PortTable12B[port - 1] + byte; }
 
 using HandlerSlots60Test = ImageTest;
 
@@ -31,10 +31,7 @@ TEST_F(HandlerSlots60Test, PortRangeFlags) {
         // 326 (group B) refuses 157 as an end; 632 (group C) takes 157-160.
         {1, "*326157#1#", nullptr, {}},
         {1, "*6321562010#", "632=156,201-0P", {{P52(56, 1), 0x1C}, {P52(105, 1), 0xBC, 4, 52}, {P52(57, 1), 0x1C}}},
-        {1,
-         "*5011562010#",
-         "501=156,201-0P",
-         {{RecordAt(PortTable12, 55, 12), 0x00}, {RecordAt(PortTable12, 56, 12), 0x00}}},
+        {1, "*5011562010#", "501=156,201-0P", {{records::PortTable12[55], 0x00}, {records::PortTable12[56], 0x00}}},
         {249, "*501157##", nullptr, {}},
         // Refused: backwards, "000", a data digit 2, a short last field.
         {1, "*6331051011#", nullptr, {}},
@@ -49,7 +46,7 @@ TEST_F(HandlerSlots60Test, PortRangeFlags) {
         {1, "*9332378#0#", "9332=378,-0P", {{P52(206, 0), 0x60}}},
         {1, "*840301#1#", nullptr, {}},
         {1, "*840160#0#", "840=160,-0P", {{P52(108, 0), 0xE0}}},
-        {1, "*414248#0#", "414=248,-0P", {{RecordAt(PortTable4, 103, 4) + 1, 0x00}}},
+        {1, "*414248#0#", "414=248,-0P", {{records::PortTable4[103] + 1, 0x00}}},
     });
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-uint8_t* P52(unsigned port, size_t byte) { return RecordAt(PortTable52, port - 1, 52) + byte; }
-uint8_t* P12B(unsigned port, size_t byte) { return RecordAt(PortTable12B, port - 1, 12) + byte; }
+uint8_t* P52(unsigned port, size_t byte) { return records::PortTable52[port - 1] + byte; }
+uint8_t* P12B(unsigned port, size_t byte) { return records::PortTable12B[port - 1] + byte; }
 
 using HandlerSlots70Test = ImageTest;
 
@@ -58,13 +58,13 @@ TEST_F(HandlerSlots70Test, FlagBits) {
         {1,
          "*9535301302#101#",
          "9535=301,302,10-1P",
-         {{RecordAt(PortTable20, 0, 20) + 19, 0x02}, {RecordAt(PortTable20, 1, 20) + 19, 0x02}}},
+         {{records::PortTable20[0] + 19, 0x02}, {records::PortTable20[1] + 19, 0x02}}},
         {249, "*9535302#10#", "9535=302,,10-1c", {}},
         {1, "*9535301#131#", nullptr, {}},
         {1,
          "*9535301#001#",
          "9535=301,,00-1P",
-         {{RecordAt(PortTable20, 0, 20) + 18, 0xFF}, {RecordAt(PortTable20, 0, 20) + 19, 0x0F}}},
+         {{records::PortTable20[0] + 18, 0xFF}, {records::PortTable20[0] + 19, 0x0F}}},
     });
 }
 
@@ -77,13 +77,13 @@ TEST_F(HandlerSlots70Test, BitMaps) {
         {249, "*642101#00#", nullptr, {}},
         {1, "*642101#161#", nullptr, {}},
         // 366: bit 1 of port 1 clears; the all-bits show then finds them mixed.
-        {1, "*366101#010#", "366=101,,01-0P", {{RecordAt(PortTable126, 0, 126) + 1, 0xFE}}},
+        {1, "*366101#010#", "366=101,,01-0P", {{records::PortTable126[0] + 1, 0xFE}}},
         {249, "*366101#01#", "366=101,,01-0c", {}},
         {249, "*366101#00#", nullptr, {}},
         {249, "*366102103#00#", "366=102,103,00-1c", {}},
         {249, "*366101102#00#", nullptr, {}},
         {249, "*366102103#01#", nullptr, {}},  // a range names every bit
-        {1, "*366101#000#", "366=101,,00-0P", {{RecordAt(PortTable126, 0, 126) + 1, 0x00, 12, 1}}},
+        {1, "*366101#000#", "366=101,,00-0P", {{records::PortTable126[0] + 1, 0x00, 12, 1}}},
         {249, "*366101#00#", "366=101,,00-0c", {}},
         // 180: the 48 bits from byte 7.
         {1, "*180301#481#", "180=301,,48-1P", {}},  // already set
@@ -93,8 +93,8 @@ TEST_F(HandlerSlots70Test, BitMaps) {
 }
 
 TEST_F(HandlerSlots70Test, NibblesAndGroupMembers) {
-    uint8_t* member = RecordAt(GroupRecordTable24, 3, 24) + 5;
-    uint8_t* word = RecordAt(GroupMemberWordTable, 2, 32) + 8;
+    uint8_t* member = records::GroupRecordTable24[3] + 5;
+    uint8_t* word = records::GroupMemberWordTable[2] + 8;
     *member = 2;
     word[0] = 2;
     word[1] = 0;
@@ -108,8 +108,8 @@ TEST_F(HandlerSlots70Test, NibblesAndGroupMembers) {
         {1,
          "*710102#05#",
          "710=102,-05P",
-         {{P52(2, 2), 0x85}, {RecordAt(GroupRecordTable24, 1, 24) + 1, 0}, {member, 0}, {word, 0}}},
-        {1, "*71830130209#", "718=301,302-09P", {{RecordAt(PortTable4, 128, 4), 0x09, 2, 4}}},
+         {{P52(2, 2), 0x85}, {records::GroupRecordTable24[1] + 1, 0}, {member, 0}, {word, 0}}},
+        {1, "*71830130209#", "718=301,302-09P", {RecordsChange(records::PortTable4, 128, 0, 0x09, 2)}},
         {249, "*718302##", "718=302,-09c", {}},
     });
 }
@@ -121,9 +121,8 @@ TEST_F(HandlerSlots70Test, PortFields) {
         {1,
          "*0731011182#",
          "073=101,118-2P",
-         {{RecordAt(PortTable12, 0, 12) + 10, 0x02, 2, 12},
-          {RecordAt(PortTable12, 8, 12) + 10, 0x02, 2, 12},
-          {RecordAt(PortTable12, 16, 12) + 10, 0x02, 2, 12}}},
+         {RecordsChange(records::PortTable12, 0, 10, 0x02, 2), RecordsChange(records::PortTable12, 8, 10, 0x02, 2),
+          RecordsChange(records::PortTable12, 16, 10, 0x02, 2)}},
         {1, "*0731011162#", nullptr, {}},  // the last maps outside the list
         {249, "*073103##", nullptr, {}},
         {249, "*073110##", "073=110,-2c", {}},
@@ -147,11 +146,11 @@ TEST_F(HandlerSlots70Test, PortFields) {
 }
 
 TEST_F(HandlerSlots70Test, PortOctetsAreOnlyCleared) {
-    uint8_t* first = RecordAt(PortOctetTable, 0, 4);
+    uint8_t* first = records::PortOctetTable[0];
     first[0] = 7;
     first[3] = 200;
-    RecordAt(PortOctetTable, 55, 4)[1] = 1;  // position 156
-    RecordAt(PortOctetTable, 56, 4)[2] = 9;  // position 201
+    records::PortOctetTable[55][1] = 1;  // position 156
+    records::PortOctetTable[56][2] = 9;  // position 201
     RunSteps({
         {249, "*009101##", "009=101,-007,000,000,200c", {}},
         {1, "*009101#01#", nullptr, {}},
@@ -164,17 +163,17 @@ TEST_F(HandlerSlots70Test, PortOctetsAreOnlyCleared) {
         {1,
          "*00915620100#",
          "009=156,201-00P",
-         {{RecordAt(PortOctetTable, 55, 4) + 1, 0}, {RecordAt(PortOctetTable, 56, 4) + 2, 0}}},
+         {{records::PortOctetTable[55] + 1, 0}, {records::PortOctetTable[56] + 2, 0}}},
         {1, "*00920115600#", nullptr, {}},
     });
 }
 
 TEST_F(HandlerSlots70Test, NumberEntries) {
     AreaByte(LooseOptionBytesF, 40) = 0x04;  // four digits
-    uint8_t* e1 = RecordAt(NumberEntryTable, 0, 4);
-    uint8_t* e2 = RecordAt(NumberEntryTable, 1, 4);
-    uint8_t* d1 = RecordAt(NumberDigitTable, 0, 4);
-    uint8_t* d2 = RecordAt(NumberDigitTable, 1, 4);
+    uint8_t* e1 = records::NumberEntryTable[0];
+    uint8_t* e2 = records::NumberEntryTable[1];
+    uint8_t* d1 = records::NumberDigitTable[0];
+    uint8_t* d2 = records::NumberDigitTable[1];
     RunSteps({
         {1, "*351011011123#", nullptr, {}},    // three digits
         {1, "*35101101112345#", nullptr, {}},  // five

@@ -10,8 +10,8 @@
 
 namespace {
 
-uint8_t* Co20(unsigned line, size_t byte) { return RecordAt(CoLineTable20, line - 1, 20) + byte; }
-uint8_t* Co16(unsigned line, size_t byte) { return RecordAt(CoLineTable16, line - 1, 16) + byte; }
+uint8_t* Co20(unsigned line, size_t byte) { return records::CoLineTable20[line - 1] + byte; }
+uint8_t* Co16(unsigned line, size_t byte) { return records::CoLineTable16[line - 1] + byte; }
 
 using HandlerSlots80Test = ImageTest;
 
@@ -22,7 +22,7 @@ TEST_F(HandlerSlots80Test, EveryCommandHasItsSlot) {
 
 TEST_F(HandlerSlots80Test, OneLineOrARange) {
     RunSteps({
-        {1, "*01305#1#", "013=05,-1P", {{RecordAt(CoLineTable12, 4, 12), 0x80}}},
+        {1, "*01305#1#", "013=05,-1P", {{records::CoLineTable12[4], 0x80}}},
         {249, "*01305##", "013=05,-1c", {}},
         {1, "*930205120#", "9302=05,12-0P", {{Co20(5, 0), 0x12, 8, 20}}},
         {1, "*930212050#", nullptr, {}},
@@ -33,9 +33,9 @@ TEST_F(HandlerSlots80Test, OneLineOrARange) {
         {249, "*93020512#", nullptr, {}},  // a show of a range
         {249, "*930205##", "9302=05,-0c", {}},
         {1, "*1914748#1#", nullptr, {}},
-        {1, "*19147481#", "191=47,48-1P", {{RecordAt(CoLineTable1, 46, 1), 1, 2, 1}}},
+        {1, "*19147481#", "191=47,48-1P", {{records::CoLineTable1[46], 1, 2, 1}}},
         {1, "*9142#", "9142=", {}},
-        {1, "*914201481#", "9142=01,48-1P", {{RecordAt(CoLineTable4, 0, 4) + 3, 0x40, 48, 4}}},
+        {1, "*914201481#", "9142=01,48-1P", {RecordsChange(records::CoLineTable4, 0, 3, 0x40, 48)}},
         // 320 keeps its bit in both halves of the record.
         {1, "*32007#1#", "320=07,-1P", {{Co20(7, 5), 0x10}, {Co20(7, 13), 0x10}}},
         {249, "*32007##", "320=07,-1c", {}},

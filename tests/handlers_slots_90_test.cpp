@@ -10,8 +10,8 @@ namespace {
 
 using HandlerSlots90Test = ImageTest;
 
-uint8_t* Line20(unsigned i) { return RecordAt(CoLineTable20, i - 1, 20); }
-uint8_t* PortRecord(unsigned p) { return RecordAt(PortTable52, p - 1, 52); }
+uint8_t* Line20(unsigned i) { return records::CoLineTable20[i - 1]; }
+uint8_t* PortRecord(unsigned p) { return records::PortTable52[p - 1]; }
 
 TEST_F(HandlerSlots90Test, CommandsSelectTheirSlots) {
     ExpectCommandSlot(90, {110, 117});
@@ -69,19 +69,17 @@ TEST_F(HandlerSlots90Test, LineFields) {
         {1,
          "*651474809#",
          "651=47,48-09P",
-         {ChangeBits(RecordAt(CoLineTable16, 46, 16) + 13, 0x0F, 9),
-          ChangeBits(RecordAt(CoLineTable16, 47, 16) + 13, 0x0F, 9)}},
+         {ChangeBits(records::CoLineTable16[46] + 13, 0x0F, 9), ChangeBits(records::CoLineTable16[47] + 13, 0x0F, 9)}},
         {249, "*65148##", "651=48,-09c", {}},
         {1, "*01601321#", "016=01,32-1P",
          [] {
              std::vector<Change> c;
-             for (unsigned i = 1; i <= 32; ++i)
-                 c.push_back(ChangeBits(RecordAt(NumberedTable52, i - 1, 52), 0x80, 0x80));
+             for (unsigned i = 1; i <= 32; ++i) c.push_back(ChangeBits(records::NumberedTable52[i - 1], 0x80, 0x80));
              return c;
          }()},
         {1, "*01633#1#", nullptr, {}},
         {249, "*01632##", "016=32,-1c", {}},
-        {1, "*01632#0#", "016=32,-0P", {ChangeBits(RecordAt(NumberedTable52, 31, 52), 0x80, 0)}},
+        {1, "*01632#0#", "016=32,-0P", {ChangeBits(records::NumberedTable52[31], 0x80, 0)}},
     });
 }
 
@@ -108,8 +106,8 @@ TEST_F(HandlerSlots90Test, LinePortPairs) {
 }
 
 TEST_F(HandlerSlots90Test, ExtensionNumbers) {
-    uint8_t* ext = RecordAt(ExtensionNumberTable, 0, 8);
-    uint8_t* copy = RecordAt(NumberRecordTable, 0, 10);
+    uint8_t* ext = records::ExtensionNumberTable[0];
+    uint8_t* copy = records::NumberRecordTable[0];
     AreaByte(OptionBlock014, 4) = 0x03;  // numbers that begin with 4 have four digits
     RunSteps({
         {1, "*08210112#", nullptr, {}},  // numbers that begin with 1 have three digits
@@ -200,7 +198,7 @@ TEST_F(HandlerSlots90Test, CardTypes) {
     AreaByte(SlotCardTableB, 0) = 12;
     AreaByte(SlotCardTableB, 2) = 209;
     const uint8_t ports[] = {1, 2, 3, 200};
-    std::memcpy(RecordAt(SlotPortTypeTable, 2, 4), ports, sizeof ports);
+    std::memcpy(records::SlotPortTypeTable[2], ports, sizeof ports);
     RunSteps({
         {249, "*01107#", "011=07-003c", {}},
         {249, "*01174#", "011=74-013c", {}},

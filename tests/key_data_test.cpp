@@ -439,14 +439,14 @@ TEST_F(KeyTextTest, RefusedTextsStoreNothing) {
 
 TEST_F(KeyTextTest, ClassFunctionsHoldTelephoneKeys) {
     // Extension 101 (port 1) and 301 (port 129) in class 3.
-    RecordAt(PortTable52, 0, 52)[2] = 0xC3;  // bits 7-6 are not the class
-    RecordAt(PortTable52, 128, 52)[2] = 3;
-    uint8_t* dil = RecordAt(GroupMemberTable, 3, 36);
+    records::PortTable52[0][2] = 0xC3;  // bits 7-6 are not the class
+    records::PortTable52[128][2] = 3;
+    uint8_t* dil = records::GroupMemberTable[3];
     // The incoming tables are those of the console's second and third
     // classification: I in GroupMemberTableB, D in GroupMemberTableC.
-    uint8_t* incomingI = RecordAt(GroupMemberTableB, 3, 36);
-    uint8_t* incomingD = RecordAt(GroupMemberTableC, 3, 36);
-    uint8_t* park = RecordAt(GroupListTable24, 3, 24);
+    uint8_t* incomingI = records::GroupMemberTableB[3];
+    uint8_t* incomingD = records::GroupMemberTableC[3];
+    uint8_t* park = records::GroupListTable24[3];
     dil[4] = 17;         // key 5: DIL 17
     dil[30] = 9;         // key 31: beyond the DIL keys
     incomingI[32] = 42;  // key 33
@@ -490,7 +490,7 @@ TEST_F(KeyTextTest, ClassFunctionsHoldTelephoneKeys) {
     EXPECT_EQ(Show("i14_101_01_1").first, "K,42");
 
     // A class beyond the tables holds nothing.
-    RecordAt(PortTable52, 0, 52)[2] = 16;
+    records::PortTable52[0][2] = 16;
     EXPECT_EQ(FindKeyHolder(1, 5, 0, nullptr, nullptr), 0);
 }
 

@@ -34,7 +34,7 @@ TEST_F(LineBuffersTest, FreshTableYieldsNothing) {
 }
 
 TEST_F(LineBuffersTest, FieldsAreBoundedByTheirLengthAndLimit) {
-    uint8_t* last = LineBufferTable + 33 * 32;
+    uint8_t* last = records::LineBufferTable[33];
     last[0] = 7;  // more than field A holds: the limit of 2 wins
     last[1] = 'A';
     last[2] = 'B';

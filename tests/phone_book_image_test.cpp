@@ -71,9 +71,9 @@ TEST_F(PhoneBookImageTest, ClearEmptiesAllCopiesAndResetsAttributes) {
         for (size_t i = 0; i < PHONE_BOOK_IMAGE_SIZE; ++i) nonZero += copy[i] != 0;
         EXPECT_EQ(nonZero, 0u);
     }
-    for (size_t a = 0; a < 10000; ++a) {
-        for (size_t b = 0; b < 56; ++b) {
-            ASSERT_EQ(SpeedDialAttributeTable[56 * a + b], b == 52 ? 1 : 0) << a << " " << b;
+    for (size_t a = 0; a < records::SpeedDialAttributeTable.Count(); ++a) {
+        for (size_t b = 0; b < records::SpeedDialAttributeTable.Size(); ++b) {
+            ASSERT_EQ(records::SpeedDialAttributeTable[a][b], b == 52 ? 1 : 0) << a << " " << b;
         }
     }
     for (uint8_t b : DataBlock142) ASSERT_EQ(b, 0);

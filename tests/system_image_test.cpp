@@ -101,11 +101,50 @@ TEST(SystemImageTest, LooseAreaSizes) {
     EXPECT_EQ(sizeof g_phoneBookStaging, 2670832u);
     EXPECT_EQ(sizeof SpeedDialAttributeTable, 10000u * 56);
     EXPECT_EQ(sizeof g_dataRecords, 73000u * 192);
-    // Areas that a handler addresses one byte past their records.
     EXPECT_EQ(sizeof LooseGroupBytesH, 31u);
+    // Areas that a handler addresses past their records.
     EXPECT_EQ(sizeof LooseOptionBytesF, 48u);
     EXPECT_EQ(sizeof PortWordTable4, 248u * 4 + 1);
     EXPECT_EQ(sizeof PortTable1, 249u);
+}
+
+// Each record view starts at its own area and its records end where the
+// area does, but for a loose area's bytes after its records: a view bound to
+// the wrong area, or of the wrong shape, shows here.
+TEST(RecordViewTest, EachViewCoversItsArea) {
+    struct Case {
+        const char* name;
+        const RecordView& view;
+        const uint8_t* area;
+        size_t bytes;
+        size_t extra;
+    };
+    const Case cases[] = {
+#define IMAGE_BLOCK(entry, name, n, size) {#name, records::name, g_image.name, sizeof g_image.name, 0},
+#define IMAGE_BLOCK2(entry, nameA, nA, sizeA, nameB, nB, sizeB)       \
+    {#nameA, records::nameA, g_image.nameA, sizeof g_image.nameA, 0}, \
+        {#nameB, records::nameB, g_image.nameB, sizeof g_image.nameB, 0},
+#define IMAGE_TWIN(entry, name)
+#define IMAGE_LOOSE(name, n, size, extra) {#name, records::name, g_image.name, sizeof g_image.name, extra},
+#define IMAGE_LOOSE_TYPED(type, name, count)
+#define IMAGE_SCALAR(type, name)
+#include "engine/image_areas.def"
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.view[0], c.area) << c.name;
+        EXPECT_EQ(c.view[c.view.Count() - 1] + c.view.Size() + c.extra, c.area + c.bytes) << c.name;
+    }
+}
+
+// A record past the last one, or a byte past a record's size, is refused in
+// the test build rather than read from the next record or area.
+TEST(RecordViewDeathTest, AnIndexPastTheRecordsIsRefused) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks exist only in debug builds";
+#else
+    EXPECT_DEATH(records::PortTable52[248], "record outside its area");
+    EXPECT_DEATH(records::ExtensionIndexLinks.Byte(0, 500), "offset outside its record");
+#endif
 }
 
 TEST(SystemImageTest, TerminalNumbers) {

@@ -165,9 +165,9 @@ TEST(ToolboxDescriptorsTest, FieldCountsAndWidths) {
 // ---- Port and key records -----------------------------------------------------
 
 TEST_F(ToolboxTest, PortFieldsRefusePortsOutsideTheTable) {
-    PortTable52[52 * 247 + 2] = 0xC5;   // port 248: group 5 under two high bits
-    PortTable52[52 * 247 + 16] = 0xF3;  // bits 3-2 = 0
-    PortTable52[52 * 0 + 16] = 0x08;    // port 1: bits 3-2 = 2
+    records::PortTable52[247][2] = 0xC5;   // port 248: group 5 under two high bits
+    records::PortTable52[247][16] = 0xF3;  // bits 3-2 = 0
+    records::PortTable52[0][16] = 0x08;    // port 1: bits 3-2 = 2
     EXPECT_EQ(GetPortClass(248), 5);
     EXPECT_EQ(GetPortFieldB(248), 0);
     EXPECT_EQ(GetPortFieldB(1), 2);
@@ -181,15 +181,15 @@ TEST_F(ToolboxTest, PortFieldsRefusePortsOutsideTheTable) {
 TEST_F(ToolboxTest, ClassifyTerminalKey) {
     const PortNumber port = 10;
     const uint8_t g = 3;
-    PortTable52[52 * (port - 1) + 2] = g;
+    records::PortTable52[port - 1][2] = g;
     auto member = [&](uint8_t* table, uint8_t key) -> uint8_t& { return table[36 * g + key - 1]; };
     member(GroupMemberTable, 1) = 1;
     member(GroupMemberTableB, 2) = 1;
     member(GroupMemberTableC, 3) = 1;
     member(GroupMemberTable, 4) = 1;  // a key in two tables: the first one answers
     member(GroupMemberTableC, 4) = 1;
-    uint8_t* list = GroupListTable24 + 24 * g;
-    uint8_t* listB = GroupListTable24B + 24 * g;
+    uint8_t* list = records::GroupListTable24[g];
+    uint8_t* listB = records::GroupListTable24B[g];
     list[5] = 20;
     listB[2] = 20;  // found at an earlier entry of the second list
     list[7] = 21;
@@ -204,7 +204,7 @@ TEST_F(ToolboxTest, ClassifyTerminalKey) {
     // Another group of the same tables does not count.
     EXPECT_EQ(ClassifyTerminalKey(11, 1, 0), 0);
     // A group with no tables (above 15) and a port outside 1-248 answer 0.
-    PortTable52[52 * (port - 1) + 2] = 16;
+    records::PortTable52[port - 1][2] = 16;
     EXPECT_EQ(ClassifyTerminalKey(port, 1, 0), 0);
     EXPECT_EQ(ClassifyTerminalKey(0, 1, 0), 0);
     EXPECT_EQ(ClassifyTerminalKey(249, 1, 0), 0);
@@ -231,7 +231,7 @@ TEST_F(ToolboxTest, StatusFieldsCopyNoMoreThanTheirLimit) {
 // ---- Phone-book attribute entries and terminals ---------------------------------
 
 TEST_F(ToolboxTest, AttributeEntries) {
-    uint8_t* last = SpeedDialAttributeTable + 56 * 9999;
+    uint8_t* last = records::SpeedDialAttributeTable[9999];
     last[53] = 0x7F;
     EXPECT_EQ(GetEntryGroup(9999), 7);
     EXPECT_EQ(GetEntryGroup(0), 0);

@@ -90,7 +90,9 @@ TEST(UnitService, RefusalsOfTheUnitsRequests) {
         CUnitLink link(NO_WINDOW);
         link.SetWorkingFolder(folder.Path().c_str());
         link.SetListenPort(0);
-        link.SetTimeScale(0.01);  // a missing second request is given up after 1 s
+        // The link keeps its full waits: every request arrives or ends at
+        // once, and the peer's thread may be slow to connect on a busy
+        // machine.
         ASSERT_EQ(link.ListenDevice(), 1);
         // The handshake connection tells whose connection back is taken.
         CTcpSocket handshakePeer;

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/system_image.h"
+
 // One byte a command is meant to change, with its value afterwards; `count`
 // bytes `stride` apart when it is a run.
 struct Change {
@@ -14,6 +16,12 @@ struct Change {
     int count = 1;
     int stride = 0;
 };
+
+// Byte `byte` of `count` records of a table from record `first`, each
+// `after` afterwards.
+inline Change RecordsChange(const RecordView& table, size_t first, size_t byte, uint8_t after, int count) {
+    return {table[first] + byte, after, count, static_cast<int>(table.Size())};
+}
 
 // The byte as it stands now with the bits of `mask` replaced by `bits`.
 inline Change ChangeBits(uint8_t* byte, uint8_t mask, uint8_t bits) {
