@@ -43,13 +43,13 @@ public:
 // also on those that end before the link's own transfer runs.
 class LinkSecretsScope {
 public:
-    explicit LinkSecretsScope(CUnitLink& link) : link_(link) {}
-    ~LinkSecretsScope() { link_.ClearSecrets(); }
+    explicit LinkSecretsScope(CUnitLink& link) : m_link(link) {}
+    ~LinkSecretsScope() { m_link.ClearSecrets(); }
     LinkSecretsScope(const LinkSecretsScope&) = delete;
     LinkSecretsScope& operator=(const LinkSecretsScope&) = delete;
 
 private:
-    CUnitLink& link_;
+    CUnitLink& m_link;
 };
 
 }  // namespace
