@@ -48,6 +48,9 @@ void RefileWrittenWorkingSlots() {
 
 // ---- The copies -------------------------------------------------------------
 
+int g_duplicateCheck = 1;
+int g_phoneBookLoaded = 0;
+
 void SyncPhoneBookCopies(int commit) {
     if (g_copying == PhoneBookCopying::Literal) {
         if (commit == 0) {
@@ -86,7 +89,7 @@ size_t LastSyncCopiedBytes() { return g_lastCopied; }
 
 void SpeedDialRecord::Clear() { std::memset(bytes, 0, sizeof(bytes)); }
 
-void SpeedDialEntry::Clear() const { std::memset(slot_, 0, SPEED_DIAL_ENTRY_SIZE); }
+void SpeedDialEntry::Clear() const { std::memset(m_slot, 0, SPEED_DIAL_ENTRY_SIZE); }
 
 // ---- Number packing -------------------------------------------------------
 

@@ -13,9 +13,9 @@
 #include "engine/terminal_line.h"
 #include "link/text_codecs.h"
 #include "phonebook/key_data.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "web/page_field_map.h"
 #include "web/texts.h"
 

@@ -3,10 +3,11 @@
 
 Each folder of the tree may use only itself and the folders below it:
 
-    platform <- engine <- handlers, phonebook <- link, web <- app
+    platform <- engine <- handlers, phonebook <- link, web <- app <- testing
 
 (the handlers and the phone book both stand on the engine; the web editor on
-the link and the handlers). Three things are checked against that order:
+the link and the handlers; the process reset of testing/, which only the
+tests, the fuzz targets and the benchmarks link, on the application). Three things are checked against that order:
 
 - the includes of every source file of a folder ("#include "FOLDER/...""),
 - the link lines of the folders' libraries (the pbx_ targets they link),
@@ -44,6 +45,7 @@ STANDS_ON = {
     "link": ["phonebook"],
     "web": ["link", "handlers"],
     "app": ["web"],
+    "testing": ["app"],
 }
 
 # The library targets of the folders.
@@ -56,6 +58,7 @@ TARGET_FOLDER = {
     "pbx_link": "link",
     "pbx_web": "web",
     "pbx_app": "app",
+    "pbx_process_reset": "testing",
 }
 
 # The symbols that a folder may take from one above it.
@@ -190,7 +193,7 @@ def main():
     for problem in problems:
         print(problem)
     if problems:
-        print(f"{len(problems)} uses against the order platform <- engine <- handlers, phonebook <- link, web <- app")
+        print(f"{len(problems)} uses against the order of the layers")
         return 1
     print("every include, link and symbol follows the order")
     return 0
