@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "engine/console.h"
+#include "engine/key_tables.h"
 #include "engine/numbering.h"
 #include "engine/port_records.h"
 #include "engine/system_image.h"
-#include "phonebook/key_data.h"
-#include "phonebook/phone_book_image.h"
 
 namespace {
 
