@@ -17,8 +17,9 @@ std::array<uint8_t, CIPHER_KEY_BLOCK_SIZE> KnownBlock() {
 }
 
 std::vector<uint8_t> Clear(size_t n) {
-    std::vector<uint8_t> data(n);
-    for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(i * 31 + 5);
+    std::vector<uint8_t> data;
+    data.reserve(n);
+    for (size_t i = 0; i < n; ++i) data.push_back(static_cast<uint8_t>(i * 31 + 5));
     return data;
 }
 

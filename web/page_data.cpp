@@ -565,7 +565,10 @@ int BuildPageValues(const char* key, char* out, size_t limit, const char* query)
     script += VALUES_CLOSING;
     if (!cache.keep.empty()) {
         script += KEEP_OPENER;
-        for (size_t k = 0; k < cache.keep.size(); ++k) script += (k ? "," : "") + std::to_string(cache.keep[k]);
+        for (size_t k = 0; k < cache.keep.size(); ++k) {
+            if (k) script += ',';
+            script += std::to_string(cache.keep[k]);
+        }
         script += "];\r\n";
     }
     script += SCRIPT_CLOSING;
