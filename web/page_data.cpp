@@ -48,8 +48,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The text of a NUL-terminated field of at most `size` bytes.
 std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-bool IsHalfWidthKatakana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
-
 void AppendValue(PageRowCache& cache, const std::string& value) {
     std::string& out = *cache.output;
     if (!AppendJsStringText(out, value.data(), value.size())) cache.keep.push_back(cache.values);

@@ -16,6 +16,7 @@
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "platform/app_globals.h"
+#include "platform/sjis.h"
 #include "web/page_field_map.h"
 #include "web/texts.h"
 
@@ -694,8 +695,7 @@ size_t CutShiftJisText(const std::string& text, size_t width) {
     if (text.size() < width) return text.size();
     size_t leads = 0;
     for (size_t i = width; i > 0; --i) {
-        const auto b = static_cast<uint8_t>(text[i - 1]);
-        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) break;
+        if (!IsShiftJisLeadByte(static_cast<uint8_t>(text[i - 1]))) break;
         ++leads;
     }
     return leads % 2 == 1 ? width - 1 : width;

@@ -162,7 +162,7 @@ std::string UrlDecodeField(std::string_view value, std::string_view stops, size_
 std::string UrlDecodeText(std::string_view value, size_t limit);
 
 // Cuts Shift_JIS text to a fixed width: of its first `width` bytes, the lead
-// bytes (0x81-0x9F, 0xE0-0xFC) that end them are counted; an odd count drops
+// bytes (IsShiftJisLeadByte) that end them are counted; an odd count drops
 // the last byte, so that no double-byte character is split. Answers the
 // length kept.
 size_t CutShiftJisText(const std::string& text, size_t width);
