@@ -203,7 +203,7 @@ void StoreTextField(uint8_t* dst, const uint8_t* src, size_t size) {
 void CheckReading(SpeedDialRecord& r, const uint8_t* old) {
     uint8_t* p = r.bytes + SD_READING;
     for (size_t i = 0; i < SD_READING_SIZE - 1 && p[i] != 0; ++i) {
-        if (p[i] >= 0x80 && p[i] <= 0xA0) {
+        if (IsNonReadingByte(p[i])) {
             std::memcpy(p, old + SD_READING, SD_READING_SIZE);
             return;
         }

@@ -274,12 +274,10 @@ uint8_t ByteValue(std::string_view value) {
 
 std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-// A reading that the stores keep out: one with a byte 0x80-0xA0.
+// A reading that the stores keep out.
 bool HasNonReadingByte(const std::string& reading) {
-    return std::any_of(reading.begin(), reading.end(), [](char c) {
-        const auto b = static_cast<uint8_t>(c);
-        return b >= 0x80 && b <= 0xA0;
-    });
+    return std::any_of(reading.begin(), reading.end(),
+                       [](char c) { return IsNonReadingByte(static_cast<uint8_t>(c)); });
 }
 
 // Why a stored name or reading differs from the posted one.
