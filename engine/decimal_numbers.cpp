@@ -4,12 +4,12 @@
 
 #include "engine/field_parsers.h"
 #include "engine/system_image.h"
+#include "platform/ascii.h"
 
 uint16_t ParseDecimal4(const char* text) {
-    if (text == nullptr || text[0] < '0' || text[0] > '9') return FIELD_INVALID16;
+    if (text == nullptr || !IsDigit(text[0])) return FIELD_INVALID16;
     uint16_t value = 0;
-    for (int i = 0; i < 4 && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+    for (int i = 0; i < 4 && IsDigit(text[i]); ++i) value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
     return value;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/system_image.h"
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ public:
     size_t size() const { return size_; }
     bool Inside(size_t p) const { return p < size_; }
     bool Is(size_t p, char c) const { return Inside(p) && text_[p] == c; }
-    bool IsDigit(size_t p) const { return Inside(p) && text_[p] >= '0' && text_[p] <= '9'; }
+    bool IsDigit(size_t p) const { return Inside(p) && ::IsDigit(text_[p]); }
     int Digit(size_t p) const { return text_[p] - '0'; }
 
     // True when positions 1.. hold exactly this command number.
@@ -228,12 +229,12 @@ int PrepareCommandText(char* text) {
 // ---- Data-file entry points ------------------------------------------------
 
 int BuildCommandSheet(char group) {
-    if (group < '0' || group > '9') return 3;
+    if (!IsDigit(group)) return 3;
     std::memset(g_dataRecords, ' ', sizeof g_dataRecords);
     return 0;
 }
 
-int ReplayCommandRecords(char group) { return group >= '0' && group <= '9' ? 0 : 2; }
+int ReplayCommandRecords(char group) { return IsDigit(group) ? 0 : 2; }
 
 void PressConsoleKey(uint8_t key) {
     KeyInputByte(KEY_INPUT_KEY_BYTES) = key;

@@ -10,6 +10,7 @@
 #include "engine/field_parsers.h"
 #include "engine/numbering.h"
 #include "engine/system_image.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -270,8 +271,6 @@ constexpr NumberRun kNumberRecordRuns[] = {{0, 15, 10},  {16, 23, 34},  {40, 47,
                                            {56, 63, 26}, {96, 103, 42}, {104, 105, 58}};
 
 // ---- Writing the values --------------------------------------------------------
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) { return IsHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(c)) : -1; }
 

@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace {
 
 constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // -1 for a character that is not a hexadecimal digit.
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
+    if (IsDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
@@ -21,7 +23,7 @@ char Base64Char(unsigned value) { return value < 64 ? BASE64_ALPHABET[value] : '
 uint8_t Base64Value(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A');
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 26);
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0' + 52);
+    if (IsDigit(c)) return static_cast<uint8_t>(c - '0' + 52);
     if (c == '+') return 62;
     if (c == '/') return 63;
     if (c == '=') return 64;

@@ -17,6 +17,7 @@
 
 #include "link/text_codecs.h"
 #include "platform/app_globals.h"
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "web/form_requests.h"
@@ -155,8 +156,7 @@ std::string RedirectLocationText(const std::string& target) {
     std::string text;
     for (char c : target) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            std::strchr("/-_.~?=&%+", c) != nullptr) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || std::strchr("/-_.~?=&%+", c) != nullptr) {
             text += c;
         } else {
             text += "\\x";

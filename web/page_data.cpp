@@ -14,6 +14,7 @@
 #include "phonebook/key_data.h"
 #include "phonebook/speed_dial.h"
 #include "platform/app_globals.h"
+#include "platform/ascii.h"
 #include "platform/sjis.h"
 #include "web/web_items.h"
 #include "web/texts.h"
@@ -36,14 +37,12 @@ constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;          // written ov
 // The decimal number at the start of `text`; `limit` + 1 for a larger one.
 unsigned long ReadDecimal(const char* text, unsigned long limit) {
     unsigned long value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
+    for (; IsDigit(*text); ++text) {
         value = value * 10 + static_cast<unsigned long>(*text - '0');
         if (value > limit) return limit + 1;
     }
     return value;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text of a NUL-terminated field of at most `size` bytes.
 std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }

@@ -16,6 +16,7 @@
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "platform/app_globals.h"
+#include "platform/ascii.h"
 #include "platform/sjis.h"
 #include "web/page_field_map.h"
 #include "web/texts.h"
@@ -104,8 +105,6 @@ constexpr size_t SPEED_DIAL_TEXT_WIDTH = 20;
 constexpr size_t USAGE_WIDTH = 3;
 constexpr size_t GROUP_WIDTH = 2;
 constexpr size_t CONSOLE_KEY_VALUE_WIDTH = 5;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `count` digits at `at`.
 bool DigitsAt(std::string_view s, size_t at, size_t count) {

@@ -81,6 +81,7 @@
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "platform/ascii.h"
 #include "tests/support/probe_file_verbs.h"
 #include "platform/app_globals.h"
 #include "platform/message_box.h"
@@ -130,7 +131,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
+    if (IsDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
@@ -175,7 +176,7 @@ std::optional<unsigned long> ParseNumber(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     unsigned long value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!IsDigit(c)) return std::nullopt;
         value = value * 10 + static_cast<unsigned long>(c - '0');
     }
     return value;
