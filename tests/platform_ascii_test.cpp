@@ -17,4 +17,25 @@ TEST(PlatformAsciiTest, DigitsAreTheTenCharactersOnly) {
     for (const auto& c : cases) EXPECT_EQ(IsDigit(c.c), c.digit) << std::hex << c.c;
 }
 
+// The digits of either case and their values; the characters next to the
+// three runs are no digits.
+TEST(PlatformAsciiTest, HexDigitsAndPairs) {
+    const struct {
+        int c;
+        int value;
+    } digits[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15}};
+    for (const auto& d : digits) {
+        EXPECT_EQ(HexDigitValue(d.c), d.value) << char(d.c);
+        EXPECT_TRUE(IsHexDigit(d.c)) << char(d.c);
+    }
+    const int notHex[] = {'/', ':', '@', 'G', '`', 'g', 0, char(0xC1)};
+    for (int c : notHex) {
+        EXPECT_EQ(HexDigitValue(c), -1) << c;
+        EXPECT_FALSE(IsHexDigit(c)) << c;
+    }
+    EXPECT_EQ(HexPairToByte("fF"), 0xFF);
+    EXPECT_EQ(HexPairToByte("0a"), 0x0A);
+    EXPECT_EQ(HexPairToByte("x1"), 0x01);  // a character that is no digit counts as 0
+}
+
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -11,7 +10,6 @@
 #include "engine/console.h"
 #include "engine/executor.h"
 #include "engine/terminal_line.h"
-#include "link/text_codecs.h"
 #include "phonebook/key_data.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
@@ -173,8 +171,7 @@ std::string_view FirstFive(std::string_view name) { return name.substr(0, 5); }
 
 // True when value[p] is "%" followed by two hexadecimal digits.
 bool IsEscapeAt(std::string_view value, size_t p) {
-    return value[p] == '%' && p + 2 < value.size() && std::isxdigit(static_cast<unsigned char>(value[p + 1])) &&
-           std::isxdigit(static_cast<unsigned char>(value[p + 2]));
+    return value[p] == '%' && p + 2 < value.size() && IsHexDigit(value[p + 1]) && IsHexDigit(value[p + 2]);
 }
 
 // True when the value's leading decimal digits read as the number 0 (also

@@ -130,13 +130,6 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The bytes of an escaped text; an error text on failure.
 bool Unescape(const std::string& in, std::string& out, std::string& error) {
     out.clear();
@@ -150,8 +143,8 @@ bool Unescape(const std::string& in, std::string& out, std::string& error) {
             ++i;
             continue;
         }
-        if (i + 3 < in.size() && in[i + 1] == 'x' && HexValue(in[i + 2]) >= 0 && HexValue(in[i + 3]) >= 0) {
-            int value = HexValue(in[i + 2]) * 16 + HexValue(in[i + 3]);
+        if (i + 3 < in.size() && in[i + 1] == 'x' && IsHexDigit(in[i + 2]) && IsHexDigit(in[i + 3])) {
+            const int value = HexPairToByte(in.data() + i + 2);
             if (value == 0) {
                 error = "a text cannot hold \\x00";
                 return false;
@@ -187,7 +180,7 @@ std::optional<uint16_t> ParseHexCode(const std::string& text) {
     if (text.empty() || text.size() > 4) return std::nullopt;
     unsigned value = 0;
     for (char c : text) {
-        const int digit = HexValue(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<unsigned>(digit);
     }
