@@ -62,7 +62,8 @@ uint8_t HasNonBlank(const TerminalLine& line, uint8_t position, uint8_t count) {
     return 0;
 }
 
-uint8_t HexDigitChar(uint8_t value) { return static_cast<uint8_t>(value <= 9 ? '0' + value : value + 55); }
+// Above 15 the letters run on past "F" (16 gives "G").
+uint8_t HexDigitChar(uint8_t value) { return static_cast<uint8_t>(value < 16 ? HexDigitOf(value) : value + 55); }
 
 uint8_t HexCharValue(uint8_t c) { return static_cast<uint8_t>(IsDigit(c) ? c - '0' : c - 55); }
 

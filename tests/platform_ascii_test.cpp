@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // A char from 0x80 up is negative, and a key code holds more than a byte:
@@ -36,6 +38,24 @@ TEST(PlatformAsciiTest, HexDigitsAndPairs) {
     EXPECT_EQ(HexPairToByte("fF"), 0xFF);
     EXPECT_EQ(HexPairToByte("0a"), 0x0A);
     EXPECT_EQ(HexPairToByte("x1"), 0x01);  // a character that is no digit counts as 0
+}
+
+TEST(PlatformAsciiTest, HexDigitsOfValuesAndBytes) {
+    std::string upper, lower;
+    for (unsigned v = 0; v < 16; ++v) {
+        upper += HexDigitOf(v);
+        lower += HexDigitOf(v, HexCase::Lower);
+    }
+    EXPECT_EQ(upper, "0123456789ABCDEF");
+    EXPECT_EQ(lower, "0123456789abcdef");
+    EXPECT_EQ(HexDigitOf(0x3C), 'C');  // bits 3-0 only
+
+    std::string out;
+    AppendHexByte(out, 0xAB, HexCase::Lower);
+    AppendHexByte(out, 0x0C);
+    AppendHexEscape(out, 0x00);
+    AppendHexEscape(out, 0xE9);
+    EXPECT_EQ(out, "ab0C\\x00\\xE9");
 }
 
 }  // namespace

@@ -152,16 +152,13 @@ std::string PageKeyOf(const std::string& path) {
 }
 
 std::string RedirectLocationText(const std::string& target) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string text;
     for (char c : target) {
         const auto byte = static_cast<unsigned char>(c);
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || std::strchr("/-_.~?=&%+", c) != nullptr) {
             text += c;
         } else {
-            text += "\\x";
-            text += kHex[byte >> 4];
-            text += kHex[byte & 15];
+            AppendHexEscape(text, byte);
         }
     }
     return text;

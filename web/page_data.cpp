@@ -228,7 +228,6 @@ PageShowFunction SetPageShowFunction(PageShowFunction show) {
 }
 
 bool AppendJsStringText(std::string& out, const char* text, size_t n) {
-    static const char kHex[] = "0123456789ABCDEF";
     const auto* p = reinterpret_cast<const uint8_t*>(text);
     bool faithful = true;
     for (size_t i = 0; i < n;) {
@@ -255,9 +254,7 @@ bool AppendJsStringText(std::string& out, const char* text, size_t n) {
             out += static_cast<char>(c);
         } else if (c == '<' || c < 0x20 || c == 0x7F || c == 0x80) {
             // 0x80 is U+0080 to the browser too, and goes back as 0x80.
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            AppendHexEscape(out, c);
         } else if (c > 0x80 && !IsHalfWidthKatakana(c)) {
             // A lead byte without its trail byte, 0xA0, 0xFD-0xFF: no
             // character to the browser.

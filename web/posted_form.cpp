@@ -9,6 +9,7 @@
 #include "engine/command_descriptors.h"
 #include "engine/console.h"
 #include "engine/executor.h"
+#include "engine/field_parsers.h"
 #include "engine/terminal_line.h"
 #include "phonebook/key_data.h"
 #include "phonebook/record_text.h"
@@ -217,8 +218,9 @@ int AppendDataFieldsWhy(std::string& command, const PostedForm& form, const Fiel
         }
         const std::string value =
             UrlDecodeField(form.fields[static_cast<size_t>(index)].value, DATA_VALUE_STOPS, FORM_DATA_VALUE_LIMIT);
-        const bool keys = std::all_of(value.begin(), value.end(),
-                                      [&](char c) { return IsDigit(c) || (spec.hexData && c >= 'A' && c <= 'F'); });
+        const bool keys = std::all_of(value.begin(), value.end(), [&](char c) {
+            return spec.hexData ? IsHexDigitChar(static_cast<uint8_t>(c)) : IsDigit(c);
+        });
         if (!keys) {
             why = spec.hexData ? FORM_NOT_HEX_DIGITS : FORM_NOT_DIGITS;
             return 0;

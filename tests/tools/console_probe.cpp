@@ -300,12 +300,10 @@ std::string Answer(const std::string& line) {
         unsigned long length = BlockDirectory[*entry].length;
         if (*offset > length || *count > length - *offset) return "error: outside entry " + parts[1];
         const uint8_t* area = BlockArea(static_cast<int>(*entry));
-        static const char kHex[] = "0123456789abcdef";
         std::string out;
         for (unsigned long i = 0; i < *count; ++i) {
             if (i) out += ' ';
-            out += kHex[area[*offset + i] >> 4];
-            out += kHex[area[*offset + i] & 15];
+            AppendHexByte(out, area[*offset + i], HexCase::Lower);
         }
         return out;
     }
