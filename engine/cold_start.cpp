@@ -60,8 +60,6 @@ void WriteDefaultDirectoryNumbers() {
 
 void PhoneBookClearHook(uint8_t) {}
 
-uint8_t ToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
-
 void ClearBlocksOfType(uint8_t type) {
     if (type >= 3) return;
     const BlockTypeRange& range = BlockTypeRanges[type];

@@ -36,3 +36,10 @@ uint8_t SplitDecimalDigits(uint32_t value) {
     g_digitSplit[index] = static_cast<uint8_t>(value);
     return index;
 }
+
+uint16_t ToBcd(unsigned value) {
+    uint16_t bcd = 0;
+    for (unsigned shift = 0; shift < 16; shift += 4, value /= 10)
+        bcd = static_cast<uint16_t>(bcd | (value % 10) << shift);
+    return bcd;
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/console.h"
+#include "engine/decimal_numbers.h"
 #include "engine/numbering.h"
 #include "engine/port_records.h"
 #include "engine/system_image.h"
@@ -129,9 +130,7 @@ void ApplyKeyAssignment(CommandText& t) {
     if (code == KEY_CODE_WITH_TERMINAL_CHECK && (GetPortFieldB(TerminalIndexToPort(terminal)) == 1 || key >= 31))
         return;
 
-    uint16_t bcd =
-        static_cast<uint16_t>((code / 1000) << 12 | (code / 100 % 10) << 8 | (code / 10 % 10) << 4 | code % 10);
-    StoreKeyAssignment(terminal, static_cast<int>(key), bcd);
+    StoreKeyAssignment(terminal, static_cast<int>(key), ToBcd(code));
 
     // No other key of the telephone keeps the same assignment.
     uint8_t type = GetTelephoneKeyType(terminal, static_cast<int>(key));
