@@ -30,8 +30,12 @@ public:
     const char* ExecuteCommand(uint8_t terminal, const char* text) override {
         return ExecuteCommandText(terminal, text);
     }
-    uint8_t StoreSpeedDial(uint16_t n, SpeedDialRecord& record) override { return StoreSpeedDialEntry(n, record); }
-    uint8_t StageSpeedDial(uint16_t n, SpeedDialRecord& record) override { return StageSpeedDialEntry(n, record); }
+    SpeedDialStore StoreSpeedDial(uint16_t n, SpeedDialRecord& record) override {
+        return StoreSpeedDialEntry(n, record) == 1 ? SpeedDialStore::Stored : SpeedDialStore::NoSlot;
+    }
+    SpeedDialStage StageSpeedDial(uint16_t n, SpeedDialRecord& record) override {
+        return StageSpeedDialEntry(n, record) == 1 ? SpeedDialStage::UsageError : SpeedDialStage::NoUsageError;
+    }
     uint8_t ReadStoredSpeedDial(uint16_t n, SpeedDialRecord& out) override {
         return g_duplicateCheck == 1 ? PeekWorkingSpeedDialEntry(n, out) : LoadSpeedDialEntry(n, out);
     }
@@ -398,7 +402,7 @@ size_t ApplySpeedDialGroup(const PostedForm& form, size_t index, FieldSpec& spec
     const SpeedDialRecord posted = r;  // the stores change the record they are given
     bool usageError = false;
     if (g_duplicateCheck == 1)
-        usageError = g_targets->StageSpeedDial(n, r) == 1;
+        usageError = g_targets->StageSpeedDial(n, r) == SpeedDialStage::UsageError;
     else
         g_targets->StoreSpeedDial(n, r);
     if (g_report) g_postedRows.push_back({n, std::string(StemOf(form.fields[index].name)), posted, usageError});
