@@ -9,8 +9,8 @@
 #include "app/texts.h"
 #include "phonebook/call_history_csv.h"
 #include "phonebook/text_file.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "web/image_lock.h"
 
 int CallHistoryFileForm::ImportCallHistoryCsv() {
     std::optional<std::string> path = ChooseFileToRead(OpenDialogRequest(APP_CSV_FILE_FILTER, "csv"), m_owner);

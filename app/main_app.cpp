@@ -11,7 +11,9 @@
 #include "link/sockets.h"
 #include "link/unit_link.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
+#include "phonebook/phone_book_image.h"
+
+std::string g_workingFolder;
 
 namespace {
 
@@ -54,7 +56,8 @@ bool CMainApp::InitInstance() {
     ColdStartImage();
     m_unitLink.reset();
     if (m_services.startSockets() != 0) return false;
-    // ImageLock is the process-wide recursive mutex: nothing to create.
+    // ImageLock (web/image_lock.h) is a process-wide recursive mutex:
+    // nothing to create.
     g_duplicateCheck = 1;
     ResetExtensionUsageIndex();
     g_duplicateCount = 0;

@@ -5,11 +5,20 @@
 // test builds. Everything reaches it through App().
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CUnitLink;
 class CMainApp;
+
+// The current directory at start-up; transfer text files are written there
+// and temporary files in its sub-folder "qVU_K". It stays empty when the
+// current directory is longer than WORKING_FOLDER_LIMIT bytes, and the
+// transfers then use the program's own folder.
+extern std::string g_workingFolder;
+constexpr size_t WORKING_FOLDER_LIMIT = 260;
 
 // What start-up and shut-down call outside the application object; the
 // defaults are the socket layer's InitWinsock and CleanupWinsock, and a

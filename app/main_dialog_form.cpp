@@ -13,7 +13,6 @@
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/time_seam.h"
@@ -44,13 +43,13 @@ public:
 // also on those that end before the link's own transfer runs.
 class LinkSecretsScope {
 public:
-    explicit LinkSecretsScope(CUnitLink& link) : link_(link) {}
-    ~LinkSecretsScope() { link_.ClearSecrets(); }
+    explicit LinkSecretsScope(CUnitLink& link) : m_link(link) {}
+    ~LinkSecretsScope() { m_link.ClearSecrets(); }
     LinkSecretsScope(const LinkSecretsScope&) = delete;
     LinkSecretsScope& operator=(const LinkSecretsScope&) = delete;
 
 private:
-    CUnitLink& link_;
+    CUnitLink& m_link;
 };
 
 }  // namespace

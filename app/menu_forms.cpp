@@ -5,15 +5,16 @@
 #include <system_error>
 #include <thread>
 
+#include "app/phone_book_file_form.h"
 #include "app/texts.h"
 #include "phonebook/phone_book_image.h"
-#include "platform/app_globals.h"
 #include "platform/browser_launcher.h"
 #include "platform/loopback_port.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/time_seam.h"
+#include "web/image_lock.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 
 #include "app/call_history_file_form.h"
 #include "app/editor_server.h"
-#include "platform/app_globals.h"
 #include "platform/window_registry.h"
 
 // The buttons of both menus (the call-history menu's IDC_HISTORY_* are the

@@ -15,9 +15,9 @@
 #include "phonebook/received_documents.h"
 #include "phonebook/text_file.h"
 #include "phonebook/xml_reader.h"
-#include "platform/app_globals.h"
 #include "platform/disk_space.h"
 #include "platform/message_box.h"
+#include "web/image_lock.h"
 
 namespace {
 
@@ -53,6 +53,10 @@ bool CopyFileBytes(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+int g_fileDialogMode = FILE_DIALOG_READ;
+int g_phoneBookFileKind = 0;
+std::string g_chosenFileFolder;
 
 uint64_t PhoneBookSaveBytesNeeded(int kind) {
     RefreshListCapacity(kind == DATA_FILE_SPEED_DIAL ? 0 : 1);

@@ -16,9 +16,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/busy_state.h"
 #include "platform/window_registry.h"
+
+// How the dialog is opened: FILE_DIALOG_READ or FILE_DIALOG_SAVE, set by the
+// menu before it runs the dialog.
+constexpr int FILE_DIALOG_READ = 0;
+constexpr int FILE_DIALOG_SAVE = 1;
+extern int g_fileDialogMode;
+
+// The kind of the phone-book file last chosen in the dialog: 1 speed-dial
+// list, 2 extension phone book (the data-file kinds); 0 before any choice.
+extern int g_phoneBookFileKind;
+
+// The folder of the file last chosen there, ending in "/".
+extern std::string g_chosenFileFolder;
 
 // Buttons of the dialog (and IDCANCEL).
 constexpr int IDC_SPEED_DIAL_FILE = 2554;

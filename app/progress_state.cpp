@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "app/texts.h"
-#include "platform/app_globals.h"
+#include "link/progress_messages.h"
+#include "link/texts.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
-#include "link/process_state.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/sjis.h"
+#include "testing/process_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -12,7 +12,6 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
-#include "link/process_state.h"
 #include "link/transfer.h"
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
@@ -22,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/sjis.h"
 #include "platform/time_seam.h"
+#include "testing/process_state.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/temp_folder.h"
 

@@ -7,10 +7,10 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
-#include "link/process_state.h"
 #include "phonebook/call_history.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "testing/process_state.h"
 #include "web/form_requests.h"
 #include "web/page_data.h"
 #include "web/page_field_map.h"

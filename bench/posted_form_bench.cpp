@@ -5,9 +5,8 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
-#include "link/process_state.h"
 #include "phonebook/phone_book_image.h"
-#include "platform/app_globals.h"
+#include "testing/process_state.h"
 #include "web/posted_form.h"
 
 namespace {

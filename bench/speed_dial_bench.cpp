@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/system_image.h"
-#include "link/process_state.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/sjis.h"
+#include "testing/process_state.h"
 
 namespace {
 

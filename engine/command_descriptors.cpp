@@ -9,6 +9,13 @@
 
 namespace {
 
+struct CommandGroup {
+    uint16_t firstNumber;  // command number of the first row
+    uint16_t count;        // commands in the group
+    uint16_t firstRow;     // row of firstNumber
+    uint16_t closingRow;   // firstRow + count
+};
+
 // The 19 groups: first command number and command count. The rows follow
 // from them: each group starts right after the previous group's closing row.
 constexpr std::array<std::array<uint16_t, 2>, COMMAND_GROUP_COUNT> kGroupNumbers{{
@@ -255,8 +262,6 @@ const CommandDescriptor& CommandDescriptorTableView::operator[](size_t row) cons
 }
 
 const CommandDescriptor* CommandDescriptorTableView::begin() const { return Table().rows.data(); }
-
-const CommandGroup& CommandGroupAt(int group) { return kGroups[group >= 0 && group < COMMAND_GROUP_COUNT ? group : 0]; }
 
 uint16_t LookupCommandDescriptor(const TerminalLine& line) { return LookupDigits(line.text, 4); }
 

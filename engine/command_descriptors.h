@@ -78,16 +78,6 @@ public:
 };
 inline constexpr CommandDescriptorTableView CommandDescriptorTable{};
 
-struct CommandGroup {
-    uint16_t firstNumber;  // command number of the first row
-    uint16_t count;        // commands in the group
-    uint16_t firstRow;     // row of firstNumber
-    uint16_t closingRow;   // firstRow + count
-};
-
-// The 19 groups in table order.
-const CommandGroup& CommandGroupAt(int group);
-
 // The row of the command number on a line: text positions 0..2, or 0..3
 // when position 0 holds "9". SENTINEL_COMMAND_ROW for a number the table
 // does not hold.

@@ -108,18 +108,18 @@ bool IsFixedHandlerSlot(uint8_t slot) {
 }
 
 ScopedHandlerPair::ScopedHandlerPair(uint8_t slot, CommandHandler set, CommandHandler show)
-    : slot_(slot < HANDLER_SLOT_COUNT ? slot : UNSUPPORTED_SLOT) {
+    : m_slot(slot < HANDLER_SLOT_COUNT ? slot : UNSUPPORTED_SLOT) {
     HandlerTable& t = Table();
-    set_ = t.entries[slot_];
-    show_ = t.entries[HANDLER_SLOT_COUNT + slot_];
-    t.entries[slot_] = set ? set : RejectCommand;
-    t.entries[HANDLER_SLOT_COUNT + slot_] = show ? show : RejectCommand;
+    m_set = t.entries[m_slot];
+    m_show = t.entries[HANDLER_SLOT_COUNT + m_slot];
+    t.entries[m_slot] = set ? set : RejectCommand;
+    t.entries[HANDLER_SLOT_COUNT + m_slot] = show ? show : RejectCommand;
 }
 
 ScopedHandlerPair::~ScopedHandlerPair() {
     HandlerTable& t = Table();
-    t.entries[slot_] = set_;
-    t.entries[HANDLER_SLOT_COUNT + slot_] = show_;
+    t.entries[m_slot] = m_set;
+    t.entries[HANDLER_SLOT_COUNT + m_slot] = m_show;
 }
 
 void ClearExtensionIndexLists() {

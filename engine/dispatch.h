@@ -72,9 +72,9 @@ public:
     ScopedHandlerPair& operator=(const ScopedHandlerPair&) = delete;
 
 private:
-    uint8_t slot_;
-    CommandHandler set_;
-    CommandHandler show_;
+    uint8_t m_slot;
+    CommandHandler m_set;
+    CommandHandler m_show;
 };
 
 // ---- Number assignments --------------------------------------------------

@@ -68,35 +68,35 @@ namespace {
 // A command text with its length; positions past the end match nothing.
 class CommandText {
 public:
-    explicit CommandText(char* text) : text_(text), size_(std::strlen(text)) {}
+    explicit CommandText(char* text) : m_text(text), m_size(std::strlen(text)) {}
 
-    size_t size() const { return size_; }
-    bool Inside(size_t p) const { return p < size_; }
-    bool Is(size_t p, char c) const { return Inside(p) && text_[p] == c; }
-    bool IsDigit(size_t p) const { return Inside(p) && ::IsDigit(text_[p]); }
-    int Digit(size_t p) const { return text_[p] - '0'; }
+    size_t size() const { return m_size; }
+    bool Inside(size_t p) const { return p < m_size; }
+    bool Is(size_t p, char c) const { return Inside(p) && m_text[p] == c; }
+    bool IsDigit(size_t p) const { return Inside(p) && ::IsDigit(m_text[p]); }
+    int Digit(size_t p) const { return m_text[p] - '0'; }
 
     // True when positions 1.. hold exactly this command number.
     bool IsCommand(const char* number) const {
         size_t n = std::strlen(number);
-        if (size_ < n + 1) return false;
-        if (n == 3 && text_[1] == '9') return false;
-        return std::memcmp(text_ + 1, number, n) == 0;
+        if (m_size < n + 1) return false;
+        if (n == 3 && m_text[1] == '9') return false;
+        return std::memcmp(m_text + 1, number, n) == 0;
     }
 
-    void Write(size_t p, char c) { text_[p] = c; }
+    void Write(size_t p, char c) { m_text[p] = c; }
 
     // "#" at p and the end right after it; only inside the text.
     void Cut(size_t p) {
         if (!Inside(p)) return;
-        text_[p] = '#';
-        text_[p + 1] = '\0';
-        size_ = p + 1;
+        m_text[p] = '#';
+        m_text[p + 1] = '\0';
+        m_size = p + 1;
     }
 
 private:
-    char* text_;
-    size_t size_;
+    char* m_text;
+    size_t m_size;
 };
 
 constexpr uint16_t KEY_CODE_WITH_TERMINAL_CHECK = 932;

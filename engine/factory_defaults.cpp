@@ -298,21 +298,21 @@ struct FaultList {
 class AreaCursor {
 public:
     AreaCursor(uint8_t* area, size_t areaSize, size_t recordStart, const FaultList& faults = {})
-        : area_(area), areaSize_(areaSize), recordStart_(recordStart), faults_(faults) {}
+        : m_area(area), m_areaSize(areaSize), m_recordStart(recordStart), m_faults(faults) {}
 
-    const FaultList& Faults() const { return faults_; }
+    const FaultList& Faults() const { return m_faults; }
 
-    void MoveTo(size_t offset) { offset_ = offset; }
+    void MoveTo(size_t offset) { m_offset = offset; }
 
     void Put(uint8_t value) {
-        const size_t at = recordStart_ + offset_;
-        if (at >= areaSize_) {
-            if (!outside_) faults_.Add("value outside its area at byte " + std::to_string(at));
-            outside_ = true;
-        } else if (!faults_.Checking()) {
-            area_[at] = value;
+        const size_t at = m_recordStart + m_offset;
+        if (at >= m_areaSize) {
+            if (!m_outside) m_faults.Add("value outside its area at byte " + std::to_string(at));
+            m_outside = true;
+        } else if (!m_faults.Checking()) {
+            m_area[at] = value;
         }
-        ++offset_;
+        ++m_offset;
     }
 
     // Packs digit characters two a byte, high nibble first; an odd last
@@ -326,12 +326,12 @@ public:
     }
 
 private:
-    uint8_t* area_;
-    size_t areaSize_;
-    size_t recordStart_;
-    FaultList faults_;
-    size_t offset_ = 0;
-    bool outside_ = false;
+    uint8_t* m_area;
+    size_t m_areaSize;
+    size_t m_recordStart;
+    FaultList m_faults;
+    size_t m_offset = 0;
+    bool m_outside = false;
 };
 
 // Reads a decimal number from [s, end); advances s.

@@ -136,26 +136,26 @@ public:
 // bytes after the last record (the `extra` bytes of a loose area).
 class RecordView {
 public:
-    constexpr RecordView(uint8_t* first, size_t count, size_t size) : first_(first), count_(count), size_(size) {}
+    constexpr RecordView(uint8_t* first, size_t count, size_t size) : m_first(first), m_count(count), m_size(size) {}
 
-    constexpr size_t Count() const { return count_; }
-    constexpr size_t Size() const { return size_; }
+    constexpr size_t Count() const { return m_count; }
+    constexpr size_t Size() const { return m_size; }
 
     constexpr uint8_t* operator[](size_t index) const {
-        assert(index < count_ && "record outside its area");
-        return first_ + index * size_;
+        assert(index < m_count && "record outside its area");
+        return m_first + index * m_size;
     }
 
     // Byte `offset` of record `index`, both checked in debug builds.
     constexpr uint8_t& Byte(size_t index, size_t offset) const {
-        assert(offset < size_ && "offset outside its record");
+        assert(offset < m_size && "offset outside its record");
         return (*this)[index][offset];
     }
 
 private:
-    uint8_t* first_;
-    size_t count_;
-    size_t size_;
+    uint8_t* m_first;
+    size_t m_count;
+    size_t m_size;
 };
 
 // The view of every byte area under the area's own name:

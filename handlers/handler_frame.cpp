@@ -5,64 +5,64 @@
 #include "engine/line_writer.h"
 
 uint8_t FieldReader::Digits(unsigned p, uint8_t count, uint8_t lo, uint8_t hi) {
-    const uint8_t v = ParseDigitsField(line_, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
-    if (v == FIELD_INVALID8) refused_ = true;
+    const uint8_t v = ParseDigitsField(m_line, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
+    if (v == FIELD_INVALID8) m_refused = true;
     return v;
 }
 
 uint16_t FieldReader::Digits16(unsigned p, uint8_t count, uint16_t lo, uint16_t hi) {
-    const uint16_t v = ParseDigitsField16(line_, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
-    if (v == FIELD_INVALID16) refused_ = true;
+    const uint16_t v = ParseDigitsField16(m_line, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
+    if (v == FIELD_INVALID16) m_refused = true;
     return v;
 }
 
 uint32_t FieldReader::Digits32(unsigned p, uint8_t count, uint32_t lo, uint32_t hi) {
-    const uint32_t v = ParseDigitsField32(line_, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
-    if (v == FIELD_INVALID32) refused_ = true;
+    const uint32_t v = ParseDigitsField32(m_line, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
+    if (v == FIELD_INVALID32) m_refused = true;
     return v;
 }
 
 PositionIndex FieldReader::Position(PositionIndex (*parser)(const TerminalLine&, unsigned), unsigned p) {
-    const PositionIndex v = parser(line_, CommandTextPos(p));
-    if (v == FIELD_INVALID8) refused_ = true;
+    const PositionIndex v = parser(m_line, CommandTextPos(p));
+    if (v == FIELD_INVALID8) m_refused = true;
     return v;
 }
 
-uint8_t FieldReader::CharAt(unsigned p) const { return LineCharAt(line_, CommandTextPos(p)); }
+uint8_t FieldReader::CharAt(unsigned p) const { return LineCharAt(m_line, CommandTextPos(p)); }
 
 void ShowWriter::Separate() {
-    if (!first_) AppendLineChar(line_, ',');
-    first_ = false;
+    if (!m_first) AppendLineChar(m_line, ',');
+    m_first = false;
 }
 
 void ShowWriter::Digit(uint8_t value) {
     Separate();
-    AppendLineChar(line_, static_cast<uint8_t>(HexDigitChar(value)));
+    AppendLineChar(m_line, static_cast<uint8_t>(HexDigitChar(value)));
 }
 
 void ShowWriter::Flag(bool on) {
     Separate();
-    AppendLineChar(line_, on ? '1' : '0');
+    AppendLineChar(m_line, on ? '1' : '0');
 }
 
 void ShowWriter::Port(PortNumber port) {
     Separate();
-    AppendPositionCode(line_, port);
+    AppendPositionCode(m_line, port);
 }
 
 void ShowWriter::Number(uint16_t value, uint8_t count, uint8_t base) {
     Separate();
-    AppendNumber(line_, value, count, base);
+    AppendNumber(m_line, value, count, base);
 }
 
 void ShowWriter::Number32(uint32_t value, uint8_t count, uint8_t base) {
     Separate();
-    AppendNumber32(line_, value, count, base);
+    AppendNumber32(m_line, value, count, base);
 }
 
 TerminalLine& ShowWriter::Next() {
     Separate();
-    return line_;
+    return m_line;
 }
 
 bool StoreMaskBits(uint8_t* byte, uint8_t mask, bool on) {
@@ -125,7 +125,7 @@ uint8_t FieldReader::DigitCount(unsigned p, uint8_t max) const {
     if (at >= TERMINAL_TEXT_SIZE) return 0;
     // The count never runs past the text, whatever follows it in the record.
     const unsigned room = TERMINAL_TEXT_SIZE - at;
-    return CountLeadingDigits(line_.text + at, static_cast<uint8_t>(max < room ? max : room));
+    return CountLeadingDigits(m_line.text + at, static_cast<uint8_t>(max < room ? max : room));
 }
 
 void DialDigitField::Store(const FieldReader& fields, unsigned p, ReadBack& check) const {

@@ -51,7 +51,7 @@ const Row* RowOfKind(const Row (&rows)[N]) {
 // was refused, so that a handler can read them all before deciding.
 class FieldReader {
 public:
-    explicit FieldReader(const TerminalLine& line) : line_(line) {}
+    explicit FieldReader(const TerminalLine& line) : m_line(line) {}
 
     // `count` digits at position p in lo..hi; FIELD_INVALID8 (and the field
     // counts as refused) otherwise.
@@ -77,27 +77,27 @@ public:
     uint8_t DigitCount(unsigned p, uint8_t max) const;
 
     // An extra rule of the handler refused the command.
-    void Refuse() { refused_ = true; }
-    bool Refused() const { return refused_; }
+    void Refuse() { m_refused = true; }
+    bool Refused() const { return m_refused; }
 
-    const TerminalLine& Line() const { return line_; }
+    const TerminalLine& Line() const { return m_line; }
 
 private:
-    const TerminalLine& line_;
-    bool refused_ = false;
+    const TerminalLine& m_line;
+    bool m_refused = false;
 };
 
 // Collects the read-back of every stored field.
 class ReadBack {
 public:
-    void Expect(bool same) { mismatch_ = mismatch_ || !same; }
+    void Expect(bool same) { m_mismatch = m_mismatch || !same; }
     // A verifier's answer: 0 for equal, anything else for different.
     void Verified(uint8_t verifierResult) { Expect(verifierResult == 0); }
-    bool Failed() const { return mismatch_; }
-    uint8_t Result() const { return mismatch_ ? HANDLER_MISMATCH : HANDLER_OK; }
+    bool Failed() const { return m_mismatch; }
+    uint8_t Result() const { return m_mismatch ? HANDLER_MISMATCH : HANDLER_OK; }
 
 private:
-    bool mismatch_ = false;
+    bool m_mismatch = false;
 };
 
 struct DialDigitField;
@@ -105,7 +105,7 @@ struct DialDigitField;
 // Appends the values of a show at the line's cursor, "," between two values.
 class ShowWriter {
 public:
-    explicit ShowWriter(TerminalLine& line) : line_(line) {}
+    explicit ShowWriter(TerminalLine& line) : m_line(line) {}
 
     void Digit(uint8_t value);  // one HexDigitChar
     void Flag(bool on);         // "1" or "0"
@@ -122,8 +122,8 @@ public:
 private:
     void Separate();
 
-    TerminalLine& line_;
-    bool first_ = true;
+    TerminalLine& m_line;
+    bool m_first = true;
 };
 
 // A run of packed DialDigitCode bytes (two digits a byte, the first in the

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/progress_messages.h"
 #include "link/texts.h"
-#include "platform/app_globals.h"
 #include "platform/arp.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"

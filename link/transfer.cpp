@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "link/link_text.h"
+#include "link/progress_messages.h"
 #include "link/sockets.h"
 #include "link/texts.h"
 #include "link/unit_link.h"
 #include "phonebook/transfer_files.h"
-#include "platform/app_globals.h"
 #include "platform/cipher.h"
 #include "platform/time_seam.h"
 

@@ -15,7 +15,6 @@
 #include "phonebook/text_file.h"
 #include "phonebook/transfer_files.h"
 #include "phonebook/xml_reader.h"
-#include "platform/app_globals.h"
 #include "platform/time_seam.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "link/file_list.h"
 #include "link/link_text.h"
+#include "link/progress_messages.h"
 #include "link/sockets.h"
 #include "link/texts.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/sjis.h"
 

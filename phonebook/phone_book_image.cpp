@@ -109,6 +109,9 @@ int PositionToDirectorySlot(int position) {
 
 // ---- The copies -------------------------------------------------------------
 
+int g_duplicateCheck = 1;
+int g_phoneBookLoaded = 0;
+
 void SyncPhoneBookCopies(int commit) {
     if (g_copying == PhoneBookCopying::Literal) {
         if (commit == 0) {
@@ -168,7 +171,7 @@ void ClearPhoneBookImage() {
 
 void SpeedDialRecord::Clear() { std::memset(bytes, 0, sizeof(bytes)); }
 
-void SpeedDialEntry::Clear() const { std::memset(slot_, 0, SPEED_DIAL_ENTRY_SIZE); }
+void SpeedDialEntry::Clear() const { std::memset(m_slot, 0, SPEED_DIAL_ENTRY_SIZE); }
 
 // ---- Number packing -------------------------------------------------------
 

@@ -73,6 +73,15 @@ int PositionToDirectorySlot(int position);
 // the noted parts. The result is that of the whole-area copies; those stay
 // as the yardstick (PhoneBookCopying::Literal).
 
+// 1: posted speed-dial rows go through the staged store with the duplicate
+// search, and the editing copies are committed. 0: straight into the phone
+// book. 1 at start-up.
+extern int g_duplicateCheck;
+
+// 1 once a phone book has been loaded (read from the main unit, applied from
+// a posted form, or read from a file), else 0; 0 at start-up.
+extern int g_phoneBookLoaded;
+
 // commit 0: the working and staging copies become copies of g_phoneBook (the
 // notes are then dropped). Any other value: g_phoneBook becomes a copy of the
 // working copy.
@@ -155,21 +164,21 @@ static_assert(sizeof(SpeedDialRecord) == SPEED_DIAL_ENTRY_SIZE);
 // 0 is 0.
 class SpeedDialEntry {
 public:
-    explicit SpeedDialEntry(uint8_t* slot) : slot_(slot) {}
+    explicit SpeedDialEntry(uint8_t* slot) : m_slot(slot) {}
 
-    uint8_t* Bytes() const { return slot_; }
-    uint8_t* PackedNumber() const { return slot_ + SD_NUMBER; }
-    char* Reading() const { return reinterpret_cast<char*>(slot_ + SD_READING); }
-    char* Name() const { return reinterpret_cast<char*>(slot_ + SD_NAME); }
-    char* Usage() const { return reinterpret_cast<char*>(slot_ + SD_USAGE); }
-    char* Group() const { return reinterpret_cast<char*>(slot_ + SD_GROUP); }
-    uint8_t& LineGroup() const { return slot_[SD_LINE_GROUP]; }
+    uint8_t* Bytes() const { return m_slot; }
+    uint8_t* PackedNumber() const { return m_slot + SD_NUMBER; }
+    char* Reading() const { return reinterpret_cast<char*>(m_slot + SD_READING); }
+    char* Name() const { return reinterpret_cast<char*>(m_slot + SD_NAME); }
+    char* Usage() const { return reinterpret_cast<char*>(m_slot + SD_USAGE); }
+    char* Group() const { return reinterpret_cast<char*>(m_slot + SD_GROUP); }
+    uint8_t& LineGroup() const { return m_slot[SD_LINE_GROUP]; }
 
-    bool IsEmpty() const { return slot_[SD_NUMBER] == 0; }
+    bool IsEmpty() const { return m_slot[SD_NUMBER] == 0; }
     void Clear() const;
 
 private:
-    uint8_t* slot_;
+    uint8_t* m_slot;
 };
 
 // ---- Number packing -------------------------------------------------------

@@ -70,7 +70,7 @@ struct UsageCheckRecord {
 
 extern UsageCheckRecord g_usageCheckRecords[SPEED_DIAL_SLOTS_FOUR_DIGIT];
 
-// ResetProcessState (link/process_state.h) brings the usage index, the
+// ResetProcessState (testing/process_state.h) brings the usage index, the
 // usage-check records and the report globals back to their start state.
 
 // ---- Stores and loads -------------------------------------------------------

@@ -6,8 +6,8 @@ namespace {
 
 constexpr int CTRL_Z = 0x1A;
 
-// Opens a file for reading. A folder is no file: it cannot be opened, as
-// on Windows, although fopen takes it here.
+// Opens a file for reading. A folder is no file: it is refused, although
+// fopen opens it.
 std::FILE* OpenExistingFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;

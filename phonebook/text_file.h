@@ -4,9 +4,9 @@
 // writes for the main unit or as a phone-book file goes through it, since
 // each of those formats fixes its own line ends.
 //
-// TextFile behaves as a Windows text-mode file: a written LF becomes CR LF,
-// and when reading CR LF becomes LF and a Ctrl-Z (0x1A) ends the file. It is
-// used only where a file is defined as read or written in text mode.
+// TextFile turns line ends on the way: a written LF becomes CR LF, and when
+// reading CR LF becomes LF and a Ctrl-Z (0x1A) ends the file. It is used
+// only where a file is defined as read or written in text mode.
 //
 // Both report every failure: a failed write or close makes the file failed,
 // and Close answers false for a file that failed at any point.

@@ -6,7 +6,7 @@
 // the default button without showing anything. FakeMessageBox records every
 // call and answers from a script, for tests.
 //
-// No thread shows a message while it holds ImageLock (platform/app_globals.h):
+// No thread shows a message while it holds the image lock (ImageLock):
 // a message waits for the user, and the user-interface thread may itself be
 // waiting for the lock.
 #pragma once

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The first message number free for the program's own messages.
+constexpr uint32_t WM_USER = 0x0400;
+
 // 0 is never a window.
 using WindowHandle = uintptr_t;
 constexpr WindowHandle NO_WINDOW = 0;

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/progress_state.h"
-#include "platform/app_globals.h"
+#include "link/progress_messages.h"
+#include "link/texts.h"
 #include "platform/window_registry.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Runs the console-probe program and checks its answers. The program's path
 // comes from the environment variable CONSOLE_PROBE, else from the build's
-// CONSOLE_PROBE_PATH definition; without either the test is skipped.
+// CONSOLE_PROBE_PATH definition.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,11 +26,7 @@ namespace {
 
 std::string ProbePath() {
     if (const char* path = std::getenv("CONSOLE_PROBE"); path && *path) return path;
-#ifdef CONSOLE_PROBE_PATH
     return CONSOLE_PROBE_PATH;
-#else
-    return "";
-#endif
 }
 
 // Runs the probe with `input` on standard input; its output lines.
@@ -82,7 +78,6 @@ std::string Padded(const std::string& s) { return s + std::string(27 - s.size(),
 
 TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
     std::string probe = ProbePath();
-    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
 
     const std::pair<std::string, std::string> requests[] = {
         {"reset", "ok"},
@@ -135,7 +130,6 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
 // first "reset" is what it answers after one.
 TEST(ConsoleProbe, StartsInTheStateOfAReset) {
     std::string probe = ProbePath();
-    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
     const std::string reads = "peek\t0\t0\t4\n249\t*9241#\n249\t*0051\npage\t23_2\t\npage\t16_1.js\t1\n";
     std::vector<std::string> lines = RunProbe(probe, reads + "reset\n" + reads);
     ASSERT_EQ(lines.size(), 11u);
@@ -146,7 +140,6 @@ TEST(ConsoleProbe, StartsInTheStateOfAReset) {
 // file answers 30, and the loads show the factory directory.
 TEST(ConsoleProbe, FileVerbs) {
     std::string probe = ProbePath();
-    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
     char folder[] = "/tmp/console-probe-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string book = std::string(folder) + "/naisen.txt";
@@ -192,7 +185,6 @@ TEST(ConsoleProbe, FileVerbs) {
 // script that commits it.
 TEST(ConsoleProbe, PostVerb) {
     std::string probe = ProbePath();
-    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
     auto row = [](const std::string& n, const std::string& number, const std::string& usage) {
         const std::string s = "m070_" + n + "n";
         return s + "1=" + number + "&" + s + "2=N" + n + "&" + s + "4=" + usage;
@@ -284,7 +276,6 @@ private:
 // closes the server as the menu does.
 TEST(ConsoleProbe, ServerVerbs) {
     std::string probe = ProbePath();
-    if (probe.empty()) GTEST_SKIP() << "CONSOLE_PROBE is not set";
     TempFolder folder;
     TempFolder::WriteBytes(folder.File("hoshu_icmhst.html"), "history");
     TempFolder::WriteBytes(folder.File("16tansyuku_1.html"), "page");

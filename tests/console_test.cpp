@@ -47,8 +47,8 @@ protected:
     // Installs the fake pair in the slot that `command` selects.
     void Fake(unsigned command, CommandHandler show = FakeShow) {
         uint8_t slot = CommandDescriptorTable[LookupCommandNumber(command)].handlerSlot;
-        pair_.reset();  // restore the slot before it is taken again
-        pair_ = std::make_unique<ScopedHandlerPair>(slot, FakeSet, show);
+        m_pair.reset();  // restore the slot before it is taken again
+        m_pair = std::make_unique<ScopedHandlerPair>(slot, FakeSet, show);
     }
 
     // Presses each key of `keys`; "<" stands for back-space. Returns the
@@ -66,7 +66,7 @@ protected:
     std::string Text() { return std::string(reinterpret_cast<const char*>(Line().text), TERMINAL_TEXT_SIZE); }
     std::string Typed() { return std::string(reinterpret_cast<const char*>(Line().text), Line().length); }
 
-    std::unique_ptr<ScopedHandlerPair> pair_;
+    std::unique_ptr<ScopedHandlerPair> m_pair;
 };
 
 std::string Padded(const std::string& s) { return s + std::string(TERMINAL_TEXT_SIZE - s.size(), ' '); }
@@ -188,7 +188,7 @@ TEST_F(Console, KeySequencesLeaveTextStateAndCounters) {
         EXPECT_EQ(Line().length, c.length);
         EXPECT_EQ(Line().fieldNumber, c.fieldNumber);
         EXPECT_EQ(Line().terminator, 0);
-        pair_.reset();
+        m_pair.reset();
     }
 }
 

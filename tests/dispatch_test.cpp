@@ -174,19 +174,13 @@ TEST(CommandHandlerTable, HoldsTheFixedHalves) {
     EXPECT_EQ(HandlerSlotProblems(), std::vector<std::string>{});
 }
 
-TEST(CommandHandlerTable, CommandsOfTheFixedSlotsSelectThemOnceBound) {
-    // A command whose handler file is not registered yet still selects
-    // UNSUPPORTED_SLOT; once bound it must name its fixed slot.
+TEST(CommandHandlerTable, CommandsOfTheFixedSlotsSelectThem) {
     const std::pair<unsigned, int> cases[] = {
         {860, 197}, {10, 22}, {14, 34},  {15, 34}, {99, 34},  {12, 67},   {11, 96},    {18, 98},
         {3, 100},   {4, 100}, {20, 100}, {6, 107}, {21, 107}, {697, 107}, {9410, 107}, {7, 61},
     };
-    for (auto [number, slot] : cases) {
-        uint8_t bound = CommandDescriptorTable[LookupCommandNumber(number)].handlerSlot;
-        if (bound != UNSUPPORTED_SLOT) {
-            EXPECT_EQ(bound, slot) << number;
-        }
-    }
+    for (auto [number, slot] : cases)
+        EXPECT_EQ(CommandDescriptorTable[LookupCommandNumber(number)].handlerSlot, slot) << number;
     // No other command selects the slots whose halves are both shared.
     for (uint16_t row = 0; row < COMMAND_DESCRIPTOR_ROWS; ++row) {
         if (!IsSupportedCommandRow(row)) continue;

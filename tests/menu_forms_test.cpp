@@ -15,15 +15,16 @@
 #include <vector>
 
 #include "app/menu_forms.h"
+#include "app/phone_book_file_form.h"
 #include "app/texts.h"
 #include "engine/system_image.h"
 #include "phonebook/phone_book_image.h"
-#include "platform/app_globals.h"
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "tests/support/image_fixture.h"
+#include "web/image_lock.h"
 
 namespace {
 
@@ -57,14 +58,14 @@ protected:
         NotePhoneBookWritten(0, 1);
     }
 
-    FakeMemoryStatus memory_{uint64_t(1) << 32};
-    ScopedMemoryStatus useMemory_{&memory_};
-    FakeProgramFolder folder_{"/opt/pbx book/"};
-    ScopedProgramFolder useFolder_{&folder_};
-    FakeBrowserLauncher launcher_;
-    ScopedBrowserLauncher useLauncher_{&launcher_};
-    FakeMessageBox boxes_;
-    ScopedMessageBox useBoxes_{&boxes_};
+    FakeMemoryStatus m_memory{uint64_t(1) << 32};
+    ScopedMemoryStatus m_useMemory{&m_memory};
+    FakeProgramFolder m_folder{"/opt/pbx book/"};
+    ScopedProgramFolder m_useFolder{&m_folder};
+    FakeBrowserLauncher m_launcher;
+    ScopedBrowserLauncher m_useLauncher{&m_launcher};
+    FakeMessageBox m_boxes;
+    ScopedMessageBox m_useBoxes{&m_boxes};
 };
 
 // What the menu's server saw of the lock.
@@ -103,21 +104,21 @@ TEST_F(MenuFormsTest, TooLittleMemoryStartsNeitherServerNorBrowser) {
     for (const Case& c : cases) {
         FakeMemoryStatus memory(c.available);
         ScopedMemoryStatus useMemory(&memory);
-        boxes_.Clear();
+        m_boxes.Clear();
         MenuUnderTest<PhoneBookMenuForm> menu;
         menu.form->StartEditingServer();
         SCOPED_TRACE(c.available ? std::to_string(*c.available) : "unknown");
         EXPECT_EQ(menu.server->starts, c.starts ? 1 : 0);
         if (c.starts) continue;
         EXPECT_EQ(menu.server->documentRoot, "");
-        ASSERT_EQ(boxes_.CallCount(), 1u);
-        const FakeMessageBox::Call box = boxes_.Calls()[0];
+        ASSERT_EQ(m_boxes.CallCount(), 1u);
+        const FakeMessageBox::Call box = m_boxes.Calls()[0];
         EXPECT_EQ(box.text, APP_SERVER_MEMORY_SHORT);
         EXPECT_EQ(box.caption, ERROR_CAPTION);
         EXPECT_EQ(box.icon, MB_ICONWARNING);
         EXPECT_EQ(box.owner, kOwner);
     }
-    EXPECT_EQ(launcher_.Urls().size(), 2u);
+    EXPECT_EQ(m_launcher.Urls().size(), 2u);
 }
 
 TEST_F(MenuFormsTest, AStartConfiguresTheServerRefreshesTheCopiesAndOpensTheBrowser) {
@@ -132,7 +133,7 @@ TEST_F(MenuFormsTest, AStartConfiguresTheServerRefreshesTheCopiesAndOpensTheBrow
     for (const Run& run : runs) {
         SCOPED_TRACE(run.indexPage);
         MarkCopies();
-        const size_t launchesBefore = launcher_.Urls().size();
+        const size_t launchesBefore = m_launcher.Urls().size();
         run.press();
         EXPECT_EQ(run.server->port, 4321);
         EXPECT_EQ(run.server->documentRoot, "/opt/pbx book/HTMLFiles/");
@@ -141,8 +142,8 @@ TEST_F(MenuFormsTest, AStartConfiguresTheServerRefreshesTheCopiesAndOpensTheBrow
         EXPECT_EQ(run.server->starts, 1);
         EXPECT_EQ(g_phoneBookWorking[0], 0x11);
         EXPECT_EQ(g_phoneBookStaging[0], 0x11);
-        ASSERT_EQ(launcher_.Urls().size(), launchesBefore + 1);
-        EXPECT_EQ(launcher_.Urls().back(), "http://127.0.0.1:4321/1/");
+        ASSERT_EQ(m_launcher.Urls().size(), launchesBefore + 1);
+        EXPECT_EQ(m_launcher.Urls().back(), "http://127.0.0.1:4321/1/");
 
         // A second press while it runs: one more browser at a fresh launch
         // URL, nothing else.
@@ -151,10 +152,10 @@ TEST_F(MenuFormsTest, AStartConfiguresTheServerRefreshesTheCopiesAndOpensTheBrow
         EXPECT_EQ(run.server->starts, 1);
         EXPECT_EQ(g_phoneBookWorking[0], 0x22);
         EXPECT_EQ(g_phoneBookStaging[0], 0x33);
-        ASSERT_EQ(launcher_.Urls().size(), launchesBefore + 2);
-        EXPECT_EQ(launcher_.Urls().back(), "http://127.0.0.1:4321/2/");
+        ASSERT_EQ(m_launcher.Urls().size(), launchesBefore + 2);
+        EXPECT_EQ(m_launcher.Urls().back(), "http://127.0.0.1:4321/2/");
     }
-    EXPECT_EQ(boxes_.CallCount(), 0u);
+    EXPECT_EQ(m_boxes.CallCount(), 0u);
 }
 
 // A browser that cannot be started, or whose program ends with an error
@@ -166,21 +167,21 @@ TEST_F(MenuFormsTest, ABrowserThatDoesNotStartIsToldWithAnAddressToOpenByHand) {
         SCOPED_TRACE(starts);
         FakeBrowserLauncher launcher(starts);
         ScopedBrowserLauncher useLauncher(&launcher);
-        boxes_.Clear();
+        m_boxes.Clear();
         MenuUnderTest<CallHistoryMenuForm> menu;
         menu.form->SetOwner(window.Handle());
         menu.form->StartHistoryServer();
         ASSERT_EQ(launcher.Urls(), std::vector<std::string>{"http://127.0.0.1:4321/1/"});
         if (starts) {
-            EXPECT_EQ(boxes_.CallCount(), 0u);
+            EXPECT_EQ(m_boxes.CallCount(), 0u);
             std::thread([&] { EXPECT_TRUE(launcher.FailLastLaunch()); }).join();
             const std::vector<WindowMessage> posted = window.Take();
             ASSERT_EQ(posted.size(), 1u);
             EXPECT_EQ(posted[0].message, WM_BROWSER_LAUNCH_FAILED);
             menu.form->OnBrowserLaunchFailed();
         }
-        ASSERT_EQ(boxes_.CallCount(), 1u);
-        const FakeMessageBox::Call box = boxes_.Calls()[0];
+        ASSERT_EQ(m_boxes.CallCount(), 1u);
+        const FakeMessageBox::Call box = m_boxes.Calls()[0];
         EXPECT_EQ(box.text, std::string(APP_BROWSER_NOT_STARTED) + "http://127.0.0.1:4321/2/\n");
         EXPECT_EQ(box.caption, ERROR_CAPTION);
         EXPECT_EQ(box.icon, MB_ICONWARNING);
@@ -188,7 +189,7 @@ TEST_F(MenuFormsTest, ABrowserThatDoesNotStartIsToldWithAnAddressToOpenByHand) {
 
         menu.form->OnCancel();
         menu.form->OnBrowserLaunchFailed();
-        EXPECT_EQ(boxes_.CallCount(), 1u);
+        EXPECT_EQ(m_boxes.CallCount(), 1u);
     }
 }
 
@@ -199,17 +200,17 @@ TEST_F(MenuFormsTest, AFailedStartStopsTellsAndMayBeTriedAgain) {
     menu.form->StartEditingServer();
     EXPECT_EQ(menu.server->starts, 1);
     EXPECT_EQ(menu.server->stops, 1);
-    ASSERT_EQ(boxes_.CallCount(), 1u);
-    EXPECT_EQ(boxes_.Calls()[0].text, APP_SERVER_START_FAILED);
-    EXPECT_EQ(boxes_.Calls()[0].caption, ERROR_CAPTION);
-    EXPECT_EQ(boxes_.Calls()[0].owner, kOwner);
-    EXPECT_TRUE(launcher_.Urls().empty());
+    ASSERT_EQ(m_boxes.CallCount(), 1u);
+    EXPECT_EQ(m_boxes.Calls()[0].text, APP_SERVER_START_FAILED);
+    EXPECT_EQ(m_boxes.Calls()[0].caption, ERROR_CAPTION);
+    EXPECT_EQ(m_boxes.Calls()[0].owner, kOwner);
+    EXPECT_TRUE(m_launcher.Urls().empty());
     EXPECT_EQ(g_phoneBookWorking[0], 0x22);
 
     menu.server->startResult = 1;
     menu.form->StartEditingServer();
     EXPECT_EQ(menu.server->starts, 2);
-    EXPECT_EQ(launcher_.Urls().size(), 1u);
+    EXPECT_EQ(m_launcher.Urls().size(), 1u);
     EXPECT_EQ(g_phoneBookWorking[0], 0x11);
 }
 

@@ -20,7 +20,6 @@
 #include "engine/system_image.h"
 #include "link/texts.h"
 #include "phonebook/phone_book_image.h"
-#include "platform/app_globals.h"
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
@@ -29,6 +28,7 @@
 #include "tests/support/http_exchange.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "web/image_lock.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         ImageTest::SetUp();
         g_duplicateCheck = 1;
-        const std::string pages = folder_.File("HTMLFiles");
+        const std::string pages = m_folder.File("HTMLFiles");
         std::filesystem::create_directory(pages);
         TempFolder::WriteBytes(pages + "/hoshu.html", kBookPage);
         TempFolder::WriteBytes(pages + "/hoshu_icmhst.html", kHistoryPage);
@@ -82,23 +82,23 @@ protected:
 
     template <typename Form>
     void Prepare(Form& form, uint16_t port = 0) {
-        form.SetOwner(owner_.Handle());
+        form.SetOwner(m_owner.Handle());
         form.UsePort(port);
     }
 
-    TempFolder folder_;
-    FakeProgramFolder programFolder_{folder_.Path() + "/"};
-    ScopedProgramFolder useProgramFolder_{&programFolder_};
-    FakeMemoryStatus memory_{uint64_t(1) << 32};
-    ScopedMemoryStatus useMemory_{&memory_};
-    FakeBrowserLauncher launcher_;
-    ScopedBrowserLauncher useLauncher_{&launcher_};
-    FakeMessageBox boxes_;
-    ScopedMessageBox useBoxes_{&boxes_};
-    ScopedWindow owner_{"menu"};
+    TempFolder m_folder;
+    FakeProgramFolder m_programFolder{m_folder.Path() + "/"};
+    ScopedProgramFolder m_useProgramFolder{&m_programFolder};
+    FakeMemoryStatus m_memory{uint64_t(1) << 32};
+    ScopedMemoryStatus m_useMemory{&m_memory};
+    FakeBrowserLauncher m_launcher;
+    ScopedBrowserLauncher m_useLauncher{&m_launcher};
+    FakeMessageBox m_boxes;
+    ScopedMessageBox m_useBoxes{&m_boxes};
+    ScopedWindow m_owner{"menu"};
     // The reply's pauses pass at once.
-    FakeTimeSeam time_;
-    ScopedTimeSeam useTime_{&time_};
+    FakeTimeSeam m_time;
+    ScopedTimeSeam m_useTime{&m_time};
 };
 
 TEST_F(MenuServerTest, EachMenuServesItsIndexPageAtTheAddressItOpens) {
@@ -114,10 +114,10 @@ TEST_F(MenuServerTest, EachMenuServesItsIndexPageAtTheAddressItOpens) {
                 {[&] { history.StartHistoryServer(); }, [&] { history.OnCancel(); }, kHistoryPage}};
     for (const Run& run : runs) {
         SCOPED_TRACE(run.page);
-        const size_t before = launcher_.Urls().size();
+        const size_t before = m_launcher.Urls().size();
         run.press();
-        ASSERT_EQ(launcher_.Urls().size(), before + 1);
-        const std::string url = launcher_.Urls().back();
+        ASSERT_EQ(m_launcher.Urls().size(), before + 1);
+        const std::string url = m_launcher.Urls().back();
         EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
         ASSERT_NE(UrlPort(url), 0);
         const EditorSession session = OpenEditorSession(url);
@@ -132,9 +132,9 @@ TEST_F(MenuServerTest, EachMenuServesItsIndexPageAtTheAddressItOpens) {
         g_phoneBook[0] = 0x11;
         g_phoneBookWorking[0] = 0x22;
         run.press();
-        ASSERT_EQ(launcher_.Urls().size(), before + 2);
-        EXPECT_NE(launcher_.Urls().back(), url);
-        EXPECT_EQ(OpenEditorSession(launcher_.Urls().back()).cookie, session.cookie);
+        ASSERT_EQ(m_launcher.Urls().size(), before + 2);
+        EXPECT_NE(m_launcher.Urls().back(), url);
+        EXPECT_EQ(OpenEditorSession(m_launcher.Urls().back()).cookie, session.cookie);
         EXPECT_EQ(g_phoneBookWorking[0], 0x22);
 
         run.close();
@@ -142,7 +142,7 @@ TEST_F(MenuServerTest, EachMenuServesItsIndexPageAtTheAddressItOpens) {
     }
     // The history menu's close left the phone book alone.
     EXPECT_EQ(g_phoneBook[0], 0x11);
-    EXPECT_EQ(boxes_.CallCount(), 0u);
+    EXPECT_EQ(m_boxes.CallCount(), 0u);
 }
 
 TEST_F(MenuServerTest, APortInUseGivesBothMessagesAndASecondPressTriesAgain) {
@@ -151,21 +151,21 @@ TEST_F(MenuServerTest, APortInUseGivesBothMessagesAndASecondPressTriesAgain) {
     PhoneBookMenuForm book;
     Prepare(book, taken.Port());
     book.StartEditingServer();
-    const std::vector<FakeMessageBox::Call> calls = boxes_.Calls();
+    const std::vector<FakeMessageBox::Call> calls = m_boxes.Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].text.rfind(LINK_BIND_FAILED, 0), 0u);
     EXPECT_EQ(calls[1].text, APP_SERVER_START_FAILED);
     for (const FakeMessageBox::Call& call : calls) {
         EXPECT_EQ(call.caption, ERROR_CAPTION);
-        EXPECT_EQ(call.owner, owner_.Handle());
+        EXPECT_EQ(call.owner, m_owner.Handle());
     }
-    EXPECT_TRUE(launcher_.Urls().empty());
+    EXPECT_TRUE(m_launcher.Urls().empty());
 
     taken.Release();
     book.StartEditingServer();
-    EXPECT_EQ(boxes_.CallCount(), 2u);
-    ASSERT_EQ(launcher_.Urls().size(), 1u);
-    EXPECT_EQ(UrlPort(launcher_.Urls()[0]), taken.Port());
+    EXPECT_EQ(m_boxes.CallCount(), 2u);
+    ASSERT_EQ(m_launcher.Urls().size(), 1u);
+    EXPECT_EQ(UrlPort(m_launcher.Urls()[0]), taken.Port());
     book.OnCancel();
 }
 
@@ -178,9 +178,9 @@ TEST_F(MenuServerTest, ClosingCommitsRowsPostedButNeverReloadedOnlyWithTheDuplic
         PhoneBookMenuForm book;
         Prepare(book);
         book.StartEditingServer();
-        ASSERT_FALSE(launcher_.Urls().empty());
+        ASSERT_FALSE(m_launcher.Urls().empty());
         const std::string reply =
-            HttpPostForm(OpenEditorSession(launcher_.Urls().back()), "16tansyuku_1.html", kPostedRow);
+            HttpPostForm(OpenEditorSession(m_launcher.Urls().back()), "16tansyuku_1.html", kPostedRow);
         ASSERT_FALSE(reply.empty());
         {
             std::lock_guard lock(ImageLock);
@@ -193,7 +193,7 @@ TEST_F(MenuServerTest, ClosingCommitsRowsPostedButNeverReloadedOnlyWithTheDuplic
         // older copy.
         EXPECT_NE(SlotBytes(g_phoneBook, 5), empty);
     }
-    EXPECT_EQ(boxes_.CallCount(), 0u);
+    EXPECT_EQ(m_boxes.CallCount(), 0u);
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 #include "phonebook/received_documents.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/xml_reader.h"
-#include "platform/app_globals.h"
 #include "platform/disk_space.h"
 #include "platform/file_dialog.h"
 #include "platform/local_clock.h"

@@ -1,4 +1,6 @@
-#include "platform/app_globals.h"
+#include "app/texts.h"
+#include "link/progress_messages.h"
+#include "link/texts.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "platform/window_registry.h"

@@ -2,15 +2,17 @@
 // value, whatever the previous work left in it.
 #include <gtest/gtest.h>
 
-#include "link/process_state.h"
+#include "app/main_app.h"
+#include "app/phone_book_file_form.h"
 #include "link/sockets.h"
 #include "link/transfer.h"
 #include "phonebook/call_history.h"
 #include "phonebook/data_files.h"
 #include "phonebook/key_data.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "platform/local_clock.h"
+#include "testing/process_state.h"
 
 TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     // Everything as a session might leave it.

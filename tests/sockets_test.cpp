@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app_globals.h"
+#include "app/texts.h"
+#include "link/progress_messages.h"
+#include "link/texts.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/reserved_port.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "link/process_state.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "testing/process_state.h"
 #include "tests/support/image_fixture.h"
 
 namespace {

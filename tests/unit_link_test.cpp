@@ -8,18 +8,19 @@
 
 #include <algorithm>
 
+#include "link/progress_messages.h"
 #include "link/sockets.h"
+#include "link/texts.h"
 #include "link/transfer.h"
 #include "link/unit_link.h"
-#include "platform/app_globals.h"
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/reserved_port.h"
 #include "tests/support/simulated_unit.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

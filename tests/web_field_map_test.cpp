@@ -77,65 +77,62 @@ struct Json {
 
 class JsonReader {
 public:
-    explicit JsonReader(const std::string& text) : s_(text) {}
+    explicit JsonReader(const std::string& text) : m_text(text) {}
     Json Value() {
         Skip();
         Json v;
-        if (s_[i_] == '{') {
+        if (m_text[m_at] == '{') {
             v.kind = Json::Object;
-            ++i_;
-            while (Skip(), s_[i_] != '}') {
+            ++m_at;
+            while (Skip(), m_text[m_at] != '}') {
                 std::string key = Value().text;
                 Skip();
                 Expect(':');
                 v.object[key] = Value();
                 Skip();
-                if (s_[i_] == ',') ++i_;
+                if (m_text[m_at] == ',') ++m_at;
             }
-            ++i_;
-        } else if (s_[i_] == '[') {
+            ++m_at;
+        } else if (m_text[m_at] == '[') {
             v.kind = Json::Array;
-            ++i_;
-            while (Skip(), s_[i_] != ']') {
+            ++m_at;
+            while (Skip(), m_text[m_at] != ']') {
                 v.array.push_back(Value());
                 Skip();
-                if (s_[i_] == ',') ++i_;
+                if (m_text[m_at] == ',') ++m_at;
             }
-            ++i_;
-        } else if (s_[i_] == '"') {
+            ++m_at;
+        } else if (m_text[m_at] == '"') {
             v.kind = Json::String;
-            size_t end = s_.find('"', i_ + 1);
-            v.text = s_.substr(i_ + 1, end - i_ - 1);
-            i_ = end + 1;
-        } else if (s_.compare(i_, 4, "true") == 0 || s_.compare(i_, 5, "false") == 0) {
+            size_t end = m_text.find('"', m_at + 1);
+            v.text = m_text.substr(m_at + 1, end - m_at - 1);
+            m_at = end + 1;
+        } else if (m_text.compare(m_at, 4, "true") == 0 || m_text.compare(m_at, 5, "false") == 0) {
             v.kind = Json::Bool;
-            v.number = s_[i_] == 't';
-            i_ += v.number ? 4 : 5;
+            v.number = m_text[m_at] == 't';
+            m_at += v.number ? 4 : 5;
         } else {
             size_t used = 0;
-            v.number = std::stol(s_.substr(i_, 12), &used);
-            i_ += used;
+            v.number = std::stol(m_text.substr(m_at, 12), &used);
+            m_at += used;
         }
         return v;
     }
 
 private:
     void Skip() {
-        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
-        if (i_ >= s_.size()) throw std::runtime_error("unexpected end");
+        while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at]))) ++m_at;
+        if (m_at >= m_text.size()) throw std::runtime_error("unexpected end");
     }
     void Expect(char c) {
-        if (s_[i_] != c) throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(i_));
-        ++i_;
+        if (m_text[m_at] != c) throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(m_at));
+        ++m_at;
     }
-    const std::string& s_;
-    size_t i_ = 0;
+    const std::string& m_text;
+    size_t m_at = 0;
 };
 
 TEST(PageFieldMap, PageScriptHoldsEveryTemplateOfTheTable) {
-#ifndef FIELDMAP_JS_PATH
-    GTEST_SKIP() << "the page script is not built";
-#else
     std::ifstream file(FIELDMAP_JS_PATH);
     ASSERT_TRUE(file) << FIELDMAP_JS_PATH;
     std::stringstream buffer;
@@ -205,7 +202,6 @@ TEST(PageFieldMap, PageScriptHoldsEveryTemplateOfTheTable) {
         }
     }
     EXPECT_EQ(commands["001"]["data"].array[0].array[1].number, 3);  // h001_1=1023 would store 102
-#endif
 }
 
 // ---- The range search -------------------------------------------------------------

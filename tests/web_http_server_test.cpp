@@ -1,5 +1,5 @@
 // The web editor server against raw loopback clients: the launch code, the
-// cookie and the token, the part of the path that reaches the page folder,
+// cookie and the token, the piece of the path that reaches the page folder,
 // the head and body limits, the form checks and the editing copies, slow,
 // many and vanishing clients, and stopping.
 #include "web/http_server.h"
@@ -18,7 +18,6 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/http_client.h"
@@ -27,6 +26,7 @@
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
 #include "web/http_worker.h"
+#include "web/image_lock.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ protected:
     std::string m_cookie;
 };
 
-// The request line, the part of the path that reaches the page folder, and
+// The request line, the piece of the path that reaches the page folder, and
 // the reply. A request refused with 404 makes no page data: the refresh of
 // the editing copies that every data script does would clear g_usageError.
 TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {

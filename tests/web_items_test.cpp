@@ -15,7 +15,7 @@ namespace {
 // A synthetic area that every item reads while the test runs.
 class WebItemRegion : public ::testing::Test {
 protected:
-    void SetUp() override { SetWebItemRegion(region_.data(), region_.size()); }
+    void SetUp() override { SetWebItemRegion(m_region.data(), m_region.size()); }
     void TearDown() override { SetWebItemRegion(nullptr, 0); }
 
     std::string Text(int item, std::vector<uint16_t> values, size_t room = 32) {
@@ -24,7 +24,7 @@ protected:
         return std::string(out, n);
     }
 
-    std::vector<uint8_t> region_ = std::vector<uint8_t>(4096, 0);
+    std::vector<uint8_t> m_region = std::vector<uint8_t>(4096, 0);
 };
 
 struct ItemCase {
@@ -70,24 +70,24 @@ TEST_F(WebItemRegion, ReadsEachKindOfField) {
     };
     for (const ItemCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::fill(region_.begin(), region_.end(), 0);
-        for (auto [offset, value] : c.bytes) region_[offset] = value;
+        std::fill(m_region.begin(), m_region.end(), 0);
+        for (auto [offset, value] : c.bytes) m_region[offset] = value;
         EXPECT_EQ(Text(c.item, c.values), c.text);
     }
 }
 
 TEST_F(WebItemRegion, CutsTheTextToTheRoom) {
-    region_[20] = 7;
+    m_region[20] = 7;
     EXPECT_EQ(Text(59, {101}, 2), "00");
-    region_[24] = 0x12;
-    region_[25] = 0x34;
+    m_region[24] = 0x12;
+    m_region[25] = 0x34;
     EXPECT_EQ(Text(14, {3}, 3), "123");
     EXPECT_EQ(Text(59, {101}, 0), "");
 }
 
 TEST_F(WebItemRegion, AnIndexThatWouldLeaveTheRegionReadsNothing) {
-    SetWebItemRegion(region_.data(), 64);
-    region_[56] = 0x11;
+    SetWebItemRegion(m_region.data(), 64);
+    m_region[56] = 0x11;
     EXPECT_EQ(Text(14, {7}), "11");  // the last whole entry
     EXPECT_EQ(Text(14, {8}), "");
     EXPECT_EQ(Text(14, {65535}), "");
@@ -98,7 +98,7 @@ TEST_F(WebItemRegion, ResolvesAddressAndBitPosition) {
     WebItemContext c;
     const uint16_t values[] = {1, 15};
     ASSERT_EQ(ResolveWebItem(44, values, 2, c), 1);
-    EXPECT_EQ(c.address, region_.data() + 30);
+    EXPECT_EQ(c.address, m_region.data() + 30);
     EXPECT_EQ(c.fieldLength, 2u);
     EXPECT_EQ(c.bitWidth, 1u);
     EXPECT_EQ(c.bitPosition, 14u);

@@ -9,12 +9,11 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "tests/support/image_fixture.h"
 #include "web/page_data.h"
 #include "web/page_field_map.h"
-#include "web/web_items.h"
 #include "web/texts.h"
+#include "web/web_items.h"
 
 namespace {
 

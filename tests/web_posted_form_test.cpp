@@ -8,8 +8,8 @@
 
 #include "engine/executor.h"
 #include "phonebook/extension_directory.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "web/form_requests.h"
@@ -29,11 +29,11 @@ public:
     std::vector<std::string> calls;
 
     int PrepareCommand(char* text) override {
-        prepared_ = text;
+        m_prepared = text;
         return 0;
     }
     const char* ExecuteCommand(uint8_t terminal, const char* text) override {
-        const bool ready = terminal == 1 && prepared_ == text;
+        const bool ready = terminal == 1 && m_prepared == text;
         calls.push_back(ready ? text : "unprepared " + std::to_string(terminal) + " " + text);
         return nullptr;
     }
@@ -74,7 +74,7 @@ private:
                         Text(r.Usage(), SD_USAGE_SIZE) + "|" + Text(r.Group(), SD_GROUP_SIZE) + "|" +
                         std::to_string(r.LineGroup()));
     }
-    std::string prepared_;
+    std::string m_prepared;
 };
 
 struct FormCase {

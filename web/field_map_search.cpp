@@ -125,25 +125,25 @@ using Set = std::vector<FieldRange>;
 
 class Search {
 public:
-    Search(const FieldTemplate& t, std::vector<Parameter> params) : t_(t), params_(std::move(params)) {
-        values_.count = t.paramCount;
-        for (size_t k = 0; k < params_.size() && k < FIELD_PARAMETER_LIMIT; ++k) {
-            if (params_[k].role == Role::Searched) searched_.push_back(k);
-            values_.values[k] = params_[k].role == Role::Query ? SEARCH_QUERY_NUMBER : params_[k].fixed.lo;
+    Search(const FieldTemplate& t, std::vector<Parameter> params) : m_template(t), m_params(std::move(params)) {
+        m_values.count = t.paramCount;
+        for (size_t k = 0; k < m_params.size() && k < FIELD_PARAMETER_LIMIT; ++k) {
+            if (m_params[k].role == Role::Searched) m_searched.push_back(k);
+            m_values.values[k] = m_params[k].role == Role::Query ? SEARCH_QUERY_NUMBER : m_params[k].fixed.lo;
         }
         if (t.format[0] == 'm') {
-            region_ = std::make_unique<uint8_t[]>(ITEM_SEARCH_REGION);
-            SetWebItemRegion(region_.get(), ITEM_SEARCH_REGION);
+            m_region = std::make_unique<uint8_t[]>(ITEM_SEARCH_REGION);
+            SetWebItemRegion(m_region.get(), ITEM_SEARCH_REGION);
         }
     }
     ~Search() {
-        if (region_) SetWebItemRegion(nullptr, 0);
+        if (m_region) SetWebItemRegion(nullptr, 0);
     }
 
     size_t Combinations() const {
         size_t n = 1;
-        for (size_t k : searched_) {
-            n *= params_[k].candidates.size();
+        for (size_t k : m_searched) {
+            n *= m_params[k].candidates.size();
             if (n > SEARCH_BUDGET) return n;
         }
         return n;
@@ -153,20 +153,20 @@ public:
 
 private:
     bool Accepted() {
-        if (t_.format[0] == 'm') {
+        if (m_template.format[0] == 'm') {
             WebItemContext context;
-            const int item = std::atoi(t_.format.c_str() + 1);
-            return ResolveWebItem(item, values_.values, values_.count, context) == 1;
+            const int item = std::atoi(m_template.format.c_str() + 1);
+            return ResolveWebItem(item, m_values.values, m_values.count, context) == 1;
         }
         std::string command;
-        FieldNameToCommand(command, FormatFieldName(t_.format, &values_));
+        FieldNameToCommand(command, FormatFieldName(m_template.format, &m_values));
         PageRowCache scratch;
         const char* reply = ExecuteCommandText(PAGE_READ_TERMINAL, command.c_str());
         return reply && SplitReplyToRow(reply, scratch) >= 0;
     }
 
     std::vector<Set> Decompose(size_t k) {
-        if (k == searched_.size()) return Accepted() ? std::vector<Set>{Set{}} : std::vector<Set>{};
+        if (k == m_searched.size()) return Accepted() ? std::vector<Set>{Set{}} : std::vector<Set>{};
         std::vector<Set> out;
         std::vector<Set> runSets;
         FieldRange run{0, 0};
@@ -180,9 +180,9 @@ private:
             }
             inRun = false;
         };
-        const size_t p = searched_[k];
-        for (uint16_t v : params_[p].candidates) {
-            values_.values[p] = v;
+        const size_t p = m_searched[k];
+        for (uint16_t v : m_params[p].candidates) {
+            m_values.values[p] = v;
             std::vector<Set> sub = Decompose(k + 1);
             if (inRun && v == run.hi + 1 && sub == runSets) {
                 run.hi = v;
@@ -199,11 +199,11 @@ private:
         return out;
     }
 
-    const FieldTemplate& t_;
-    std::vector<Parameter> params_;
-    std::vector<size_t> searched_;
-    FieldParams values_;
-    std::unique_ptr<uint8_t[]> region_;
+    const FieldTemplate& m_template;
+    std::vector<Parameter> m_params;
+    std::vector<size_t> m_searched;
+    FieldParams m_values;
+    std::unique_ptr<uint8_t[]> m_region;
 };
 
 std::string SourceName(FieldRangeSource s) {

@@ -2,7 +2,6 @@
 
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "web/page_data.h"
 #include "web/posted_form.h"
 

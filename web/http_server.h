@@ -32,7 +32,6 @@
 #include <thread>
 
 #include "link/sockets.h"
-#include "platform/app_globals.h"
 #include "platform/window_registry.h"
 #include "web/posted_form.h"
 
@@ -163,7 +162,6 @@ public:
 
     void GetConfig(HttpServerConfig& out) const { out = m_config; }
     WindowHandle GetOwnerWindow() const { return m_owner; }
-    void SetRunning(int running) { m_state->running = running; }
     int IsRunning() const { return m_state->running.load(); }
     CTcpSocket& GetListenSocket() { return m_listenSocket; }
     const std::shared_ptr<HttpServerState>& GetState() const { return m_state; }

@@ -16,11 +16,12 @@
 #include <mutex>
 
 #include "link/text_codecs.h"
-#include "platform/app_globals.h"
+#include "phonebook/phone_book_image.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "web/form_requests.h"
+#include "web/image_lock.h"
 #include "web/page_data.h"
 #include "web/texts.h"
 

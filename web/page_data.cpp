@@ -12,12 +12,12 @@
 #include "phonebook/call_history.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/key_data.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "platform/ascii.h"
 #include "platform/sjis.h"
-#include "web/web_items.h"
 #include "web/texts.h"
+#include "web/web_items.h"
 
 namespace {
 

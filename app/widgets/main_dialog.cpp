@@ -12,7 +12,7 @@
 #include "app/widgets/host_address_dialog.h"
 #include "app/widgets/password_dialog.h"
 #include "app/widgets/write_confirm_dialog.h"
-#include "platform/app_globals.h"
+#include "link/progress_messages.h"
 #include "platform/qt/qt_text.h"
 
 namespace {

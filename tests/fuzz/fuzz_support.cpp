@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/system_image.h"
-#include "link/process_state.h"
 #include "phonebook/call_history.h"
 #include "phonebook/speed_dial.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "testing/process_state.h"
 #include "tests/support/start_state.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "app/phone_book_file_form.h"
 #include "app/texts.h"
 #include "app/widgets/phone_book_file_dialog.h"
-#include "platform/app_globals.h"
 #include "platform/disk_space.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"

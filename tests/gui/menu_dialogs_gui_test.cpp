@@ -9,7 +9,6 @@
 #include "app/texts.h"
 #include "app/widgets/menu_dialogs.h"
 #include "app/widgets/phone_book_file_dialog.h"
-#include "platform/app_globals.h"
 #include "platform/browser_launcher.h"
 #include "platform/file_dialog.h"
 #include "platform/memory_status.h"

@@ -11,13 +11,14 @@
 
 #include "app/texts.h"
 #include "app/widgets/menu_dialogs.h"
-#include "platform/app_globals.h"
+#include "phonebook/phone_book_image.h"
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
 #include "platform/qt/qt_text.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/http_exchange.h"
 #include "web/http_server.h"
+#include "web/image_lock.h"
 
 namespace {
 

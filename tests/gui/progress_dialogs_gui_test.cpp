@@ -7,7 +7,7 @@
 
 #include "app/progress_state.h"
 #include "app/widgets/progress_dialogs.h"
-#include "platform/app_globals.h"
+#include "link/progress_messages.h"
 #include "platform/qt/qt_text.h"
 #include "platform/time_seam.h"
 #include "tests/gui/gui_support.h"

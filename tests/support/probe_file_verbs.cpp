@@ -8,7 +8,6 @@
 #include "phonebook/call_history.h"
 #include "phonebook/call_history_csv.h"
 #include "phonebook/data_files.h"
-#include "platform/app_globals.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tests/support/probe_text.h"

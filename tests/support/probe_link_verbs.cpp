@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/main_app.h"
+#include "link/texts.h"
 #include "link/transfer.h"
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/transfer_files.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "tests/support/probe_text.h"

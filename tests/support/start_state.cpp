@@ -2,7 +2,7 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
-#include "link/process_state.h"
+#include "testing/process_state.h"
 
 void ResetToStartState() {
     ZeroSystemDataImage();

@@ -71,8 +71,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
 #include "engine/cold_start.h"
+#include "engine/console.h"
 #include "engine/executor.h"
 #include "engine/system_image.h"
 #include "phonebook/call_history.h"
@@ -82,15 +82,15 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/ascii.h"
-#include "tests/support/probe_file_verbs.h"
-#include "platform/app_globals.h"
 #include "platform/message_box.h"
+#include "tests/support/probe_file_verbs.h"
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/scaled_time_seam.h"
 #include "tests/support/start_state.h"
 #include "web/form_requests.h"
 #include "web/http_server.h"
+#include "web/image_lock.h"
 #include "web/page_data.h"
 
 namespace {

@@ -1,7 +1,9 @@
-#include "link/process_state.h"
+#include "testing/process_state.h"
 
 #include <cstring>
 
+#include "app/main_app.h"
+#include "app/phone_book_file_form.h"
 #include "engine/console.h"
 #include "link/sockets.h"
 #include "link/transfer.h"
@@ -10,7 +12,6 @@
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
-#include "platform/app_globals.h"
 #include "platform/local_clock.h"
 
 void ResetProcessState() {
@@ -38,6 +39,10 @@ void ResetProcessState() {
     g_speedDialCsvHasLineGroup = 0;
     g_listCapacityCode = 0;
 
+    // Phone book: the duplicate check on, no phone book loaded.
+    g_duplicateCheck = 1;
+    g_phoneBookLoaded = 0;
+
     // Transfer.
     g_historyMode = 0;
     for (int& flag : g_writeBlockFlags) flag = 0;
@@ -50,10 +55,9 @@ void ResetProcessState() {
     // Clock: the local clock follows the system clock (no fixed time).
     ResetLocalClock();
 
-    // Application globals.
+    // Application: the working folder and the phone-book file dialog's
+    // choices.
     g_workingFolder.clear();
-    g_duplicateCheck = 1;
-    g_phoneBookLoaded = 0;
     g_fileDialogMode = FILE_DIALOG_READ;
     g_phoneBookFileKind = 0;
     g_chosenFileFolder.clear();

@@ -1,0 +1,3 @@
+#include "web/image_lock.h"
+
+std::recursive_mutex ImageLock;
