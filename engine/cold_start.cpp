@@ -5,12 +5,12 @@
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
 #include "engine/dispatch.h"
+#include "engine/extension_index.h"
 #include "engine/factory_defaults.h"
 #include "engine/numbering.h"
+#include "engine/phone_book_area.h"
 #include "engine/slot_queries.h"
 #include "engine/system_image.h"
-#include "phonebook/data_files.h"
-#include "phonebook/phone_book_image.h"
 
 namespace {
 
@@ -59,6 +59,8 @@ void WriteDefaultDirectoryNumbers() {
 }  // namespace
 
 void PhoneBookClearHook(uint8_t) {}
+
+void BlankUserHeaderFields() { std::memset(UserHeaderFields, ' ', sizeof UserHeaderFields); }
 
 void ClearBlocksOfType(uint8_t type) {
     if (type >= 3) return;

@@ -15,6 +15,9 @@ void ColdStartImage();
 // (type 3 included) does nothing.
 void ClearBlocksOfType(uint8_t type);
 
+// Sets the six user header fields (UserHeaderFields) to blanks.
+void BlankUserHeaderFields();
+
 // Called with every clear of the phone-book areas; does nothing. Callers that
 // clear on a change of the speed-dial memory choice pass the old memory-mode
 // byte, which is not used.

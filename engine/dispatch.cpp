@@ -1,7 +1,6 @@
 #include "engine/dispatch.h"
 
 #include <array>
-#include <cstring>
 
 #include "engine/system_image.h"
 
@@ -120,12 +119,4 @@ ScopedHandlerPair::~ScopedHandlerPair() {
     HandlerTable& t = Table();
     t.entries[m_slot] = m_set;
     t.entries[HANDLER_SLOT_COUNT + m_slot] = m_show;
-}
-
-void ClearExtensionIndexLists() {
-    constexpr size_t CLEARED_PAIRS = 249;
-    std::memset(records::ExtensionIndexLinks[0], 0, CLEARED_PAIRS * 2);
-    std::memset(records::ExtensionIndexLinks[1], 0, CLEARED_PAIRS * 2);
-    std::memset(ExtensionIndexHeads, 0, sizeof ExtensionIndexHeads);
-    std::memset(ExtensionIndexMarks, 0, sizeof ExtensionIndexMarks);
 }

@@ -81,10 +81,3 @@ private:
 //
 // PurgeNumberAssignments is declared in engine/number_assignments.h, included
 // here for the callers that take it with the dispatch.
-
-// ---- Extension index lists --------------------------------------------------
-
-// Empties the extension index lists: the first 249 pairs of each of the two
-// link tables of ExtensionIndexLinks, and all of ExtensionIndexHeads and
-// ExtensionIndexMarks.
-void ClearExtensionIndexLists();

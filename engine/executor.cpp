@@ -4,11 +4,10 @@
 
 #include "engine/console.h"
 #include "engine/decimal_numbers.h"
+#include "engine/key_tables.h"
 #include "engine/numbering.h"
 #include "engine/port_records.h"
 #include "engine/system_image.h"
-#include "phonebook/key_data.h"
-#include "phonebook/phone_book_image.h"
 #include "platform/ascii.h"
 
 namespace {

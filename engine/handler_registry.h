@@ -104,9 +104,13 @@ struct HandlerBlock {
     extern const HandlerBlock name;                 \
     constinit const HandlerBlock name { slots, commands }
 
-// Every registered block, in the order of handlers/handler_blocks.def. The
-// handlers library defines it (handlers/handler_blocks.cpp), so that the
-// engine names no handler file.
+// Every registered block, in the order of handlers/handler_blocks.def: the
+// plug-in point of the handlers, the one function that the engine calls above
+// itself. The handlers library defines it (handlers/handler_blocks.cpp), so
+// that the engine names no handler file; a program links it through the
+// target pbx_console, which brings the whole handler archive (see
+// handlers/CMakeLists.txt); a program that runs the console without it
+// fails to link.
 std::span<const HandlerBlock* const> RegisteredHandlerBlocks();
 
 // The commands of the blocks that are bound to a slot which none of the

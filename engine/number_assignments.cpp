@@ -1,7 +1,7 @@
 #include "engine/number_assignments.h"
 
+#include "engine/extension_index.h"
 #include "engine/system_image.h"
-#include "phonebook/extension_index.h"
 
 namespace {
 

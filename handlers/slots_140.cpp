@@ -4,12 +4,12 @@
 // range of positions (slots 148, 149). No command selects slots 140 and 146.
 #include "engine/console.h"
 #include "engine/handler_registry.h"
+#include "engine/key_tables.h"
 #include "engine/line_writer.h"
 #include "handlers/handler_frame.h"
 #include "handlers/range_forms.h"
 #include "handlers/port_values.h"
 #include "handlers/record_bytes.h"
-#include "phonebook/key_data.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "engine/console.h"
 #include "engine/executor.h"
 #include "engine/handler_registry.h"
+#include "engine/key_tables.h"
 #include "engine/line_writer.h"
 #include "handlers/co_line_fields.h"
 #include "handlers/handler_frame.h"
@@ -12,7 +13,6 @@
 #include "handlers/port_values.h"
 #include "handlers/range_forms.h"
 #include "handlers/record_bytes.h"
-#include "phonebook/key_data.h"
 
 namespace {
 
@@ -121,9 +121,6 @@ uint8_t SetKeyAssignment(TerminalLine& line) {
     return HANDLER_OK;
 }
 
-// The key types shown with three digits, the high nibble the hundreds.
-constexpr uint8_t KEY_TYPE_OUTSIDE = 0x0C, KEY_TYPE_MAIL = 0x1C, KEY_TYPE_7C = 0x7C, KEY_TYPE_8C = 0x8C,
-                  KEY_TYPE_9C = 0x9C;
 constexpr uint16_t FIRST_MAIL_CODE = 0x920;
 
 uint8_t ShowKeyAssignment(TerminalLine& line) {
@@ -142,12 +139,17 @@ uint8_t ShowKeyAssignment(TerminalLine& line) {
     }
     const uint8_t type = GetTelephoneKeyType(p, key);
     const uint8_t byte = GetTelephoneKeyCode(p, key);
+    // A function key shows its code, the hundreds from the high nibble of its
+    // type; the functions of the 700s to 900s and the voice-mail keys with
+    // three digits.
     uint16_t value = 0;
-    if (type == KEY_TYPE_OUTSIDE || type == KEY_TYPE_7C || type == KEY_TYPE_8C || type == KEY_TYPE_9C)
+    if (type == KEY_TYPE_OUTSIDE_LINE || type == KEY_TYPE_MESSAGE || type == KEY_TYPE_FEATURE_8 ||
+        type == KEY_TYPE_FEATURE_9)
         value = static_cast<uint16_t>((type >> 4) * 256 + byte);
-    else if (type == KEY_TYPE_MAIL)
+    else if (type == KEY_TYPE_VOICE_MAIL)
         value = static_cast<uint16_t>(FIRST_MAIL_CODE + byte - 1);
-    const bool threeDigits = type == KEY_TYPE_MAIL || type == KEY_TYPE_7C || type == KEY_TYPE_8C || type == KEY_TYPE_9C;
+    const bool threeDigits = type == KEY_TYPE_VOICE_MAIL || type == KEY_TYPE_MESSAGE || type == KEY_TYPE_FEATURE_8 ||
+                             type == KEY_TYPE_FEATURE_9;
     for (int shift = threeDigits ? 8 : 4; shift >= 0; shift -= 4)
         AppendLineChar(out, static_cast<uint8_t>('0' + ((value >> shift) & 0x0F)));
     return HANDLER_OK;

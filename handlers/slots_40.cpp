@@ -4,11 +4,11 @@
 // options (slots 45 and 46) and the port pairing list (slot 49). No command
 // selects slots 47 and 48.
 #include "engine/handler_registry.h"
+#include "engine/key_tables.h"
 #include "handlers/group_slots.h"
 #include "handlers/handler_frame.h"
 #include "handlers/option_fields.h"
 #include "handlers/range_forms.h"
-#include "phonebook/key_data.h"
 
 namespace {
 
@@ -338,7 +338,7 @@ constexpr uint8_t PAIRING_ENTRIES = 8;
 constexpr PortNumber PAIRED_PORTS_LAST = 128;
 constexpr size_t PARTNER = 15;
 constexpr size_t PAIR_BITS = 16;
-constexpr uint8_t PAIR_KEY_TYPE = 0x9C;
+// The pairing key: function 932, a key of type KEY_TYPE_FEATURE_9 with code 0x32.
 constexpr uint8_t PAIR_KEY_CODE = 0x32;
 constexpr size_t PAIR_KEY_FLAG = 351;
 
@@ -367,7 +367,7 @@ void ClearPairingKey(PortNumber e) {
     uint8_t* record = TelephoneKeyRecordOf(e);
     if (record == nullptr) return;
     for (int k = 1; k <= TELEPHONE_KEY_COUNT; ++k) {
-        if (GetTelephoneKeyType(e, k) != PAIR_KEY_TYPE || GetTelephoneKeyCode(e, k) != PAIR_KEY_CODE) continue;
+        if (GetTelephoneKeyType(e, k) != KEY_TYPE_FEATURE_9 || GetTelephoneKeyCode(e, k) != PAIR_KEY_CODE) continue;
         SetTelephoneKey(e, k, KEY_TYPE_OUTSIDE_LINE, 0);
         record[PAIR_KEY_FLAG] = 0;
         break;

@@ -2,6 +2,7 @@
 // numbers, the state of a terminal, and the port-range flags of slot 68.
 // Slot 60 is the dispatch's UNSUPPORTED_SLOT; no command selects 62 and 69.
 #include "engine/console.h"
+#include "engine/extension_index.h"
 #include "engine/handler_registry.h"
 #include "handlers/handler_frame.h"
 #include "handlers/range_forms.h"

@@ -2,12 +2,12 @@
 // 91, 92 and 95), the numbered flags of 016 (slot 97), the extension numbers
 // of 082 (slot 94), the card-type query 011 (slot 96) and the terminal flags
 // 017 and 018 (slots 99 and 98). No command selects slot 93.
+#include "engine/extension_index.h"
 #include "engine/handler_registry.h"
 #include "engine/line_writer.h"
 #include "engine/slot_queries.h"
 #include "handlers/handler_frame.h"
 #include "handlers/range_forms.h"
-#include "phonebook/extension_index.h"
 
 namespace {
 

@@ -194,8 +194,6 @@ int BuildExtensionRecords(int first) {
 
 // ---- The header record ---------------------------------------------------------------
 
-void BlankUserHeaderFields() { std::memset(UserHeaderFields, ' ', sizeof UserHeaderFields); }
-
 void BuildUserHeaderRecord(uint8_t* record) {
     std::memset(record, ' ', USER_HEADER_RECORD_SIZE);
     LocalDateTime now = LocalNow();

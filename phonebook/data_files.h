@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/cold_start.h"
 #include "engine/system_image.h"
 #include "phonebook/transfer_files.h"
 
@@ -74,8 +75,8 @@ constexpr size_t USER_HEADER_FIELD_COUNT = 6;
 constexpr size_t USER_HEADER_FIELD_WIDTH[USER_HEADER_FIELD_COUNT] = {24, 24, 16, 8, 24, 72};
 constexpr size_t USER_HEADER_FIELD_OFFSET[USER_HEADER_FIELD_COUNT] = {0, 24, 48, 64, 72, 96};
 
-// Sets the six fields to blanks.
-void BlankUserHeaderFields();
+// BlankUserHeaderFields, which sets the six fields to blanks, is one of the
+// steps of the cold start (engine/cold_start.h).
 
 // The header record of a file written now: YYYYMMDDhhmm of the local clock,
 // then the six fields at their columns, "," where the layout has one, four

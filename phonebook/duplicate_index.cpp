@@ -49,14 +49,16 @@ class Index {
 public:
     void Invalidate() { m_slots = 0; }
 
-    // Built for the slots of the current layout.
+    // Built for the slots of the current layout, since the last clear of the
+    // phone book.
     void EnsureBuilt() {
         const int slots = SpeedDialSlotCount();
-        if (m_slots == slots) return;
+        if (Built() && m_slots == slots) return;
         m_buckets.clear();
         m_filed.assign(static_cast<size_t>(slots), false);
         m_keys.assign(static_cast<size_t>(slots), NumberKey{});
         m_slots = slots;
+        m_clears = PhoneBookClearCount();
         for (int k = 0; k < slots; ++k) Refile(k);
     }
 
@@ -74,7 +76,9 @@ public:
         }
     }
 
-    bool Built() const { return m_slots != 0; }
+    // Not built, or built before the last clear of the phone book: rebuilt
+    // at the next search.
+    bool Built() const { return m_slots != 0 && m_clears == PhoneBookClearCount(); }
 
     DuplicateFindings Find(int n, const char* number, int usage) {
         EnsureBuilt();
@@ -92,7 +96,8 @@ public:
     }
 
 private:
-    int m_slots = 0;  // 0: not built
+    int m_slots = 0;        // 0: not built
+    uint32_t m_clears = 0;  // PhoneBookClearCount when it was built
     // Empty buckets stay, so that a slot stored again finds its bucket.
     std::unordered_map<NumberKey, std::set<int>, NumberKeyHash> m_buckets;
     std::vector<bool> m_filed;

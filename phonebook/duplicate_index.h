@@ -8,10 +8,11 @@
 // of them is the lowest, over every slot of the current layout.
 //
 // By default the answer comes from an index keyed by (usage, number). The
-// index is kept current by the stores, clears and copies of the phone book
+// index is kept current by the stores and copies of the phone book
 // (NoteWorkingSlotsChanged after a write of working slots,
 // InvalidateDuplicateIndex after a whole-copy write) and is rebuilt from the
-// working copy at the next search after it was invalidated or the layout
+// working copy at the next search after it was invalidated, the phone book
+// was cleared (PhoneBookClearCount, engine/phone_book_area.h) or the layout
 // changed. Code that writes working slots by any other way must invalidate
 // it.
 #pragma once

@@ -1,8 +1,7 @@
 // The display labels of the key functions that are chosen by a row number:
 // outside lines (type 12), message and wait keys (124), power saving, FAX and
 // more (140), night and feature keys (156) and dial keys (15). Each row holds
-// a 15-byte blank-padded Shift_JIS label and the feature flag index that the
-// function sets (0 = none).
+// a 15-byte blank-padded Shift_JIS label.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +12,3 @@ constexpr int KEY_LABEL_WIDTH = 15;
 int KeyLabelRowCount(uint8_t type);
 // The 15 label bytes of a row, or nullptr for a row outside its table.
 const char* KeyLabelRow(uint8_t type, int row);
-// The feature flag index of a row, 0 outside the table.
-uint16_t KeyLabelFeature(uint8_t type, int row);

@@ -1,77 +1,22 @@
-// The phone-book area of the system-data image and its three copies.
-//
-// The area holds the system speed-dial list followed by the extension
-// directory. Two layouts share the same bytes; every access takes the layout
-// from the low two bits of g_speedDialMemoryMode at that moment, so switching
-// the setting moves no data:
-//
-//   four-digit layout: 10,000 speed-dial slots (0000-9999) of 79 bytes, the
-//                      extension directory from byte 790,000;
-//   990 layout:        1,000 speed-dial slots (000-989 in use), the extension
-//                      directory from byte 79,000.
-//
-// Copies: g_phoneBook (current), g_phoneBookWorking and g_phoneBookStaging
-// (the editor's copies while the duplicate check is on).
+// The phone book in the phone-book area of the system-data image: the
+// copying of its three copies, the speed-dial records, the packing of their
+// numbers and the character conversions. The area's layout, its slots and
+// the notes of where the copies were written are the engine's
+// (engine/phone_book_area.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/numbering.h"
+#include "engine/phone_book_area.h"
 #include "engine/system_image.h"
-
-using PhoneBookCopy = uint8_t[PHONE_BOOK_IMAGE_SIZE];
-
-constexpr uint8_t SPEED_DIAL_MEMORY_990 = 2;
-
-constexpr size_t SPEED_DIAL_ENTRY_SIZE = 79;
-constexpr int SPEED_DIAL_SLOTS_FOUR_DIGIT = 10000;
-constexpr int SPEED_DIAL_SLOTS_990 = 1000;
-constexpr size_t DIRECTORY_START_FOUR_DIGIT = 790000;
-constexpr size_t DIRECTORY_START_990 = 79000;
-constexpr size_t DIRECTORY_ENTRY_SIZE = 79;
-constexpr int DIRECTORY_SLOT_COUNT = 204;  // slots 0-203; 186 and 187 unused
-constexpr int NO_DIRECTORY_SLOT = 255;
-// Positions 601-616 have directory slots without being ports.
-constexpr int FIRST_EXTRA_DIRECTORY_POSITION = 601;
-constexpr int LAST_EXTRA_DIRECTORY_POSITION = 616;
-
-static_assert(PHONE_BOOK_IMAGE_SIZE == 10000 * 79 + 128 * 14694);
-
-// ---- Layout -----------------------------------------------------------------
-
-// True while g_speedDialMemoryMode selects the 990 layout.
-bool IsSpeedDial990Layout();
-
-// Speed-dial slots of the current layout: 10,000 or 1,000.
-int SpeedDialSlotCount();
-
-// Byte offset of the extension directory in the current layout.
-size_t ExtensionDirectoryStart();
-
-// Slot n of a copy in the current layout, or nullptr when n has no slot.
-// The form that gives a writable slot notes the slot as written (see "The
-// copies" below); a reader takes the const form (std::as_const on a copy).
-uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n);
-const uint8_t* SpeedDialSlot(const PhoneBookCopy& copy, int n);
-
-// Directory slot s (0-203) of a copy in the current layout, or nullptr for a
-// slot outside 0-203. The writable form notes the slot as written.
-uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot);
-const uint8_t* DirectorySlot(const PhoneBookCopy& copy, int slot);
-
-// The directory slot of a port position: 101-160 → 0-59, 201-248 → 60-107,
-// 301-378 → 108-185, 601-616 → 188-203; NO_DIRECTORY_SLOT for anything else.
-int PositionToDirectorySlot(int position);
 
 // ---- The copies -------------------------------------------------------------
 //
-// The three copies are the same except where one of them was written since
-// they were last made the same: every write of a copy notes its bytes (the
-// writable slot accessors above do it; a writer that reaches the bytes any
-// other way calls NotePhoneBookWritten), and SyncPhoneBookCopies copies only
-// the noted parts. The result is that of the whole-area copies; those stay
-// as the yardstick (PhoneBookCopying::Literal).
+// SyncPhoneBookCopies copies only the parts of the copies that were noted as
+// written (engine/phone_book_area.h). The result is that of the whole-area
+// copies; those stay as the yardstick (PhoneBookCopying::Literal).
 
 // 1: posted speed-dial rows go through the staged store with the duplicate
 // search, and the editing copies are committed. 0: straight into the phone
@@ -87,9 +32,6 @@ extern int g_phoneBookLoaded;
 // working copy.
 void SyncPhoneBookCopies(int commit);
 
-// Bytes offset .. offset + size - 1 of a copy were written.
-void NotePhoneBookWritten(size_t offset, size_t size);
-
 // How SyncPhoneBookCopies copies. Tracked (the start value): the noted parts
 // only. Literal: the whole area, zeroed first, as the yardstick the tracked
 // copies are compared with. Either way the bytes come out the same. Setting
@@ -101,11 +43,9 @@ void SetPhoneBookCopying(PhoneBookCopying copying);
 // wrote, for tests and benchmarks.
 size_t LastSyncCopiedBytes();
 
-// Empties the phone book: g_phoneBook, the working and staging copies, the
-// per-extension usage index and the duplicate search's index are emptied, so that a later commit cannot
-// bring back a stale copy; the speed-dial attribute entries are zeroed with
-// their sub-group (byte 52) set to 1, and DataBlock142 is zeroed.
-void ClearPhoneBookImage();
+// ClearPhoneBookImage, which empties the three copies, is the engine's
+// (engine/phone_book_area.h); the phone book's indexes learn of it from
+// PhoneBookClearCount.
 
 // ---- Terminal indexes -------------------------------------------------------
 //

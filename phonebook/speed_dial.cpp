@@ -36,6 +36,9 @@ struct UsageRowPlace {
 UsageRowPlace g_usageRowOf[SPEED_DIAL_SLOTS_FOUR_DIGIT];
 bool g_usageRowMapBuilt = false;
 
+// PhoneBookClearCount when the rows were last emptied.
+uint32_t g_usageRowsClears = 0;
+
 bool HasRowPlace(int n) { return n >= 0 && n < SPEED_DIAL_SLOTS_FOUR_DIGIT; }
 
 void EnsureUsageRowMap() {
@@ -66,11 +69,18 @@ void ResetExtensionUsageIndex() {
         row.count = 0;
     }
     g_usageRowMapBuilt = false;
+    g_usageRowsClears = PhoneBookClearCount();
 }
 
 namespace {
 // The index starts empty, before the application's own reset at start.
 const bool g_usageIndexStartsEmpty = (ResetExtensionUsageIndex(), true);
+
+// The rows name no entry of a phone book cleared since they were emptied:
+// every store first empties them when it was.
+void EmptyUsageRowsAfterAClear() {
+    if (g_usageRowsClears != PhoneBookClearCount()) ResetExtensionUsageIndex();
+}
 }  // namespace
 
 int ExtensionUsageRowOf(int value) {
@@ -320,6 +330,7 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
 // ---- Direct store -----------------------------------------------------------
 
 uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
+    EmptyUsageRowsAfterAClear();
     const int last = IsSpeedDial990Layout() ? 989 : 9999;
     if (n > last) return 0;
     uint8_t* e = SpeedDialSlot(g_phoneBook, n);
@@ -366,6 +377,7 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
 // ---- Staged store -----------------------------------------------------------
 
 uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
+    EmptyUsageRowsAfterAClear();
     if (n > LastStagedNumber()) return 0;
     uint8_t* e = SpeedDialSlot(g_phoneBookStaging, n);
     uint8_t old[SPEED_DIAL_ENTRY_SIZE];
@@ -453,6 +465,7 @@ uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
 // ---- Block store ------------------------------------------------------------
 
 uint8_t StoreSpeedDialBlockEntry(uint16_t n, SpeedDialRecord& r) {
+    EmptyUsageRowsAfterAClear();
     if (n > LastStagedNumber()) return 0;
     uint8_t* e = SpeedDialSlot(g_phoneBookWorking, n);
     uint8_t old[SPEED_DIAL_ENTRY_SIZE];

@@ -36,7 +36,9 @@ struct ExtensionUsageRow {
     int32_t count;
 };
 
-// Row e - 101 for extensions 101-160, e - 141 for 201-248.
+// Row e - 101 for extensions 101-160, e - 141 for 201-248. A clear of the
+// phone book (ClearPhoneBookImage) empties the rows when a store next runs:
+// until then they still hold what they held before it.
 extern ExtensionUsageRow g_extensionUsageIndex[EXTENSION_USAGE_ROWS];
 
 // Every entry -1, every count 0; the per-number row map is built again from

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "engine/extension_index.h"
 #include "engine/line_writer.h"
 #include "engine/system_image.h"
-#include "phonebook/extension_index.h"
 #include "tests/support/image_fixture.h"
 
 namespace {

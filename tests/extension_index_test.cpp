@@ -1,4 +1,4 @@
-#include "phonebook/extension_index.h"
+#include "engine/extension_index.h"
 
 #include <gtest/gtest.h>
 

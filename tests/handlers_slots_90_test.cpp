@@ -1,8 +1,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/extension_index.h"
 #include "engine/system_image.h"
-#include "phonebook/extension_index.h"
 #include "tests/support/command_steps.h"
 #include "tests/support/image_fixture.h"
 

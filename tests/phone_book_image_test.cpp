@@ -61,8 +61,6 @@ TEST_F(PhoneBookImageTest, ClearEmptiesAllCopiesAndResetsAttributes) {
     std::memset(SpeedDialAttributeTable, 0x77, sizeof(SpeedDialAttributeTable));
     std::memset(DataBlock142, 0x33, sizeof(DataBlock142));
     DataBlock143[0] = 0x44;  // a neighbour that must stay
-    g_extensionUsageIndex[0].entry[0] = 7;
-    g_extensionUsageIndex[0].count = 1;
 
     ClearPhoneBookImage();
 
@@ -78,8 +76,6 @@ TEST_F(PhoneBookImageTest, ClearEmptiesAllCopiesAndResetsAttributes) {
     }
     for (uint8_t b : DataBlock142) ASSERT_EQ(b, 0);
     EXPECT_EQ(DataBlock143[0], 0x44);
-    EXPECT_EQ(g_extensionUsageIndex[0].entry[0], -1);
-    EXPECT_EQ(g_extensionUsageIndex[0].count, 0);
 }
 
 TEST_F(PhoneBookImageTest, SyncCopiesAndCommits) {
@@ -400,8 +396,13 @@ TEST_F(PhoneBookImageTest, AfterTheClearEveryLoadAnswersAnEmptySlot) {
         EXPECT_STREQ(e.Number(), "");
         EXPECT_STREQ(e.Name(), "");
     }
-    // The usage index no longer holds number 42 under extension 101.
-    EXPECT_EQ(g_extensionUsageIndex[0].count, 0);
+    // The usage index no longer holds number 42 under extension 101: number
+    // 43 stored under it is its only entry.
+    std::strcpy(r.Number(), "0313");
+    std::strcpy(r.Usage(), "101");
+    ASSERT_EQ(StoreSpeedDialEntry(43, r), 1);
+    EXPECT_EQ(g_extensionUsageIndex[0].entry[0], 43);
+    EXPECT_EQ(g_extensionUsageIndex[0].count, 1);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "phonebook/extension_index.h"
+#include "engine/extension_index.h"
 
 #include <array>
 #include <cstring>
 #include <utility>
 
 #include "engine/numbering.h"
+#include "engine/phone_book_area.h"
 #include "engine/system_image.h"
-#include "phonebook/phone_book_image.h"
 
 namespace {
 
@@ -119,6 +119,14 @@ void Refile(int list, uint8_t port, KeyOf keyOf) {
 }
 
 }  // namespace
+
+void ClearExtensionIndexLists() {
+    constexpr size_t CLEARED_PAIRS = 249;
+    std::memset(records::ExtensionIndexLinks[0], 0, CLEARED_PAIRS * 2);
+    std::memset(records::ExtensionIndexLinks[1], 0, CLEARED_PAIRS * 2);
+    std::memset(ExtensionIndexHeads, 0, sizeof ExtensionIndexHeads);
+    std::memset(ExtensionIndexMarks, 0, sizeof ExtensionIndexMarks);
+}
 
 void UpdateExtensionNumberIndex(uint8_t port) { Refile(EXTENSION_INDEX_NUMBER_LIST, port, NumberKey); }
 

@@ -21,6 +21,10 @@
 constexpr int EXTENSION_INDEX_NUMBER_LIST = 0;
 constexpr int EXTENSION_INDEX_NAME_LIST = 1;
 
+// Empties both lists: the first 249 pairs of each of the two link tables of
+// ExtensionIndexLinks, and all of ExtensionIndexHeads and ExtensionIndexMarks.
+void ClearExtensionIndexLists();
+
 // 1..248: takes that extension out of the number list and files it again by
 // its current number; 0 empties the list; above 248 nothing happens.
 void UpdateExtensionNumberIndex(uint8_t port);

@@ -1,0 +1,97 @@
+#include "engine/phone_book_area.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+
+namespace {
+
+// The directory slots of the positions 601-616, behind the slots of the
+// three port ranges (PositionIndex - 1) and two unused ones.
+constexpr int FIRST_EXTRA_SLOT = 188;
+
+std::bitset<PHONE_BOOK_PARTS> g_writtenParts = std::bitset<PHONE_BOOK_PARTS>().set();
+uint32_t g_clears = 0;
+
+size_t SpeedDialSlotOffset(int n) { return SPEED_DIAL_ENTRY_SIZE * static_cast<size_t>(n); }
+
+size_t DirectorySlotOffset(int slot) {
+    return ExtensionDirectoryStart() + DIRECTORY_ENTRY_SIZE * static_cast<size_t>(slot);
+}
+
+bool HasSpeedDialSlot(int n) { return n >= 0 && n < SpeedDialSlotCount(); }
+
+bool IsDirectorySlot(int slot) { return slot >= 0 && slot < DIRECTORY_SLOT_COUNT; }
+
+}  // namespace
+
+// ---- Layout -----------------------------------------------------------------
+
+bool IsSpeedDial990Layout() { return (g_speedDialMemoryMode[0] & 0x03) == SPEED_DIAL_MEMORY_990; }
+
+int SpeedDialSlotCount() { return IsSpeedDial990Layout() ? SPEED_DIAL_SLOTS_990 : SPEED_DIAL_SLOTS_FOUR_DIGIT; }
+
+size_t ExtensionDirectoryStart() { return IsSpeedDial990Layout() ? DIRECTORY_START_990 : DIRECTORY_START_FOUR_DIGIT; }
+
+uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {
+    if (!HasSpeedDialSlot(n)) return nullptr;
+    NotePhoneBookWritten(SpeedDialSlotOffset(n), SPEED_DIAL_ENTRY_SIZE);
+    // A copy is one record of speed-dial entries followed by the directory.
+    return RecordAt(copy, static_cast<size_t>(n), SPEED_DIAL_ENTRY_SIZE);
+}
+
+const uint8_t* SpeedDialSlot(const PhoneBookCopy& copy, int n) {
+    if (!HasSpeedDialSlot(n)) return nullptr;
+    return copy + SpeedDialSlotOffset(n);
+}
+
+uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot) {
+    if (!IsDirectorySlot(slot)) return nullptr;
+    NotePhoneBookWritten(DirectorySlotOffset(slot), DIRECTORY_ENTRY_SIZE);
+    return &AreaByte(copy, DirectorySlotOffset(slot));
+}
+
+const uint8_t* DirectorySlot(const PhoneBookCopy& copy, int slot) {
+    if (!IsDirectorySlot(slot)) return nullptr;
+    return copy + DirectorySlotOffset(slot);
+}
+
+int PositionToDirectorySlot(int position) {
+    if (const PositionIndex index = PositionNumberToIndex(position)) return index - 1;
+    if (position >= FIRST_EXTRA_DIRECTORY_POSITION && position <= LAST_EXTRA_DIRECTORY_POSITION)
+        return FIRST_EXTRA_SLOT + (position - FIRST_EXTRA_DIRECTORY_POSITION);
+    return NO_DIRECTORY_SLOT;
+}
+
+// ---- Written parts ------------------------------------------------------------
+
+void NotePhoneBookWritten(size_t offset, size_t size) {
+    if (size == 0 || offset >= PHONE_BOOK_IMAGE_SIZE) return;
+    const size_t last = std::min(offset + size, PHONE_BOOK_IMAGE_SIZE) - 1;
+    for (size_t part = offset / PHONE_BOOK_PART_SIZE; part <= last / PHONE_BOOK_PART_SIZE; ++part)
+        g_writtenParts.set(part);
+}
+
+void NoteWholePhoneBookWritten() { g_writtenParts.set(); }
+
+bool IsPhoneBookPartWritten(size_t part) { return part < PHONE_BOOK_PARTS && g_writtenParts.test(part); }
+
+void ForgetPhoneBookWrites() { g_writtenParts.reset(); }
+
+// ---- Clear ----------------------------------------------------------------------
+
+void ClearPhoneBookImage() {
+    constexpr size_t ATTRIBUTE_SUB_GROUP = 52;
+    std::memset(SpeedDialAttributeTable, 0, sizeof(SpeedDialAttributeTable));
+    for (size_t a = 0; a < records::SpeedDialAttributeTable.Count(); ++a)
+        records::SpeedDialAttributeTable[a][ATTRIBUTE_SUB_GROUP] = 1;
+    std::memset(DataBlock142, 0, sizeof(DataBlock142));
+
+    std::memset(g_phoneBook, 0, PHONE_BOOK_IMAGE_SIZE);
+    std::memset(g_phoneBookWorking, 0, PHONE_BOOK_IMAGE_SIZE);
+    std::memset(g_phoneBookStaging, 0, PHONE_BOOK_IMAGE_SIZE);
+    ForgetPhoneBookWrites();  // the three copies are the same again
+    ++g_clears;
+}
+
+uint32_t PhoneBookClearCount() { return g_clears; }

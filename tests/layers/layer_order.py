@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Checks that the libraries of the tree stand on each other one way.
+
+Each folder of the tree may use only itself and the folders below it:
+
+    platform <- engine <- handlers, phonebook <- link, web <- app <- testing
+
+(the handlers and the phone book both stand on the engine; the web editor on
+the link and the handlers; the process reset of testing/, which only the
+tests, the fuzz targets and the benchmarks link, on the application). Three things are checked against that order:
+
+- the includes of every source file of a folder ("#include "FOLDER/...""),
+- the link lines of the folders' libraries (the pbx_ targets they link),
+- the symbols that each library's archive takes from the others: a symbol
+  that a library uses and does not define must be defined, if by any of the
+  libraries, by one below it.
+
+The one use upward is the plug-in point of the handlers: the engine takes the
+list of handler blocks, RegisteredHandlerBlocks, which the handlers define.
+
+Usage (tests/layers/CMakeLists.txt runs it as the test Layers.OneWay):
+
+    layer_order.py --list-targets
+    layer_order.py --source DIR --nm NM --links FILE [--archive TARGET=FILE]...
+
+--list-targets names the libraries of the folders, one a line. FILE of
+--links holds a line TARGET=NAME,NAME... for each of them: the pbx_ targets
+that it links. The check exits 1 and lists every use against the order, 0
+when there is none.
+"""
+
+import argparse
+import pathlib
+import re
+import subprocess
+import sys
+
+# The folders each folder stands on directly; it may also use whatever those
+# stand on.
+STANDS_ON = {
+    "platform": [],
+    "engine": ["platform"],
+    "handlers": ["engine"],
+    "phonebook": ["engine"],
+    "link": ["phonebook"],
+    "web": ["link", "handlers"],
+    "app": ["web"],
+    "testing": ["app"],
+}
+
+# The library targets of the folders.
+TARGET_FOLDER = {
+    "pbx_platform": "platform",
+    "pbx_engine": "engine",
+    "pbx_handlers": "handlers",
+    "pbx_console": "handlers",
+    "pbx_phonebook": "phonebook",
+    "pbx_link": "link",
+    "pbx_web": "web",
+    "pbx_app": "app",
+    "pbx_process_reset": "testing",
+}
+
+# The symbols that a folder may take from one above it.
+PLUG_INS = {("engine", "handlers"): ["RegisteredHandlerBlocks"]}
+
+SOURCE_SUFFIXES = {".h", ".cpp", ".inc", ".def"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
+
+
+def below(folder):
+    """The folders that `folder` stands on, directly or not."""
+    found = set()
+    todo = list(STANDS_ON[folder])
+    while todo:
+        lower = todo.pop()
+        if lower not in found:
+            found.add(lower)
+            todo.extend(STANDS_ON[lower])
+    return found
+
+
+def may_use(folder, other):
+    return other == folder or other in below(folder)
+
+
+def check_includes(source):
+    problems = []
+    top_folders = {p.name for p in source.iterdir() if p.is_dir()}
+    for folder in STANDS_ON:
+        for path in sorted((source / folder).rglob("*")):
+            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+                continue
+            text = path.read_text(encoding="utf-8", errors="replace")
+            for number, line in enumerate(text.splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                other = match.group(1)
+                if other in top_folders and not may_use(folder, other):
+                    problems.append(f"{path.relative_to(source)}:{number}: {folder}/ includes {other}/")
+    return problems
+
+
+def check_links(links):
+    problems = []
+    for target, names in links.items():
+        folder = TARGET_FOLDER[target]
+        for name in names:
+            other = TARGET_FOLDER.get(name)
+            if other is None:
+                problems.append(f"{target} links {name}, which is no library of the order")
+            elif not may_use(folder, other):
+                problems.append(f"{target} ({folder}/) links {name} ({other}/)")
+    return problems
+
+
+def archive_symbols(nm, archive):
+    """The symbols an archive defines (strongly, and at all) and those it uses."""
+    output = subprocess.run([nm, "-P", "-g", archive], check=True, capture_output=True, text=True).stdout
+    strong, defined, used = set(), set(), set()
+    for line in output.splitlines():
+        fields = line.split()
+        if len(fields) < 2 or line.endswith(":"):
+            continue
+        name, kind = fields[0], fields[1]
+        if kind == "U":
+            used.add(name)
+        else:
+            defined.add(name)
+            if kind in "TDBRC":
+                strong.add(name)
+    return strong, used - defined
+
+
+def check_symbols(nm, archives):
+    problems = []
+    symbols = {target: archive_symbols(nm, path) for target, path in archives.items()}
+    owner = {}
+    for target, (strong, _) in symbols.items():
+        for name in strong:
+            owner[name] = target
+    for target, (_, used) in symbols.items():
+        folder = TARGET_FOLDER[target]
+        for name in sorted(used):
+            other_target = owner.get(name)
+            if other_target is None:
+                continue
+            other = TARGET_FOLDER[other_target]
+            if may_use(folder, other):
+                continue
+            if any(allowed in name for allowed in PLUG_INS.get((folder, other), [])):
+                continue
+            problems.append(f"{target} ({folder}/) uses {name} of {other_target} ({other}/)")
+    return problems
+
+
+def pairs(values):
+    result = {}
+    for value in values:
+        key, _, rest = value.partition("=")
+        if key not in TARGET_FOLDER:
+            sys.exit(f"{key}: not a library of the order")
+        result[key] = rest
+    return result
+
+
+def read_links(path):
+    lines = path.read_text(encoding="utf-8").split()
+    links = {target: [n for n in names.split(",") if n] for target, names in pairs(lines).items()}
+    missing = sorted(set(TARGET_FOLDER) - set(links))
+    if missing:
+        sys.exit(f"{path}: no link line of {', '.join(missing)}")
+    return links
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks that the layers depend one way.")
+    parser.add_argument("--list-targets", action="store_true")
+    parser.add_argument("--source", type=pathlib.Path)
+    parser.add_argument("--nm")
+    parser.add_argument("--links", type=pathlib.Path)
+    parser.add_argument("--archive", action="append", default=[])
+    args = parser.parse_args()
+    if args.list_targets:
+        print("\n".join(TARGET_FOLDER))
+        return 0
+    if not (args.source and args.nm and args.links):
+        parser.error("--source, --nm and --links are needed")
+
+    links = read_links(args.links)
+    problems = check_includes(args.source) + check_links(links) + check_symbols(args.nm, pairs(args.archive))
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} uses against the order of the layers")
+        return 1
+    print("every include, link and symbol follows the order")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
