@@ -43,3 +43,13 @@ uint16_t ToBcd(unsigned value) {
         bcd = static_cast<uint16_t>(bcd | (value % 10) << shift);
     return bcd;
 }
+
+int FromBcd(uint16_t bcd) {
+    int value = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const int digit = (bcd >> shift) & 0x0F;
+        if (digit > 9) return -1;
+        value = value * 10 + digit;
+    }
+    return value;
+}

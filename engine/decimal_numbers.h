@@ -20,3 +20,7 @@ uint8_t SplitDecimalDigits(uint32_t value);
 // The last four decimal digits of a value as BCD, one digit a nibble, the
 // units in bits 3-0 (36 gives 0x0036, 1234 gives 0x1234).
 uint16_t ToBcd(unsigned value);
+
+// The value of four BCD digits (0-9999); -1 when a nibble is not a decimal
+// digit.
+int FromBcd(uint16_t bcd);

@@ -71,6 +71,13 @@ TEST(ToolboxNumbersTest, ToBcd) {
     for (const auto& [value, bcd] : cases) EXPECT_EQ(ToBcd(value), bcd) << value;
 }
 
+// Back from BCD: every four-digit value, and -1 for a nibble above 9 in any
+// place.
+TEST(ToolboxNumbersTest, FromBcd) {
+    for (unsigned value = 0; value <= 9999; ++value) ASSERT_EQ(FromBcd(ToBcd(value)), int(value)) << value;
+    for (uint16_t bcd : {0x000A, 0x00F0, 0x0B00, 0xC000, 0x99A9}) EXPECT_EQ(FromBcd(bcd), -1) << std::hex << bcd;
+}
+
 TEST_F(ToolboxTest, SplitDecimalDigits) {
     std::memset(g_digitSplit, 9, sizeof g_digitSplit);
     EXPECT_EQ(SplitDecimalDigits(0), 0);
