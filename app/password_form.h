@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/dialog_outcome.h"
+#include "platform/ascii.h"
 
 constexpr int IDC_PASSWORD_EDIT = 2568;
 constexpr int PASSWORD_LENGTH = 4;
@@ -17,7 +18,7 @@ public:
     PasswordForm& operator=(const PasswordForm&) = delete;
 
     // The characters the edit takes.
-    static bool AcceptsCharacter(char c) { return c >= '0' && c <= '9'; }
+    static bool AcceptsCharacter(char c) { return IsDigit(c); }
 
     // OK with the edit's text: four digits close with OK and are kept;
     // anything else keeps the dialog open with the focus on the edit.

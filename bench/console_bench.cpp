@@ -2,6 +2,7 @@
 // sets of every command that has a handler, each run as a command text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/console.h"
 #include "engine/executor.h"
 #include "engine/system_image.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ CommandTexts HandledCommandTexts() {
                 size_t comma = shown.find(',', at);
                 if (comma == std::string::npos || comma > shown.size() - 1) comma = shown.size() - 1;
                 const std::string value = shown.substr(at, comma - at);
-                if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) usable = false;
+                if (value.empty() || !std::all_of(value.begin(), value.end(), IsDigit)) usable = false;
                 const std::string typed = usable ? Padded(unsigned(std::stoul(value)), d.FieldMaximum(k)) : "";
                 if (typed.empty()) usable = false;
                 data += typed;

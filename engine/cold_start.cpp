@@ -62,8 +62,6 @@ void PhoneBookClearHook(uint8_t) {}
 
 void BlankUserHeaderFields() { std::memset(UserHeaderFields, ' ', sizeof UserHeaderFields); }
 
-uint8_t ToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
-
 void ClearBlocksOfType(uint8_t type) {
     if (type >= 3) return;
     const BlockTypeRange& range = BlockTypeRanges[type];

@@ -22,6 +22,3 @@ void BlankUserHeaderFields();
 // clear on a change of the speed-dial memory choice pass the old memory-mode
 // byte, which is not used.
 void PhoneBookClearHook(uint8_t memoryMode = 0);
-
-// A value 0-99 as two BCD digits, tens in bits 7-4 (36 gives 0x36).
-uint8_t ToBcd(uint8_t value);

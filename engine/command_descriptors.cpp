@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/handler_registry.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -40,8 +41,6 @@ uint16_t RowInGroup(int group, int offset) {
     if (group < 0 || offset < 0 || offset >= kGroups[group].count) return SENTINEL_COMMAND_ROW;
     return static_cast<uint16_t>(kGroups[group].firstRow + offset);
 }
-
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 // The one lookup core: the characters of a command number, `available` of
 // them present. Three digits, or four when the first is "9".

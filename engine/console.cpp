@@ -9,6 +9,7 @@
 #include "engine/line_writer.h"
 #include "engine/slot_queries.h"
 #include "engine/system_image.h"
+#include "platform/ascii.h"
 
 // ---- KeyInputBlock -------------------------------------------------------
 
@@ -76,7 +77,7 @@ uint8_t GetEntryStateIndex(EntryState state) {
 }
 
 uint8_t ClassifyConsoleKey(uint16_t code) {
-    if (code >= '0' && code <= '9') return 0;
+    if (IsDigit(code)) return 0;
     if (code == '*') return 1;
     if (code == '#') return 2;
     if (code >= 'A' && code <= 'F') return 3;
@@ -375,7 +376,7 @@ uint8_t CountDigitsBeforeCursor(const TerminalLine& line) {
     uint8_t count = 0;
     int p = (line.length < TERMINAL_TEXT_SIZE ? line.length : TERMINAL_TEXT_SIZE) - 1;
     for (; p >= 1 && count < TERMINAL_TEXT_SIZE; --p) {
-        if (line.text[p] < '0' || line.text[p] > '9') break;
+        if (!IsDigit(line.text[p])) break;
         ++count;
     }
     return count;

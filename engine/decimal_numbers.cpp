@@ -4,12 +4,12 @@
 
 #include "engine/field_parsers.h"
 #include "engine/system_image.h"
+#include "platform/ascii.h"
 
 uint16_t ParseDecimal4(const char* text) {
-    if (text == nullptr || text[0] < '0' || text[0] > '9') return FIELD_INVALID16;
+    if (text == nullptr || !IsDigit(text[0])) return FIELD_INVALID16;
     uint16_t value = 0;
-    for (int i = 0; i < 4 && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+    for (int i = 0; i < 4 && IsDigit(text[i]); ++i) value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
     return value;
 }
 
@@ -35,4 +35,21 @@ uint8_t SplitDecimalDigits(uint32_t value) {
     }
     g_digitSplit[index] = static_cast<uint8_t>(value);
     return index;
+}
+
+uint16_t ToBcd(unsigned value) {
+    uint16_t bcd = 0;
+    for (unsigned shift = 0; shift < 16; shift += 4, value /= 10)
+        bcd = static_cast<uint16_t>(bcd | (value % 10) << shift);
+    return bcd;
+}
+
+int FromBcd(uint16_t bcd) {
+    int value = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const int digit = (bcd >> shift) & 0x0F;
+        if (digit > 9) return -1;
+        value = value * 10 + digit;
+    }
+    return value;
 }

@@ -16,3 +16,11 @@ uint8_t FormatFixedDecimal(uint32_t value, uint8_t width, char* buffer);
 // Clears g_digitSplit, stores the decimal digits of `value` there units
 // first and sets g_digitSplitValue; result the index of the highest digit.
 uint8_t SplitDecimalDigits(uint32_t value);
+
+// The last four decimal digits of a value as BCD, one digit a nibble, the
+// units in bits 3-0 (36 gives 0x0036, 1234 gives 0x1234).
+uint16_t ToBcd(unsigned value);
+
+// The value of four BCD digits (0-9999); -1 when a nibble is not a decimal
+// digit.
+int FromBcd(uint16_t bcd);

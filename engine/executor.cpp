@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "engine/console.h"
+#include "engine/decimal_numbers.h"
 #include "engine/key_tables.h"
 #include "engine/numbering.h"
 #include "engine/port_records.h"
 #include "engine/system_image.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ public:
     size_t size() const { return m_size; }
     bool Inside(size_t p) const { return p < m_size; }
     bool Is(size_t p, char c) const { return Inside(p) && m_text[p] == c; }
-    bool IsDigit(size_t p) const { return Inside(p) && m_text[p] >= '0' && m_text[p] <= '9'; }
+    bool IsDigit(size_t p) const { return Inside(p) && ::IsDigit(m_text[p]); }
     int Digit(size_t p) const { return m_text[p] - '0'; }
 
     // True when positions 1.. hold exactly this command number.
@@ -127,9 +129,7 @@ void ApplyKeyAssignment(CommandText& t) {
     if (code == KEY_CODE_WITH_TERMINAL_CHECK && (GetPortFieldB(TerminalIndexToPort(terminal)) == 1 || key >= 31))
         return;
 
-    uint16_t bcd =
-        static_cast<uint16_t>((code / 1000) << 12 | (code / 100 % 10) << 8 | (code / 10 % 10) << 4 | code % 10);
-    StoreKeyAssignment(terminal, static_cast<int>(key), bcd);
+    StoreKeyAssignment(terminal, static_cast<int>(key), ToBcd(code));
 
     // No other key of the telephone keeps the same assignment.
     uint8_t type = GetTelephoneKeyType(terminal, static_cast<int>(key));
@@ -227,12 +227,12 @@ int PrepareCommandText(char* text) {
 // ---- Data-file entry points ------------------------------------------------
 
 int BuildCommandSheet(char group) {
-    if (group < '0' || group > '9') return 3;
+    if (!IsDigit(group)) return 3;
     std::memset(g_dataRecords, ' ', sizeof g_dataRecords);
     return 0;
 }
 
-int ReplayCommandRecords(char group) { return group >= '0' && group <= '9' ? 0 : 2; }
+int ReplayCommandRecords(char group) { return IsDigit(group) ? 0 : 2; }
 
 void PressConsoleKey(uint8_t key) {
     KeyInputByte(KEY_INPUT_KEY_BYTES) = key;

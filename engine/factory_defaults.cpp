@@ -6,10 +6,11 @@
 
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
-#include "engine/cold_start.h"
+#include "engine/decimal_numbers.h"
 #include "engine/field_parsers.h"
 #include "engine/numbering.h"
 #include "engine/system_image.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -270,8 +271,6 @@ constexpr NumberRun kNumberRecordRuns[] = {{0, 15, 10},  {16, 23, 34},  {40, 47,
                                            {56, 63, 26}, {96, 103, 42}, {104, 105, 58}};
 
 // ---- Writing the values --------------------------------------------------------
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) { return IsHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(c)) : -1; }
 
@@ -584,7 +583,7 @@ void LoadDefaultKeyLayout() {
         uint8_t* rec = records::TelephoneKeyTable[t];
         for (int k = 1; k <= 36; ++k) {
             rec[2 * (k - 1)] = 12;  // a key without an assignment
-            rec[2 * (k - 1) + 1] = ToBcd(static_cast<uint8_t>(k));
+            rec[2 * (k - 1) + 1] = static_cast<uint8_t>(ToBcd(static_cast<unsigned>(k)));
         }
         for (int j = 0; j < 80; ++j) rec[72 + j] = j < 36 ? static_cast<uint8_t>(0x80 + j) : 0;
         rec[419] = 0xA4;

@@ -1,6 +1,7 @@
 #include "engine/field_parsers.h"
 
 #include "engine/line_writer.h"
+#include "platform/ascii.h"
 
 uint8_t ParseDigitsField(const TerminalLine& line, uint8_t position, uint8_t count, uint8_t low, uint8_t high) {
     // 64 bits hold any sum of the characters a line can give without a wrap.
@@ -24,8 +25,6 @@ uint32_t ParseDigitsField32(const TerminalLine& line, uint8_t position, uint8_t 
     for (unsigned i = 0; i < count; ++i) sum = sum * 10u + (LineCharAt(line, position + i) & 0x0Fu);
     return sum >= low && sum <= high ? sum : FIELD_INVALID32;
 }
-
-static bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 uint8_t MeasureDigitField(const TerminalLine& line, uint8_t position) {
     unsigned count = 0;
@@ -63,7 +62,8 @@ uint8_t HasNonBlank(const TerminalLine& line, uint8_t position, uint8_t count) {
     return 0;
 }
 
-uint8_t HexDigitChar(uint8_t value) { return static_cast<uint8_t>(value <= 9 ? '0' + value : value + 55); }
+// Above 15 the letters run on past "F" (16 gives "G").
+uint8_t HexDigitChar(uint8_t value) { return static_cast<uint8_t>(value < 16 ? HexDigitOf(value) : value + 55); }
 
 uint8_t HexCharValue(uint8_t c) { return static_cast<uint8_t>(IsDigit(c) ? c - '0' : c - 55); }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/decimal_numbers.h"
+
 namespace {
 
 uint8_t g_telephoneKeyLocks[KEY_TELEPHONE_COUNT][TELEPHONE_KEY_COUNT];
@@ -40,17 +42,6 @@ constexpr CodeRun kFeatureCodes[] = {
     {1, 48},    {801, 815}, {831, 846}, {850, 858}, {861, 888}, {899, 899}, {901, 915}, {920, 923}, {927, 927},
     {932, 932}, {934, 935}, {938, 952}, {963, 969}, {972, 972}, {975, 979}, {981, 990}, {992, 996}, {998, 999},
 };
-
-// The decimal value of four BCD nibbles, or -1 when a nibble is not a digit.
-int BcdValue(uint16_t code) {
-    int value = 0;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        int digit = (code >> shift) & 0xF;
-        if (digit > 9) return -1;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 void SetFeatureFlag(int terminal, uint16_t feature, uint8_t value) {
     if (feature == 0 || feature > 99) return;
@@ -165,7 +156,7 @@ int StoreKeyAssignment(int terminal, int key, uint16_t code) {
 
 uint16_t SetKeyFromCode(int terminal, int key, uint16_t code) {
     if (!IsKeyTableTelephone(terminal) || !IsTelephoneKeyNumber(key)) return 0;
-    int value = BcdValue(code);
+    int value = FromBcd(code);
     if (value < 0 || value >= 1000) {
         code = 0;
         value = 0;

@@ -13,7 +13,7 @@ bool StoreHalf(const CoLinePair& row, uint8_t* byte, uint8_t value) {
 }  // namespace
 
 uint8_t SetCoLinePair(TerminalLine& line, const CoLinePair* rows, size_t n) {
-    const CoLinePair* row = RowOfRunningCommand(rows, n);
+    const CoLinePair* row = RowOfKind(std::span(rows, n));
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, CO_LINE_FORM);
@@ -27,7 +27,7 @@ uint8_t SetCoLinePair(TerminalLine& line, const CoLinePair* rows, size_t n) {
 }
 
 uint8_t ShowCoLinePair(TerminalLine& line, const CoLinePair* rows, size_t n) {
-    const CoLinePair* row = RowOfRunningCommand(rows, n);
+    const CoLinePair* row = RowOfKind(std::span(rows, n));
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     uint8_t co = 0;

@@ -26,7 +26,7 @@ inline uint8_t* CoLineByte(const RecordView& table, unsigned n, size_t byte) {
 
 // One row of a two-value setting.
 struct CoLinePair {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t byte;            // the first half; the second is byte + 8
     BitField field;          // the field of each value (flags: unused)
     bool flag;               // a flag: the descriptor's bitMask set or cleared

@@ -28,13 +28,6 @@ uint8_t MaskOf(const OptionValue& v) { return v.mask != 0 ? v.mask : RunningComm
 
 }  // namespace
 
-const OptionFieldCommand* FindOptionFieldCommand(std::span<const OptionFieldCommand> rows) {
-    const uint8_t kind = RunningCommand().subKind;
-    for (const OptionFieldCommand& row : rows)
-        if (row.subKind == kind) return &row;
-    return nullptr;
-}
-
 uint8_t SetOptionFields(TerminalLine& line, const OptionFieldCommand& row) {
     FieldReader fields(line);
     const uint8_t index = ReadIndex(fields, row);

@@ -73,7 +73,7 @@ struct OptionValue {
 constexpr size_t OPTION_VALUES_MAX = 5;
 
 struct OptionFieldCommand {
-    uint8_t subKind;
+    uint8_t kind;
     TypedField index = {};  // digits 0: no index
     bool (*indexRefused)(uint8_t index) = nullptr;
     uint8_t valueCount = 0;
@@ -97,23 +97,7 @@ constexpr OptionValue Flag(TypedField typed, ByteRun bytes, uint8_t mask) {
 
 }  // namespace option_rows
 
-// The row of the running command's subKind, or nullptr.
-const OptionFieldCommand* FindOptionFieldCommand(std::span<const OptionFieldCommand> rows);
-
-// The set and the show of a row.
+// The set and the show of a row; a slot runs them on the row of the running
+// command's subKind through RunRowOfKind.
 uint8_t SetOptionFields(TerminalLine& line, const OptionFieldCommand& row);
 uint8_t ShowOptionFields(TerminalLine& line, const OptionFieldCommand& row);
-
-// A set and a show half over a table of rows, chosen by the running
-// command's subKind (HANDLER_BAD_INPUT for a subKind without a row).
-template <const auto& rows>
-uint8_t SetOptionFieldRow(TerminalLine& line) {
-    const OptionFieldCommand* row = FindOptionFieldCommand(rows);
-    return row != nullptr ? SetOptionFields(line, *row) : HANDLER_BAD_INPUT;
-}
-
-template <const auto& rows>
-uint8_t ShowOptionFieldRow(TerminalLine& line) {
-    const OptionFieldCommand* row = FindOptionFieldCommand(rows);
-    return row != nullptr ? ShowOptionFields(line, *row) : HANDLER_BAD_INPUT;
-}

@@ -33,7 +33,7 @@ inline constexpr PortCodes SHORT_CODE{{3, 0, ParsePositionCode12Short},
                                       {ItemMap::LOW, SKIP_POSITIONS_157_160, false, true}};
 
 struct PortValue {
-    uint8_t subKind;
+    uint8_t kind;
     const PortCodes& codes;
     RecordBytes byte;
     BitField field;

@@ -1,11 +1,13 @@
 #include "handlers/range_forms.h"
 
+#include "platform/ascii.h"
+
 namespace {
 
 bool AllDigits(const FieldReader& fields, unsigned p, unsigned n) {
     for (unsigned i = 0; i < n; ++i) {
         const uint8_t c = fields.CharAt(p + i);
-        if (c < '0' || c > '9') return false;
+        if (!IsDigit(c)) return false;
     }
     return true;
 }

@@ -100,22 +100,6 @@ extern const std::array<PortNumber, FIRST_PAIR_PORT_COUNT> FirstPairPortList;
 // p when p is in FirstPairPortList, else FIELD_INVALID8.
 PortNumber PortInFirstPairList(PortNumber p);
 
-// ---- Rows chosen by subKind ------------------------------------------------------
-
-// The row of `rows` whose subKind is the running command's; nullptr when no
-// row is.
-template <class Row>
-const Row* RowOfRunningCommand(const Row* rows, size_t n) {
-    const uint8_t kind = RunningCommand().subKind;
-    for (size_t i = 0; i < n; ++i)
-        if (rows[i].subKind == kind) return &rows[i];
-    return nullptr;
-}
-template <class Row, size_t N>
-const Row* RowOfRunningCommand(const Row (&rows)[N]) {
-    return RowOfRunningCommand(rows, N);
-}
-
 // ---- Numbered records ----------------------------------------------------------
 
 // Byte `byte` of the record of item n in a table whose record 0 belongs to

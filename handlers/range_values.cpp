@@ -7,7 +7,7 @@ uint8_t MaskOf(const RangeValueRow& row) { return row.mask != 0 ? row.mask : Run
 }  // namespace
 
 uint8_t SetRangeValue(TerminalLine& line, const RangeValueSetting& setting) {
-    const RangeValueRow* row = RowOfRunningCommand(setting.rows, setting.count);
+    const RangeValueRow* row = RowOfKind(std::span(setting.rows, setting.count));
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, setting.form);
@@ -23,7 +23,7 @@ uint8_t SetRangeValue(TerminalLine& line, const RangeValueSetting& setting) {
 }
 
 uint8_t ShowRangeValue(TerminalLine& line, const RangeValueSetting& setting) {
-    const RangeValueRow* row = RowOfRunningCommand(setting.rows, setting.count);
+    const RangeValueRow* row = RowOfKind(std::span(setting.rows, setting.count));
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     uint8_t target = 0;

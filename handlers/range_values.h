@@ -14,7 +14,7 @@
 #include "handlers/range_forms.h"
 
 struct RangeValueRow {
-    uint8_t subKind;
+    uint8_t kind;
     // The byte of the item that the walk hands over (a number or a port);
     // nullptr for an item without a record.
     uint8_t* (*byte)(unsigned target);

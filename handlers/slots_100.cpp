@@ -190,7 +190,7 @@ uint8_t ShowVersionInfo(TerminalLine& line) {
 constexpr uint8_t KIND_089 = 6;
 
 struct DialEntryCommand {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t entryDigits;  // the entry number at position 4
     uint8_t dataAt;       // where the dial number starts
     DialDigitList list;
@@ -227,12 +227,6 @@ constinit const DialEntryCommand kDialEntries[] = {
 constexpr unsigned PORT_089_AT = 7;
 constexpr size_t PORT_089_BYTE = 8;
 
-const DialEntryCommand* FindDialEntry() {
-    for (const DialEntryCommand& row : kDialEntries)
-        if (row.subKind == RunningCommand().subKind) return &row;
-    return nullptr;
-}
-
 // 089: the port and the dial number are typed both or neither.
 uint8_t SetPortDialEntry(FieldReader& fields, const DialEntryCommand& row, uint8_t e) {
     const PositionIndex position = fields.Position(ParsePositionCodeChecked, PORT_089_AT);
@@ -249,22 +243,22 @@ uint8_t SetPortDialEntry(FieldReader& fields, const DialEntryCommand& row, uint8
 }
 
 uint8_t SetDialEntry(TerminalLine& line) {
-    const DialEntryCommand* row = FindDialEntry();
+    const DialEntryCommand* row = RowOfKind(kDialEntries);
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint8_t e = fields.Digits(4, row->entryDigits, 0, row->list.layout.entries);
-    if (row->subKind == KIND_089) return SetPortDialEntry(fields, *row, e);
+    if (row->kind == KIND_089) return SetPortDialEntry(fields, *row, e);
     return row->list.Set(fields, e, row->dataAt);
 }
 
 uint8_t ShowDialEntry(TerminalLine& line) {
-    const DialEntryCommand* row = FindDialEntry();
+    const DialEntryCommand* row = RowOfKind(kDialEntries);
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint8_t e = fields.Digits(4, row->entryDigits, 1, row->list.layout.entries);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
-    if (row->subKind == KIND_089) out.Port(row->list.Entry(e)[PORT_089_BYTE]);
+    if (row->kind == KIND_089) out.Port(row->list.Entry(e)[PORT_089_BYTE]);
     row->list.Show(out, e);
     return HANDLER_OK;
 }
@@ -478,7 +472,7 @@ uint8_t ShowShortNumber(TerminalLine& line) {
 // byte 28.
 
 constinit const OptionFieldCommand kFiveFlags[] = {
-    {.subKind = 0,
+    {.kind = 0,
      .valueCount = 5,
      .values = {Flag(At(4, 1, 0, 1), IndexedBytes(OptionBlock020, 12), 0x10),
                 Flag(At(6, 1, 0, 1), IndexedBytes(OptionBlock020, 12), 0x20),
@@ -494,10 +488,10 @@ constexpr HandlerSlotEntry kSlots[] = {
     {102, SetDialEntry, ShowDialEntry},
     {103, SetWeekTime, ShowWeekTime},
     {104, SetGroupSlotValue, ShowGroupSlotValue},  // slot 104
-    {106, SetOptionFieldRow<kNibbleDigits>, ShowOptionFieldRow<kNibbleDigits>},
+    {106, RunRowOfKind<kNibbleDigits, SetOptionFields>, RunRowOfKind<kNibbleDigits, ShowOptionFields>},
     {107, nullptr, ShowUnitStatus},
     {108, SetShortNumber, ShowShortNumber},
-    {109, SetOptionFieldRow<kFiveFlags>, ShowOptionFieldRow<kFiveFlags>},
+    {109, RunRowOfKind<kFiveFlags, SetOptionFields>, RunRowOfKind<kFiveFlags, ShowOptionFields>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask

@@ -25,75 +25,75 @@ constexpr uint8_t KIND_615 = 18;
 constexpr uint8_t KIND_690 = 26;
 
 constinit const OptionFieldCommand kTwoParamOptions[] = {
-    {.subKind = 28,  // 122=a,b: a dial character in bits 7-4, b in bits 1-0
+    {.kind = 28,  // 122=a,b: a dial character in bits 7-4, b in bits 1-0
      .valueCount = 2,
      .values = {{At(4, 1, 0, 9), IndexedBytes(LooseOptionBytesA, 27), ValueKind::DIAL_CHAR},
                 Field(At(6, 1, 0, 2), IndexedBytes(LooseOptionBytesA, 27), BITS_10)}},
-    {.subKind = 4,  // 314=a-bb
+    {.kind = 4,  // 314=a-bb
      .index = At(4, 1, 1, 4),
      .valueCount = 1,
      .values = {Field(At(6, 2, 1, 11), IndexedBytes(OptionBlock148, 0, 1, 4), LOW_NIBBLE, 2, Refuses314)}},
-    {.subKind = 12,  // 683=a-b
+    {.kind = 12,  // 683=a-b
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
      .values = {Field(At(6, 1, 0, 3), IndexedRecordBytes(records::OptionBlock085, 11), BITS_10)}},
-    {.subKind = 13,  // 684=aa-b: the bitMask bits of the record's byte 0
+    {.kind = 13,  // 684=aa-b: the bitMask bits of the record's byte 0
      .index = At(4, 2, 1, 15),
      .valueCount = 1,
      .values = {Flag(At(7, 1, 0, 1), IndexedRecordBytes(records::FlagMaskTable, 0), 0)}},
-    {.subKind = 9,  // 685=a-bb
+    {.kind = 9,  // 685=a-bb
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
      .values = {Field(At(6, 2, 1, 99), IndexedRecordBytes(records::OptionBlock085, 10), WHOLE_BYTE, 2, Refuses685)}},
-    {.subKind = 7,  // 691=a-b
+    {.kind = 7,  // 691=a-b
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
      .values = {Field(At(6, 1, 0, 6), IndexedRecordBytes(records::OptionBlock085, 1), BITS_64)}},
-    {.subKind = 16,  // 692=a-bb
+    {.kind = 16,  // 692=a-bb
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
      .values = {Field(At(6, 2, 1, 15), IndexedRecordBytes(records::OptionBlock085, 12), LOW_NIBBLE, 2)}},
-    {.subKind = 10,  // 694=a-bb
+    {.kind = 10,  // 694=a-bb
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
      .values = {Field(At(6, 2, 0, 15), IndexedRecordBytes(records::OptionBlock107, 0), LOW_NIBBLE, 2)}},
-    {.subKind = 11,  // 695=a-bb
+    {.kind = 11,  // 695=a-bb
      .index = At(4, 1, 1, 6),
      .valueCount = 1,
      .values = {Field(At(6, 2, 1, 96), IndexedRecordBytes(records::OptionBlock107, 1), WHOLE_BYTE, 2)}},
-    {.subKind = 20,  // 820=aa-b
+    {.kind = 20,  // 820=aa-b
      .index = At(4, 2, 1, 10),
      .valueCount = 1,
      .values = {Field(At(7, 1, 0, 7), IndexedBytes(OptionArea820, 0, 1, 10), BITS_20)}},
-    {.subKind = 21,  // 821=a-b: byte 33 of record a
+    {.kind = 21,  // 821=a-b: byte 33 of record a
      .index = At(4, 1, 1, 4),
      .valueCount = 1,
      .values = {Field(At(6, 1, 0, 7), IndexedBytes(OptionBlock080, RECORD80_FIRST + 33, RECORD80_SIZE, 4), BITS_20)}},
-    {.subKind = 29,  // 853=a-b: bit a-1 of byte 484
+    {.kind = 29,  // 853=a-b: bit a-1 of byte 484
      .index = At(4, 1, 1, 4),
      .valueCount = 1,
      .values = {{At(6, 1, 0, 1), IndexedBytes(OptionBlock080, 484), ValueKind::BITMAP}}},
-    {.subKind = 14,  // 9227=a-b: byte 0 of record a
+    {.kind = 14,  // 9227=a-b: byte 0 of record a
      .index = At(4, 1, 1, 4),
      .valueCount = 1,
      .values = {Field(At(6, 1, 0, 6), IndexedBytes(OptionBlock080, RECORD80_FIRST, RECORD80_SIZE, 4), BITS_20)}},
-    {.subKind = 22,  // 9229=a-b
+    {.kind = 22,  // 9229=a-b
      .index = At(4, 1, 1, 4),
      .valueCount = 1,
      .values = {Field(At(6, 1, 0, 7), IndexedBytes(OptionBlock080, RECORD80_FIRST, RECORD80_SIZE, 4), BITS_64)}},
-    {.subKind = 17,  // 9272=a,b
+    {.kind = 17,  // 9272=a,b
      .valueCount = 2,
      .values = {Field(At(4, 1, 0, 3), IndexedBytes(LooseOptionBytesA, 9), BITS_10),
                 Field(At(6, 1, 1, 6), IndexedBytes(LooseOptionBytesA, 9), BITS_64)}},
-    {.subKind = 19,  // 9307=a,bb: b in option byte 9 (OptionBlock003 byte 10)
+    {.kind = 19,  // 9307=a,bb: b in option byte 9 (OptionBlock003 byte 10)
      .valueCount = 2,
      .values = {Field(At(4, 1, 0, 2), IndexedBytes(LooseOptionBytesA, 0), BITS_76),
                 Field(At(6, 2, 0, 15), IndexedBytes(OptionBlock003, 10), LOW_NIBBLE, 2)}},
-    {.subKind = 27,  // 9356=a-bbb
+    {.kind = 27,  // 9356=a-bbb
      .index = At(4, 1, 1, 4),
      .valueCount = 1,
      .values = {Field({6, 3, 1, 180, true}, IndexedBytes(OptionArea9356, 0, 1, 4), WHOLE_BYTE, 3)}},
-    {.subKind = 23,  // 9441=aa-b: entry code-10 of CodeOptionTable
+    {.kind = 23,  // 9441=aa-b: entry code-10 of CodeOptionTable
      .index = At(4, 2, 10, 99),
      .indexRefused = Refuses9441Code,
      .valueCount = 1,
@@ -103,7 +103,7 @@ constinit const OptionFieldCommand kTwoParamOptions[] = {
 // 615 and 690: a dial-digit list in every record of a table, typed as
 // record, entry and number.
 struct RecordDialList {
-    uint8_t subKind;
+    uint8_t kind;
     DialDigitList list;  // the list of record 1
     uint16_t recordBytes;
     TypedField record;
@@ -135,12 +135,6 @@ constinit const RecordDialList kRecordDialLists[] = {
                 {.entries = 7, .entryBytes = 8, .digits = 16, .clearBytes = 8}),
 };
 
-const RecordDialList* FindRecordDialList() {
-    for (const RecordDialList& row : kRecordDialLists)
-        if (row.subKind == RunningCommand().subKind) return &row;
-    return nullptr;
-}
-
 uint8_t SetRecordDialEntry(TerminalLine& line, const RecordDialList& row) {
     FieldReader fields(line);
     const uint8_t r = fields.Digits(row.record.at, row.record.digits, row.record.lo, row.record.hi);
@@ -160,13 +154,13 @@ uint8_t ShowRecordDialEntry(TerminalLine& line, const RecordDialList& row) {
 }
 
 uint8_t SetTwoParamOption(TerminalLine& line) {
-    if (const RecordDialList* lists = FindRecordDialList()) return SetRecordDialEntry(line, *lists);
-    return SetOptionFieldRow<kTwoParamOptions>(line);
+    if (const RecordDialList* lists = RowOfKind(kRecordDialLists)) return SetRecordDialEntry(line, *lists);
+    return RunRowOfKind<kTwoParamOptions, SetOptionFields>(line);
 }
 
 uint8_t ShowTwoParamOption(TerminalLine& line) {
-    if (const RecordDialList* lists = FindRecordDialList()) return ShowRecordDialEntry(line, *lists);
-    return ShowOptionFieldRow<kTwoParamOptions>(line);
+    if (const RecordDialList* lists = RowOfKind(kRecordDialLists)) return ShowRecordDialEntry(line, *lists);
+    return RunRowOfKind<kTwoParamOptions, ShowOptionFields>(line);
 }
 
 // ---- Slots 114, 116, 117: a value per index 1-3 (NNN=a-b) ------------------------
@@ -207,10 +201,10 @@ constinit const OptionFieldCommand kSingleDigitOptions[] = {
 
 constexpr HandlerSlotEntry kSlots[] = {
     {110, SetTwoParamOption, ShowTwoParamOption},
-    {114, SetOptionFieldRow<kIndexedFields3>, ShowOptionFieldRow<kIndexedFields3>},
-    {116, SetOptionFieldRow<kIndexedFields2>, ShowOptionFieldRow<kIndexedFields2>},
-    {117, SetOptionFieldRow<kIndexedSettings>, ShowOptionFieldRow<kIndexedSettings>},
-    {119, SetOptionFieldRow<kSingleDigitOptions>, ShowOptionFieldRow<kSingleDigitOptions>},
+    {114, RunRowOfKind<kIndexedFields3, SetOptionFields>, RunRowOfKind<kIndexedFields3, ShowOptionFields>},
+    {116, RunRowOfKind<kIndexedFields2, SetOptionFields>, RunRowOfKind<kIndexedFields2, ShowOptionFields>},
+    {117, RunRowOfKind<kIndexedSettings, SetOptionFields>, RunRowOfKind<kIndexedSettings, ShowOptionFields>},
+    {119, RunRowOfKind<kSingleDigitOptions, SetOptionFields>, RunRowOfKind<kSingleDigitOptions, ShowOptionFields>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask

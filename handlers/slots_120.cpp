@@ -149,9 +149,9 @@ uint8_t ShowAssignedPort(TerminalLine& line) {
 
 constexpr HandlerSlotEntry kSlots[] = {
     {120, SetNumberPairLevel, ShowNumberPairLevel},
-    {121, SetOptionFieldRow<kSmallOptions>, ShowOptionFieldRow<kSmallOptions>},
-    {123, SetOptionFieldRow<kByteOptions>, ShowOptionFieldRow<kByteOptions>},
-    {124, SetOptionFieldRow<kSingleByteOption>, ShowOptionFieldRow<kSingleByteOption>},
+    {121, RunRowOfKind<kSmallOptions, SetOptionFields>, RunRowOfKind<kSmallOptions, ShowOptionFields>},
+    {123, RunRowOfKind<kByteOptions, SetOptionFields>, RunRowOfKind<kByteOptions, ShowOptionFields>},
+    {124, RunRowOfKind<kSingleByteOption, SetOptionFields>, RunRowOfKind<kSingleByteOption, ShowOptionFields>},
     {129, SetAssignedPort, ShowAssignedPort},
 };
 

@@ -25,7 +25,7 @@ constexpr TypedField LIMIT_A{4, 3, 1, 180, true};
 constexpr TypedField LIMIT_B{8, 3, 1, 180, true};
 
 constexpr OptionFieldCommand LimitPair(uint8_t subKind, uint8_t (&pair)[2]) {
-    return {.subKind = subKind,
+    return {.kind = subKind,
             .valueCount = 2,
             .values = {Field(LIMIT_A, IndexedBytes(pair, 1), WHOLE_BYTE, 3),
                        Field(LIMIT_B, IndexedBytes(pair, 0), WHOLE_BYTE, 3)}};
@@ -41,7 +41,7 @@ uint8_t SetLimitPair(TerminalLine& line) {
     const uint16_t a = fields.Digits16(LIMIT_A.at, LIMIT_A.digits, LIMIT_A.lo, LIMIT_A.hi);
     const uint16_t b = fields.Digits16(LIMIT_B.at, LIMIT_B.digits, LIMIT_B.lo, LIMIT_B.hi);
     if (!fields.Refused() && a < b) return HANDLER_BAD_INPUT;
-    return SetOptionFieldRow<kLimitPairs>(line);
+    return RunRowOfKind<kLimitPairs, SetOptionFields>(line);
 }
 
 // ---- Slot 132: numbers of small tables named by two or three fields -------------
@@ -61,7 +61,7 @@ struct NumberField {
 };
 
 struct IndexedNumbers {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t addressCount;
     TypedField address[ADDRESS_MAX];
     uint8_t valueCount;
@@ -108,7 +108,7 @@ bool StoreNumber(const IndexedNumbers& row, uint8_t* p, uint16_t v) {
 }
 
 uint8_t SetIndexedNumber(TerminalLine& line) {
-    const IndexedNumbers* row = RowOfRunningCommand(kIndexedNumbers);
+    const IndexedNumbers* row = RowOfKind(kIndexedNumbers);
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     uint8_t a[ADDRESS_MAX] = {};
@@ -136,7 +136,7 @@ uint8_t SetIndexedNumber(TerminalLine& line) {
 }
 
 uint8_t ShowIndexedNumber(TerminalLine& line) {
-    const IndexedNumbers* row = RowOfRunningCommand(kIndexedNumbers);
+    const IndexedNumbers* row = RowOfKind(kIndexedNumbers);
     if (row == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     uint8_t a[ADDRESS_MAX] = {};
@@ -205,9 +205,9 @@ uint8_t* CoLine16At(unsigned n) {
 }
 
 constinit const RangeValueRow kCoLineNibbles[] = {
-    {.subKind = 1, .byte = CoLine16At<10>, .field = LOW_NIBBLE, .high = 8},   // 042
-    {.subKind = 2, .byte = CoLine16At<10>, .field = HIGH_NIBBLE, .high = 8},  // 043
-    {.subKind = 3, .byte = CoLine16At<9>, .field = HIGH_NIBBLE, .high = 8},   // 678
+    {.kind = 1, .byte = CoLine16At<10>, .field = LOW_NIBBLE, .high = 8},   // 042
+    {.kind = 2, .byte = CoLine16At<10>, .field = HIGH_NIBBLE, .high = 8},  // 043
+    {.kind = 3, .byte = CoLine16At<9>, .field = HIGH_NIBBLE, .high = 8},   // 678
 };
 constinit const RangeValueSetting kCoLineNibbleSetting = RangeValues(CO_LINE_FORM, CO_LINE_WALK, kCoLineNibbles);
 
@@ -253,8 +253,8 @@ uint8_t* Numbered12At(unsigned n) {
 }
 
 constinit const RangeValueRow kNumberedBits[] = {
-    {.subKind = 1, .byte = Numbered12At<7>, .flag = true},
-    {.subKind = 2, .byte = Numbered12At<11>, .flag = true},
+    {.kind = 1, .byte = Numbered12At<7>, .flag = true},
+    {.kind = 2, .byte = Numbered12At<11>, .flag = true},
 };
 constinit const RangeValueSetting kNumberedBitSetting =
     RangeValues({2, 0, nullptr, 1, NUMBERED_COUNT}, {ItemMap::NUMBER}, kNumberedBits);
@@ -410,7 +410,7 @@ uint8_t ShowListedNumber(TerminalLine& line) {
 uint8_t* GroupLevel(unsigned r) { return NumberedRecordByte(records::GroupRecordTable16, r, 14, 0); }
 
 constinit const RangeValueRow kGroupLevels[] = {
-    {.subKind = 6, .byte = GroupLevel, .digits = 2, .low = 1, .high = 15, .readBack = false},
+    {.kind = 6, .byte = GroupLevel, .digits = 2, .low = 1, .high = 15, .readBack = false},
 };
 constinit const RangeValueSetting kGroupLevelSetting =
     RangeValues({2, 0, nullptr, 1, GROUP_RECORDS - 1}, {ItemMap::NUMBER}, kGroupLevels);
@@ -418,14 +418,14 @@ constinit const RangeValueSetting kGroupLevelSetting =
 // Sub-kinds 7 and 8, 9538=d and 9539=d: bit 0 and bit 1 of OptionBlock130
 // byte 147. Not read back.
 struct OptionBit {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t mask;
 };
 constexpr OptionBit kOptionBits130[] = {{7, 0x01}, {8, 0x02}};
 uint8_t* OptionBits130() { return &AreaByte(OptionBlock130, 147); }
 
 uint8_t SetOptionBit130(TerminalLine& line) {
-    const OptionBit* bit = RowOfRunningCommand(kOptionBits130);
+    const OptionBit* bit = RowOfKind(kOptionBits130);
     FieldReader fields(line);
     const uint8_t d = fields.Digits(4, 1, 0, 1);
     if (bit == nullptr || fields.Refused()) return HANDLER_BAD_INPUT;
@@ -434,7 +434,7 @@ uint8_t SetOptionBit130(TerminalLine& line) {
 }
 
 uint8_t ShowOptionBit130(TerminalLine& line) {
-    const OptionBit* bit = RowOfRunningCommand(kOptionBits130);
+    const OptionBit* bit = RowOfKind(kOptionBits130);
     if (bit == nullptr) return HANDLER_BAD_INPUT;
     ShowWriter(line).Flag((*OptionBits130() & bit->mask) != 0);
     return HANDLER_OK;
@@ -448,8 +448,8 @@ uint8_t* Port20Flags(unsigned p) {
 }
 
 constinit const RangeValueRow kPort20Flags[] = {
-    {.subKind = 9, .byte = Port20Flags, .flag = true, .mask = 0x01},
-    {.subKind = 11, .byte = Port20Flags, .flag = true, .mask = 0x04},
+    {.kind = 9, .byte = Port20Flags, .flag = true, .mask = 0x01},
+    {.kind = 11, .byte = Port20Flags, .flag = true, .mask = 0x04},
 };
 constinit const RangeValueSetting kPort20FlagSetting =
     RangeValues(POSITIONS_FORM, {ItemMap::FULL, SKIP_PORTS_TO_128, true, true}, kPort20Flags);
@@ -644,7 +644,7 @@ uint8_t ShowPortId(TerminalLine& line) {
 }
 
 struct MultiSetting {
-    uint8_t subKind;
+    uint8_t kind;
     CommandHandler set;
     CommandHandler show;
 };
@@ -667,19 +667,19 @@ constexpr MultiSetting kMultiSettings[] = {
 };
 
 uint8_t SetMultiSetting(TerminalLine& line) {
-    const MultiSetting* s = RowOfRunningCommand(kMultiSettings);
+    const MultiSetting* s = RowOfKind(kMultiSettings);
     return s != nullptr ? s->set(line) : HANDLER_BAD_INPUT;
 }
 
 uint8_t ShowMultiSetting(TerminalLine& line) {
-    const MultiSetting* s = RowOfRunningCommand(kMultiSettings);
+    const MultiSetting* s = RowOfKind(kMultiSettings);
     return s != nullptr ? s->show(line) : HANDLER_BAD_INPUT;
 }
 
 // ---- Registration -----------------------------------------------------------------
 
 constexpr HandlerSlotEntry kSlots[] = {
-    {131, SetLimitPair, ShowOptionFieldRow<kLimitPairs>},
+    {131, SetLimitPair, RunRowOfKind<kLimitPairs, ShowOptionFields>},
     {132, SetIndexedNumber, ShowIndexedNumber},
     {133, SetValueDialEntry, ShowValueDialEntry},
     {135, SetRangeValueOf<kCoLineNibbleSetting>, ShowRangeValueOf<kCoLineNibbleSetting>},

@@ -10,7 +10,6 @@
 #include "handlers/range_forms.h"
 #include "handlers/port_values.h"
 #include "handlers/record_bytes.h"
-#include "handlers/row_halves.h"
 
 namespace {
 
@@ -121,7 +120,7 @@ constexpr RangeWalk kNumberWalk{ItemMap::NUMBER, 0, false, true};
 
 // A two-digit value in one field of one byte of a numbered record.
 struct NumberedValue {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t* (*byte)(unsigned n);
     BitField field;
     uint8_t low, high;
@@ -338,12 +337,12 @@ constinit const PortValue kPortRecordOptions[] = {
 constexpr HandlerSlotEntry kSlots[] = {
     {141, SetCoLinePairFlag, ShowCoLinePairFlag},
     {142, SetCoLinePairDigits, ShowCoLinePairDigits},
-    {143, RowHalf<kNumberedNibbles, SetNumberedValue>, RowHalf<kNumberedNibbles, ShowNumberedValue>},
-    {144, RowHalf<kNumberedValues, SetNumberedValue>, RowHalf<kNumberedValues, ShowNumberedValue>},
+    {143, RunRowOfKind<kNumberedNibbles, SetNumberedValue>, RunRowOfKind<kNumberedNibbles, ShowNumberedValue>},
+    {144, RunRowOfKind<kNumberedValues, SetNumberedValue>, RunRowOfKind<kNumberedValues, ShowNumberedValue>},
     {145, SetNumberedPortPair, ShowNumberedPortPair},
     {147, SetAttachedPort, ShowAttachedPort},
-    {148, RowHalf<kPortRangeValues, SetPortValue>, RowHalf<kPortRangeValues, ShowPortValue>},
-    {149, RowHalf<kPortRecordOptions, SetPortValue>, RowHalf<kPortRecordOptions, ShowPortValue>},
+    {148, RunRowOfKind<kPortRangeValues, SetPortValue>, RunRowOfKind<kPortRangeValues, ShowPortValue>},
+    {149, RunRowOfKind<kPortRecordOptions, SetPortValue>, RunRowOfKind<kPortRecordOptions, ShowPortValue>},
 };
 
 // command, handlerSlot, subKind, optionIndex, bitMask

@@ -25,7 +25,7 @@ constexpr CoLinePair kBitPairs[] = {
 // or 1 into 6 or 7. 033, 036 and 037 are stored without a read-back.
 
 struct SmallLevel {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t* byte;  // nullptr: the command's option byte
     BitField field;
     uint8_t bias;  // added to the value in the 3-bit field, modulo 8
@@ -47,7 +47,7 @@ uint8_t* SmallLevelByte(const SmallLevel& row) {
 }
 
 uint8_t SetSmallLevel(TerminalLine& line) {
-    const SmallLevel* row = RowOfRunningCommand(kSmallLevels);
+    const SmallLevel* row = RowOfKind(kSmallLevels);
     FieldReader fields(line);
     const uint8_t v = fields.Digits(4, 1, 0, 5);
     uint8_t* byte = row != nullptr ? SmallLevelByte(*row) : nullptr;
@@ -57,7 +57,7 @@ uint8_t SetSmallLevel(TerminalLine& line) {
 }
 
 uint8_t ShowSmallLevel(TerminalLine& line) {
-    const SmallLevel* row = RowOfRunningCommand(kSmallLevels);
+    const SmallLevel* row = RowOfKind(kSmallLevels);
     const uint8_t* byte = row != nullptr ? SmallLevelByte(*row) : nullptr;
     if (byte == nullptr) return HANDLER_BAD_INPUT;
     const uint8_t stored = row->field.get(byte);
@@ -87,7 +87,7 @@ IndexedNibble Nibble9230(uint8_t a) {
 IndexedNibble Nibble9244(uint8_t a) { return {records::OptionBlock007[a - 1u] + 1, LOW_NIBBLE}; }
 
 struct IndexedDigit {
-    uint8_t subKind;
+    uint8_t kind;
     IndexedNibble (*nibble)(uint8_t a);
     uint8_t refused;  // a digit 0-9 that is no value
 };
@@ -115,7 +115,7 @@ uint8_t SetIndexedDigitOption(TerminalLine& line) {
         PackDigitPair(line, CommandTextPos(8), byte);
         return VerifyDigitPair(line, CommandTextPos(8), byte);
     }
-    const IndexedDigit* row = RowOfRunningCommand(kIndexedDigits);
+    const IndexedDigit* row = RowOfKind(kIndexedDigits);
     const uint8_t v = fields.Digits(6, 1, 0, 9);
     if (row == nullptr || v == row->refused || fields.Refused()) return HANDLER_BAD_INPUT;
     const IndexedNibble n = row->nibble(a);
@@ -132,7 +132,7 @@ uint8_t ShowIndexedDigitOption(TerminalLine& line) {
         AppendDigitPair(ShowWriter(line).Next(), CodeByte9273(a, b));
         return HANDLER_OK;
     }
-    const IndexedDigit* row = RowOfRunningCommand(kIndexedDigits);
+    const IndexedDigit* row = RowOfKind(kIndexedDigits);
     if (row == nullptr || fields.Refused()) return HANDLER_BAD_INPUT;
     const IndexedNibble n = row->nibble(a);
     ShowWriter(line).Digit(n.field.get(n.byte));
@@ -150,10 +150,10 @@ uint8_t* LineGroupByte(unsigned n) {
 }
 
 constinit const RangeValueRow kLineGroupFields[] = {
-    {.subKind = 2, .byte = LineGroupByte<11>, .field = BITS_20, .high = 7},  // 066
-    {.subKind = 3, .byte = LineGroupByte<11>, .field = BITS_64, .high = 7},  // 067
-    {.subKind = 4, .byte = LineGroupByte<12>, .field = BITS_20, .high = 7},  // 070
-    {.subKind = 5, .byte = LineGroupByte<12>, .field = BITS_64, .high = 7},  // 071
+    {.kind = 2, .byte = LineGroupByte<11>, .field = BITS_20, .high = 7},  // 066
+    {.kind = 3, .byte = LineGroupByte<11>, .field = BITS_64, .high = 7},  // 067
+    {.kind = 4, .byte = LineGroupByte<12>, .field = BITS_20, .high = 7},  // 070
+    {.kind = 5, .byte = LineGroupByte<12>, .field = BITS_64, .high = 7},  // 071
 };
 constinit const RangeValueSetting kLineGroupSetting =
     RangeValues(CO_LINE_FORM, {ItemMap::NUMBER, SKIP_LINES_1_2_OF_4, true, true}, kLineGroupFields);

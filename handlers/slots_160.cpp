@@ -13,7 +13,6 @@
 #include "handlers/port_values.h"
 #include "handlers/range_forms.h"
 #include "handlers/record_bytes.h"
-#include "handlers/row_halves.h"
 
 namespace {
 
@@ -209,10 +208,10 @@ enum class GroupValueKind : uint8_t {
 };
 
 struct GroupValue {
-    uint8_t subKind;
+    uint8_t kind;
     TypedField index;  // the record number
     RecordBytes bytes;
-    GroupValueKind kind;
+    GroupValueKind valueKind;
     TypedField value;  // FIELD and FLAG: the digits; DIGIT_PAIR: the position
     BitField field = WHOLE_BYTE;
     const TwoDigitCodeSet* codes = nullptr;
@@ -253,7 +252,7 @@ uint8_t SetGroupValue(TerminalLine& line, const GroupValue& row) {
     uint8_t* byte = ReadGroupByte(fields, row);
     const TypedField& t = row.value;
     uint8_t v = 0;
-    switch (row.kind) {
+    switch (row.valueKind) {
         case GroupValueKind::FIELD:
         case GroupValueKind::FLAG: v = fields.Digits(t.at, t.digits, t.lo, t.hi); break;
         case GroupValueKind::DIGIT_PAIR: ReadSetCode(fields, t.at, *row.codes); break;
@@ -265,7 +264,7 @@ uint8_t SetGroupValue(TerminalLine& line, const GroupValue& row) {
     if (fields.Refused() || byte == nullptr) return HANDLER_BAD_INPUT;
 
     ReadBack check;
-    switch (row.kind) {
+    switch (row.valueKind) {
         case GroupValueKind::FIELD:
         case GroupValueKind::THREE_FLAGS: check.Expect(StoreField(row.field, byte, v)); break;
         case GroupValueKind::FLAG: check.Expect(StoreMaskBits(byte, RunningCommand().bitMask, v == 1)); break;
@@ -282,7 +281,7 @@ uint8_t ShowGroupValue(TerminalLine& line, const GroupValue& row) {
     const uint8_t* byte = ReadGroupByte(fields, row);
     if (byte == nullptr) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
-    switch (row.kind) {
+    switch (row.valueKind) {
         case GroupValueKind::FIELD:
             if (row.value.digits == 1)
                 out.Digit(row.field.get(byte));
@@ -300,7 +299,7 @@ uint8_t ShowGroupValue(TerminalLine& line, const GroupValue& row) {
 
 // A command's own set and show, for the rows that no table form fits.
 struct OwnHalves {
-    uint8_t subKind;
+    uint8_t kind;
     CommandHandler set;
     CommandHandler show;
 };
@@ -309,13 +308,13 @@ struct OwnHalves {
 // of the group values.
 template <const auto& Rows, const auto& Own>
 uint8_t SetGroupSlot(TerminalLine& line) {
-    if (const OwnHalves* own = RowOfRunningCommand(Own)) return own->set(line);
-    return RowHalf<Rows, SetGroupValue>(line);
+    if (const OwnHalves* own = RowOfKind(Own)) return own->set(line);
+    return RunRowOfKind<Rows, SetGroupValue>(line);
 }
 template <const auto& Rows, const auto& Own>
 uint8_t ShowGroupSlot(TerminalLine& line) {
-    if (const OwnHalves* own = RowOfRunningCommand(Own)) return own->show(line);
-    return RowHalf<Rows, ShowGroupValue>(line);
+    if (const OwnHalves* own = RowOfKind(Own)) return own->show(line);
+    return RunRowOfKind<Rows, ShowGroupValue>(line);
 }
 
 uint8_t* DialListByte(unsigned n, size_t byte) { return NumberedRecordByte(records::DialListTable, n, byte); }
@@ -342,7 +341,7 @@ constinit const GroupValue kGroupFlagAll[] = {
 const GroupValue* GroupFlagRow(const TerminalLine& line) {
     FieldReader probe(line);
     const bool all = probe.CharAt(4) == '9' && probe.CharAt(5) == '9';
-    return all ? RowOfRunningCommand(kGroupFlagAll) : RowOfRunningCommand(kGroupFlags);
+    return all ? RowOfKind(kGroupFlagAll) : RowOfKind(kGroupFlags);
 }
 
 uint8_t SetGroupFlagBit(TerminalLine& line) {
@@ -378,7 +377,7 @@ constinit const GroupValue kGroupFields[] = {
 // digits a0c store a + 8 in the high nibble and c in the low nibble.
 
 struct GroupDigitCode {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t byteBeforeCode1;  // code k is byte byteBeforeCode1 + k
     const TwoDigitCodeSet& pairs;
     uint8_t highC;
@@ -455,7 +454,7 @@ constinit const GroupValue kGroupDigitOptions[] = {
 constexpr size_t GROUP24_CLEARED = 16;
 
 uint8_t Set430(TerminalLine& line) {
-    const GroupValue* row = RowOfRunningCommand(kGroupDigitOptions);
+    const GroupValue* row = RowOfKind(kGroupDigitOptions);
     FieldReader fields(line);
     const uint8_t n = fields.Digits(4, 2, 1, GROUPS);
     const uint8_t v = fields.Digits(7, 2, 1, 15);
@@ -474,7 +473,8 @@ uint8_t Set430(TerminalLine& line) {
     return check.Result();
 }
 
-constinit const OwnHalves kGroupDigitOptionHalves[] = {{KIND_430, Set430, RowHalf<kGroupDigitOptions, ShowGroupValue>}};
+constinit const OwnHalves kGroupDigitOptionHalves[] = {
+    {KIND_430, Set430, RunRowOfKind<kGroupDigitOptions, ShowGroupValue>}};
 
 // ---- Slot 166: group settings -------------------------------------------------------
 
@@ -497,7 +497,7 @@ constinit const GroupValue kGroupSettings[] = {
 // Two-digit values in a byte that the command's own address fields name,
 // shown as two digits.
 struct AddressedValue {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t* (*read)(FieldReader& fields);  // the byte; nullptr (and refused) when bad
     TypedField value;
     bool (*refused)(uint8_t value) = nullptr;
@@ -643,9 +643,9 @@ uint8_t Show9203(TerminalLine& line) {
 }
 
 constinit const OwnHalves kGroupSettingHalves[] = {
-    {5, RowHalf<kAddressedValues, SetAddressedValue>, RowHalf<kAddressedValues, ShowAddressedValue>},
+    {5, RunRowOfKind<kAddressedValues, SetAddressedValue>, RunRowOfKind<kAddressedValues, ShowAddressedValue>},
     {10, Set9237, Show9237},
-    {12, RowHalf<kAddressedValues, SetAddressedValue>, RowHalf<kAddressedValues, ShowAddressedValue>},
+    {12, RunRowOfKind<kAddressedValues, SetAddressedValue>, RunRowOfKind<kAddressedValues, ShowAddressedValue>},
     {21, Set376, Show376},
     {22, Set9203, Show9203},
 };
@@ -683,12 +683,12 @@ constexpr HandlerSlotEntry kSlots[] = {
     // ---- slots 160, 162-168
     {160, SetKeyAssignment, ShowKeyAssignment},
     {162, SetGroupFlagBit, ShowGroupFlagBit},
-    {163, RowHalf<kGroupFields, SetGroupValue>, RowHalf<kGroupFields, ShowGroupValue>},
-    {164, RowHalf<kGroupDigitCodes, SetGroupDigitCode>, RowHalf<kGroupDigitCodes, ShowGroupDigitCode>},
+    {163, RunRowOfKind<kGroupFields, SetGroupValue>, RunRowOfKind<kGroupFields, ShowGroupValue>},
+    {164, RunRowOfKind<kGroupDigitCodes, SetGroupDigitCode>, RunRowOfKind<kGroupDigitCodes, ShowGroupDigitCode>},
     {165, SetGroupSlot<kGroupDigitOptions, kGroupDigitOptionHalves>,
      ShowGroupSlot<kGroupDigitOptions, kGroupDigitOptionHalves>},
     {166, SetGroupSlot<kGroupSettings, kGroupSettingHalves>, ShowGroupSlot<kGroupSettings, kGroupSettingHalves>},
-    {167, RowHalf<kPortRangeBytes, SetPortValue>, RowHalf<kPortRangeBytes, ShowPortValue>},
+    {167, RunRowOfKind<kPortRangeBytes, SetPortValue>, RunRowOfKind<kPortRangeBytes, ShowPortValue>},
     {168, SetCoLineBit, ShowCoLineBit},
     // ---- end of slots 160, 162-168
 };

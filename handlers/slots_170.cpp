@@ -8,6 +8,7 @@
 #include "handlers/handler_frame.h"
 #include "handlers/line_numbers.h"
 #include "handlers/range_forms.h"
+#include "platform/ascii.h"
 
 // ---- Line numbers ------------------------------------------------------------------
 
@@ -30,7 +31,7 @@ uint8_t ParseLineNumber(const TerminalLine& line, unsigned position) {
     int number = 0;
     for (unsigned i = 0; i < 3; ++i) {
         const uint8_t c = LineCharAt(line, position + i);
-        if (c < '0' || c > '9') return FIELD_INVALID8;
+        if (!IsDigit(c)) return FIELD_INVALID8;
         number = number * 10 + (c - '0');
     }
     if (number == 0) return 0;

@@ -11,7 +11,6 @@
 #include "handlers/nibble_choices.h"
 #include "handlers/range_forms.h"
 #include "handlers/record_bytes.h"
-#include "handlers/row_halves.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ uint8_t ShowPortItemValue(TerminalLine& line) {
 // of its list, odd items in the low nibble. K = 00 names every item.
 
 struct NibbleItemList {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t offset;  // the list's first byte in the record
     uint8_t items;
 };
@@ -128,7 +127,7 @@ uint8_t ShowPortNibbleItems(TerminalLine& line, const NibbleItemList& list) {
 // bit 7 and the value in bits 4-0.
 
 struct FlagValueRecords {
-    uint8_t subKind;
+    uint8_t kind;
     RecordBytes records;  // byte 0 of records 1-48
     uint8_t subItems;     // K is 1..subItems
     uint8_t lowest;       // the value is lowest..16
@@ -178,7 +177,7 @@ uint8_t ShowFlagValue(TerminalLine& line, const FlagValueRecords& table) {
 // value 0 with no digits clears record NN, or all records for NN = 00.
 
 struct DialRecord {
-    uint8_t subKind;
+    uint8_t kind;
     DialDigitList records;  // record n as entry n; a clear empties clearBytes from byte 0
     uint8_t digitsAt;       // the digits' first byte in the record
     uint8_t valueByte;
@@ -284,12 +283,12 @@ uint8_t ShowDigitText(TerminalLine& line) {
 
 uint8_t SetDigitRecord(TerminalLine& line) {
     if (RunningCommand().subKind == KIND_9284) return SetDigitText(line);
-    return RowHalf<kDialRecords, SetDialRecord>(line);
+    return RunRowOfKind<kDialRecords, SetDialRecord>(line);
 }
 
 uint8_t ShowDigitRecord(TerminalLine& line) {
     if (RunningCommand().subKind == KIND_9284) return ShowDigitText(line);
-    return RowHalf<kDialRecords, ShowDialRecord>(line);
+    return RunRowOfKind<kDialRecords, ShowDialRecord>(line);
 }
 
 // ---- Slot 187: an option nibble (command 349) ----------------------------------------------
@@ -335,7 +334,7 @@ constexpr TripleRule kTriples601[] = {
 // 'AA,BB-CC,DD,EE': entry B of DialListTable record A; the code in the low
 // nibble of the entry's code byte, D and E in the byte after it.
 struct TripleEntries {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t entries;     // B is 1..entries
     uint8_t lowestCode;  // C is lowestCode..12
     std::span<const TripleRule> rules;
@@ -413,12 +412,12 @@ uint8_t ShowRecordCodedTriple(TerminalLine& line) {
 
 constexpr HandlerSlotEntry kSlots[] = {
     {182, SetPortItemValue, ShowPortItemValue},
-    {183, RowHalf<kNibbleLists48, SetPortNibbleItems>, RowHalf<kNibbleLists48, ShowPortNibbleItems>},
-    {184, RowHalf<kNibbleLists96, SetPortNibbleItems>, RowHalf<kNibbleLists96, ShowPortNibbleItems>},
-    {185, RowHalf<kFlagValueRecords, SetFlagValueRange>, RowHalf<kFlagValueRecords, ShowFlagValue>},
+    {183, RunRowOfKind<kNibbleLists48, SetPortNibbleItems>, RunRowOfKind<kNibbleLists48, ShowPortNibbleItems>},
+    {184, RunRowOfKind<kNibbleLists96, SetPortNibbleItems>, RunRowOfKind<kNibbleLists96, ShowPortNibbleItems>},
+    {185, RunRowOfKind<kFlagValueRecords, SetFlagValueRange>, RunRowOfKind<kFlagValueRecords, ShowFlagValue>},
     {186, SetDigitRecord, ShowDigitRecord},
     {187, SetNibbleOption349, ShowNibbleOption349},
-    {188, RowHalf<kTripleEntries, SetCodedTriple>, RowHalf<kTripleEntries, ShowCodedTripleEntry>},
+    {188, RunRowOfKind<kTripleEntries, SetCodedTriple>, RunRowOfKind<kTripleEntries, ShowCodedTripleEntry>},
     {189, SetRecordCodedTriple, ShowRecordCodedTriple},
 };
 

@@ -11,7 +11,6 @@
 #include "handlers/handler_frame.h"
 #include "handlers/nibble_choices.h"
 #include "handlers/range_forms.h"
-#include "handlers/row_halves.h"
 #include "handlers/week_time_table.h"
 
 namespace {
@@ -210,7 +209,7 @@ constexpr uint8_t DIAL_RECORDS_18 = records::DialRecordTable18.Count();
 constexpr size_t DIAL_RECORD_18_BYTES = records::DialRecordTable18.Size();
 
 struct RecordDigits {
-    uint8_t subKind;
+    uint8_t kind;
     DialDigitList list;  // the list of record 1
 };
 
@@ -305,7 +304,7 @@ constexpr HandlerSlotEntry kSlots[] = {
     {205, SetTableNibble9226, ShowTableNibble9226},
     {206, SetTypedEntry, ShowTypedEntry},
     {207, SetWeekCodedTriple, ShowWeekCodedTriple},
-    {208, RowHalf<kRecordDigits, SetDialRecord18>, RowHalf<kRecordDigits, ShowDialRecord18>},
+    {208, RunRowOfKind<kRecordDigits, SetDialRecord18>, RunRowOfKind<kRecordDigits, ShowDialRecord18>},
     {209, SetBcdTriple824, ShowBcdTriple824},
 };
 

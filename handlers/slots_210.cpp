@@ -246,12 +246,12 @@ constexpr uint8_t KIND_9163 = 2;
 constexpr size_t ITEM_000_BYTE = 248 * 4;
 
 constexpr RangeValueRow kItemFlagRows[] = {
-    {.subKind = 1, .byte = ItemByte<2>, .flag = true},
-    {.subKind = KIND_9163, .byte = ItemByte<2>, .flag = true},
+    {.kind = 1, .byte = ItemByte<2>, .flag = true},
+    {.kind = KIND_9163, .byte = ItemByte<2>, .flag = true},
 };
 constexpr RangeValueRow kPortFlagRows[] = {
-    {.subKind = 1, .byte = PortByte<2>, .flag = true},
-    {.subKind = KIND_9163, .byte = PortByte<2>, .flag = true},
+    {.kind = 1, .byte = PortByte<2>, .flag = true},
+    {.kind = KIND_9163, .byte = PortByte<2>, .flag = true},
 };
 constinit const RangeValueSetting kItemFlags = RangeValues(kItemForm, kItemWalk, kItemFlagRows);
 constinit const RangeValueSetting kPortFlags = RangeValues(kPortForm, kPortWalk, kPortFlagRows);
@@ -285,8 +285,8 @@ uint8_t ShowItemFlagBit(TerminalLine& line) {
 // ---- Slot 215: 2-bit fields of byte 2, items only (commands 9171, 9172) ----
 
 constexpr RangeValueRow kItemFieldRows[] = {
-    {.subKind = 1, .byte = ItemByte<2>, .field = BITS_32, .high = 3},
-    {.subKind = 2, .byte = ItemByte<2>, .field = BITS_54, .high = 3},
+    {.kind = 1, .byte = ItemByte<2>, .field = BITS_32, .high = 3},
+    {.kind = 2, .byte = ItemByte<2>, .field = BITS_54, .high = 3},
 };
 constinit const RangeValueSetting kItemFields = RangeValues(kItemForm, kItemWalk, kItemFieldRows);
 

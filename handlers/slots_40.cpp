@@ -67,16 +67,14 @@ constexpr DigitPairOption kDigitPairs[] = {
 // A slot whose commands are digit pairs or option rows, told apart by kind.
 template <const auto& pairs, const auto& rows>
 uint8_t SetPairOrRow(TerminalLine& line) {
-    for (const DigitPairOption& p : pairs)
-        if (p.kind == RunningCommand().subKind) return SetDigitPair(line, p);
-    return SetOptionFieldRow<rows>(line);
+    if (const DigitPairOption* p = RowOfKind(pairs)) return SetDigitPair(line, *p);
+    return RunRowOfKind<rows, SetOptionFields>(line);
 }
 
 template <const auto& pairs, const auto& rows>
 uint8_t ShowPairOrRow(TerminalLine& line) {
-    for (const DigitPairOption& p : pairs)
-        if (p.kind == RunningCommand().subKind) return ShowDigitPair(line, p);
-    return ShowOptionFieldRow<rows>(line);
+    if (const DigitPairOption* p = RowOfKind(pairs)) return ShowDigitPair(line, *p);
+    return RunRowOfKind<rows, ShowOptionFields>(line);
 }
 
 // ---- Slot 40: indexed options (9234, 9235) -------------------------------------------
@@ -109,7 +107,7 @@ constinit const OptionFieldCommand kTwoDigitOptions[] = {
 };
 
 uint8_t SetTwoDigitOption(TerminalLine& line) {
-    if (RunningCommand().subKind != KIND_9335) return SetOptionFieldRow<kTwoDigitOptions>(line);
+    if (RunningCommand().subKind != KIND_9335) return RunRowOfKind<kTwoDigitOptions, SetOptionFields>(line);
     FieldReader fields(line);
     const uint8_t v = fields.Digits(4, 2, 0, 99);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
@@ -122,7 +120,7 @@ uint8_t SetTwoDigitOption(TerminalLine& line) {
 }
 
 uint8_t ShowTwoDigitOption(TerminalLine& line) {
-    if (RunningCommand().subKind != KIND_9335) return ShowOptionFieldRow<kTwoDigitOptions>(line);
+    if (RunningCommand().subKind != KIND_9335) return RunRowOfKind<kTwoDigitOptions, ShowOptionFields>(line);
     ShowWriter(line).Number(static_cast<uint16_t>(LoadWord(AreaAddress(OptionBlock020, 4)) / WORD_9335_UNIT), 2, 10);
     return HANDLER_OK;
 }

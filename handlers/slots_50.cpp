@@ -256,7 +256,7 @@ uint8_t ShowFourDigitNumber(TerminalLine& line) {
 constexpr unsigned PORT_LIST_ENTRIES = 8;
 
 struct PortListKind {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t lowestEntry;  // of a set
     PositionIndex (*parser)(const TerminalLine&, unsigned);
     PortNumber (*map)(PositionIndex);
@@ -269,7 +269,7 @@ constinit const PortListKind kPortLists[] = {
 };
 
 uint8_t SetPortList(TerminalLine& line) {
-    const PortListKind* list = RowOfRunningCommand(kPortLists);
+    const PortListKind* list = RowOfKind(kPortLists);
     if (list == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint8_t entry = fields.Digits(4, 1, list->lowestEntry, PORT_LIST_ENTRIES);
@@ -291,7 +291,7 @@ uint8_t SetPortList(TerminalLine& line) {
 }
 
 uint8_t ShowPortList(TerminalLine& line) {
-    const PortListKind* list = RowOfRunningCommand(kPortLists);
+    const PortListKind* list = RowOfKind(kPortLists);
     if (list == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const uint8_t entry = fields.Digits(4, 1, 1, PORT_LIST_ENTRIES);

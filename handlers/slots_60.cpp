@@ -241,7 +241,7 @@ uint8_t* P12B(PortNumber p) {
 uint8_t* P4At1(PortNumber p) { return PortRecordByte(records::PortTable4, p, 1); }
 
 struct PortFlagKind {
-    uint8_t subKind;
+    uint8_t kind;
     const PortFlagGroup* group;
     uint8_t* (*byte)(PortNumber p);
 };
@@ -259,7 +259,7 @@ constexpr PortFlagKind kPortFlagKinds[] = {
 
 uint8_t SetPortRangeOption(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const PortFlagKind* kind = RowOfRunningCommand(kPortFlagKinds);
+    const PortFlagKind* kind = RowOfKind(kPortFlagKinds);
     if (kind == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kind->group->form);
@@ -273,7 +273,7 @@ uint8_t SetPortRangeOption(TerminalLine& line) {
 
 uint8_t ShowPortRangeOption(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const PortFlagKind* kind = RowOfRunningCommand(kPortFlagKinds);
+    const PortFlagKind* kind = RowOfKind(kPortFlagKinds);
     if (kind == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     PortNumber p = 0;

@@ -134,7 +134,7 @@ uint8_t ShowNumberEntry(TerminalLine& line) {
 // sets every bit of the array.
 
 struct PortBitArray {
-    uint8_t subKind;
+    uint8_t kind;
     RangeForm form;
     RangeWalk walk;
     uint8_t bits;  // the highest b
@@ -232,20 +232,20 @@ constexpr PortBitArray kBitmap180{3, CodesAndBit(ParsePositionCodeExcept8, 2), k
 
 // 9535 names codes of the third range only.
 bool ThirdRangeEnds(const PortBitArray& a, const TerminalLine& line) {
-    if (a.subKind != FLAG_BIT_9535) return true;
+    if (a.kind != FLAG_BIT_9535) return true;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, a.form);
     return fields.Refused() || (ClassifyPositionIndex(range.first) == 3 && ClassifyPositionIndex(range.last) == 3);
 }
 
 uint8_t SetPortFlagBit(TerminalLine& line) {
-    const PortBitArray* a = RowOfRunningCommand(kFlagBits);
+    const PortBitArray* a = RowOfKind(kFlagBits);
     if (a == nullptr || !ThirdRangeEnds(*a, line)) return HANDLER_BAD_INPUT;
     return SetPortBits(line, *a);
 }
 
 uint8_t ShowPortFlagBit(TerminalLine& line) {
-    const PortBitArray* a = RowOfRunningCommand(kFlagBits);
+    const PortBitArray* a = RowOfKind(kFlagBits);
     if (a == nullptr) return HANDLER_BAD_INPUT;
     return ShowPortBit(line, *a);
 }
@@ -306,7 +306,7 @@ constexpr uint8_t NIBBLE_710 = 2;
 constexpr uint8_t NIBBLE_718 = 3;
 
 struct PortNibble {
-    uint8_t subKind;
+    uint8_t kind;
     RangeForm form;
     uint8_t low;
     uint8_t* (*byte)(PortNumber p);
@@ -352,7 +352,7 @@ bool RemoveFromMemberLists(PortNumber p) {
 }
 
 uint8_t SetPortNibble(TerminalLine& line) {
-    const PortNibble* n = RowOfRunningCommand(kNibbles);
+    const PortNibble* n = RowOfKind(kNibbles);
     if (n == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, n->form);
@@ -361,13 +361,13 @@ uint8_t SetPortNibble(TerminalLine& line) {
     return WalkRange(range, kFullWalk, [&](PortNumber p) {
         uint8_t* byte = n->byte(p);
         if (byte == nullptr) return true;
-        if (n->subKind == NIBBLE_710 && GetLowNibble(byte) != value && !RemoveFromMemberLists(p)) return false;
+        if (n->kind == NIBBLE_710 && GetLowNibble(byte) != value && !RemoveFromMemberLists(p)) return false;
         return StoreField(LOW_NIBBLE, byte, value);
     });
 }
 
 uint8_t ShowPortNibble(TerminalLine& line) {
-    const PortNibble* n = RowOfRunningCommand(kNibbles);
+    const PortNibble* n = RowOfKind(kNibbles);
     if (n == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     PortNumber p = 0;
@@ -391,7 +391,7 @@ uint8_t ShowPortBitmap48(TerminalLine& line) { return ShowPortBitsOrAll(line, kB
 constexpr BitField BITS_65{SetBits65, GetBits65};
 
 struct PortField {
-    uint8_t subKind;
+    uint8_t kind;
     RangeForm form;
     RangeWalk walk;
     uint8_t low, high;  // the value
@@ -423,12 +423,12 @@ constexpr PortField kPortFields[] = {
 };
 
 uint8_t SetPortField(TerminalLine& line) {
-    const PortField* f = RowOfRunningCommand(kPortFields);
+    const PortField* f = RowOfKind(kPortFields);
     if (f == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, f->form);
     const uint8_t value = fields.Digits(range.dataAt, 1, f->low, f->high);
-    const bool pair = f->subKind == FIELD_701;
+    const bool pair = f->kind == FIELD_701;
     const uint8_t second = pair ? fields.Digits(range.dataAt + 2, 1, 1, 3) : 0;
     if (fields.Refused() || !RangeEndsAllowed(f->walk, range)) return HANDLER_BAD_INPUT;
     return WalkRange(range, f->walk, [&](PortNumber p) {
@@ -440,7 +440,7 @@ uint8_t SetPortField(TerminalLine& line) {
 }
 
 uint8_t ShowPortField(TerminalLine& line) {
-    const PortField* f = RowOfRunningCommand(kPortFields);
+    const PortField* f = RowOfKind(kPortFields);
     if (f == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     PortNumber p = 0;
@@ -448,7 +448,7 @@ uint8_t ShowPortField(TerminalLine& line) {
     if (byte == nullptr) return HANDLER_BAD_INPUT;
     ShowWriter out(line);
     out.Digit(f->field.get(byte));
-    if (f->subKind == FIELD_701) out.Digit(GetLowNibble(byte));
+    if (f->kind == FIELD_701) out.Digit(GetLowNibble(byte));
     return HANDLER_OK;
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr uint8_t CO_BIT_BOTH_HALVES = 3;  // 320: CoLineTable20 bytes 5 and 13
 
 struct CoLineBit {
-    uint8_t subKind;
+    uint8_t kind;
     uint8_t* (*byte)(unsigned line);
     bool pairsOnly;  // only lines 3 and 4 of each four
 };
@@ -41,7 +41,7 @@ constexpr CoLineBit kCoLineBits[] = {
 
 uint8_t SetRangeOptionBit(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const CoLineBit* bit = RowOfRunningCommand(kCoLineBits);
+    const CoLineBit* bit = RowOfKind(kCoLineBits);
     if (bit == nullptr) return HANDLER_BAD_INPUT;
     const RangeWalk& walk = bit->pairsOnly ? CO_LINE_PAIRS_WALK : CO_LINE_WALK;
     FieldReader fields(line);
@@ -58,7 +58,7 @@ uint8_t SetRangeOptionBit(TerminalLine& line) {
 
 uint8_t ShowRangeOptionBit(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const CoLineBit* bit = RowOfRunningCommand(kCoLineBits);
+    const CoLineBit* bit = RowOfKind(kCoLineBits);
     if (bit == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     uint8_t n = 0;

@@ -5,6 +5,7 @@
 
 #include "link/unit_link.h"
 #include "phonebook/transfer_files.h"
+#include "platform/ascii.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -42,7 +43,7 @@ int LeadingInteger(const std::string& text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long value = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    while (i < text.size() && IsDigit(text[i])) {
         value = value * 10 + (text[i++] - '0');
         if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
     }

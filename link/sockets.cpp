@@ -17,6 +17,7 @@
 #include "link/progress_messages.h"
 #include "link/texts.h"
 #include "platform/arp.h"
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 
@@ -43,7 +44,7 @@ void PostTransferProgress(int count) {
 }
 
 bool IsHostCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '-' || c == '.';
 }
 
 // 1 when the wait ended with the socket ready for `events`, 0 after the

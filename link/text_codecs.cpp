@@ -2,17 +2,11 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace {
 
 constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// -1 for a character that is not a hexadecimal digit.
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -21,7 +15,7 @@ char Base64Char(unsigned value) { return value < 64 ? BASE64_ALPHABET[value] : '
 uint8_t Base64Value(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A');
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 26);
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0' + 52);
+    if (IsDigit(c)) return static_cast<uint8_t>(c - '0' + 52);
     if (c == '+') return 62;
     if (c == '/') return 63;
     if (c == '=') return 64;
@@ -84,7 +78,7 @@ std::string UrlDecode(const char* text) {
     for (const char* p = text; *p; ++p) {
         if (*p == '+') {
             result += ' ';
-        } else if (*p == '%' && HexValue(p[1]) >= 0 && HexValue(p[2]) >= 0) {
+        } else if (*p == '%' && IsHexDigit(p[1]) && IsHexDigit(p[2])) {
             // p[1] is checked before p[2] is read, so the end is never passed.
             result += static_cast<char>(HexPairToByte(p + 1));
             p += 2;
@@ -93,10 +87,4 @@ std::string UrlDecode(const char* text) {
         }
     }
     return result;
-}
-
-uint8_t HexPairToByte(const char* pair) {
-    int high = HexValue(pair[0]);
-    int low = HexValue(pair[1]);
-    return static_cast<uint8_t>(((high < 0 ? 0 : high) << 4) | (low < 0 ? 0 : low));
 }

@@ -21,11 +21,6 @@ std::string Base64Decode(const char* text);
 // byte (Shift_JIS double-byte characters included) is copied unchanged.
 std::string UrlDecode(const char* text);
 
-// The byte that two hexadecimal digits spell ("A"-"F" and "a"-"f" alike); a
-// character that is not a hexadecimal digit counts as 0. Reads exactly two
-// characters.
-uint8_t HexPairToByte(const char* pair);
-
 // The Base64 character of a 6-bit value; "=" for 64 or more.
 char Base64Char(unsigned value);
 // The value of a Base64 character: 0-63 for the alphabet, 64 for "=", 255

@@ -2,23 +2,18 @@
 // lines that both of its sides use.
 #include <sodium.h>
 
-#include <cstdio>
-
 #include "link/link_text.h"
 #include "link/sockets.h"
 #include "link/text_codecs.h"
 #include "link/unit_link.h"
+#include "platform/ascii.h"
 
 int CUnitLink::BuildRequestLine(int kind, std::string& text) {
     const std::string name = kind == REQUEST_CONNECTION ? std::string("connection.xml") : m_currentFile;
     text = "GET /" + name + " HTTP/1.1\r\n";
     if (kind == REQUEST_CONNECTION) {
         text += "CryptoKey: ";
-        for (uint8_t b : m_keyBlock) {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02X", b);
-            text += hex;
-        }
+        for (uint8_t b : m_keyBlock) AppendHexByte(text, b);
         text += "\r\n";
         // This one request goes out in clear; its reply is still deciphered.
         g_cipherMode = CIPHER_MODE_SEND_CLEAR;

@@ -7,6 +7,7 @@
 #include "phonebook/data_files.h"
 #include "phonebook/text_file.h"
 #include "phonebook/texts.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ int64_t ReadDecimal(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(CEILING, value * 10 + (text[i] - '0'));
+    for (; i < text.size() && IsDigit(text[i]); ++i) value = std::min(CEILING, value * 10 + (text[i] - '0'));
     return negative ? -value : value;
 }
 

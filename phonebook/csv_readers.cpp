@@ -12,6 +12,7 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
+#include "platform/ascii.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -118,7 +119,7 @@ uint16_t LineNumber(const std::string& line) { return ParseDecimal4(line.c_str()
 int DecimalDigits(const std::string& text) {
     int value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return -1;
+        if (!IsDigit(c)) return -1;
         value = value * 10 + (c - '0');
     }
     return value;
@@ -129,8 +130,7 @@ std::string GroupText(const std::string& column) {
     size_t i = 0;
     while (i < column.size() && column[i] == ' ') ++i;
     int value = 0;
-    for (; i < column.size() && column[i] >= '0' && column[i] <= '9' && value <= 15; ++i)
-        value = value * 10 + (column[i] - '0');
+    for (; i < column.size() && IsDigit(column[i]) && value <= 15; ++i) value = value * 10 + (column[i] - '0');
     if (value < 1 || value > 15) value = 1;
     return std::string(1, char('0' + value / 10)) + char('0' + value % 10);
 }

@@ -47,7 +47,7 @@ uint8_t StoreExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionD
     // bytes keeps the previous reading.
     uint8_t* reading = r + EXT_READING;
     for (size_t i = 0; i < 12 && reading[i] != 0; ++i) {
-        if (reading[i] >= 0x80 && reading[i] <= 0xA0) {
+        if (IsNonReadingByte(reading[i])) {
             std::memcpy(reading, old + EXT_READING, EXT_READING_SIZE);
             break;
         }

@@ -12,6 +12,7 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/texts.h"
+#include "platform/ascii.h"
 
 // ---- Holders, labels and texts ------------------------------------------------------
 
@@ -23,8 +24,6 @@ constexpr int PORT_CLASS_COUNT = records::GroupMemberTable.Count();  // records 
 int PortClassOfTerminal(int terminal) { return GetPortClass(TerminalIndexToPort(terminal)); }
 
 void WriteLockedLabel(char* label) { std::memcpy(label, KEY_LABEL_LOCKED, sizeof KEY_LABEL_LOCKED); }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal value of n digits at text[at], or -1 when one is not a digit.
 int DigitsAt(const char* text, size_t length, size_t at, size_t n) {

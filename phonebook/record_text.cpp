@@ -1,10 +1,11 @@
 #include "phonebook/record_text.h"
 
+#include "platform/ascii.h"
 #include "platform/sjis.h"
 
 int ReadTextAsNumber(const char* text, size_t size) {
     int value = 0;
-    for (size_t i = 0; i < size && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    for (size_t i = 0; i < size && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
     return value;
 }
 

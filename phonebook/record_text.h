@@ -23,6 +23,10 @@ void CleanNameText(uint8_t* p, size_t size);
 // '\', '<', '>' and bytes below 0x20 other than NUL.
 bool IsUnsafeTextByte(uint8_t c);
 
+// True for the bytes 0x80-0xA0, which a reading (single-byte text) never
+// holds: a reading with one of them is unusable as a whole.
+constexpr bool IsNonReadingByte(uint8_t c) { return c >= 0x80 && c <= 0xA0; }
+
 // The largest length not above `limit` at which the text at p (`size` bytes
 // long, NUL-terminated or not) can be cut without splitting a double-byte
 // character.

@@ -6,6 +6,7 @@
 #include "engine/numbering.h"
 #include "phonebook/duplicate_index.h"
 #include "phonebook/record_text.h"
+#include "platform/ascii.h"
 
 ExtensionUsageRow g_extensionUsageIndex[EXTENSION_USAGE_ROWS];
 int32_t g_usageError = 0;
@@ -99,8 +100,6 @@ struct UsageValue {
     int value;
     int row;  // the index row of an extension usage
 };
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The usage value of a usage text (4 bytes) as the record gives it: the text
 // takes part when one of its three characters is a digit or when it has at
@@ -196,7 +195,7 @@ void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
 void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     bool ended = false;
     for (size_t i = 0; i < size; ++i) {
-        if (src[i] < '0' || src[i] > '9') ended = true;
+        if (!IsDigit(src[i])) ended = true;
         dst[i] = ended ? 0 : src[i];
     }
 }
@@ -213,7 +212,7 @@ void StoreTextField(uint8_t* dst, const uint8_t* src, size_t size) {
 void CheckReading(SpeedDialRecord& r, const uint8_t* old) {
     uint8_t* p = r.bytes + SD_READING;
     for (size_t i = 0; i < SD_READING_SIZE - 1 && p[i] != 0; ++i) {
-        if (p[i] >= 0x80 && p[i] <= 0xA0) {
+        if (IsNonReadingByte(p[i])) {
             std::memcpy(p, old + SD_READING, SD_READING_SIZE);
             return;
         }

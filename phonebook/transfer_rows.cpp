@@ -1,5 +1,7 @@
 #include "phonebook/transfer_rows.h"
 
+#include "platform/ascii.h"
+
 std::vector<std::string> TransferFileRows(const std::string& content) {
     std::vector<std::string> rows;
     size_t at = 0;
@@ -7,7 +9,7 @@ std::vector<std::string> TransferFileRows(const std::string& content) {
     while (at < content.size()) {
         size_t end = content.find('\n', at);
         size_t stop = end == std::string::npos ? content.size() : end;
-        if (line >= 2 && stop > at && content[at] >= '0' && content[at] <= '9') {
+        if (line >= 2 && stop > at && IsDigit(content[at])) {
             rows.emplace_back(content, at, stop - at);
         }
         ++line;

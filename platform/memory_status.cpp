@@ -1,10 +1,11 @@
 #include "platform/memory_status.h"
 
 #include <atomic>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <limits>
+
+#include "platform/ascii.h"
 
 namespace {
 
@@ -27,10 +28,10 @@ std::optional<uint64_t> ParseMemAvailable(const std::string& meminfo) {
     if (at == std::string::npos) return std::nullopt;
     size_t pos = at + key.size();
     while (pos < meminfo.size() && (meminfo[pos] == ' ' || meminfo[pos] == '\t')) ++pos;
-    if (pos >= meminfo.size() || !std::isdigit(static_cast<unsigned char>(meminfo[pos]))) return std::nullopt;
+    if (pos >= meminfo.size() || !IsDigit(meminfo[pos])) return std::nullopt;
     constexpr uint64_t kLimit = std::numeric_limits<uint64_t>::max() / 1024;
     uint64_t kilobytes = 0;
-    for (; pos < meminfo.size() && std::isdigit(static_cast<unsigned char>(meminfo[pos])); ++pos) {
+    for (; pos < meminfo.size() && IsDigit(meminfo[pos]); ++pos) {
         const uint64_t digit = uint64_t(meminfo[pos] - '0');
         if (kilobytes > (kLimit - digit) / 10) return std::nullopt;
         kilobytes = kilobytes * 10 + digit;

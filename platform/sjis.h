@@ -23,6 +23,9 @@ constexpr bool IsShiftJisLeadByteWide(uint8_t c) { return (c >= 0x80 && c <= 0x9
 // A trail byte of a double-byte character: 0x40-0x7E, 0x80-0xFC.
 constexpr bool IsShiftJisTrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
+// A half-width katakana, a character of one byte: 0xA1-0xDF.
+constexpr bool IsHalfWidthKatakana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
+
 // How a browser reads a lead byte followed by a trail byte (the Shift_JIS
 // decoder of the web's Encoding Standard, which takes the CP932 characters):
 //

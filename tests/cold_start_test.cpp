@@ -239,14 +239,6 @@ TEST(FactoryDefaultTokensTest, EachMalformedTokenIsReported) {
     for (const Case& c : cases) EXPECT_EQ(DefaultValueTextProblems(c.values, 32).size(), c.faults) << c.values;
 }
 
-TEST(ToBcdTest, TensInTheHighNibble) {
-    struct Case {
-        uint8_t value, bcd;
-    };
-    for (const Case c : {Case{0, 0x00}, {9, 0x09}, {10, 0x10}, {36, 0x36}, {99, 0x99}})
-        EXPECT_EQ(ToBcd(c.value), c.bcd) << int(c.value);
-}
-
 TEST_F(ColdStartTest, ClearsExactlyTheBlocksOfTheType) {
     for (int type = 0; type <= 4; ++type) {
         DirtyWholeImage();

@@ -79,6 +79,7 @@ TEST(FieldParsers, SmallCharacterHelpers) {
     EXPECT_EQ(HexDigitChar(9), '9');
     EXPECT_EQ(HexDigitChar(11), 'B');
     EXPECT_EQ(HexDigitChar(15), 'F');
+    EXPECT_EQ(HexDigitChar(16), 'G');  // the letters run on past "F"
     EXPECT_EQ(HexCharValue('7'), 7);
     EXPECT_EQ(HexCharValue('A'), 10);
     EXPECT_EQ(HexCharValue('b'), 43);

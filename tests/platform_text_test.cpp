@@ -57,25 +57,28 @@ TEST(PlatformSjisTest, InvalidInputIsReplacedNeverFatal) {
 }
 
 // The byte classes at the edges of their ranges: the wide lead-byte range
-// adds 0x80, 0xFD and 0xFE to the Shift_JIS one.
+// adds 0x80, 0xFD and 0xFE to the Shift_JIS one; the half-width katakana lie
+// between the two lead-byte runs.
 TEST(PlatformSjisTest, ByteClassesAtTheirEdges) {
     struct Case {
         int byte;
         bool lead;
         bool wideLead;
         bool trail;
+        bool katakana;
     };
     const Case cases[] = {
-        {0x3F, false, false, false}, {0x40, false, false, true},  {0x7E, false, false, true},
-        {0x7F, false, false, false}, {0x80, false, true, true},   {0x81, true, true, true},
-        {0x9F, true, true, true},    {0xA0, false, false, true},  {0xDF, false, false, true},
-        {0xE0, true, true, true},    {0xFC, true, true, true},    {0xFD, false, true, false},
-        {0xFE, false, true, false},  {0xFF, false, false, false},
+        {0x3F, false, false, false, false}, {0x40, false, false, true, false}, {0x7E, false, false, true, false},
+        {0x7F, false, false, false, false}, {0x80, false, true, true, false},  {0x81, true, true, true, false},
+        {0x9F, true, true, true, false},    {0xA0, false, false, true, false}, {0xA1, false, false, true, true},
+        {0xDF, false, false, true, true},   {0xE0, true, true, true, false},   {0xFC, true, true, true, false},
+        {0xFD, false, true, false, false},  {0xFE, false, true, false, false}, {0xFF, false, false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsShiftJisLeadByte(uint8_t(c.byte)), c.lead) << std::hex << c.byte;
         EXPECT_EQ(IsShiftJisLeadByteWide(uint8_t(c.byte)), c.wideLead) << std::hex << c.byte;
         EXPECT_EQ(IsShiftJisTrailByte(uint8_t(c.byte)), c.trail) << std::hex << c.byte;
+        EXPECT_EQ(IsHalfWidthKatakana(uint8_t(c.byte)), c.katakana) << std::hex << c.byte;
     }
 }
 

@@ -58,9 +58,6 @@ TEST(TextCodecsTest, UrlDecode) {
         {"", ""},
     };
     for (auto [encoded, decoded] : cases) EXPECT_EQ(UrlDecode(encoded), decoded) << encoded;
-    EXPECT_EQ(HexPairToByte("fF"), 0xFF);
-    EXPECT_EQ(HexPairToByte("0a"), 0x0A);
-    EXPECT_EQ(HexPairToByte("x1"), 0x01);
 }
 
 }  // namespace

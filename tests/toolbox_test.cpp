@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/attribute_entries.h"
@@ -60,6 +61,21 @@ TEST(ToolboxNumbersTest, FormatFixedDecimal) {
         EXPECT_EQ(std::string(buffer, r.width), r.text) << r.value << "/" << int(r.width);
         EXPECT_EQ(buffer[r.width], '#');  // nothing written past the width
     }
+}
+
+// One decimal digit a nibble, the units lowest; a fifth digit is dropped.
+TEST(ToolboxNumbersTest, ToBcd) {
+    const std::pair<unsigned, uint16_t> cases[] = {{0, 0x0000},    {9, 0x0009},    {10, 0x0010},
+                                                   {36, 0x0036},   {99, 0x0099},   {972, 0x0972},
+                                                   {1234, 0x1234}, {9999, 0x9999}, {12345, 0x2345}};
+    for (const auto& [value, bcd] : cases) EXPECT_EQ(ToBcd(value), bcd) << value;
+}
+
+// Back from BCD: every four-digit value, and -1 for a nibble above 9 in any
+// place.
+TEST(ToolboxNumbersTest, FromBcd) {
+    for (unsigned value = 0; value <= 9999; ++value) ASSERT_EQ(FromBcd(ToBcd(value)), int(value)) << value;
+    for (uint16_t bcd : {0x000A, 0x00F0, 0x0B00, 0xC000, 0x99A9}) EXPECT_EQ(FromBcd(bcd), -1) << std::hex << bcd;
 }
 
 TEST_F(ToolboxTest, SplitDecimalDigits) {

@@ -37,8 +37,14 @@ public:
         calls.push_back(ready ? text : "unprepared " + std::to_string(terminal) + " " + text);
         return nullptr;
     }
-    uint8_t StoreSpeedDial(uint16_t n, SpeedDialRecord& r) override { return Row("store", n, r); }
-    uint8_t StageSpeedDial(uint16_t n, SpeedDialRecord& r) override { return Row("stage", n, r); }
+    SpeedDialStore StoreSpeedDial(uint16_t n, SpeedDialRecord& r) override {
+        Row("store", n, r);
+        return SpeedDialStore::Stored;
+    }
+    SpeedDialStage StageSpeedDial(uint16_t n, SpeedDialRecord& r) override {
+        Row("stage", n, r);
+        return SpeedDialStage::NoUsageError;
+    }
     uint8_t ReadStoredSpeedDial(uint16_t, SpeedDialRecord& out) override {
         out.Clear();
         return 1;
@@ -62,12 +68,11 @@ public:
     }
 
 private:
-    uint8_t Row(const char* kind, uint16_t n, SpeedDialRecord& r) {
+    void Row(const char* kind, uint16_t n, SpeedDialRecord& r) {
         calls.push_back(std::string(kind) + " " + std::to_string(n) + " " + Text(r.Number(), SD_NUMBER_SIZE) + "|" +
                         Text(r.Name(), SD_NAME_SIZE) + "|" + Text(r.Reading(), SD_READING_SIZE) + "|" +
                         Text(r.Usage(), SD_USAGE_SIZE) + "|" + Text(r.Group(), SD_GROUP_SIZE) + "|" +
                         std::to_string(r.LineGroup()));
-        return 0;
     }
     std::string m_prepared;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/command_descriptors.h"
+#include "platform/ascii.h"
 #include "web/page_field_map.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string CommandOfFormat(const std::string& format) {
     const size_t digits = format.size() > 1 && format[1] == '9' ? 4 : 3;
     if (format.size() < 1 + digits || format[0] != 'h') return {};
     for (size_t i = 1; i <= digits; ++i)
-        if (format[i] < '0' || format[i] > '9') return {};
+        if (!IsDigit(format[i])) return {};
     return format.substr(1, digits);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/executor.h"
 #include "engine/system_image.h"
 #include "engine/terminal_line.h"
+#include "platform/ascii.h"
 #include "web/page_data.h"
 #include "web/web_items.h"
 
@@ -76,7 +77,7 @@ std::vector<Parameter> ParametersOf(int page, const FieldTemplate& t) {
         CommandDescriptorTable[show ? LookupCommandDescriptorText(f.c_str() + 1) : SENTINEL_COMMAND_ROW];
     unsigned field = 1;  // the address field the next conversion types
     size_t i = 1;
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+    while (i < f.size() && IsDigit(f[i])) ++i;
     for (; i < f.size(); ++i) {
         if (f[i] == 's') {
             ++field;
@@ -85,7 +86,7 @@ std::vector<Parameter> ParametersOf(int page, const FieldTemplate& t) {
         if (f[i] != '%') continue;
         size_t j = i + 1;
         int width = 0;
-        while (j < f.size() && f[j] >= '0' && f[j] <= '9') width = width * 10 + (f[j++] - '0');
+        while (j < f.size() && IsDigit(f[j])) width = width * 10 + (f[j++] - '0');
         if (j >= f.size() || f[j] != 'd') continue;
         const bool dataField = i > 0 && f[i - 1] == 'n';
         const char after = j + 1 < f.size() ? f[j + 1] : '\0';

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "web/http_worker.h"
 #include "web/texts.h"
@@ -26,12 +27,8 @@ std::string DrawSecret() {
         }
         got += static_cast<size_t>(r);
     }
-    static const char kHex[] = "0123456789abcdef";
     std::string token;
-    for (uint8_t b : bytes) {
-        token += kHex[b >> 4];
-        token += kHex[b & 15];
-    }
+    for (uint8_t b : bytes) AppendHexByte(token, b, HexCase::Lower);
     return token;
 }
 

@@ -17,6 +17,7 @@
 
 #include "link/text_codecs.h"
 #include "phonebook/phone_book_image.h"
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "web/form_requests.h"
@@ -152,17 +153,13 @@ std::string PageKeyOf(const std::string& path) {
 }
 
 std::string RedirectLocationText(const std::string& target) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string text;
     for (char c : target) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            std::strchr("/-_.~?=&%+", c) != nullptr) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || std::strchr("/-_.~?=&%+", c) != nullptr) {
             text += c;
         } else {
-            text += "\\x";
-            text += kHex[byte >> 4];
-            text += kHex[byte & 15];
+            AppendHexEscape(text, byte);
         }
     }
     return text;

@@ -14,6 +14,7 @@
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "platform/ascii.h"
 #include "platform/sjis.h"
 #include "web/texts.h"
 #include "web/web_items.h"
@@ -36,19 +37,15 @@ constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;          // written ov
 // The decimal number at the start of `text`; `limit` + 1 for a larger one.
 unsigned long ReadDecimal(const char* text, unsigned long limit) {
     unsigned long value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
+    for (; IsDigit(*text); ++text) {
         value = value * 10 + static_cast<unsigned long>(*text - '0');
         if (value > limit) return limit + 1;
     }
     return value;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The text of a NUL-terminated field of at most `size` bytes.
 std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
-bool IsHalfWidthKatakana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
 
 void AppendValue(PageRowCache& cache, const std::string& value) {
     std::string& out = *cache.output;
@@ -231,7 +228,6 @@ PageShowFunction SetPageShowFunction(PageShowFunction show) {
 }
 
 bool AppendJsStringText(std::string& out, const char* text, size_t n) {
-    static const char kHex[] = "0123456789ABCDEF";
     const auto* p = reinterpret_cast<const uint8_t*>(text);
     bool faithful = true;
     for (size_t i = 0; i < n;) {
@@ -258,9 +254,7 @@ bool AppendJsStringText(std::string& out, const char* text, size_t n) {
             out += static_cast<char>(c);
         } else if (c == '<' || c < 0x20 || c == 0x7F || c == 0x80) {
             // 0x80 is U+0080 to the browser too, and goes back as 0x80.
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            AppendHexEscape(out, c);
         } else if (c > 0x80 && !IsHalfWidthKatakana(c)) {
             // A lead byte without its trail byte, 0xA0, 0xFD-0xFF: no
             // character to the browser.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace {
 
 enum class RowKind : uint8_t { List, Field, Alias };
@@ -101,7 +103,7 @@ std::vector<int> FormatConversionWidths(const std::string& format) {
         if (format[i] != '%') continue;
         size_t j = i + 1;
         int width = 0;
-        while (j < format.size() && format[j] >= '0' && format[j] <= '9') width = width * 10 + (format[j++] - '0');
+        while (j < format.size() && IsDigit(format[j])) width = width * 10 + (format[j++] - '0');
         if (j < format.size() && format[j] == 'd') {
             widths.push_back(width);
             i = j;

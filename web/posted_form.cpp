@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -10,12 +9,14 @@
 #include "engine/command_descriptors.h"
 #include "engine/console.h"
 #include "engine/executor.h"
+#include "engine/field_parsers.h"
 #include "engine/terminal_line.h"
-#include "link/text_codecs.h"
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
+#include "platform/ascii.h"
+#include "platform/sjis.h"
 #include "web/page_field_map.h"
 #include "web/texts.h"
 
@@ -29,8 +30,12 @@ public:
     const char* ExecuteCommand(uint8_t terminal, const char* text) override {
         return ExecuteCommandText(terminal, text);
     }
-    uint8_t StoreSpeedDial(uint16_t n, SpeedDialRecord& record) override { return StoreSpeedDialEntry(n, record); }
-    uint8_t StageSpeedDial(uint16_t n, SpeedDialRecord& record) override { return StageSpeedDialEntry(n, record); }
+    SpeedDialStore StoreSpeedDial(uint16_t n, SpeedDialRecord& record) override {
+        return StoreSpeedDialEntry(n, record) == 1 ? SpeedDialStore::Stored : SpeedDialStore::NoSlot;
+    }
+    SpeedDialStage StageSpeedDial(uint16_t n, SpeedDialRecord& record) override {
+        return StageSpeedDialEntry(n, record) == 1 ? SpeedDialStage::UsageError : SpeedDialStage::NoUsageError;
+    }
     uint8_t ReadStoredSpeedDial(uint16_t n, SpeedDialRecord& out) override {
         return g_duplicateCheck == 1 ? PeekWorkingSpeedDialEntry(n, out) : LoadSpeedDialEntry(n, out);
     }
@@ -104,8 +109,6 @@ constexpr size_t USAGE_WIDTH = 3;
 constexpr size_t GROUP_WIDTH = 2;
 constexpr size_t CONSOLE_KEY_VALUE_WIDTH = 5;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // `count` digits at `at`.
 bool DigitsAt(std::string_view s, size_t at, size_t count) {
     if (s.size() < at + count) return false;
@@ -173,8 +176,7 @@ std::string_view FirstFive(std::string_view name) { return name.substr(0, 5); }
 
 // True when value[p] is "%" followed by two hexadecimal digits.
 bool IsEscapeAt(std::string_view value, size_t p) {
-    return value[p] == '%' && p + 2 < value.size() && std::isxdigit(static_cast<unsigned char>(value[p + 1])) &&
-           std::isxdigit(static_cast<unsigned char>(value[p + 2]));
+    return value[p] == '%' && p + 2 < value.size() && IsHexDigit(value[p + 1]) && IsHexDigit(value[p + 2]);
 }
 
 // True when the value's leading decimal digits read as the number 0 (also
@@ -220,8 +222,9 @@ int AppendDataFieldsWhy(std::string& command, const PostedForm& form, const Fiel
         }
         const std::string value =
             UrlDecodeField(form.fields[static_cast<size_t>(index)].value, DATA_VALUE_STOPS, FORM_DATA_VALUE_LIMIT);
-        const bool keys = std::all_of(value.begin(), value.end(),
-                                      [&](char c) { return IsDigit(c) || (spec.hexData && c >= 'A' && c <= 'F'); });
+        const bool keys = std::all_of(value.begin(), value.end(), [&](char c) {
+            return spec.hexData ? IsHexDigitChar(static_cast<uint8_t>(c)) : IsDigit(c);
+        });
         if (!keys) {
             why = spec.hexData ? FORM_NOT_HEX_DIGITS : FORM_NOT_DIGITS;
             return 0;
@@ -273,12 +276,10 @@ uint8_t ByteValue(std::string_view value) {
 
 std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-// A reading that the stores keep out: one with a byte 0x80-0xA0.
+// A reading that the stores keep out.
 bool HasNonReadingByte(const std::string& reading) {
-    return std::any_of(reading.begin(), reading.end(), [](char c) {
-        const auto b = static_cast<uint8_t>(c);
-        return b >= 0x80 && b <= 0xA0;
-    });
+    return std::any_of(reading.begin(), reading.end(),
+                       [](char c) { return IsNonReadingByte(static_cast<uint8_t>(c)); });
 }
 
 // Why a stored name or reading differs from the posted one.
@@ -401,7 +402,7 @@ size_t ApplySpeedDialGroup(const PostedForm& form, size_t index, FieldSpec& spec
     const SpeedDialRecord posted = r;  // the stores change the record they are given
     bool usageError = false;
     if (g_duplicateCheck == 1)
-        usageError = g_targets->StageSpeedDial(n, r) == 1;
+        usageError = g_targets->StageSpeedDial(n, r) == SpeedDialStage::UsageError;
     else
         g_targets->StoreSpeedDial(n, r);
     if (g_report) g_postedRows.push_back({n, std::string(StemOf(form.fields[index].name)), posted, usageError});
@@ -694,8 +695,7 @@ size_t CutShiftJisText(const std::string& text, size_t width) {
     if (text.size() < width) return text.size();
     size_t leads = 0;
     for (size_t i = width; i > 0; --i) {
-        const auto b = static_cast<uint8_t>(text[i - 1]);
-        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) break;
+        if (!IsShiftJisLeadByte(static_cast<uint8_t>(text[i - 1]))) break;
         ++leads;
     }
     return leads % 2 == 1 ? width - 1 : width;

@@ -162,12 +162,24 @@ std::string UrlDecodeField(std::string_view value, std::string_view stops, size_
 std::string UrlDecodeText(std::string_view value, size_t limit);
 
 // Cuts Shift_JIS text to a fixed width: of its first `width` bytes, the lead
-// bytes (0x81-0x9F, 0xE0-0xFC) that end them are counted; an odd count drops
+// bytes (IsShiftJisLeadByte) that end them are counted; an odd count drops
 // the last byte, so that no double-byte character is split. Answers the
 // length kept.
 size_t CutShiftJisText(const std::string& text, size_t width);
 
 // ---- Where the bridge's changes go ------------------------------------------
+
+// What the direct store did with a speed-dial row.
+enum class SpeedDialStore : uint8_t {
+    Stored,  // into the current phone book
+    NoSlot,  // the number has no slot in the current layout; nothing changed
+};
+
+// What the staged store found in a speed-dial row.
+enum class SpeedDialStage : uint8_t {
+    NoUsageError,
+    UsageError,  // the row's usage raised a usage error (g_usageError)
+};
 
 // The engine and the stores as the bridge calls them; tests install a
 // recording implementation.
@@ -177,8 +189,8 @@ public:
     virtual int PrepareCommand(char* text) = 0;
     virtual const char* ExecuteCommand(uint8_t terminal, const char* text) = 0;
     // The direct store (g_duplicateCheck 0) and the staged store (1).
-    virtual uint8_t StoreSpeedDial(uint16_t n, SpeedDialRecord& record) = 0;
-    virtual uint8_t StageSpeedDial(uint16_t n, SpeedDialRecord& record) = 0;
+    virtual SpeedDialStore StoreSpeedDial(uint16_t n, SpeedDialRecord& record) = 0;
+    virtual SpeedDialStage StageSpeedDial(uint16_t n, SpeedDialRecord& record) = 0;
     // The entry as the stores left it, without changing any copy: the
     // working copy's with the duplicate check on, else the current one's.
     virtual uint8_t ReadStoredSpeedDial(uint16_t n, SpeedDialRecord& out) = 0;

@@ -11,14 +11,14 @@
 
 #include "phonebook/call_history.h"
 #include "phonebook/record_text.h"
+#include "platform/ascii.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 unsigned Number(const std::string& text) {
     unsigned value = 0;
-    for (size_t i = 0; i < text.size() && i < 5 && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10 + unsigned(text[i] - '0');
+    for (size_t i = 0; i < text.size() && i < 5 && IsDigit(text[i]); ++i) value = value * 10 + unsigned(text[i] - '0');
     return value;
 }
 

@@ -7,6 +7,7 @@
 
 #include "link/link_text.h"
 #include "link/text_codecs.h"
+#include "platform/ascii.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/ascii.h"
 #include "platform/cipher.h"
 
 // ---- Small helpers -----------------------------------------------------------
@@ -43,13 +44,6 @@ std::string SimBase64(const std::string& bytes) {
 }
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 const char* ReasonOf(int code) {
     switch (code) {
@@ -346,12 +340,11 @@ bool SimulatedUnit::Handshake(Connection& c) {
     }
     uint8_t block[64];
     for (int i = 0; i < 64; ++i) {
-        int hi = HexValue(hex[2 * i]), lo = HexValue(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0) {
+        if (!IsHexDigit(hex[2 * i]) || !IsHexDigit(hex[2 * i + 1])) {
             Fail("CryptoKey is not hexadecimal");
             return false;
         }
-        block[i] = uint8_t(hi * 16 + lo);
+        block[i] = HexPairToByte(hex.data() + 2 * i);
     }
     {
         std::lock_guard lock(m_mutex);

@@ -81,6 +81,7 @@
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "tests/support/probe_file_verbs.h"
 #include "tests/support/probe_link_verbs.h"
@@ -129,13 +130,6 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The bytes of an escaped text; an error text on failure.
 bool Unescape(const std::string& in, std::string& out, std::string& error) {
     out.clear();
@@ -149,8 +143,8 @@ bool Unescape(const std::string& in, std::string& out, std::string& error) {
             ++i;
             continue;
         }
-        if (i + 3 < in.size() && in[i + 1] == 'x' && HexValue(in[i + 2]) >= 0 && HexValue(in[i + 3]) >= 0) {
-            int value = HexValue(in[i + 2]) * 16 + HexValue(in[i + 3]);
+        if (i + 3 < in.size() && in[i + 1] == 'x' && IsHexDigit(in[i + 2]) && IsHexDigit(in[i + 3])) {
+            const int value = HexPairToByte(in.data() + i + 2);
             if (value == 0) {
                 error = "a text cannot hold \\x00";
                 return false;
@@ -175,7 +169,7 @@ std::optional<unsigned long> ParseNumber(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     unsigned long value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!IsDigit(c)) return std::nullopt;
         value = value * 10 + static_cast<unsigned long>(c - '0');
     }
     return value;
@@ -186,7 +180,7 @@ std::optional<uint16_t> ParseHexCode(const std::string& text) {
     if (text.empty() || text.size() > 4) return std::nullopt;
     unsigned value = 0;
     for (char c : text) {
-        const int digit = HexValue(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<unsigned>(digit);
     }
@@ -306,12 +300,10 @@ std::string Answer(const std::string& line) {
         unsigned long length = BlockDirectory[*entry].length;
         if (*offset > length || *count > length - *offset) return "error: outside entry " + parts[1];
         const uint8_t* area = BlockArea(static_cast<int>(*entry));
-        static const char kHex[] = "0123456789abcdef";
         std::string out;
         for (unsigned long i = 0; i < *count; ++i) {
             if (i) out += ' ';
-            out += kHex[area[*offset + i] >> 4];
-            out += kHex[area[*offset + i] & 15];
+            AppendHexByte(out, area[*offset + i], HexCase::Lower);
         }
         return out;
     }

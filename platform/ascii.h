@@ -1,0 +1,54 @@
+// The ASCII character classes and the hexadecimal digits that every layer
+// tests and writes text with. The tests take an int, so that a char (signed
+// or not), a byte and a 16-bit key code are all tested alike; a byte from
+// 0x80 up, or a negative char, is in no class.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// "0"-"9".
+constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// "0"-"9", "A"-"F" and "a"-"f".
+constexpr bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// The value of a hexadecimal digit of either case; -1 for any other
+// character.
+constexpr int HexDigitValue(int c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The byte that two hexadecimal digits spell (either case); a character that
+// is not a hexadecimal digit counts as 0. Reads exactly two characters.
+constexpr uint8_t HexPairToByte(const char* pair) {
+    const int high = HexDigitValue(pair[0]);
+    const int low = HexDigitValue(pair[1]);
+    return static_cast<uint8_t>((high < 0 ? 0 : high) << 4 | (low < 0 ? 0 : low));
+}
+
+enum class HexCase : uint8_t { Upper, Lower };
+
+// The hexadecimal digit of bits 3-0 of `value`: "0"-"9", then "A"-"F", or
+// "a"-"f" in lower case.
+constexpr char HexDigitOf(unsigned value, HexCase letters = HexCase::Upper) {
+    const unsigned n = value & 0x0F;
+    if (n < 10) return static_cast<char>('0' + n);
+    return static_cast<char>((letters == HexCase::Upper ? 'A' : 'a') + (n - 10));
+}
+
+// Appends the two hexadecimal digits of a byte, the high one first.
+inline void AppendHexByte(std::string& out, uint8_t byte, HexCase letters = HexCase::Upper) {
+    out += HexDigitOf(byte >> 4, letters);
+    out += HexDigitOf(byte, letters);
+}
+
+// Appends the escape "\xHH" of a byte (upper-case digits), as a JavaScript
+// string and a line of the test probe write a byte that cannot stand as it is.
+inline void AppendHexEscape(std::string& out, uint8_t byte) {
+    out += "\\x";
+    AppendHexByte(out, byte);
+}
