@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/line_writer.h"
+#include "platform/ascii.h"
 
 uint8_t FieldReader::Digits(unsigned p, uint8_t count, uint8_t lo, uint8_t hi) {
     const uint8_t v = ParseDigitsField(m_line, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
@@ -116,8 +117,7 @@ uint8_t* OptionByte(unsigned entry) { return entry < OPTION_BYTE_COUNT ? OptionB
 bool FieldReader::ZeroRun(unsigned p, unsigned n) const {
     for (unsigned i = 0; i < n; ++i)
         if (CharAt(p + i) != '0') return false;
-    const uint8_t next = CharAt(p + n);
-    return next < '0' || next > '9';
+    return !IsDigit(CharAt(p + n));
 }
 
 uint8_t FieldReader::DigitCount(unsigned p, uint8_t max) const {
