@@ -7,7 +7,7 @@
 
 #include "phonebook/text_file.h"
 #include "phonebook/xml_reader.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/sjis_literal.h"
 
 namespace {

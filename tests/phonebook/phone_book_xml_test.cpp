@@ -15,8 +15,8 @@
 #include "phonebook/text_file.h"
 #include "phonebook/xml_reader.h"
 #include "platform/local_clock.h"
-#include "support/image_fixture.h"
-#include "support/temp_folder.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/sjis_literal.h"
 
 namespace {
