@@ -1,10 +1,9 @@
-// The application object and the main dialog's logic, driven through a
-// recording view: start-up and shut-down, the exit question, opening the
-// editor, "data-set.txt", the call-history file, and the transfers against
-// the simulated main unit (its pauses on a virtual clock).
-#include <gtest/gtest.h>
+// The main dialog's logic, driven through a recording view: the start of
+// the dialog, the exit question, opening the editor, the menus, and the
+// transfers against the simulated main unit (its pauses on a virtual clock).
+#include "app/main_dialog_form.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +13,7 @@
 #include <set>
 
 #include "app/main_app.h"
-#include "app/main_dialog_form.h"
 #include "app/menu_dialogs.h"
-#include "app/received_files.h"
 #include "app/texts.h"
 #include "engine/system_image.h"
 #include "link/progress_messages.h"
@@ -30,102 +27,12 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/recording_main_view.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-// The main dialog as the form sees it: every call recorded, the input
-// dialogs answered by scripts, the transfer progress dialog a window under
-// its caption whose bar follows the messages it gets.
-class RecordingView : public IMainDialogView {
-public:
-    WindowHandle Handle() const override { return m_window.Handle(); }
-
-    int RunHostDialog(CUnitLink& link, int port) override {
-        log.push_back("host");
-        return host(link, port);
-    }
-    int RunPasswordDialog(std::string& typed) override {
-        log.push_back("password");
-        return password(typed);
-    }
-    int RunWriteConfirmDialog() override {
-        log.push_back("write confirm");
-        return writeConfirm();
-    }
-    void OpenProgress(ProgressKind kind, int mode) override {
-        log.push_back(kind == ProgressKind::Transfer ? "open transfer " + std::to_string(mode) : "open file build");
-        m_progress[int(kind)] = std::make_unique<ScopedWindow>(ProgressCaption(kind));
-        if (kind == ProgressKind::Transfer) {
-            m_bar = std::make_unique<ProgressState>(kind);
-            m_bar->SetView([this](int bar, const std::string&) { bars.push_back(bar); });
-        }
-    }
-    void SendTransferPosition(int position) override {
-        if (position == 0) {
-            busyAtStart =
-                !closeItem && std::none_of(std::begin(MAIN_OPERATION_BUTTONS), std::end(MAIN_OPERATION_BUTTONS),
-                                           [this](int id) { return enabled.count(id) == 0 || enabled[id]; });
-        }
-        DrainTransfer();
-        if (m_bar) m_bar->Handle(WM_PROGRESS_POS, uintptr_t(position));
-    }
-    void HideProgress(ProgressKind kind) override { log.push_back(std::string("hide ") + KindName(kind)); }
-    void CloseProgress(ProgressKind kind) override {
-        if (kind == ProgressKind::Transfer) DrainTransfer();
-        m_progress[int(kind)].reset();
-        log.push_back(std::string("close ") + KindName(kind));
-    }
-    void EnableControl(int id, bool on) override { enabled[id] = on; }
-    void EnableCloseItem(bool on) override { closeItem = on; }
-    void EnableDialog(bool on) override { log.push_back(on ? "enable dialog" : "disable dialog"); }
-    void FocusControl(int id) override { focus = id; }
-    void SetControlText(int id, const std::string& text) override { texts[id] = text; }
-    void CheckRadio(int id) override { checked.insert(id); }
-    void ShowNormal() override { ++shownNormal; }
-    void EndDialog(int result) override { ended = result; }
-
-    bool AllButtonsEnabled() const {
-        return std::all_of(std::begin(MAIN_OPERATION_BUTTONS), std::end(MAIN_OPERATION_BUTTONS),
-                           [this](int id) { return enabled.count(id) == 0 || enabled.at(id); });
-    }
-
-    std::function<int(CUnitLink&, int)> host = [](CUnitLink& link, int port) {
-        link.SetHost("127.0.0.1", port);
-        return IDOK;
-    };
-    std::function<int(std::string&)> password = [](std::string& typed) {
-        typed = "1234";
-        return IDOK;
-    };
-    std::function<int()> writeConfirm = [] { return IDCANCEL; };
-
-    std::vector<std::string> log;
-    std::vector<int> bars;
-    std::map<int, bool> enabled;
-    bool closeItem = true;
-    // The buttons and the Close item were disabled when the link started.
-    bool busyAtStart = false;
-    int focus = 0;
-    std::map<int, std::string> texts;
-    std::set<int> checked;
-    int shownNormal = 0;
-    int ended = 0;
-
-private:
-    static const char* KindName(ProgressKind kind) {
-        return kind == ProgressKind::Transfer ? "transfer" : "file build";
-    }
-    void DrainTransfer() {
-        if (m_bar && m_progress[0]) m_bar->DrainQueue(m_progress[0]->Handle());
-    }
-
-    ScopedWindow m_window{"main dialog"};
-    std::unique_ptr<ScopedWindow> m_progress[2];
-    std::unique_ptr<ProgressState> m_bar;
-};
 
 // Records which menu ran.
 class RecordingMenus : public IMenuDialogs {
@@ -133,16 +40,6 @@ public:
     void RunPhoneBookMenu() override { runs.push_back("phone book"); }
     void RunCallHistoryMenu() override { runs.push_back("call history"); }
     std::vector<std::string> runs;
-};
-
-// A unit link that counts its deletions.
-class CountedLink : public CUnitLink {
-public:
-    explicit CountedLink(int& deletions) : CUnitLink(NO_WINDOW), m_deletions(deletions) {}
-    ~CountedLink() override { ++m_deletions; }
-
-private:
-    int& m_deletions;
 };
 
 std::string ReadAll(const std::string& path) {
@@ -199,93 +96,6 @@ protected:
 };
 
 }  // namespace
-
-// ---- The application object ----
-
-TEST(MainAppTest, StartUpPreparesTheStateBeforeTheMainDialogRuns) {
-    ResetImageForTest();
-    g_duplicateCheck = 0;
-    g_duplicateCount = 7;
-    g_speedDialMemoryMode[0] = 2;
-    g_extensionUsageIndex[0].count = 3;
-    int starts = 0, stops = 0, dialogs = 0;
-    CMainApp app(AppServices{[&] { return ++starts, 0; }, [&] { ++stops; },
-                             [&](CMainApp& running) {
-                                 ++dialogs;
-                                 EXPECT_EQ(&running, &App());
-                                 EXPECT_EQ(running.m_unitLink, nullptr);
-                                 EXPECT_EQ(g_duplicateCheck, 1);
-                                 EXPECT_EQ(g_duplicateCount, 0);
-                                 EXPECT_EQ(g_speedDialMemoryMode[0], 1);
-                                 EXPECT_EQ(g_extensionUsageIndex[0].count, 0);
-                                 EXPECT_EQ(g_extensionUsageIndex[107].entry[29], -1);
-                                 char cwd[4096];
-                                 ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-                                 EXPECT_EQ(g_workingFolder, cwd);
-                                 EXPECT_EQ(stops, 0);
-                             }});
-    EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(app.ExitInstance(), 0);
-    EXPECT_EQ(starts, 1);
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(stops, 1);
-}
-
-TEST(MainAppTest, ACurrentDirectoryTooLongForTheWorkingFolderLeavesItEmpty) {
-    ResetImageForTest();
-    TempFolder folder;
-    char previous[4096];
-    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-    // Folders of exactly WORKING_FOLDER_LIMIT bytes and of one byte more.
-    const std::string fits = folder.Path() + "/" + std::string(200, 'a') + "/" +
-                             std::string(WORKING_FOLDER_LIMIT - folder.Path().size() - 202, 'b');
-    ASSERT_EQ(fits.size(), WORKING_FOLDER_LIMIT);
-    std::filesystem::create_directories(fits);
-    std::filesystem::create_directory(fits + "c");
-    for (const std::string& current : {fits, fits + "c"}) {
-        ASSERT_EQ(::chdir(current.c_str()), 0);
-        g_workingFolder = "stale";
-        CMainApp app(AppServices{[] { return 0; }, [] {}, [](CMainApp&) {}});
-        app.Run();
-        EXPECT_EQ(g_workingFolder, current.size() <= WORKING_FOLDER_LIMIT ? current : "") << current.size();
-    }
-    ASSERT_EQ(::chdir(previous), 0);
-}
-
-TEST(MainAppTest, ASocketStartThatFailsShowsNoDialogAndLeavesNoLinkToDelete) {
-    ResetImageForTest();
-    int stops = 0, dialogs = 0;
-    CMainApp app(AppServices{[] { return -1; }, [&] { ++stops; }, [&](CMainApp&) { ++dialogs; }});
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(stops, 1);
-    EXPECT_EQ(app.m_unitLink, nullptr);
-}
-
-TEST(MainAppTest, ShutDownDeletesTheLinkOnceWhateverWayTheDialogEnded) {
-    ResetImageForTest();
-    FakeMessageBox boxes;
-    ScopedMessageBox boxScope(&boxes);
-    for (int result : {IDOK, IDCANCEL}) {
-        int deletions = 0, stops = 0;
-        CMainApp app(AppServices{{},
-                                 [&] { ++stops; },
-                                 [&](CMainApp& running) {
-                                     running.m_unitLink = std::make_unique<CountedLink>(deletions);
-                                     RecordingView view;
-                                     MainDialogForm form(view);
-                                     form.OnInitDialog();  // keeps the link it finds
-                                     boxes.Answer(IDNO);
-                                     EXPECT_FALSE(form.RequestExit(result));
-                                     EXPECT_TRUE(form.RequestExit(result));
-                                     EXPECT_EQ(view.ended, result);
-                                 }});
-        EXPECT_EQ(app.Run(), 0);
-        EXPECT_EQ(deletions, 1);
-        EXPECT_EQ(stops, 1);
-        EXPECT_EQ(app.m_unitLink, nullptr);
-    }
-}
 
 // ---- The dialog ----
 
@@ -433,38 +243,6 @@ TEST_F(MainDialogTest, ARefusedQuestionLeavesTheStateButTheLinkKeepsTheHost) {
     EXPECT_TRUE(std::all_of(std::begin(g_writeBlockFlags), std::end(g_writeBlockFlags), [](int f) { return f == 0; }));
     EXPECT_EQ(view.log.back(), "write confirm");
     EXPECT_EQ(g_speedDialMemoryMode[0], 2);
-}
-
-// ---- "data-set.txt" ----
-
-TEST_F(MainDialogTest, DataSetFileIsTheBlankHeaderThenTheCommandDataRecords) {
-    ScopedLocalClock clock(LocalDateTime{2024, 3, 4, 5, 6, 7});
-    std::memcpy(UserHeaderFields, "not copied", 10);  // the header's fields stay blank
-    const std::string header = "202403040506," + std::string(24, ' ') + "," + std::string(24, ' ') + "," +
-                               std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(72, ' ') +
-                               ",    \n" + std::string(1, '\0');
-    ASSERT_EQ(header.size(), 192u);
-    const std::string dataFolder = folder.Path() + "/";
-    ASSERT_TRUE(WriteDataSetFile(dataFolder));
-    EXPECT_EQ(ReadAll(folder.File("data-set.txt")), header);
-
-    auto record = [](const std::string& text) {
-        std::string r = text;
-        r.resize(192, '\0');
-        return r;
-    };
-    // Two records after the header record, each with leading blanks; a
-    // short last chunk is written as far as it goes.
-    TempFolder::WriteBytes(folder.File("dset-100.txt"),
-                           record("skipped header") + record("  \t*100#1#") + record("\r\n *100#2#") + " \ntail");
-    TempFolder::WriteBytes(folder.File("dset-000.txt"), record("header") + record("first"));
-    TempFolder::WriteBytes(folder.File("dset-900.txt"), record("header") + record("never read"));
-    TempFolder::WriteBytes(folder.File("dset-9000.txt"), record("header") + record("last"));
-    TempFolder::WriteBytes(folder.File("dset-200.txt"), "shorter than its header");
-    ASSERT_TRUE(WriteDataSetFile(dataFolder));
-    EXPECT_EQ(ReadAll(folder.File("data-set.txt")), header + "first*100#1#*100#2#taillast");
-
-    EXPECT_FALSE(WriteDataSetFile(folder.File("missing") + "/"));
 }
 
 // ---- Transfers against the simulated unit ----
@@ -676,90 +454,6 @@ TEST_F(MainDialogTransfer, AFolderTooDeepForTheTransferFilesIsNamedAsTheCause) {
                                                   "disable dialog", "close file build", "enable dialog"}));
     EXPECT_TRUE(std::filesystem::is_empty(deep));
     EXPECT_EQ(app.m_unitLink->m_userPassword, "");
-}
-
-// ---- The call-history read ----
-
-namespace {
-
-class CallHistoryFileTest : public ImageTest {
-protected:
-    static std::string Row(int64_t item, const std::string& date) {
-        return std::to_string(item) + "," + date + ",1200,1201,101,A,1,B,1,,C,1,1202,60,1,0\r\n";
-    }
-    static std::string DateOf(int slot) { return g_callHistory[slot].Text(CallHistoryField::Date); }
-    bool Read(const std::string& content) {
-        TempFolder::WriteBytes(folder.File("naityaklog.txt"), content);
-        return ReadCallHistoryFile(folder.Path() + "/");
-    }
-    static std::string HeaderLine(const std::string& firstField) {
-        return "202401021304," + firstField + std::string(24 - firstField.size(), ' ') + "," + std::string(24, ' ') +
-               "," + std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(72, ' ') + ",    \r\n";
-    }
-    static std::string FirstField() { return std::string(reinterpret_cast<const char*>(UserHeaderFields), 24); }
-
-    TempFolder folder;
-    const std::string csvHeader = "項番,発信日付\r\n"_sjis;
-};
-
-}  // namespace
-
-TEST_F(CallHistoryFileTest, TheFirstLineGivesTheUserFieldsOnlyWhenItBeginsWithTwo) {
-    std::memcpy(UserHeaderFields, "earlier", 7);
-    ASSERT_TRUE(Read(""));
-    EXPECT_EQ(FirstField(), std::string(24, ' '));
-    for (int slot = 0; slot < CALL_HISTORY_SLOTS; ++slot) ASSERT_EQ(g_callHistory[slot].ItemNumber(), 0) << slot;
-
-    ASSERT_TRUE(Read(HeaderLine("SITE A") + csvHeader + Row(1, "20240101")));
-    EXPECT_EQ(FirstField(), "SITE A" + std::string(18, ' '));
-    EXPECT_EQ(DateOf(0), "20240101");
-
-    // A first line that is not a header record is still not a row, and the
-    // second line is dropped whatever it holds.
-    ASSERT_TRUE(Read(Row(5, "20240105") + Row(6, "20240106") + Row(7, "20240107")));
-    EXPECT_EQ(FirstField(), std::string(24, ' '));
-    EXPECT_EQ(g_callHistory[4].ItemNumber(), 0);
-    EXPECT_EQ(g_callHistory[5].ItemNumber(), 0);
-    EXPECT_EQ(DateOf(6), "20240107");
-}
-
-TEST_F(CallHistoryFileTest, RowsGoToTheirItemsAndTheRestOfTheStoreStays) {
-    for (int item = 1; item <= 50; ++item) {
-        CallHistoryRecord record;
-        record.SetItemNumber(uint16_t(item));
-        record.SetText(CallHistoryField::Date, "imported");
-        StoreCallHistoryRecord(uint16_t(item - 1), record);
-    }
-    std::string rows;
-    for (int item = 1; item <= 10; ++item) rows += Row(item, "new");
-    rows += Row(3, "later");  // two rows of one item: the later one stays
-    for (int64_t item : {0LL, 3001LL, 65537LL}) rows += Row(item, "nowhere");
-    rows += ",nowhere,\r\nx,nowhere,\r\n";  // empty and not numeric
-    ASSERT_TRUE(Read(HeaderLine("") + csvHeader + rows));
-    EXPECT_EQ(DateOf(0), "new");
-    EXPECT_EQ(DateOf(2), "later");
-    EXPECT_EQ(DateOf(9), "new");
-    EXPECT_EQ(DateOf(10), "imported");
-    EXPECT_EQ(DateOf(49), "imported");
-    EXPECT_EQ(g_callHistory[50].ItemNumber(), 0);
-    EXPECT_EQ(g_callHistory[CALL_HISTORY_SLOTS - 1].ItemNumber(), 0);
-}
-
-TEST_F(CallHistoryFileTest, AtMostThreeThousandAndOneRowsAreRead) {
-    // Row k holds item (k - 1) % 3000 + 1: row 3,001 names item 1 again, row
-    // 3,002 item 2.
-    std::string rows;
-    for (int k = 1; k <= 3100; ++k) rows += Row((k - 1) % 3000 + 1, k <= 3000 ? "first" : "second");
-    ASSERT_TRUE(Read(HeaderLine("") + csvHeader + rows));
-    EXPECT_EQ(DateOf(0), "second");
-    EXPECT_EQ(DateOf(1), "first");
-    EXPECT_EQ(DateOf(2999), "first");
-}
-
-TEST_F(CallHistoryFileTest, AMissingFileChangesNothing) {
-    std::memcpy(UserHeaderFields, "earlier", 7);
-    EXPECT_FALSE(ReadCallHistoryFile(folder.Path() + "/"));
-    EXPECT_EQ(FirstField().substr(0, 7), "earlier");
 }
 
 TEST_F(MainDialogTransfer, HistoryReadStoresTheCallsOfTheUnit) {

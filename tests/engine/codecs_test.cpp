@@ -64,29 +64,6 @@ TEST_F(CodecsTest, CodeAtTheEndOfTheTextReadsBlanksBeyondIt) {
     EXPECT_EQ(ParsePositionCode(line, 25), 255);
 }
 
-TEST_F(CodecsTest, IndexToPortConversions) {
-    struct Row {
-        int index, mapLow, lowToPort, toPort;
-    };
-    const std::vector<Row> rows = {
-        {0, 0, 0, 0},     {1, 1, 1, 1},         {56, 56, 56, 56},   {57, 105, 105, 105}, {60, 108, 108, 108},
-        {61, 57, 57, 57}, {108, 104, 104, 104}, {109, 0, 0, 129},   {150, 0, 0, 170},    {186, 0, 0, 206},
-        {187, 0, 0, 255}, {248, 0, 0, 255},     {249, 0, 249, 249}, {250, 0, 250, 250},  {255, 0, 255, 255},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.index);
-        const auto i = static_cast<PositionIndex>(r.index);
-        EXPECT_EQ(MapLowPositionIndex(i), r.mapLow);
-        EXPECT_EQ(LowPositionIndexToPort(i), r.lowToPort);
-        EXPECT_EQ(PositionIndexToPort(i), r.toPort);
-    }
-    EXPECT_EQ(PortToPositionNumber(0), 0);
-    EXPECT_EQ(PortToPositionNumber(105), 157);
-    EXPECT_EQ(PortToPositionNumber(109), 0);
-    EXPECT_EQ(PortToPositionNumber(129), 0);
-    EXPECT_EQ(GetPortCount(), 108);
-}
-
 TEST_F(CodecsTest, AppendPositionCodeOfEveryKindOfPort) {
     const std::vector<std::pair<int, const char*>> rows = {
         {0, "000"},   {1, "101"},   {56, "156"},  {57, "201"},  {104, "248"}, {105, "157"}, {108, "160"}, {109, "000"},
@@ -114,12 +91,6 @@ TEST_F(CodecsTest, AppendPositionCodeStopsAtTheEndOfTheText) {
     EXPECT_EQ(line.length, 27);
     EXPECT_EQ(TextOf(line), "123456789012345678901234530");
     EXPECT_EQ(line.terminator, 0);
-}
-
-TEST_F(CodecsTest, ClassifyPositionIndex) {
-    const std::vector<std::pair<int, int>> rows = {{0, 255}, {1, 1},   {56, 1},  {57, 0},  {60, 0},  {61, 1},
-                                                   {108, 1}, {109, 3}, {186, 3}, {187, 2}, {254, 2}, {255, 255}};
-    for (const auto& [index, cls] : rows) EXPECT_EQ(ClassifyPositionIndex(static_cast<uint8_t>(index)), cls) << index;
 }
 
 // ---- Digit strings -----------------------------------------------------------
@@ -290,101 +261,6 @@ TEST_F(CodecsTest, BitmapBits) {
     AppendBitmapBit16(shown, 15, words);
     AppendBitmapBit16(shown, 14, words);
     EXPECT_EQ(TextOf(shown), "10");
-}
-
-// ---- Bookkeeping -----------------------------------------------------------
-
-class CodecsGroupTest : public ImageTest {
-protected:
-    // The group and pair tables start empty, whatever the factory state holds.
-    void SetUp() override {
-        ImageTest::SetUp();
-        std::memset(GroupMemberTable, 0, sizeof GroupMemberTable);
-        std::memset(MemberMaskTable, 0, sizeof MemberMaskTable);
-        std::memset(PortFieldTable8, 0, sizeof PortFieldTable8);
-        std::memset(PortFieldTable8B, 0, sizeof PortFieldTable8B);
-    }
-    static uint16_t MaskOf(uint8_t b) {
-        const uint8_t* r = MemberMaskRecord(b);
-        return static_cast<uint16_t>(r[4] | (r[5] << 8));
-    }
-    static void SetMask(uint8_t b, uint16_t mask) {
-        uint8_t* r = MemberMaskRecord(b);
-        r[4] = static_cast<uint8_t>(mask);
-        r[5] = static_cast<uint8_t>(mask >> 8);
-    }
-    static uint8_t& Slot(uint8_t g, uint8_t m) { return records::GroupMemberTable[g][m - 1]; }
-};
-
-TEST_F(CodecsGroupTest, RemovingTheLastSlotOfAMemberClearsItsGroupBit) {
-    Slot(3, 1) = 40;
-    Slot(3, 7) = 40;
-    SetMask(40, (1u << 3) | (1u << 5));
-
-    RemoveGroupMember(3, 7);  // still in slot 1: the bit stays
-    EXPECT_EQ(Slot(3, 7), 0);
-    EXPECT_EQ(MaskOf(40), (1u << 3) | (1u << 5));
-
-    RemoveGroupMember(3, 1);
-    EXPECT_EQ(Slot(3, 1), 0);
-    EXPECT_EQ(MaskOf(40), 1u << 5);
-
-    RemoveGroupMember(3, 1);  // empty slot: nothing
-    EXPECT_EQ(MaskOf(40), 1u << 5);
-
-    // Group 15 reaches bit 15 of the mask, in the second byte.
-    Slot(15, 36) = 96;
-    SetMask(96, 0x8000);
-    RemoveGroupMember(15, 36);
-    EXPECT_EQ(MaskOf(96), 0);
-}
-
-TEST_F(CodecsGroupTest, OutOfRangeArgumentsChangeNothing) {
-    std::memset(GroupMemberTable, 5, sizeof GroupMemberTable);
-    std::memset(MemberMaskTable, 0xFF, sizeof MemberMaskTable);
-    for (auto [g, m] : std::vector<std::pair<int, int>>{{0, 1}, {16, 1}, {255, 1}, {1, 0}, {1, 37}, {1, 255}})
-        RemoveGroupMember(static_cast<uint8_t>(g), static_cast<uint8_t>(m));
-    for (uint8_t b : GroupMemberTable) ASSERT_EQ(b, 5);
-    for (uint8_t b : MemberMaskTable) ASSERT_EQ(b, 0xFF);
-
-    // A member number without a mask record: the slot is emptied, no mask moves.
-    std::memset(GroupMemberTable, 0, sizeof GroupMemberTable);
-    Slot(2, 4) = 97;
-    RemoveGroupMember(2, 4);
-    EXPECT_EQ(Slot(2, 4), 0);
-    for (uint8_t b : MemberMaskTable) ASSERT_EQ(b, 0xFF);
-    EXPECT_EQ(MemberMaskRecord(0), nullptr);
-    EXPECT_EQ(MemberMaskRecord(97), nullptr);
-    EXPECT_EQ(MemberMaskRecord(96), records::MemberMaskTable[95]);
-}
-
-TEST_F(CodecsGroupTest, MemberUniqueInGroup) {
-    Slot(4, 2) = 11;
-    EXPECT_EQ(MemberUniqueInGroup(4, 2, 11), 1);  // its own slot is skipped
-    EXPECT_EQ(MemberUniqueInGroup(4, 3, 11), 0);
-    EXPECT_EQ(MemberUniqueInGroup(4, 0, 11), 0);  // slot 0 skips nothing
-    EXPECT_EQ(MemberUniqueInGroup(5, 2, 11), 1);  // other groups do not count
-    EXPECT_EQ(MemberUniqueInGroup(4, 2, 0), 0);   // 0 is compared like any value
-    EXPECT_EQ(MemberUniqueInGroup(16, 2, 0), 1);
-}
-
-TEST_F(CodecsGroupTest, PortPairUsedElsewhere) {
-    auto setPair = [](int port, uint8_t byte0, uint8_t byte1) {
-        records::PortFieldTable8[port - 1][0] = byte0;
-        records::PortFieldTable8[port - 1][1] = byte1;
-    };
-    setPair(70, 0xE9, 0xA4);  // bits 4-0: 9 and 4, high bits set
-    EXPECT_EQ(PortPairUsedElsewhere(1, 4, 9), 1);
-    EXPECT_EQ(PortPairUsedElsewhere(1, 0xE4, 9), 1);  // a is compared by bits 4-0
-    EXPECT_EQ(PortPairUsedElsewhere(70, 4, 9), 0);    // the port itself
-    EXPECT_EQ(PortPairUsedElsewhere(1, 4, 8), 0);
-    records::PortFieldTable8B[69][0] = 99;
-    EXPECT_EQ(PortPairUsedElsewhere(1, 4, 9), 0);  // exempt
-
-    setPair(105, 9, 4);  // ports 105-108 are not looked at
-    EXPECT_EQ(PortPairUsedElsewhere(1, 4, 9), 0);
-    setPair(104, 9, 4);
-    EXPECT_EQ(PortPairUsedElsewhere(1, 4, 9), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -19,24 +20,6 @@ bool AllZeroExceptSlot(const CommandDescriptor& d, uint8_t slot) {
 TEST(CommandDescriptorTable, AssemblesWithoutProblems) {
     EXPECT_EQ(CommandDescriptorProblems(), std::vector<std::string>{});
     EXPECT_EQ(HandlerRegistrationProblems(), std::vector<std::string>{});
-}
-
-uint8_t AnyHandler(TerminalLine&) { return 0; }
-
-// A command bound to a slot that no block fills is a problem; one bound to a
-// filled slot, to a slot with a fixed half (22, 197) or to the fallback slot
-// is not.
-TEST(HandlerRegistration, ReportsCommandsBoundToEmptySlots) {
-    static constexpr HandlerSlotEntry kSlots[] = {{140, nullptr, AnyHandler}, {141, nullptr, nullptr}};
-    static constexpr CommandHandlerBytes kCommands[] = {
-        {355, 140, 0, 0, 0}, {356, 141, 0, 0, 0}, {365, 143, 0, 0, 0},
-        {10, 22, 0, 0, 0},   {860, 197, 0, 0, 0}, {5, UNSUPPORTED_SLOT, 0, 0, 0},
-    };
-    static constexpr HandlerBlock kBlock{kSlots, kCommands};
-    const HandlerBlock* blocks[] = {&kBlock};
-    EXPECT_EQ(EmptySlotProblems(blocks),
-              (std::vector<std::string>{"command 356 is bound to slot 141, which no handler file fills",
-                                        "command 365 is bound to slot 143, which no handler file fills"}));
 }
 
 TEST(CommandDescriptorTable, GroupsCloseAtTheirRowsAndEndWithTheSentinel) {
@@ -227,6 +210,32 @@ TEST(CommandDescriptorLookup, LineTextAndNumberFormsAgreeForEveryNumber) {
         }
     }
     EXPECT_EQ(rows, COMMAND_COUNT);
+}
+
+TEST(CommandDescriptorLookup, FieldCountsAndWidths) {
+    struct Row {
+        int number;
+        int addressFields;
+        std::vector<int32_t> widths;
+    };
+    const std::vector<Row> rows = {
+        {35, 1, {1}},         // the width of the address field, not of the data field
+        {9417, 0, {1, 4}},    // two data fields, no address
+        {699, 3, {2, 1, 1}},  // three data fields: the three address widths
+        {6, 0, {}},           // no fields at all
+        {200, 0, {}},         // not in the table
+        {1234, 0, {}},        // a four-digit number outside 9000-9999
+        {10000, 0, {}},      {-1, 0, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.number);
+        EXPECT_EQ(GetAddressFieldCount(r.number), r.addressFields);
+        int32_t widths[8];
+        std::fill(std::begin(widths), std::end(widths), -7);
+        EXPECT_EQ(GetDataFieldWidths(r.number, widths), r.widths.size());
+        for (size_t i = 0; i < r.widths.size(); ++i) EXPECT_EQ(widths[i], r.widths[i]) << i;
+        EXPECT_EQ(widths[r.widths.size()], -7);
+    }
 }
 
 }  // namespace

@@ -103,4 +103,17 @@ TEST_F(ExtensionIndex, ClearedListsStartEmptyAgain) {
     ExpectConsistent(EXTENSION_INDEX_NUMBER_LIST);
 }
 
+TEST_F(ExtensionIndex, ClearExtensionIndexListsZeroesOnlyTheListAreas) {
+    std::memset(ExtensionIndexLinks, 0xEE, sizeof ExtensionIndexLinks);
+    std::memset(ExtensionIndexHeads, 0xEE, sizeof ExtensionIndexHeads);
+    std::memset(ExtensionIndexMarks, 0xEE, sizeof ExtensionIndexMarks);
+    ClearExtensionIndexLists();
+    for (size_t i = 0; i < sizeof ExtensionIndexLinks; ++i) {
+        bool cleared = (i % 500) < 498;
+        EXPECT_EQ(ExtensionIndexLinks[i], cleared ? 0 : 0xEE) << i;
+    }
+    for (uint8_t b : ExtensionIndexHeads) EXPECT_EQ(b, 0);
+    for (uint8_t b : ExtensionIndexMarks) EXPECT_EQ(b, 0);
+}
+
 }  // namespace

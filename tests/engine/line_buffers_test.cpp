@@ -9,7 +9,14 @@
 
 namespace {
 
-class LineBuffersTest : public ImageTest {};
+// The unit's status buffer starts empty, whatever the factory state holds.
+class LineBuffersTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        std::memset(UnitStatusBuffer, 0, sizeof UnitStatusBuffer);
+    }
+};
 
 TEST(LineBuffersCopyTest, CopyUpToTakesTheSmallerCount) {
     const uint8_t source[5] = {1, 2, 3, 4, 5};
@@ -55,6 +62,24 @@ TEST_F(LineBuffersTest, FieldsAreBoundedByTheirLengthAndLimit) {
     EXPECT_EQ(CopyLineBufferField2(destination, 34), 0);
     EXPECT_EQ(CopyLineBufferField8(destination, 255), 0);
     EXPECT_EQ(destination[0], '.');
+}
+
+TEST_F(LineBuffersTest, StatusFieldsCopyNoMoreThanTheirLimit) {
+    uint8_t destination[8];
+    std::memset(destination, '.', sizeof destination);
+    EXPECT_EQ(CopyStatusField6(destination), 0);  // nothing writes the buffer
+    EXPECT_EQ(CopyStatusField2(destination), 0);
+    EXPECT_EQ(destination[0], '.');
+
+    UnitStatusBuffer[0] = 9;
+    UnitStatusBuffer[1] = 'a';
+    UnitStatusBuffer[2] = 'b';
+    UnitStatusBuffer[3] = 40;
+    std::memcpy(UnitStatusBuffer + 4, "123456", 6);
+    EXPECT_EQ(CopyStatusField2(destination), 2);
+    EXPECT_EQ(std::memcmp(destination, "ab......", 8), 0);
+    EXPECT_EQ(CopyStatusField6(destination), 6);
+    EXPECT_EQ(std::memcmp(destination, "123456..", 8), 0);
 }
 
 }  // namespace

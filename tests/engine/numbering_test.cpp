@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(NumberingTest, PositionNumbersAndIndexesAtTheRangeEdges) {
@@ -48,6 +51,62 @@ TEST(NumberingTest, TheThreeTerminalLookupsAgreeOnEveryNumber) {
         EXPECT_EQ(LookupTerminalIndexB(e), t) << n;
         EXPECT_EQ(t != 0, IsExtensionNumber(int(n))) << n;
     }
+}
+
+TEST(NumberingTest, LookupTerminalIndexB) {
+    const std::vector<std::pair<int, int>> rows = {{101, 1},   {156, 56}, {157, 105}, {201, 57},
+                                                   {378, 186}, {100, 0},  {249, 0},   {0, 0}};
+    for (const auto& [number, index] : rows) EXPECT_EQ(LookupTerminalIndexB(static_cast<uint16_t>(number)), index);
+}
+
+TEST(PhoneBookTerminalIndex, MapsBothWays) {
+    const struct {
+        uint8_t index;
+        uint16_t extension;
+    } cases[] = {{1, 101}, {56, 156}, {57, 201}, {104, 248}, {105, 157}, {108, 160}, {109, 301}, {186, 378}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TerminalIndexToExtension(c.index), c.extension) << int(c.index);
+        EXPECT_EQ(ExtensionToTerminalIndex(c.extension), c.index) << c.extension;
+        EXPECT_EQ(LookupTerminalIndex(c.extension), c.index) << c.extension;
+    }
+    for (uint16_t e : {0, 100, 161, 200, 249, 300, 379, 601, 65535}) {
+        EXPECT_EQ(ExtensionToTerminalIndex(e), 0) << e;
+        EXPECT_EQ(LookupTerminalIndex(e), 0) << e;
+    }
+    for (int i : {0, 187, 255}) EXPECT_EQ(TerminalIndexToExtension(static_cast<uint8_t>(i)), 0) << i;
+    // Every index 1-186 round-trips, and the extensions are all distinct.
+    for (int i = 1; i <= 186; ++i) {
+        EXPECT_EQ(ExtensionToTerminalIndex(TerminalIndexToExtension(static_cast<uint8_t>(i))), i);
+    }
+}
+
+TEST(NumberingTest, IndexToPortConversions) {
+    struct Row {
+        int index, mapLow, lowToPort, toPort;
+    };
+    const std::vector<Row> rows = {
+        {0, 0, 0, 0},     {1, 1, 1, 1},         {56, 56, 56, 56},   {57, 105, 105, 105}, {60, 108, 108, 108},
+        {61, 57, 57, 57}, {108, 104, 104, 104}, {109, 0, 0, 129},   {150, 0, 0, 170},    {186, 0, 0, 206},
+        {187, 0, 0, 255}, {248, 0, 0, 255},     {249, 0, 249, 249}, {250, 0, 250, 250},  {255, 0, 255, 255},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.index);
+        const auto i = static_cast<PositionIndex>(r.index);
+        EXPECT_EQ(MapLowPositionIndex(i), r.mapLow);
+        EXPECT_EQ(LowPositionIndexToPort(i), r.lowToPort);
+        EXPECT_EQ(PositionIndexToPort(i), r.toPort);
+    }
+    EXPECT_EQ(PortToPositionNumber(0), 0);
+    EXPECT_EQ(PortToPositionNumber(105), 157);
+    EXPECT_EQ(PortToPositionNumber(109), 0);
+    EXPECT_EQ(PortToPositionNumber(129), 0);
+    EXPECT_EQ(GetPortCount(), 108);
+}
+
+TEST(NumberingTest, ClassifyPositionIndex) {
+    const std::vector<std::pair<int, int>> rows = {{0, 255}, {1, 1},   {56, 1},  {57, 0},  {60, 0},  {61, 1},
+                                                   {108, 1}, {109, 3}, {186, 3}, {187, 2}, {254, 2}, {255, 255}};
+    for (const auto& [index, cls] : rows) EXPECT_EQ(ClassifyPositionIndex(static_cast<uint8_t>(index)), cls) << index;
 }
 
 }  // namespace

@@ -95,4 +95,23 @@ TEST_F(HandlerFrameTest, DialDigitFieldStoresClearsAndShows) {
     EXPECT_EQ(TextOf(empty), "034=2-");
 }
 
+// The run boundaries and the entries that leave byte order.
+TEST(OptionBytePointerTableTest, RunsNameTheirBytes) {
+    const struct {
+        unsigned entry;
+        const uint8_t* byte;
+    } cases[] = {
+        {0, OptionBlock003 + 0},      {1, OptionBlock003 + 2},      {26, OptionBlock003 + 27},
+        {27, OptionBlock003 + 32},    {29, OptionBlock003 + 44},    {31, OptionBlock003 + 46},
+        {32, OptionBlock040 + 0},     {37, OptionBlock040 + 10},    {38, OptionBlock040 + 35},
+        {39, OptionBlock040 + 11},    {40, OptionBlock055 + 0},     {46, OptionBlock055 + 9},
+        {47, OptionBlock055 + 11},    {56, OptionBlock055 + 22},    {57, OptionBlock055 + 8},
+        {58, OptionBlock063 + 0},     {61, OptionBlock063 + 8},     {62, OptionBlock063 + 11},
+        {63, LooseOptionBytesB + 0},  {79, LooseOptionBytesB + 16}, {80, LooseOptionBytesD + 36},
+        {82, LooseOptionBytesD + 35}, {83, LooseOptionBytesD + 48}, {85, LooseOptionBytesD + 47},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OptionByte(c.entry), c.byte) << c.entry;
+    EXPECT_EQ(OptionByte(OPTION_BYTE_COUNT), nullptr);
+}
+
 }  // namespace

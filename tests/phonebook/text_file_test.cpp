@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "phonebook/text_file.h"
-#include "platform/local_clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -166,21 +165,6 @@ TEST(TextFileTest, BinaryFilesKeepEveryByte) {
     EXPECT_EQ(in.Read(buffer, sizeof buffer), bytes.size());
     EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
     EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
-}
-
-TEST(LocalClockTest, SetAndReset) {
-    SetLocalClock({2024, 3, 9, 7, 5, 1});
-    LocalDateTime t = LocalNow();
-    EXPECT_EQ(t.year, 2024);
-    EXPECT_EQ(t.month, 3);
-    EXPECT_EQ(t.day, 9);
-    EXPECT_EQ(t.hour, 7);
-    EXPECT_EQ(t.minute, 5);
-    ResetLocalClock();
-    t = LocalNow();
-    EXPECT_GE(t.year, 2024);
-    EXPECT_GE(t.month, 1);
-    EXPECT_LE(t.month, 12);
 }
 
 }  // namespace

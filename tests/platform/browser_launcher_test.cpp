@@ -1,6 +1,6 @@
-// The desktop services behind the menus: the browser launcher (against a
-// recording stand-in for xdg-open), the available memory, the program's
-// folder and the loopback port probe.
+// The browser launcher, against a recording stand-in for xdg-open.
+#include "platform/browser_launcher.h"
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -21,11 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/browser_launcher.h"
-#include "platform/loopback_port.h"
-#include "platform/memory_status.h"
-#include "platform/program_folder.h"
-#include "tests/support/reserved_port.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -198,53 +193,6 @@ TEST(BrowserLauncherTest, TheInstalledLauncherIsUsedAndPutBack) {
     EXPECT_EQ(fake.Urls(), std::vector<std::string>{"http://127.0.0.1:1/t/"});
     EXPECT_FALSE(fake.FailLastLaunch());  // a launch that did not start has nothing to report
     EXPECT_EQ(SetBrowserLauncher(nullptr), nullptr);
-}
-
-TEST(MemoryStatusTest, MemAvailableIsReadFromTheStartOfItsLine) {
-    struct Case {
-        const char* text;
-        std::optional<uint64_t> bytes;
-    } cases[] = {
-        {"MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:   12000 kB\n", 12000 * uint64_t(1024)},
-        {"MemAvailable:\t7 kB\n", 7 * 1024},
-        {"XMemAvailable: 5 kB\nMemAvailable: 6 kB\n", 6 * 1024},
-        {"MemTotal: 1 kB\nMemFree: 1 kB\n", std::nullopt},
-        {"MemAvailable: kB\n", std::nullopt},
-        {"MemAvailable: 99999999999999999999 kB\n", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseMemAvailable(c.text), c.bytes) << c.text;
-}
-
-TEST(MemoryStatusTest, TheSystemTellsAFigureAndAFakeItsOwn) {
-    SystemMemoryStatus system;
-    const std::optional<uint64_t> bytes = system.AvailableBytes();
-    ASSERT_TRUE(bytes.has_value());
-    EXPECT_GT(*bytes, 0u);
-
-    FakeMemoryStatus fake(uint64_t(42));
-    ScopedMemoryStatus installed(&fake);
-    EXPECT_EQ(AvailablePhysicalMemory(), uint64_t(42));
-}
-
-TEST(ProgramFolderTest, TheFolderOfTheRunningProgramEndsInASeparator) {
-    const std::string folder = SystemProgramFolder().Folder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(folder.front(), '/');
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(folder + std::filesystem::path(program).filename().string(), program);
-
-    FakeProgramFolder fake("/opt/pbx/");
-    ScopedProgramFolder installed(&fake);
-    EXPECT_EQ(RunningProgramFolder(), "/opt/pbx/");
-}
-
-TEST(LoopbackPortTest, APortInUseOrFreeIsNotRefused) {
-    ReservedPort inUse;
-    ASSERT_NE(inUse.Port(), 0);
-    EXPECT_FALSE(LoopbackPortRefused(uint16_t(inUse.Port())));
-    EXPECT_FALSE(LoopbackPortRefused(0));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// The file-dialog and free-space seams.
+#include "platform/disk_space.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/disk_space.h"
-#include "platform/file_dialog.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,19 +17,6 @@ TEST(PlatformFilesTest, FreeSpaceOfAFolderAndOfNone) {
     ScopedDiskSpace use(&fake);
     EXPECT_EQ(FreeDiskBytes("/x/"), 1234u);
     EXPECT_EQ(fake.Folders(), std::vector<std::string>{"/x/"});
-}
-
-TEST(PlatformFilesTest, WithoutAUserInterfaceEveryDialogIsCancelled) {
-    EXPECT_FALSE(ChooseFile(FileDialogRequest{}).has_value());
-    FakeFileDialog fake;
-    fake.Answer("/a");
-    {
-        ScopedFileDialog use(&fake);
-        EXPECT_EQ(ChooseFile(FileDialogRequest{}), "/a");
-        EXPECT_FALSE(ChooseFile(FileDialogRequest{}).has_value());
-    }
-    EXPECT_FALSE(ChooseFile(FileDialogRequest{}).has_value());
-    EXPECT_EQ(fake.Requests().size(), 2u);
 }
 
 }  // namespace

@@ -21,4 +21,19 @@ TEST(LocalClockTest, ScopedClockNestsAndPutsThePreviousSettingBack) {
     EXPECT_FALSE(SetFixedLocalClock(std::nullopt).has_value());
 }
 
+TEST(LocalClockTest, SetAndReset) {
+    SetLocalClock({2024, 3, 9, 7, 5, 1});
+    LocalDateTime t = LocalNow();
+    EXPECT_EQ(t.year, 2024);
+    EXPECT_EQ(t.month, 3);
+    EXPECT_EQ(t.day, 9);
+    EXPECT_EQ(t.hour, 7);
+    EXPECT_EQ(t.minute, 5);
+    ResetLocalClock();
+    t = LocalNow();
+    EXPECT_GE(t.year, 2024);
+    EXPECT_GE(t.month, 1);
+    EXPECT_LE(t.month, 12);
+}
+
 }  // namespace
