@@ -13,13 +13,11 @@ namespace {
 std::string MapAscii(const std::string& text, bool upper) {
     std::string out = text;
     for (size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsShiftJisLeadByte(c)) {
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(out[i]))) {
             ++i;  // the trail byte stays as it is
             continue;
         }
-        if (upper && c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
-        if (!upper && c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
+        out[i] = upper ? UpperCaseLetter(out[i]) : LowerCaseLetter(out[i]);
     }
     return out;
 }

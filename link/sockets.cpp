@@ -43,9 +43,7 @@ void PostTransferProgress(int count) {
     if (window != NO_WINDOW) PostWindowMessage(window, WM_PROGRESS_COUNT, static_cast<uintptr_t>(count), 0);
 }
 
-bool IsHostCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '-' || c == '.';
-}
+bool IsHostCharacter(char c) { return IsLetterOrDigit(c) || c == '-' || c == '.'; }
 
 // 1 when the wait ended with the socket ready for `events`, 0 after the
 // time-out, -1 on an error.

@@ -1,5 +1,7 @@
 #include "phonebook/record_text.h"
 
+#include <cstring>
+
 #include "platform/ascii.h"
 #include "platform/sjis.h"
 
@@ -12,6 +14,8 @@ int ReadTextAsNumber(const char* text, size_t size) {
 bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
     return i + 1 < size && IsShiftJisLeadByteWide(p[i]) && IsShiftJisTrailByte(p[i + 1]);
 }
+
+std::string RecordFieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 bool IsUnsafeTextByte(uint8_t c) {
     return c == ',' || c == '"' || c == '\\' || c == '<' || c == '>' || (c != 0 && c < 0x20);

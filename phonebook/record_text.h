@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The decimal digits from the text's first character (at most `size` bytes),
 // as a number; 0 when there are none.
@@ -26,6 +27,10 @@ bool IsUnsafeTextByte(uint8_t c);
 // True for the bytes 0x80-0xA0, which a reading (single-byte text) never
 // holds: a reading with one of them is unusable as a whole.
 constexpr bool IsNonReadingByte(uint8_t c) { return c >= 0x80 && c <= 0xA0; }
+
+// The text of a record's text field of `size` bytes: up to its first NUL, or
+// all of it when it holds none.
+std::string RecordFieldText(const char* text, size_t size);
 
 // The largest length not above `limit` at which the text at p (`size` bytes
 // long, NUL-terminated or not) can be cut without splitting a double-byte

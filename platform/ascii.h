@@ -10,6 +10,16 @@
 // "0"-"9".
 constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
+// "A"-"Z" and "a"-"z".
+constexpr bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "A"-"Z", "a"-"z" and "0"-"9".
+constexpr bool IsLetterOrDigit(int c) { return IsLetter(c) || IsDigit(c); }
+
+// The letter in upper or lower case; every other character as it is.
+constexpr char UpperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char LowerCaseLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // "0"-"9", "A"-"F" and "a"-"f".
 constexpr bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 

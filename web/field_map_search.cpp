@@ -12,6 +12,7 @@
 #include "engine/terminal_line.h"
 #include "platform/ascii.h"
 #include "web/page_data.h"
+#include "web/page_field_map.h"
 #include "web/web_items.h"
 
 namespace {
@@ -83,14 +84,12 @@ std::vector<Parameter> ParametersOf(int page, const FieldTemplate& t) {
             ++field;
             continue;
         }
-        if (f[i] != '%') continue;
-        size_t j = i + 1;
-        int width = 0;
-        while (j < f.size() && IsDigit(f[j])) width = width * 10 + (f[j++] - '0');
-        if (j >= f.size() || f[j] != 'd') continue;
+        const auto conversion = FormatConversionAt(f, i);
+        if (!conversion) continue;
+        const int width = conversion->width;
         const bool dataField = i > 0 && f[i - 1] == 'n';
-        const char after = j + 1 < f.size() ? f[j + 1] : '\0';
-        i = j;
+        const char after = conversion->last + 1 < f.size() ? f[conversion->last + 1] : '\0';
+        i = conversion->last;
 
         Parameter p;
         if (page == QUERY_PAGE && params.empty()) {

@@ -41,9 +41,7 @@ std::string Trimmed(const std::string& text) {
 }
 
 std::string LowerCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : text) c = LowerCaseLetter(c);
     return text;
 }
 
@@ -156,7 +154,7 @@ std::string RedirectLocationText(const std::string& target) {
     std::string text;
     for (char c : target) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || std::strchr("/-_.~?=&%+", c) != nullptr) {
+        if (IsLetterOrDigit(c) || std::strchr("/-_.~?=&%+", c) != nullptr) {
             text += c;
         } else {
             AppendHexEscape(text, byte);

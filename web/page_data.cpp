@@ -13,6 +13,7 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
+#include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "platform/ascii.h"
 #include "platform/sjis.h"
@@ -43,9 +44,6 @@ unsigned long ReadDecimal(const char* text, unsigned long limit) {
     }
     return value;
 }
-
-// The text of a NUL-terminated field of at most `size` bytes.
-std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 void AppendValue(PageRowCache& cache, const std::string& value) {
     std::string& out = *cache.output;
@@ -81,11 +79,11 @@ int FetchSpeedDialRow(const std::string& name, PageRowCache& cache) {
     else
         loaded = LoadSpeedDialEntry(n, r);
     if (!loaded) return VALUES;
-    row.values[0] = FieldText(r.Number(), SD_NUMBER_SIZE);
-    row.values[1] = FieldText(r.Name(), SD_NAME_SIZE);
-    row.values[2] = FieldText(r.Reading(), SD_READING_SIZE);
-    row.values[3] = FieldText(r.Usage(), SD_USAGE_SIZE);
-    row.values[4] = FieldText(r.Group(), SD_GROUP_SIZE);
+    row.values[0] = RecordFieldText(r.Number(), SD_NUMBER_SIZE);
+    row.values[1] = RecordFieldText(r.Name(), SD_NAME_SIZE);
+    row.values[2] = RecordFieldText(r.Reading(), SD_READING_SIZE);
+    row.values[3] = RecordFieldText(r.Usage(), SD_USAGE_SIZE);
+    row.values[4] = RecordFieldText(r.Group(), SD_GROUP_SIZE);
     if (r.LineGroup() != 0) row.values[5] = std::string(1, static_cast<char>(r.LineGroup()));
     return VALUES;
 }
@@ -113,9 +111,9 @@ int FetchDirectoryRow(const std::string& name, PageRowCache& cache) {
     const uint16_t position = name.size() > 5 ? ParseDecimal4(name.c_str() + 5) : FIELD_INVALID16;
     ExtensionDirectoryEntry e;
     if (!LoadExtensionDirectoryEntry(0, position, e)) return VALUES;
-    row.values[0] = FieldText(e.Number(), EXT_NUMBER_SIZE);
-    row.values[1] = FieldText(e.Name(), EXT_NAME_SIZE);
-    row.values[2] = FieldText(e.Reading(), EXT_READING_SIZE);
+    row.values[0] = RecordFieldText(e.Number(), EXT_NUMBER_SIZE);
+    row.values[1] = RecordFieldText(e.Name(), EXT_NAME_SIZE);
+    row.values[2] = RecordFieldText(e.Reading(), EXT_READING_SIZE);
     return VALUES;
 }
 
@@ -160,7 +158,7 @@ int FetchKeyRow(const std::string& name, PageRowCache& cache) {
     KeyAssignmentToText(name.c_str(), label, code);
     const size_t labelLength = strnlen(label, sizeof label);
     const std::string labelText(label, labelLength > 0 ? labelLength - 1 : 0);
-    std::string codeText = FieldText(code, sizeof code);
+    std::string codeText = RecordFieldText(code, sizeof code);
     if (name.compare(0, 3, "i92") == 0) {
         PageRow& row = AppendRow(cache, 3);
         row.values[0] = labelText;
@@ -273,23 +271,17 @@ std::string FormatFieldName(const std::string& format, const FieldParams* params
     std::string name;
     int next = 0;
     for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            name += format[i];
-            continue;
-        }
-        size_t j = i + 1;
-        int width = 0;
-        while (j < format.size() && IsDigit(format[j])) width = width * 10 + (format[j++] - '0');
-        if (j >= format.size() || format[j] != 'd') {
+        const auto conversion = FormatConversionAt(format, i);
+        if (!conversion) {
             name += format[i];
             continue;
         }
         const unsigned value = next < params->count && next < FIELD_PARAMETER_LIMIT ? params->values[next] : 0;
         ++next;
         char digits[16];
-        std::snprintf(digits, sizeof digits, "%0*u", std::min(width, 8), value);
+        std::snprintf(digits, sizeof digits, "%0*u", std::min(conversion->width, 8), value);
         name += digits;
-        i = j;
+        i = conversion->last;
     }
     return name;
 }

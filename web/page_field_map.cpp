@@ -97,16 +97,21 @@ const FieldList* PageList(int page, int list) {
     return &GetPageFieldMap().pages[page - 1].lists[list - 1];
 }
 
+std::optional<FormatConversion> FormatConversionAt(const std::string& format, size_t i) {
+    if (i >= format.size() || format[i] != '%') return std::nullopt;
+    size_t j = i + 1;
+    int width = 0;
+    while (j < format.size() && IsDigit(format[j])) width = width * 10 + (format[j++] - '0');
+    if (j >= format.size() || format[j] != 'd') return std::nullopt;
+    return FormatConversion{width, j};
+}
+
 std::vector<int> FormatConversionWidths(const std::string& format) {
     std::vector<int> widths;
     for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        size_t j = i + 1;
-        int width = 0;
-        while (j < format.size() && IsDigit(format[j])) width = width * 10 + (format[j++] - '0');
-        if (j < format.size() && format[j] == 'd') {
-            widths.push_back(width);
-            i = j;
+        if (const auto conversion = FormatConversionAt(format, i)) {
+            widths.push_back(conversion->width);
+            i = conversion->last;
         }
     }
     return widths;

@@ -8,7 +8,9 @@
 // by web/field_map_search.h and written back into the data file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,8 +68,17 @@ int PageListCount(int page);
 // List l (1-based) of page p, or nullptr.
 const FieldList* PageList(int page, int list);
 
-// The conversions of a name format, in order: the width of each ("%d" 0,
-// "%02d" 2, ...). Text that is no conversion is not counted.
+// A conversion of a name format: "%", the digits of its width, "d".
+struct FormatConversion {
+    int width;    // "%d" 0, "%02d" 2, ...
+    size_t last;  // the index of its "d"
+};
+// The conversion that begins at format[i], or nothing when none begins
+// there (format[i] is no "%", or no "d" follows the "%" and its digits).
+std::optional<FormatConversion> FormatConversionAt(const std::string& format, size_t i);
+
+// The conversions of a name format, in order: the width of each. Text that
+// is no conversion is not counted.
 std::vector<int> FormatConversionWidths(const std::string& format);
 
 // True when the template's name is a record row of the phone book or the

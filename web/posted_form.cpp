@@ -274,8 +274,6 @@ uint8_t ByteValue(std::string_view value) {
 
 // ---- Reading rows back ------------------------------------------------------
 
-std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
 // A reading that the stores keep out.
 bool HasNonReadingByte(const std::string& reading) {
     return std::any_of(reading.begin(), reading.end(),
@@ -299,16 +297,18 @@ void ReportSpeedDialRow(const PostedRow& row) {
     }
     ReportStored(row.stem);
     const SpeedDialRecord& p = row.posted;
-    const std::string name = FieldText(p.Name(), SD_NAME_SIZE), reading = FieldText(p.Reading(), SD_READING_SIZE);
-    const std::string number = FieldText(p.Number(), SD_NUMBER_SIZE);
+    const std::string name = RecordFieldText(p.Name(), SD_NAME_SIZE),
+                      reading = RecordFieldText(p.Reading(), SD_READING_SIZE);
+    const std::string number = RecordFieldText(p.Number(), SD_NUMBER_SIZE);
     if (number.empty() && name.empty() && reading.empty()) return;  // an emptied entry
     SpeedDialRecord s;
     g_targets->ReadStoredSpeedDial(row.n, s);
-    if (FieldText(s.Number(), SD_NUMBER_SIZE) != number) ReportRefused(field(1), FORM_NUMBER_KEPT);
-    if (FieldText(s.Name(), SD_NAME_SIZE) != name) ReportRefused(field(2), TextRefusal(name, false));
-    if (FieldText(s.Reading(), SD_READING_SIZE) != reading) ReportRefused(field(3), TextRefusal(reading, true));
+    if (RecordFieldText(s.Number(), SD_NUMBER_SIZE) != number) ReportRefused(field(1), FORM_NUMBER_KEPT);
+    if (RecordFieldText(s.Name(), SD_NAME_SIZE) != name) ReportRefused(field(2), TextRefusal(name, false));
+    if (RecordFieldText(s.Reading(), SD_READING_SIZE) != reading) ReportRefused(field(3), TextRefusal(reading, true));
     // A usage code may be written with leading zeros ("005" is stored as "5").
-    const std::string usage = FieldText(p.Usage(), SD_USAGE_SIZE), storedUsage = FieldText(s.Usage(), SD_USAGE_SIZE);
+    const std::string usage = RecordFieldText(p.Usage(), SD_USAGE_SIZE),
+                      storedUsage = RecordFieldText(s.Usage(), SD_USAGE_SIZE);
     if (storedUsage != usage &&
         ReadTextAsNumber(storedUsage.c_str(), SD_USAGE_SIZE) != ReadTextAsNumber(usage.c_str(), SD_USAGE_SIZE)) {
         const int value = ReadTextAsNumber(usage.c_str(), SD_USAGE_SIZE);
@@ -322,7 +322,7 @@ void ReportSpeedDialRow(const PostedRow& row) {
         }
     }
     const char* groupReason = storedUsage.size() == 3 ? FORM_GROUP_SET_BY_USAGE : FORM_TEXT_CHANGED;
-    if (FieldText(s.Group(), SD_GROUP_SIZE) != FieldText(p.Group(), SD_GROUP_SIZE))
+    if (RecordFieldText(s.Group(), SD_GROUP_SIZE) != RecordFieldText(p.Group(), SD_GROUP_SIZE))
         ReportRefused(field(5), groupReason);
     if (s.LineGroup() != '0' + p.LineGroup()) ReportRefused(field(6), groupReason);
 }
@@ -333,10 +333,10 @@ void ReportDirectoryRow(const std::string& stem, uint16_t position, const Extens
     ReportStored(stem);
     ExtensionDirectoryEntry e;
     g_targets->LoadDirectory(position, e);
-    const std::string name = FieldText(posted.Name(), EXT_NAME_SIZE);
-    if (FieldText(e.Name(), EXT_NAME_SIZE) != name) ReportRefused(stem + '2', TextRefusal(name, false));
-    const std::string reading = FieldText(posted.Reading(), EXT_READING_SIZE);
-    if (!nameOnly && FieldText(e.Reading(), EXT_READING_SIZE) != reading)
+    const std::string name = RecordFieldText(posted.Name(), EXT_NAME_SIZE);
+    if (RecordFieldText(e.Name(), EXT_NAME_SIZE) != name) ReportRefused(stem + '2', TextRefusal(name, false));
+    const std::string reading = RecordFieldText(posted.Reading(), EXT_READING_SIZE);
+    if (!nameOnly && RecordFieldText(e.Reading(), EXT_READING_SIZE) != reading)
         ReportRefused(stem + '3', TextRefusal(reading, true));
 }
 
