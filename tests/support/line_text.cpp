@@ -11,3 +11,10 @@ TerminalLine LineOf(const char* text) {
     line.length = static_cast<uint8_t>(n);
     return line;
 }
+
+TerminalLine LineWithText(const char* text) {
+    TerminalLine line{};
+    std::memset(line.text, ' ', sizeof line.text);
+    std::memcpy(line.text, text, std::strlen(text));
+    return line;
+}

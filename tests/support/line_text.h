@@ -7,3 +7,6 @@
 // A line holding `text` (cut at the line's width), blank-filled, with the
 // cursor after it.
 TerminalLine LineOf(const char* text);
+
+// A line holding `text`, blank-filled, with the cursor at the start.
+TerminalLine LineWithText(const char* text);

@@ -1,0 +1,105 @@
+#include "app/file_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "tests/support/folder_files.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TEST(FileChoiceTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
+    TempFolder folder;
+    const std::string path = folder.File("old.csv");
+    TempFolder::WriteBytes(path, "old");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Create(path));
+    TempFolder::WriteBytes(file.Path(), "new");
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(FileText(path), "new");
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"old.csv"});
+
+    // Not committed: removed.
+    {
+        ReplacementFile dropped;
+        ASSERT_TRUE(dropped.Create(path));
+    }
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"old.csv"});
+}
+
+TEST(FileChoiceTest, AReplacementThroughALinkReplacesTheFileItLeadsTo) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("shared"));
+    const std::string shared = folder.File("shared/book.csv");
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // makes folder/link.csv
+    } cases[] = {
+        {"absolute link", [&] { std::filesystem::create_symlink(shared, folder.File("link.csv")); }},
+        {"relative link", [&] { std::filesystem::create_symlink("shared/book.csv", folder.File("link.csv")); }},
+        {"chain of links",
+         [&] {
+             std::filesystem::create_symlink("book.csv", folder.File("shared/middle.csv"));
+             std::filesystem::create_symlink("shared/middle.csv", folder.File("link.csv"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.File("shared"));
+        std::filesystem::create_directory(folder.File("shared"));
+        std::filesystem::remove(folder.File("link.csv"));
+        TempFolder::WriteBytes(shared, "old");
+        std::filesystem::permissions(shared, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        c.make();
+        ReplacementFile file;
+        ASSERT_TRUE(file.Create(folder.File("link.csv")));
+        EXPECT_EQ(FolderOfPath(file.Path()), folder.File("shared/"));
+        TempFolder::WriteBytes(file.Path(), "new");
+        ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.csv")));
+        EXPECT_EQ(FileText(shared), "new");
+        EXPECT_EQ(std::filesystem::status(shared).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+
+    // A link to nothing yet: the file it names is made.
+    std::filesystem::remove(shared);
+    ReplacementFile made;
+    ASSERT_TRUE(made.Create(folder.File("link.csv")));
+    ASSERT_TRUE(made.Commit());
+    EXPECT_TRUE(std::filesystem::is_regular_file(shared));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.csv")));
+
+    // What is no regular file, itself or at the link's end, and a loop of
+    // links, are not replaced.
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("shared", folder.File("to-folder"));
+    std::filesystem::create_symlink("loop-b", folder.File("loop-a"));
+    std::filesystem::create_symlink("loop-a", folder.File("loop-b"));
+    for (const char* name : {"shared", "pipe", "to-folder", "loop-a"}) {
+        ReplacementFile refused;
+        EXPECT_FALSE(refused.Create(folder.File(name))) << name;
+    }
+    EXPECT_EQ(Names(folder.File("shared")), (std::set<std::string>{"book.csv", "middle.csv"}));
+}
+
+TEST(FileChoiceTest, PathsAndExtensions) {
+    EXPECT_EQ(FolderOfPath("/home/u/book.dat3"), "/home/u/");
+    EXPECT_EQ(NameOfPath("/home/u/book.dat3"), "book.dat3");
+    EXPECT_EQ(FolderOfPath("book.dat3"), "");
+    EXPECT_EQ(NameOfPath("book.dat3"), "book.dat3");
+    for (const char* name : {"a.csv", "a.b.csv", ".csv"}) EXPECT_TRUE(HasCsvExtension(name)) << name;
+    for (const char* name : {"a.CSV", "a.Csv", "a.csv.dat3", "csv", "a.csvx"})
+        EXPECT_FALSE(HasCsvExtension(name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "app/received_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "engine/system_image.h"
+#include "phonebook/call_history.h"
+#include "platform/local_clock.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class CallHistoryFileTest : public ImageTest {
+protected:
+    static std::string Row(int64_t item, const std::string& date) {
+        return std::to_string(item) + "," + date + ",1200,1201,101,A,1,B,1,,C,1,1202,60,1,0\r\n";
+    }
+    static std::string DateOf(int slot) { return g_callHistory[slot].Text(CallHistoryField::Date); }
+    bool Read(const std::string& content) {
+        TempFolder::WriteBytes(folder.File("naityaklog.txt"), content);
+        return ReadCallHistoryFile(folder.Path() + "/");
+    }
+    static std::string HeaderLine(const std::string& firstField) {
+        return "202401021304," + firstField + std::string(24 - firstField.size(), ' ') + "," + std::string(24, ' ') +
+               "," + std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(72, ' ') + ",    \r\n";
+    }
+    static std::string FirstField() { return std::string(reinterpret_cast<const char*>(UserHeaderFields), 24); }
+
+    TempFolder folder;
+    const std::string csvHeader = "項番,発信日付\r\n"_sjis;
+};
+
+TEST_F(CallHistoryFileTest, TheFirstLineGivesTheUserFieldsOnlyWhenItBeginsWithTwo) {
+    std::memcpy(UserHeaderFields, "earlier", 7);
+    ASSERT_TRUE(Read(""));
+    EXPECT_EQ(FirstField(), std::string(24, ' '));
+    for (int slot = 0; slot < CALL_HISTORY_SLOTS; ++slot) ASSERT_EQ(g_callHistory[slot].ItemNumber(), 0) << slot;
+
+    ASSERT_TRUE(Read(HeaderLine("SITE A") + csvHeader + Row(1, "20240101")));
+    EXPECT_EQ(FirstField(), "SITE A" + std::string(18, ' '));
+    EXPECT_EQ(DateOf(0), "20240101");
+
+    // A first line that is not a header record is still not a row, and the
+    // second line is dropped whatever it holds.
+    ASSERT_TRUE(Read(Row(5, "20240105") + Row(6, "20240106") + Row(7, "20240107")));
+    EXPECT_EQ(FirstField(), std::string(24, ' '));
+    EXPECT_EQ(g_callHistory[4].ItemNumber(), 0);
+    EXPECT_EQ(g_callHistory[5].ItemNumber(), 0);
+    EXPECT_EQ(DateOf(6), "20240107");
+}
+
+TEST_F(CallHistoryFileTest, RowsGoToTheirItemsAndTheRestOfTheStoreStays) {
+    for (int item = 1; item <= 50; ++item) {
+        CallHistoryRecord record;
+        record.SetItemNumber(uint16_t(item));
+        record.SetText(CallHistoryField::Date, "imported");
+        StoreCallHistoryRecord(uint16_t(item - 1), record);
+    }
+    std::string rows;
+    for (int item = 1; item <= 10; ++item) rows += Row(item, "new");
+    rows += Row(3, "later");  // two rows of one item: the later one stays
+    for (int64_t item : {0LL, 3001LL, 65537LL}) rows += Row(item, "nowhere");
+    rows += ",nowhere,\r\nx,nowhere,\r\n";  // empty and not numeric
+    ASSERT_TRUE(Read(HeaderLine("") + csvHeader + rows));
+    EXPECT_EQ(DateOf(0), "new");
+    EXPECT_EQ(DateOf(2), "later");
+    EXPECT_EQ(DateOf(9), "new");
+    EXPECT_EQ(DateOf(10), "imported");
+    EXPECT_EQ(DateOf(49), "imported");
+    EXPECT_EQ(g_callHistory[50].ItemNumber(), 0);
+    EXPECT_EQ(g_callHistory[CALL_HISTORY_SLOTS - 1].ItemNumber(), 0);
+}
+
+TEST_F(CallHistoryFileTest, AtMostThreeThousandAndOneRowsAreRead) {
+    // Row k holds item (k - 1) % 3000 + 1: row 3,001 names item 1 again, row
+    // 3,002 item 2.
+    std::string rows;
+    for (int k = 1; k <= 3100; ++k) rows += Row((k - 1) % 3000 + 1, k <= 3000 ? "first" : "second");
+    ASSERT_TRUE(Read(HeaderLine("") + csvHeader + rows));
+    EXPECT_EQ(DateOf(0), "second");
+    EXPECT_EQ(DateOf(1), "first");
+    EXPECT_EQ(DateOf(2999), "first");
+}
+
+TEST_F(CallHistoryFileTest, AMissingFileChangesNothing) {
+    std::memcpy(UserHeaderFields, "earlier", 7);
+    EXPECT_FALSE(ReadCallHistoryFile(folder.Path() + "/"));
+    EXPECT_EQ(FirstField().substr(0, 7), "earlier");
+}
+
+// "data-set.txt" as the test reads it back.
+std::string ReadAll(const std::string& path) { return FileText(path); }
+
+// A folder of the test's own for "data-set.txt" and the command-data files.
+class DataSetFileTest : public ImageTest {
+protected:
+    TempFolder folder;
+};
+
+TEST_F(DataSetFileTest, DataSetFileIsTheBlankHeaderThenTheCommandDataRecords) {
+    ScopedLocalClock clock(LocalDateTime{2024, 3, 4, 5, 6, 7});
+    std::memcpy(UserHeaderFields, "not copied", 10);  // the header's fields stay blank
+    const std::string header = "202403040506," + std::string(24, ' ') + "," + std::string(24, ' ') + "," +
+                               std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(72, ' ') +
+                               ",    \n" + std::string(1, '\0');
+    ASSERT_EQ(header.size(), 192u);
+    const std::string dataFolder = folder.Path() + "/";
+    ASSERT_TRUE(WriteDataSetFile(dataFolder));
+    EXPECT_EQ(ReadAll(folder.File("data-set.txt")), header);
+
+    auto record = [](const std::string& text) {
+        std::string r = text;
+        r.resize(192, '\0');
+        return r;
+    };
+    // Two records after the header record, each with leading blanks; a
+    // short last chunk is written as far as it goes.
+    TempFolder::WriteBytes(folder.File("dset-100.txt"),
+                           record("skipped header") + record("  \t*100#1#") + record("\r\n *100#2#") + " \ntail");
+    TempFolder::WriteBytes(folder.File("dset-000.txt"), record("header") + record("first"));
+    TempFolder::WriteBytes(folder.File("dset-900.txt"), record("header") + record("never read"));
+    TempFolder::WriteBytes(folder.File("dset-9000.txt"), record("header") + record("last"));
+    TempFolder::WriteBytes(folder.File("dset-200.txt"), "shorter than its header");
+    ASSERT_TRUE(WriteDataSetFile(dataFolder));
+    EXPECT_EQ(ReadAll(folder.File("data-set.txt")), header + "first*100#1#*100#2#taillast");
+
+    EXPECT_FALSE(WriteDataSetFile(folder.File("missing") + "/"));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "engine/code_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/field_parsers.h"
+#include "phonebook/phone_book_image.h"
+
+namespace {
+
+// The engine's set-B operations and the phone book's conversions read one
+// table: they agree on every byte except where the two are meant to differ.
+TEST(CodeTablesTest, EngineAndPhoneBookReadTheSameRows) {
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t b = uint8_t(i);
+        const char c = char(b);
+        EXPECT_EQ(NibbleToNumberCharB2(b), uint8_t(NibbleToNumberChar(b))) << i;
+        EXPECT_EQ(NumberCharToNibbleB(b), NumberCharToNibble(c)) << i;
+        EXPECT_EQ(NibbleToHexCharB(b), uint8_t(NibbleToHexChar(b))) << i;
+        EXPECT_EQ(NibbleToHexCharB(b), HexDigitChar(b & 0x0F)) << i;
+        EXPECT_EQ(HexCharToNibbleB(b), HexCharToNibble(c)) << i;
+        if (b != 'K') {
+            EXPECT_EQ(CodeCharToValueB(b), CodeCharToValue(c)) << i;
+        }
+        if (b != 20) {
+            EXPECT_EQ(ValueToCodeCharB(b), uint8_t(ValueToCodeChar(b))) << i;
+        }
+        if ((b & 0x0F) != 14) {
+            EXPECT_EQ(NibbleToNumberCharB(b), NibbleToNumberCharB2(b)) << i;
+        }
+    }
+    // Copy 1 of set B has "H" in row 14, and set B ends before the "K" row.
+    EXPECT_EQ(NibbleToNumberCharB(14), 'H');
+    EXPECT_EQ(NibbleToNumberChar(14), '-');
+    EXPECT_EQ(CodeCharToValueB('K'), 0);
+    EXPECT_EQ(CodeCharToValue('K'), 20);
+    EXPECT_EQ(ValueToCodeCharB(20), ' ');
+    EXPECT_EQ(ValueToCodeChar(20), 'K');
+}
+
+TEST(CodeTablesTest, NibbleTables) {
+    EXPECT_EQ(NibbleToNumberCharB(14), 'H');
+    EXPECT_EQ(NibbleToNumberCharB2(14), '-');
+    EXPECT_EQ(NumberCharToNibbleB('-'), 14);
+    EXPECT_EQ(NumberCharToNibbleB('H'), 0);
+    EXPECT_EQ(NumberCharToNibbleB('x'), 0);
+    EXPECT_EQ(NibbleToNumberCharB(0), ' ');
+    EXPECT_EQ(NibbleToNumberCharB(10), '0');
+    EXPECT_EQ(NibbleToNumberCharB(0x1B), '*');  // bits 3-0 only
+    EXPECT_EQ(HighNibbleToNumberCharB(0xE0), 'H');
+    EXPECT_EQ(HighNibbleToNumberCharB2(0xE0), '-');
+    EXPECT_EQ(HighNibbleToHexCharB(0xC5), 'C');
+    EXPECT_EQ(HexCharToNibbleB('a'), 0);  // upper case only
+    EXPECT_EQ(HexCharToHighNibbleB('F'), 0xF0);
+    EXPECT_EQ(NumberCharToHighNibbleB('#'), 0xC0);
+
+    // Both copies of the table, every row.
+    std::string hex, number1, number2;
+    for (uint8_t n = 0; n < 16; ++n) {
+        hex += static_cast<char>(NibbleToHexCharB(n));
+        number1 += static_cast<char>(NibbleToNumberCharB(n));
+        number2 += static_cast<char>(NibbleToNumberCharB2(n));
+    }
+    EXPECT_EQ(hex, "0123456789ABCDEF");
+    EXPECT_EQ(number1, " 1234567890*#PHM");
+    EXPECT_EQ(number2, " 1234567890*#P-M");
+
+    // Every nibble survives a round trip through its characters.
+    for (uint8_t n = 0; n < 16; ++n) {
+        EXPECT_EQ(NibbleToHexCharB(n), NibbleToHexCharB2(n));
+        EXPECT_EQ(HexCharToNibbleB(NibbleToHexCharB(n)), n);
+        EXPECT_EQ(NumberCharToNibbleB(NibbleToNumberCharB2(n)), n);
+        if (n != 14) {
+            EXPECT_EQ(NibbleToNumberCharB(n), NibbleToNumberCharB2(n));
+        }
+    }
+}
+
+TEST(CodeTablesTest, CodeTriples) {
+    const std::vector<std::pair<char, int>> toValue = {{'P', 13}, {'J', 19}, {'H', 17}, {'G', 16},
+                                                       {' ', 0},  {'0', 10}, {'M', 15}, {'x', 0}};
+    for (const auto& [c, v] : toValue) EXPECT_EQ(CodeCharToValueB(static_cast<uint8_t>(c)), v) << c;
+    EXPECT_EQ(CodeCharToHighValueB('G'), 0x00);
+    EXPECT_EQ(CodeCharToHighValueB('H'), 0x10);  // 17 folds onto 1
+    EXPECT_EQ(CodeCharToHighValueB('#'), 0xC0);
+
+    const std::vector<std::pair<int, char>> toChar = {{0, ' '},  {20, ' '}, {16, 'G'}, {10, '0'},
+                                                      {13, 'P'}, {19, 'J'}, {255, ' '}};
+    for (const auto& [v, c] : toChar) EXPECT_EQ(ValueToCodeCharB(static_cast<uint8_t>(v)), c) << v;
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "phonebook/text_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(TextFileTest, WritingTurnsLfIntoCrLf) {
+    TempFolder folder;
+    struct Case {
+        std::string written, onDisk;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a\nb\n", "a\r\nb\r\n"},
+             {"\n\n", "\r\n\r\n"},
+             {"a\r\nb", "a\r\r\nb"},  // a CR already there stays
+             {"no line end", "no line end"},
+             {"", ""},
+             {std::string("\x82\xa0\n", 3), std::string("\x82\xa0\r\n", 4)},
+         }) {
+        ASSERT_TRUE(WriteTextFile(folder.File("t.txt"), c.written));
+        EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("t.txt"))), c.onDisk) << c.written;
+    }
+}
+
+TEST(TextFileTest, ReadingTurnsCrLfIntoLfAndStopsAtCtrlZ) {
+    TempFolder folder;
+    struct Case {
+        std::string onDisk, read;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a\r\nb\r\n", "a\nb\n"},
+             {"a\rb\r", "a\rb\r"},  // a CR without LF is kept
+             {"a\r\r\nb", "a\r\nb"},
+             {"a\nb", "a\nb"},
+             {std::string("ab\x1a"
+                          "cd",
+                          5),
+              "ab"},
+             {"", ""},
+         }) {
+        TempFolder::WriteBytes(folder.File("t.txt"), c.onDisk);
+        std::string content;
+        ASSERT_TRUE(ReadTextFile(folder.File("t.txt"), content));
+        EXPECT_EQ(content, c.read);
+    }
+}
+
+// Both whole-file readers replace what the string held; a file that cannot
+// be opened leaves it.
+TEST(TextFileTest, WholeFileReadersReplaceTheContent) {
+    TempFolder folder;
+    TempFolder::WriteBytes(folder.File("t.txt"), "new\r\n");
+    for (auto read : {ReadTextFile, ReadWholeFile}) {
+        std::string content = "old";
+        ASSERT_TRUE(read(folder.File("t.txt"), content, UINT64_MAX));
+        EXPECT_EQ(content.substr(0, 3), "new");
+        EXPECT_EQ(content.find("old"), std::string::npos);
+        ASSERT_TRUE(read(folder.File("t.txt"), content, 2));  // the first bytes only
+        EXPECT_EQ(content, "ne");
+        content = "old";
+        EXPECT_FALSE(read(folder.File("missing.txt"), content, UINT64_MAX));
+        EXPECT_EQ(content, "old");
+    }
+}
+
+TEST(TextFileTest, ReadLineAndSmallReads) {
+    TempFolder folder;
+    TempFolder::WriteBytes(folder.File("t.txt"), "one\r\ntwo\nthree");
+    TextFile file;
+    ASSERT_TRUE(file.OpenForReading(folder.File("t.txt")));
+    std::string line;
+    std::vector<std::string> lines;
+    while (file.ReadLine(line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(file.Close());
+
+    // A CR LF split over two reads still comes out as one LF.
+    TempFolder::WriteBytes(folder.File("u.txt"), "x\r\ny");
+    ASSERT_TRUE(file.OpenForReading(folder.File("u.txt")));
+    char c[2];
+    EXPECT_EQ(file.Read(c, 1), 1u);
+    EXPECT_EQ(file.Read(c + 1, 1), 1u);
+    EXPECT_EQ(std::string(c, 2), "x\n");
+}
+
+TEST(TextFileTest, ALimitedReadEndsAfterItsBytesAndLinesKeepTheirStart) {
+    TempFolder folder;
+    TempFolder::WriteBytes(folder.File("t.txt"), "a\rb\r\ncdefg\r\nh");
+    struct Case {
+        uint64_t limit;
+        size_t keep;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {UINT64_MAX, SIZE_MAX, {"a\rb", "cdefg", "h"}},
+        {UINT64_MAX, 2, {"a\r", "cd", "h"}},
+        {4, SIZE_MAX, {"a\rb\r"}},  // the limit falls inside a CR LF: the CR is data
+        {5, SIZE_MAX, {"a\rb"}},
+        {8, 3, {"a\rb", "cde"}},
+        {0, SIZE_MAX, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TextFile file;
+        ASSERT_TRUE(file.OpenForReading(folder.File("t.txt")));
+        file.LimitReading(c.limit);
+        std::string line;
+        std::vector<std::string> lines;
+        while (file.ReadLine(line, c.keep)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_TRUE(file.Close());
+    }
+}
+
+TEST(TextFileTest, FailuresAreReported) {
+    TempFolder folder;
+    std::string content;
+    EXPECT_FALSE(ReadTextFile(folder.File("missing.txt"), content));
+    EXPECT_FALSE(WriteTextFile(folder.File("no-such-folder/t.txt"), "x"));
+
+    BinaryFile missing;
+    EXPECT_FALSE(missing.OpenForReading(folder.File("missing.txt")));
+    EXPECT_FALSE(missing.Write("x", 1));
+    // A folder is not a file to read.
+    EXPECT_FALSE(missing.OpenForReading(folder.Path()));
+    EXPECT_FALSE(ReadTextFile(folder.Path(), content));
+
+    // A full device: the buffered write only fails at the close.
+    for (bool text : {false, true}) {
+        std::string data(100000, 'x');
+        if (text) {
+            TextFile file;
+            ASSERT_TRUE(file.Create("/dev/full"));
+            file.Write(data);
+            EXPECT_FALSE(file.Close());
+        } else {
+            BinaryFile file;
+            ASSERT_TRUE(file.Create("/dev/full"));
+            file.Write(data.data(), data.size());
+            EXPECT_FALSE(file.Close());
+        }
+    }
+}
+
+TEST(TextFileTest, BinaryFilesKeepEveryByte) {
+    TempFolder folder;
+    const std::string bytes("a\r\nb\n\x1a\r", 8);
+    BinaryFile out;
+    ASSERT_TRUE(out.Create(folder.File("b.bin")));
+    EXPECT_TRUE(out.Write(bytes.data(), bytes.size()));
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("b.bin"))), bytes);
+
+    BinaryFile in;
+    ASSERT_TRUE(in.OpenForReading(folder.File("b.bin")));
+    char buffer[16];
+    EXPECT_EQ(in.Read(buffer, 3), 3u);
+    EXPECT_TRUE(in.Rewind());
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), bytes.size());
+    EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
+}
+
+}  // namespace
