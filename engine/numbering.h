@@ -67,7 +67,7 @@ uint8_t PortToTerminalIndex(PortNumber port);
 uint16_t TerminalIndexToExtension(uint8_t index);
 // The inverse; 0 for a number outside 101-160, 201-248 and 301-378.
 uint8_t ExtensionToTerminalIndex(uint16_t extension);
-// The same map under the names the console, the key-data code and the
-// toolbox call it by.
+// The same map under the two names that the console and the key-data code
+// know it by.
 uint8_t LookupTerminalIndex(uint16_t extension);
 uint8_t LookupTerminalIndexB(uint16_t extension);
