@@ -80,6 +80,14 @@ private:
     iconv_t m_cd;
 };
 
+// One character of UTF-8 in U+E000-U+F8FF (EE 80 80 - EF A3 BF).
+bool IsPrivateUseCharacter(const std::string& utf8) {
+    if (utf8.size() != 3) return false;
+    const auto c = [&](size_t i) { return static_cast<uint8_t>(utf8[i]); };
+    const unsigned point = (c(0) & 0x0Fu) << 12 | (c(1) & 0x3Fu) << 6 | (c(2) & 0x3Fu);
+    return (c(0) & 0xF0) == 0xE0 && point >= 0xE000 && point <= 0xF8FF;
+}
+
 }  // namespace
 
 ShiftJisPair ClassifyShiftJisPair(uint8_t lead, uint8_t trail) {
@@ -96,6 +104,10 @@ ShiftJisPair ClassifyShiftJisPair(uint8_t lead, uint8_t trail) {
                 const std::string character = Cp932ToUtf8(std::string_view(bytes, 2));
                 const int code = l << 8 | t;
                 if (character.empty() || character.find("\xEF\xBF\xBD") != std::string::npos) continue;
+                if (IsPrivateUseCharacter(character)) {
+                    pairs[size_t(code)] = ShiftJisPair::PrivateUse;
+                    continue;
+                }
                 const bool sent = l < FIRST_UNSENT_LEAD || l > LAST_UNSENT_LEAD;
                 auto [at, added] = firstCode.emplace(character, sent ? code : -1);
                 if (!added && at->second < 0 && sent) at->second = code;

@@ -36,11 +36,16 @@ constexpr bool IsHalfWidthKatakana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
 //                same two bytes;
 //   SecondCode   a character that has another code too (the NEC-selected IBM
 //                extensions, the row-13 copies of JIS symbols): the browser
-//                shows it but sends it back as the other code.
+//                shows it but sends it back as the other code;
+//   PrivateUse   a user-defined character (leads 0xF0-0xF9): the browser
+//                shows it as a private-use character, which its encoder has
+//                no code for, so that a form sends a character reference
+//                ("&#57344;") in its place.
 //
 // The table is made from CP932 (iconv) on first use: a pair is a second code
-// when an earlier pair outside the leads 0xED-0xEF gives the same character.
-enum class ShiftJisPair : uint8_t { NoCharacter, Character, SecondCode };
+// when an earlier pair outside the leads 0xED-0xEF gives the same character,
+// a private-use pair when its character lies in U+E000-U+F8FF.
+enum class ShiftJisPair : uint8_t { NoCharacter, Character, SecondCode, PrivateUse };
 ShiftJisPair ClassifyShiftJisPair(uint8_t lead, uint8_t trail);
 
 // ---- Conversions -----------------------------------------------------------

@@ -116,7 +116,8 @@ std::string FormatFieldName(const std::string& format, const FieldParams* params
 // bytes 0xA0 and 0xFD-0xFF written as the replacement mark U+FFFD, an ASCII
 // trail byte after such a lead byte then read on its own. True when the
 // browser would send the text back as the same bytes (no replacement mark,
-// no second code of a character: ClassifyShiftJisPair).
+// no second code of a character, no user-defined character:
+// ClassifyShiftJisPair).
 bool AppendJsStringText(std::string& out, const char* text, size_t n);
 
 // Test seam: how the page data runs a command text on a terminal

@@ -457,21 +457,26 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
     def speed_dial_unshowable_name(self):
         """A name whose bytes have no character (its trail byte a backslash)
         leaves the block's page whole, and keeps its bytes while the user
-        edits other entries; its own entry asks for the name anew."""
+        edits other entries; its own entry asks for the name anew. So does a
+        user-defined character, which the browser shows but would send as a
+        character reference."""
         self.open("hoshu/16tansyuku_list.html?1")
         self.wait_shown()
         assert self.post_in_browser("hoshu/16tansyuku_list.html?1",
-                                    "m070_0005n1=0311&m070_0005n2=A%85%5C&m070_0005n4=1") == 200
+                                    "m070_0005n1=0311&m070_0005n2=A%85%5C&m070_0005n4=1"
+                                    "&m070_0007n1=0314&m070_0007n2=B%F0%40&m070_0007n4=1") == 200
         self.open("hoshu/16tansyuku_list.html?1")
         self.wait_shown()
         assert len(self.driver.find_elements(By.CSS_SELECTOR, "#entries tr")) == 51
         name = self.field("m070_0005n2")
         assert name.get_attribute("value") == "A\ufffd\\", repr(name.get_attribute("value"))
         assert name.get_attribute("class") == "keep"
+        assert self.field("m070_0007n2").get_attribute("class") == "keep"
         self.type_into("m070_0006n1", "0312")
         self.type_into("m070_0006n4", "1")
         self.post_and_wait("m070_0006n1", "0312")
         assert self.probe.ask("sd\t5").split("\t")[1] == probe_escape(b"A\x85\x5C")
+        assert self.probe.ask("sd\t7").split("\t")[1] == probe_escape(b"B\xF0\x40")
         self.type_into("m070_0005n1", "0313")
         assert "入れ直してください" in self.submit_refused()
         self.type_into("m070_0005n2", "ABC")

@@ -247,6 +247,7 @@ TEST_F(PageData, ValuesAreEscapedAsJavaScriptStrings) {
         {"\xFD\x5C\xA0", "\\uFFFD\\\\\\uFFFD", false},
         {"\xB1\x81\x40\x83\x5C", "\xB1\x81\x40\x83\x5C", true},
         {"\xED\x40", "\xED\x40", false},  // shown, but sent back as 0xFA5C
+        {"\xF0\x40", "\xF0\x40", false},  // user-defined: shown, but sent back as "&#57344;"
         {"a\"<\\\x01", "a\\\"\\x3C\\\\\\x01", true},
     };
     for (const auto& c : cases) {
