@@ -51,6 +51,13 @@ bool CanBeRead(const std::string& path) {
     return file.OpenForReading(path);
 }
 
+// Gives the open file the owner and group of `like`, as far as the user may:
+// only root gives another owner, and a user only a group of their own; false
+// when the file keeps the user's group.
+bool TakeOwnerAndGroup(int fd, const struct stat& like) {
+    return ::fchown(fd, like.st_uid, like.st_gid) == 0 || ::fchown(fd, uid_t(-1), like.st_gid) == 0;
+}
+
 FileDialogRequest Request(FileDialogMode mode, const char* title, const char* filter, const char* suffix) {
     FileDialogRequest request;
     request.mode = mode;
@@ -148,10 +155,16 @@ bool ReplacementFile::Create(const std::string& chosen) {
         std::string path = folder + ".pbx-";
         for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
         // A new file gets the mode of a new file of the user's, as the umask
-        // leaves it.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // leaves it. In place of a file that exists it is made readable by
+        // the user alone until it has that file's owner and group (as far as
+        // the user may give them) and then its mode, so that no one reads it
+        // who could not read the file it replaces.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (fd >= 0) {
-            if (exists) ::fchmod(fd, existing.st_mode & 07777);
+            if (exists) {
+                TakeOwnerAndGroup(fd, existing);
+                ::fchmod(fd, existing.st_mode & 07777);
+            }
             ::close(fd);
             m_target = target;
             m_path = path;

@@ -64,8 +64,8 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Makes the new empty file beside the file that `chosen` leads to, with
-    // that file's mode when it exists; false when it cannot be made, or when
-    // the file may not be written or is no regular file.
+    // that file's mode and group when it exists; false when it cannot be
+    // made, or when the file may not be written or is no regular file.
     bool Create(const std::string& chosen);
     const std::string& Path() const { return m_path; }
     // Puts the file in place of the target; false (and the file removed)

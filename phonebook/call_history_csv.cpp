@@ -179,6 +179,12 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines) {
         DropValuesTheRowCannotCarry(row.record);
         rows.push_back(row);
     }
+    // The export writes the slots from the first up to the first empty one:
+    // a row beyond that gap is not stored, as the export could not carry it.
+    std::vector<bool> filled(CALL_HISTORY_SLOTS, false);
+    for (const CallHistoryCsvRow& row : rows) filled[size_t(row.item - 1)] = true;
+    const int64_t carried = std::find(filled.begin(), filled.end(), false) - filled.begin();
+    std::erase_if(rows, [carried](const CallHistoryCsvRow& row) { return row.item > carried; });
     if (rows.empty()) return 0;
     ClearCallHistory();
     if (!lines[0].empty() && lines[0][0] == '2') TakeUserHeaderFieldsFromLine(lines[0]);

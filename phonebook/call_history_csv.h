@@ -85,7 +85,8 @@ void DropValuesTheRowCannotCarry(CallHistoryRecord& record);
 // Fills the store from the lines of a history CSV file: a first line that
 // begins with "2" gives the user header fields, every other line is a row
 // (item number from the first five characters of column 1), stored without
-// the values that its export would not carry back. The store is emptied
-// first, but only when at least one row stores: lines without one change
-// nothing. Answers the number of rows stored.
+// the values that its export would not carry back. Only the rows that the
+// export writes store: those of items 1 up to the first item that no row
+// gives. The store is emptied first, but only when at least one row stores:
+// lines without one change nothing. Answers the number of rows stored.
 int LoadCallHistoryCsvLines(const std::vector<std::string>& lines);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/folder_files.h"
 #include "tests/support/temp_folder.h"
@@ -34,6 +37,38 @@ TEST(FileChoiceTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
         ASSERT_TRUE(dropped.Create(path));
     }
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"old.csv"});
+}
+
+// A group other than the one that a new file of this process gets, which
+// the process may give a file: any for root, else one of its own others.
+std::optional<gid_t> AnotherGroup() {
+    const gid_t own = ::getegid();
+    if (::geteuid() == 0) return own + 1;
+    std::vector<gid_t> groups(size_t(::getgroups(0, nullptr)) + 1);
+    groups.resize(size_t(::getgroups(int(groups.size()), groups.data())));
+    for (gid_t group : groups)
+        if (group != own) return group;
+    return std::nullopt;
+}
+
+TEST(FileChoiceTest, AReplacementKeepsTheGroupOfTheFileItReplaces) {
+    const std::optional<gid_t> group = AnotherGroup();
+    if (!group) GTEST_SKIP() << "the process has no second group";
+    TempFolder folder;
+    const std::string path = folder.File("shared.dat3");
+    TempFolder::WriteBytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), uid_t(-1), *group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Create(path));
+    TempFolder::WriteBytes(file.Path(), "new");
+    ASSERT_TRUE(file.Commit());
+    // The members of the file's group read it as before, and no others.
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, *group);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(FileText(path), "new");
 }
 
 TEST(FileChoiceTest, AReplacementThroughALinkReplacesTheFileItLeadsTo) {

@@ -320,10 +320,10 @@ TEST_F(CallHistoryCsvFileTest, ImportOfExportedFileAndOfLongOrHeaderlessFiles) {
     // Without the header record the first line is a row and the header
     // fields keep their values.
     std::memcpy(UserHeaderFields, "KEPT", 4);
-    LoadCallHistoryCsvLines({"4,2024/02/01,,,,NAME,", "5,2024/02/02,,,,NAME,"});
-    EXPECT_EQ(g_callHistory[3].ItemNumber(), 4);
-    EXPECT_EQ(g_callHistory[4].ItemNumber(), 5);
-    EXPECT_EQ(g_callHistory[0].ItemNumber(), 0);
+    LoadCallHistoryCsvLines({"1,2024/02/01,,,,NAME,", "2,2024/02/02,,,,NAME,"});
+    EXPECT_EQ(g_callHistory[0].ItemNumber(), 1);
+    EXPECT_EQ(g_callHistory[1].ItemNumber(), 2);
+    EXPECT_EQ(g_callHistory[2].ItemNumber(), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 4), "KEPT");
 
     // Of a file larger than the most that is read (here its first line is
@@ -344,6 +344,40 @@ TEST_F(CallHistoryCsvFileTest, ImportOfExportedFileAndOfLongOrHeaderlessFiles) {
     EXPECT_FALSE(ReadCallHistoryCsvLines(folder.File("missing.csv"), lines));
     EXPECT_FALSE(ReadCallHistoryCsvLines(folder.Path(), lines));
     EXPECT_EQ(lines, std::vector<std::string>{"unchanged"});
+}
+
+TEST_F(CallHistoryCsvFileTest, AnImportStoresOnlyTheRowsThatItsExportWrites) {
+    // The export ends before the first empty slot: a row beyond it would be
+    // stored and shown, but lost by the next export.
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<uint16_t> stored;  // the items in slots 0, 1 ... after the import
+    };
+    const Case cases[] = {
+        {{"1,2024/01/01,,,,A,", "3,2024/01/03,,,,C,", "2,2024/01/02,,,,B,", "5,2024/01/05,,,,E,"}, {1, 2, 3}},
+        {{"4,2024/02/01,,,,D,", "5,2024/02/02,,,,E,"}, {}},  // no item 1: nothing the export writes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        ClearCallHistory();
+        g_callHistory[0] = FullCall(1);
+        const std::string before(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
+        EXPECT_EQ(LoadCallHistoryCsvLines(c.lines), int(c.stored.size()));
+        if (c.stored.empty()) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory), before);
+            continue;
+        }
+        const std::string stored(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
+        for (size_t slot = 0; slot < CALL_HISTORY_SLOTS; ++slot)
+            EXPECT_EQ(g_callHistory[slot].ItemNumber(), slot < c.stored.size() ? c.stored[slot] : 0) << slot;
+        // What the import stored, its export gives back whole.
+        TempFolder::WriteBytes(folder.File("h.csv"), CallHistoryCsvFileText());
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
+        ClearCallHistory();
+        LoadCallHistoryCsvLines(lines);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory), stored);
+    }
 }
 
 }  // namespace
