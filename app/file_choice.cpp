@@ -177,7 +177,13 @@ bool ReplacementFile::Create(const std::string& chosen) {
 
 bool ReplacementFile::Commit() {
     if (m_path.empty()) return false;
-    bool renamed = std::rename(m_path.c_str(), m_target.c_str()) == 0;
+    // The new file's bytes reach the disk before it takes the old one's
+    // place: otherwise a power cut soon after the save can leave an empty
+    // file where the old one stood.
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool renamed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    renamed = renamed && std::rename(m_path.c_str(), m_target.c_str()) == 0;
     if (!renamed) std::remove(m_path.c_str());
     m_path.clear();
     return renamed;

@@ -68,8 +68,8 @@ public:
     // made, or when the file may not be written or is no regular file.
     bool Create(const std::string& chosen);
     const std::string& Path() const { return m_path; }
-    // Puts the file in place of the target; false (and the file removed)
-    // when it cannot be.
+    // Flushes the file to disk and puts it in place of the target; false
+    // (and the file removed, the target unchanged) when either fails.
     bool Commit();
 
 private:
