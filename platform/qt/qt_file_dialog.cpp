@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
@@ -17,6 +18,14 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !save);
     dialog.setNameFilter(FromCp932(request.filter));
     dialog.setDefaultSuffix(QString::fromLatin1(request.defaultSuffix));
+    // A name typed without an extension takes that of the file type the user
+    // picks ("(*.csv)" gives "csv"), so that the file is written in the
+    // format the user picked.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        static const QRegularExpression firstPattern(QStringLiteral("\\(\\*\\.([^ )]+)"));
+        const QRegularExpressionMatch match = firstPattern.match(filter);
+        if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
+    });
 }
 
 std::optional<std::string> QtFileDialog::Choose(const FileDialogRequest& request) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -160,6 +161,27 @@ TEST(QtFileDialogGuiTest, TheRequestSetsUpTheDialog) {
 
     chosen = DriveFileDialog(save, [](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(chosen.has_value());
+}
+
+// A name typed without its extension takes the extension of the file type
+// the user picked, not that of the first type.
+TEST(QtFileDialogGuiTest, ANameWithoutExtensionTakesThatOfThePickedFileType) {
+    TempFolder folder;
+    FileDialogRequest save{FileDialogMode::Save, APP_FILE_SAVE_TITLE, APP_SPEED_DIAL_FILE_FILTER, "dat3"};
+    for (int type : {1, 0}) {
+        std::optional<std::string> chosen = DriveFileDialog(save, [&](QFileDialog* dialog) {
+            dialog->setDirectory(QString::fromStdString(folder.Path()));
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            // As the user picks it, with the keyboard.
+            types->setFocus();
+            QTest::keyClick(types, type == 1 ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_EQ(dialog->selectedNameFilter(), types->itemText(type));
+            dialog->selectFile(QStringLiteral("book"));
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+        });
+        EXPECT_EQ(chosen, folder.File(type == 1 ? "book.csv" : "book.dat3")) << type;
+    }
 }
 
 // The labels and the buttons of a Qt file dialog, as the user reads them.
