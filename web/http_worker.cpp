@@ -187,7 +187,9 @@ bool CEasyHttpWorker::InitInstance() {
         SendResponseHeader(400, "", 0);
         return false;
     }
-    if (!NamesThisServer()) {
+    // A cut request line is used for nothing, a launch code in it neither:
+    // the skip of its rest may have taken the header line behind it.
+    if (!NamesThisServer() || m_requestLineCut) {
         SendResponseHeader(404, "", 0);
         return false;
     }
@@ -196,7 +198,7 @@ bool CEasyHttpWorker::InitInstance() {
         return false;
     }
     if (!m_tokenGiven || !HasCookie(m_cookieLines, m_server->CookieName(), m_server->sessionCookie) ||
-        m_requestLineCut || !IsServablePath(m_path)) {
+        !IsServablePath(m_path)) {
         SendResponseHeader(404, "", 0);
         return false;
     }

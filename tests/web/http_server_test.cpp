@@ -315,6 +315,12 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
     EXPECT_EQ(
         Exchange("GET /" + second + "/ HTTP/1.0\r\nHost: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status,
         "404");
+    // So from a request line cut at the line buffer, also one whose CR fills
+    // the buffer, so that the line behind it (here Host) goes with the rest.
+    EXPECT_EQ(open("/" + second + "/" + std::string(1100, 'a')).status, "404");
+    std::string cutAtItsCr = "GET /" + second + "/";
+    cutAtItsCr += std::string(HTTP_LINE_SIZE - 2 - cutAtItsCr.size() - 9, 'a') + " HTTP/1.1";
+    EXPECT_EQ(Exchange(cutAtItsCr + "\r\nHost: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status, "404");
     HttpTestReply opened = open("/" + second + "/sub/?x=1");
     EXPECT_EQ(opened.status, "303");
     EXPECT_EQ(opened.body, "");
