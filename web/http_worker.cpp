@@ -250,7 +250,20 @@ CEasyHttpWorker::RequestRead CEasyHttpWorker::ReadRequest() {
         if ((n = readLine()) < 0) return RequestRead::NoReply;
         if (n == 0) break;
         if (++lines > HTTP_HEADER_LINE_LIMIT) return RequestRead::NoReply;
-        if (cut(n) || !ParseHeaderLine(std::string(line, static_cast<size_t>(n)))) return RequestRead::Refused;
+        std::string header(line, static_cast<size_t>(n));
+        // A Cookie line may be longer than the buffer: the browser sends in
+        // it the cookies of every server of 127.0.0.1, whatever the port.
+        // Its pieces are joined up to HTTP_COOKIE_LINE_LIMIT; a line end
+        // between two pieces (a CR that filled the buffer, its LF read next)
+        // would join the next header line to it, and is refused.
+        std::string cookies;
+        while (cut(n) && HeaderValue(header, "cookie", cookies)) {
+            if (header.size() > HTTP_COOKIE_LINE_LIMIT) return RequestRead::Refused;
+            if ((n = readLine()) < 0) return RequestRead::NoReply;
+            header.append(line, static_cast<size_t>(n));
+            if (header.find("\r\n") != std::string::npos) return RequestRead::Refused;
+        }
+        if (cut(n) || !ParseHeaderLine(header)) return RequestRead::Refused;
     }
 
     if (m_contentLengthText.empty()) return RequestRead::Whole;

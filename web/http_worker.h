@@ -19,7 +19,8 @@
 // - 400, a head that the server could read otherwise than the browser means
 //   it: a header line that fills the line buffer (HTTP_LINE_SIZE - 1
 //   characters, its CR counted) without its line end, a second Host, Origin or
-//   Content-Length line, or white space before a header name's colon.
+//   Content-Length line, or white space before a header name's colon. A
+//   Cookie line alone may be longer, up to HTTP_COOKIE_LINE_LIMIT.
 // - 404, and nothing is applied, read or made: a path with a ".." component,
 //   a control byte or more than HTTP_PATH_LIMIT characters (a request line
 //   cut at the line buffer is one: the rest of the line is skipped); a
@@ -50,6 +51,9 @@
 // characters, its CR among them.
 constexpr int HTTP_LINE_SIZE = 1024;
 constexpr int HTTP_HEADER_LINE_LIMIT = 100;
+// The longest Cookie line taken, in characters: the one head line that may
+// be longer than the buffer.
+constexpr size_t HTTP_COOKIE_LINE_LIMIT = 16384;
 constexpr int HTTP_REQUEST_TIMEOUT_SECONDS = 10;
 // The slowest body that a request's deadline makes room for, in bytes a
 // second: the largest body adds about 10 seconds.

@@ -341,6 +341,13 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
     }
 
     const std::string value = m_cookie.substr(name.size() + 1);
+    // A Cookie line of LENGTH characters (without its CR LF) that carries
+    // the session cookie after those of other servers of this PC.
+    auto longCookieLine = [&](size_t length) {
+        std::string cookies = "Cookie: other=";
+        cookies.resize(length - m_cookie.size() - 2, 'o');
+        return cookies + "; " + m_cookie + "\r\n";
+    };
     const struct {
         std::string cookieLines;
         const char* status;
@@ -352,6 +359,14 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
         {"Cookie: " + m_cookie + "0\r\n", "404"},
         {"Cookie: pbxbook-1=" + value + "\r\n", "404"},  // the cookie of a server on another port
         {"Cookie: x" + m_cookie + "\r\n", "404"},
+        // Longer than a head line may be: the pieces are joined.
+        {longCookieLine(1021), "200"},
+        {longCookieLine(3000), "200"},
+        {longCookieLine(HTTP_COOKIE_LINE_LIMIT), "200"},
+        {longCookieLine(HTTP_COOKIE_LINE_LIMIT + 2000), "400"},
+        // Its CR fills the buffer: the next line would be read as its rest.
+        {longCookieLine(1022) + "X-Next: 1\r\n", "400"},
+        {longCookieLine(1022 + 1023) + "X-Next: 1\r\n", "400"},
     };
     for (const auto& c : cookies) {
         EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + HostLine() + c.cookieLines + "\r\n").status, c.status)
