@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/encoding.h>
+#include <libxml/xmlerror.h>
 
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,25 @@ bool DeclaresEncoding(const std::string& content) {
     if (end == std::string::npos) return false;
     return content.substr(start, end - start).find("encoding") != std::string::npos;
 }
+
+// While it lives, this thread's libxml2 reports nothing: the parse options
+// silence the parser's own errors, but an encoding error (bytes that are no
+// Shift_JIS) goes to the generic error channel, standard error by default.
+// The error is still kept for xmlGetLastError.
+class QuietXmlErrors {
+public:
+    QuietXmlErrors() : m_function(xmlGenericError), m_context(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, Ignore);
+    }
+    ~QuietXmlErrors() { xmlSetGenericErrorFunc(m_context, m_function); }
+    QuietXmlErrors(const QuietXmlErrors&) = delete;
+    QuietXmlErrors& operator=(const QuietXmlErrors&) = delete;
+
+private:
+    static void Ignore(void*, const char*, ...) {}
+    xmlGenericErrorFunc m_function;
+    void* m_context;
+};
 
 std::string Trim(const std::string& text) {
     const char* blanks = " \t\r\n";
@@ -86,6 +106,7 @@ int CXmlDocumentReader::LoadText(const std::string& content) {
     RegisterShiftJisAlias();
     const char* encoding = DeclaresEncoding(content) ? nullptr : "CP932";
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    QuietXmlErrors quiet;
     xmlDocPtr document = xmlReadMemory(content.data(), static_cast<int>(content.size()), nullptr, encoding, options);
     if (!document) {
         const xmlError* error = xmlGetLastError();

@@ -76,6 +76,13 @@ TEST_F(XmlReaderTest, FailuresGiveZeroAndEmptyLists) {
     EXPECT_EQ(reader.Load(Write("bad.xml", std::string(DECLARATION) + "<root><a>x & y</a></root>").c_str()), 0);
     EXPECT_TRUE(reader.FindElements("a").empty());
     EXPECT_EQ(reader.Load(Write("empty.xml", "").c_str()), 0);
+    // Bytes that are no Shift_JIS are a failure like any other, and nothing
+    // is written to the standard error.
+    ::testing::internal::CaptureStderr();
+    const int loaded =
+        reader.Load(Write("bytes.xml", std::string(DECLARATION) + "<root><a>\x85\x5C\xFF</a></root>").c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(loaded, 0);
     std::string longPath = m_folder + "/" + std::string(260, 'x');
     EXPECT_EQ(reader.Load(longPath.c_str()), 0);
 }
