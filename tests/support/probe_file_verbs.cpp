@@ -24,7 +24,10 @@ std::string RunWithChoice(const std::string& path, const std::function<void()>& 
     ScopedMessageBox useBoxes(&boxes);
     operation();
     std::string line = "ok";
-    for (const FakeMessageBox::Call& call : boxes.Calls()) line += "\t" + ProbeEscape(call.text);
+    for (const FakeMessageBox::Call& call : boxes.Calls()) {
+        line += '\t';
+        line += ProbeEscape(call.text);
+    }
     return line;
 }
 
