@@ -80,12 +80,10 @@ private:
     iconv_t m_cd;
 };
 
-// One character of UTF-8 in U+E000-U+F8FF (EE 80 80 - EF A3 BF).
+// One character of UTF-8 in U+E000-U+F8FF: UTF-8 keeps the order of the
+// code points, so its bytes lie between those of the two ends.
 bool IsPrivateUseCharacter(const std::string& utf8) {
-    if (utf8.size() != 3) return false;
-    const auto c = [&](size_t i) { return static_cast<uint8_t>(utf8[i]); };
-    const unsigned point = (c(0) & 0x0Fu) << 12 | (c(1) & 0x3Fu) << 6 | (c(2) & 0x3Fu);
-    return (c(0) & 0xF0) == 0xE0 && point >= 0xE000 && point <= 0xF8FF;
+    return utf8.size() == 3 && utf8 >= "\xEE\x80\x80" && utf8 <= "\xEF\xA3\xBF";
 }
 
 }  // namespace

@@ -257,7 +257,8 @@ CEasyHttpWorker::RequestRead CEasyHttpWorker::ReadRequest() {
         // between two pieces (a CR that filled the buffer, its LF read next)
         // would join the next header line to it, and is refused.
         std::string cookies;
-        while (cut(n) && HeaderValue(header, "cookie", cookies)) {
+        const bool cookieLine = cut(n) && HeaderValue(header, "cookie", cookies);
+        while (cookieLine && cut(n)) {
             if (header.size() > HTTP_COOKIE_LINE_LIMIT) return RequestRead::Refused;
             if ((n = readLine()) < 0) return RequestRead::NoReply;
             header.append(line, static_cast<size_t>(n));
