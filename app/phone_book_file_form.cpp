@@ -127,11 +127,17 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
         // A file without a row of the kind (another kind of file, one whose
         // lines do not end in CR LF) leaves everything as it was.
         if (result == 0 && stored == 0) std::copy(fields.begin(), fields.end(), UserHeaderFields);
-        g_phoneBookLoaded = 1;
+        // The other kind's data file was not read at all.
+        if (result == DATA_FILE_OTHER_KIND)
+            std::copy(fields.begin(), fields.end(), UserHeaderFields);
+        else
+            g_phoneBookLoaded = 1;
     }
     busy.Leave();
     if (result == DATA_FILE_MISSING) {
         ShowError(APP_FILE_MISSING);
+    } else if (result == DATA_FILE_OTHER_KIND) {
+        ShowError(kind == DATA_FILE_SPEED_DIAL ? APP_FILE_HOLDS_EXTENSIONS : APP_FILE_HOLDS_SPEED_DIAL);
     } else if (stored == 0) {
         ShowError(kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
     }
