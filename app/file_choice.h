@@ -64,8 +64,10 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Makes the new empty file beside the file that `chosen` leads to, with
-    // that file's mode and group when it exists; false when it cannot be
-    // made, or when the file may not be written or is no regular file.
+    // that file's mode and group when it exists (when the user may not give
+    // it that group, the group and others get only the rights that both had);
+    // false when it cannot be made, or when the file may not be written or is
+    // no regular file.
     bool Create(const std::string& chosen);
     const std::string& Path() const { return m_path; }
     // Flushes the file to disk and puts it in place of the target; false
