@@ -356,18 +356,19 @@ TEST_F(PhoneBookFileFormTest, OnlyTheFirstPartOfAHugeDocumentIsRead) {
 TEST_F(PhoneBookFileFormTest, ReadsThatFail) {
     StoreSpeedDial(3, "0311112222", "Kept"_sjis);
     const std::vector<uint8_t> book = PhoneBookBytes();
+    // A read that fails changes nothing, the user header fields included:
+    // the next save carries them as they were.
+    const std::string fields = UserFields();
     struct Case {
         const char* name;
         std::string content;
-        std::string fields;  // the user header fields afterwards (first 8)
     } cases[] = {
         // No "<USER>" line.
-        {"nouser.dat3", "<?xml version=\"1.0\"?>\r\n<root>\r\n<systan>\r\n0001,1,,,1,01,0,\r</systan>\r\n</root>",
-         "        "},
-        // The USER line is taken, but no rows follow.
-        {"norows.dat3", "<root>\r\n<USER>\r\n202401011200,FROMFILE\r\n</USER>\r\n</root>", "FROMFILE"},
+        {"nouser.dat3", "<?xml version=\"1.0\"?>\r\n<root>\r\n<systan>\r\n0001,1,,,1,01,0,\r</systan>\r\n</root>"},
+        // A USER line, but no rows follow.
+        {"norows.dat3", "<root>\r\n<USER>\r\n202401011200,FROMFILE\r\n</USER>\r\n</root>"},
         // A CSV data file in capitals is read as a document: no "<systan>".
-        {"X.CSV", "", "        "},
+        {"X.CSV", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,7 +387,7 @@ TEST_F(PhoneBookFileFormTest, ReadsThatFail) {
         EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
         EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
         EXPECT_EQ(PhoneBookBytes(), book);
-        EXPECT_EQ(UserFields().substr(0, 8), c.fields);
+        EXPECT_EQ(UserFields(), fields);
         EXPECT_EQ(g_phoneBookLoaded, 0);
         EXPECT_EQ(FileText(path), before);
         EXPECT_FALSE(form.Busy().IsBusy());
