@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/texts.h"
+#include "phonebook/data_files.h"
 #include "phonebook/text_file.h"
 #include "platform/message_box.h"
 
@@ -113,6 +114,10 @@ std::string NameOfPath(const std::string& path) {
 bool HasCsvExtension(const std::string& name) {
     size_t dot = name.rfind('.');
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".csv") == 0;
+}
+
+const char* FileHoldsKindText(int kind) {
+    return kind == DATA_FILE_SPEED_DIAL ? APP_FILE_HOLDS_SPEED_DIAL : APP_FILE_HOLDS_EXTENSIONS;
 }
 
 // ---- ScratchFile ---------------------------------------------------------------------

@@ -32,6 +32,11 @@ std::string NameOfPath(const std::string& path);
 // True when the name's extension is exactly ".csv" (lower case).
 bool HasCsvExtension(const std::string& name);
 
+// The message of a read that finds the data file of the phone-book `kind`
+// (DATA_FILE_SPEED_DIAL or DATA_FILE_EXTENSIONS) where another kind of file
+// was to be read: it names the kind that the file holds.
+const char* FileHoldsKindText(int kind);
+
 // A new empty file of the operation's own in the system's temporary folder,
 // removed when the object goes.
 class ScratchFile {

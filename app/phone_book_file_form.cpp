@@ -134,7 +134,7 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
     if (result == DATA_FILE_MISSING) {
         ShowError(APP_FILE_MISSING);
     } else if (result == DATA_FILE_OTHER_KIND) {
-        ShowError(kind == DATA_FILE_SPEED_DIAL ? APP_FILE_HOLDS_EXTENSIONS : APP_FILE_HOLDS_SPEED_DIAL);
+        ShowError(FileHoldsKindText(kind == DATA_FILE_SPEED_DIAL ? DATA_FILE_EXTENSIONS : DATA_FILE_SPEED_DIAL));
     } else if (stored == 0) {
         ShowError(kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
     }

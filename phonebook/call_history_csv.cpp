@@ -174,6 +174,15 @@ void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row) {
     record.SetAnswererKind(record.Answered() && answerer < 10 ? answerer : 0);
 }
 
+int PhoneBookKindOfLines(const std::vector<std::string>& lines) {
+    const size_t at = !lines.empty() && !lines[0].empty() && lines[0][0] == '2' ? 1 : 0;
+    if (at >= lines.size()) return 0;
+    const std::string header = lines[at] + "\r\n";
+    if (header == SPEED_DIAL_CSV_HEADER) return DATA_FILE_SPEED_DIAL;
+    if (header == EXTENSION_CSV_HEADER) return DATA_FILE_EXTENSIONS;
+    return 0;
+}
+
 int LoadCallHistoryCsvLines(const std::vector<std::string>& lines) {
     std::vector<CallHistoryCsvRow> rows;
     for (size_t i = 0; i < lines.size(); ++i) {

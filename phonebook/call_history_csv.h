@@ -87,6 +87,13 @@ bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& 
 // Exporting the record and importing its row gives it back whole.
 void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 
+// The kind of phone-book data file (DATA_FILE_SPEED_DIAL or
+// DATA_FILE_EXTENSIONS) whose CSV header line the lines of a file give,
+// after the header record when the first line is one; 0 for other lines. A
+// speed-dial list imported as a call history would have its numbered rows
+// taken as calls.
+int PhoneBookKindOfLines(const std::vector<std::string>& lines);
+
 // Fills the store from the lines of a history CSV file: a first line that
 // begins with "2" gives the user header fields, every other line is a row
 // (item number from the first five characters of column 1), stored without
