@@ -19,15 +19,20 @@ int CallHistoryFileForm::ImportCallHistoryCsv() {
     BusyScope busy(m_busy);
     std::vector<std::string> lines;
     const bool read = ReadCallHistoryCsvLines(*path, lines);
+    // A phone-book data file is not read: its numbered rows are no calls.
+    const int phoneBookKind = read ? PhoneBookKindOfLines(lines) : 0;
     int stored = 0;
-    if (read) {
+    if (read && phoneBookKind == 0) {
         std::lock_guard lock(ImageLock);
         stored = LoadCallHistoryCsvLines(lines);
     }
     busy.Leave();
     // A file without a call-history row (another kind of file, or one whose
     // lines do not end in CR LF) leaves the store as it was, and says so.
-    const char* failure = !read ? APP_FILE_MISSING : stored == 0 ? APP_FILE_NO_HISTORY_ROWS : nullptr;
+    const char* failure = !read                ? APP_FILE_MISSING
+                          : phoneBookKind != 0 ? FileHoldsKindText(phoneBookKind)
+                          : stored == 0        ? APP_FILE_NO_HISTORY_ROWS
+                                               : nullptr;
     if (failure) ShowMessageBox(m_owner, failure, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
     return IDC_HISTORY_IMPORT;
 }

@@ -3,7 +3,8 @@
 //
 // The import reads the file (at most its first CALL_HISTORY_CSV_READ_LIMIT
 // bytes) before it empties the store, so that a file that cannot be read,
-// or that holds no call-history row, leaves the history as it was; the
+// that holds no call-history row, or that is a phone-book data file (whose
+// numbered rows it would take as calls), leaves the history as it was; the
 // export writes under a unique name beside the chosen file (beside the file
 // that a chosen link leads to) and puts it in place only when the whole file
 // was written. The store and the user header fields are touched only under

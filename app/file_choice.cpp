@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/texts.h"
+#include "phonebook/data_files.h"
 #include "phonebook/text_file.h"
 #include "platform/message_box.h"
 
@@ -56,6 +57,15 @@ bool CanBeRead(const std::string& path) {
 // when the file keeps the user's group.
 bool TakeOwnerAndGroup(int fd, const struct stat& like) {
     return ::fchown(fd, like.st_uid, like.st_gid) == 0 || ::fchown(fd, uid_t(-1), like.st_gid) == 0;
+}
+
+// The mode for a file that takes the place of one of `mode` with another
+// group: the members of the new group may be others of the old file, and
+// the members of the old group are others of the new one, so the group and
+// others get only the rights that both had.
+mode_t ModeUnderAnotherGroup(mode_t mode) {
+    const mode_t both = mode & (mode >> 3) & 07;
+    return (mode & ~mode_t(077)) | (both << 3) | both;
 }
 
 FileDialogRequest Request(FileDialogMode mode, const char* title, const char* filter, const char* suffix) {
@@ -104,6 +114,10 @@ std::string NameOfPath(const std::string& path) {
 bool HasCsvExtension(const std::string& name) {
     size_t dot = name.rfind('.');
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".csv") == 0;
+}
+
+const char* FileHoldsKindText(int kind) {
+    return kind == DATA_FILE_SPEED_DIAL ? APP_FILE_HOLDS_SPEED_DIAL : APP_FILE_HOLDS_EXTENSIONS;
 }
 
 // ---- ScratchFile ---------------------------------------------------------------------
@@ -158,12 +172,14 @@ bool ReplacementFile::Create(const std::string& chosen) {
         // leaves it. In place of a file that exists it is made readable by
         // the user alone until it has that file's owner and group (as far as
         // the user may give them) and then its mode, so that no one reads it
-        // who could not read the file it replaces.
+        // who could not read the file it replaces; with a group other than
+        // that file's, the mode gives its group and others no more than
+        // either had.
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (fd >= 0) {
             if (exists) {
-                TakeOwnerAndGroup(fd, existing);
-                ::fchmod(fd, existing.st_mode & 07777);
+                const mode_t mode = existing.st_mode & 07777;
+                ::fchmod(fd, TakeOwnerAndGroup(fd, existing) ? mode : ModeUnderAnotherGroup(mode));
             }
             ::close(fd);
             m_target = target;

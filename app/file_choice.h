@@ -32,6 +32,11 @@ std::string NameOfPath(const std::string& path);
 // True when the name's extension is exactly ".csv" (lower case).
 bool HasCsvExtension(const std::string& name);
 
+// The message of a read that finds the data file of the phone-book `kind`
+// (DATA_FILE_SPEED_DIAL or DATA_FILE_EXTENSIONS) where another kind of file
+// was to be read: it names the kind that the file holds.
+const char* FileHoldsKindText(int kind);
+
 // A new empty file of the operation's own in the system's temporary folder,
 // removed when the object goes.
 class ScratchFile {
@@ -64,8 +69,10 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Makes the new empty file beside the file that `chosen` leads to, with
-    // that file's mode and group when it exists; false when it cannot be
-    // made, or when the file may not be written or is no regular file.
+    // that file's mode and group when it exists (when the user may not give
+    // it that group, the group and others get only the rights that both had);
+    // false when it cannot be made, or when the file may not be written or is
+    // no regular file.
     bool Create(const std::string& chosen);
     const std::string& Path() const { return m_path; }
     // Flushes the file to disk and puts it in place of the target; false

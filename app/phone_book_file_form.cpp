@@ -97,16 +97,14 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
     const std::string name = NameOfPath(*path);
 
     BusyScope busy(m_busy);
-    // The user header fields as they were, for a file that stores no row.
-    std::vector<uint8_t> fields;
     {
         std::lock_guard lock(ImageLock);
-        fields.assign(std::begin(UserHeaderFields), std::end(UserHeaderFields));
         SetDataFileLocation(g_chosenFileFolder, name);
-        BlankUserHeaderFields();
     }
 
     // A document is loaded from the data file that its rows are turned into.
+    // Until the load, nothing of the phone book or of the user header fields
+    // is changed: a read that fails on the way leaves them as they were.
     ScratchFile dataFile;
     std::string loadPath = *path;
     if (!HasCsvExtension(name)) {
@@ -122,16 +120,21 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
     int stored = 0;
     {
         std::lock_guard lock(ImageLock);
+        // The user header fields as they were, for a file that stores no row.
+        const std::vector<uint8_t> fields(std::begin(UserHeaderFields), std::end(UserHeaderFields));
         SetDataFileLocation(FolderOfPath(loadPath), NameOfPath(loadPath));
         result = ImportDataFile(kind, &stored);
         // A file without a row of the kind (another kind of file, one whose
         // lines do not end in CR LF) leaves everything as it was.
         if (result == 0 && stored == 0) std::copy(fields.begin(), fields.end(), UserHeaderFields);
-        g_phoneBookLoaded = 1;
+        // The other kind's data file was not read at all.
+        if (result != DATA_FILE_OTHER_KIND) g_phoneBookLoaded = 1;
     }
     busy.Leave();
     if (result == DATA_FILE_MISSING) {
         ShowError(APP_FILE_MISSING);
+    } else if (result == DATA_FILE_OTHER_KIND) {
+        ShowError(FileHoldsKindText(kind == DATA_FILE_SPEED_DIAL ? DATA_FILE_EXTENSIONS : DATA_FILE_SPEED_DIAL));
     } else if (stored == 0) {
         ShowError(kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
     }
@@ -155,10 +158,10 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
     std::string line;
     while (!rowsStart && source.ReadLine(line, USER_HEADER_RECORD_SIZE)) {
         if (line == "<USER>") {
+            // Its fields are taken by the load, from the data file's header
+            // record that the line becomes.
             std::string user;
             source.ReadLine(user, USER_HEADER_RECORD_SIZE);
-            std::lock_guard lock(ImageLock);
-            TakeUserHeaderFieldsFromLine(user);
             userLine = user;
         } else {
             rowsStart = line == "<systan>" || line == "<naisen>";

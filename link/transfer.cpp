@@ -74,6 +74,12 @@ int CUnitLink::WritePhoneBook() {
 }
 
 int CUnitLink::RunTransfer(int direction) {
+    // However the transfer ends, the temporary files that it made go (the
+    // file list, the received documents, the copies of the files served).
+    struct MadeTempFilesRemoval {
+        CUnitLink& link;
+        ~MadeTempFilesRemoval() { link.RemoveMadeTempFiles(); }
+    } removal{*this};
     const int result = RunTransferSteps(direction);
     // Every way out: the key released, the secrets of this transfer gone,
     // the version check belonging to this transfer only.

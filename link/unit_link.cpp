@@ -191,7 +191,13 @@ std::string CUnitLink::MakeTempFileName() {
     int fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
     if (fd < 0) return {};
     ::close(fd);
+    m_madeTempFiles.push_back(path);
     return path;
+}
+
+void CUnitLink::RemoveMadeTempFiles() {
+    for (const std::string& path : m_madeTempFiles) ::unlink(path.c_str());
+    m_madeTempFiles.clear();
 }
 
 int CUnitLink::StatusClass() const {

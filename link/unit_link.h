@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window_registry.h"
 
@@ -150,6 +151,9 @@ public:
     int m_connectPort = UNIT_LINK_PORT;
     int m_listenPort = UNIT_LINK_PORT;
     std::string m_tempFiles[3];
+    // Every temporary file that MakeTempFileName made since the last
+    // transfer ended; each way out of a transfer removes them.
+    std::vector<std::string> m_madeTempFiles;
     std::unique_ptr<HttpHeaderRecord> m_header;
     std::string m_firmwareVersion;
     std::string m_deviceType;
@@ -197,6 +201,8 @@ private:
     static void CloseSocket(const std::unique_ptr<CLinkSocket>& socket);
     // Wipes the unit's password from the header record, then deletes it.
     void DeleteHeader();
+    // Removes the files of m_madeTempFiles and empties it.
+    void RemoveMadeTempFiles();
     // A file of the working folder ("." when the folder is empty).
     std::string FolderPath(const std::string& name) const;
 

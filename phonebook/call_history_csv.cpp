@@ -64,7 +64,10 @@ void TakeColumn(CallHistoryCsvRow& row, const ColumnSpec& spec, std::string_view
         case Column::Text: row.record.SetText(spec.field, std::string(text).c_str()); break;
         case Column::CallerKind: bytes[KINDS_BYTE] = Low8(ReadDecimal(text)); break;
         case Column::Answered: bytes[ANSWER_GROUP_BYTE] = Low8(ReadDecimal(text) * 128); break;
-        case Column::AnswererKind: bytes[KINDS_BYTE] |= Low8(ReadDecimal(text) * 16); break;
+        case Column::AnswererKind:
+            bytes[KINDS_BYTE] |= Low8(ReadDecimal(text) * 16);
+            row.answererKindGiven = !text.empty();
+            break;
         case Column::Group: bytes[ANSWER_GROUP_BYTE] |= Low8(ReadDecimal(text)); break;
     }
 }
@@ -160,14 +163,24 @@ bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& 
     return true;
 }
 
-void DropValuesTheRowCannotCarry(CallHistoryRecord& record) {
+void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row) {
+    CallHistoryRecord& record = row.record;
     const bool dated = !FieldText(record, CallHistoryField::Date).empty();
     record.bytes[ANSWER_GROUP_BYTE] &= 0x8F;
-    if (!dated) record.SetAnswered(false);
+    if (!dated) record.SetAnswered(row.answererKindGiven);
     const uint8_t caller = record.CallerKind();
     const uint8_t answerer = record.AnswererKind();
     record.SetCallerKind(dated && caller < 10 ? caller : 0);
     record.SetAnswererKind(record.Answered() && answerer < 10 ? answerer : 0);
+}
+
+int PhoneBookKindOfLines(const std::vector<std::string>& lines) {
+    const size_t at = !lines.empty() && !lines[0].empty() && lines[0][0] == '2' ? 1 : 0;
+    if (at >= lines.size()) return 0;
+    const std::string header = lines[at] + "\r\n";
+    if (header == SPEED_DIAL_CSV_HEADER) return DATA_FILE_SPEED_DIAL;
+    if (header == EXTENSION_CSV_HEADER) return DATA_FILE_EXTENSIONS;
+    return 0;
 }
 
 int LoadCallHistoryCsvLines(const std::vector<std::string>& lines) {
@@ -176,7 +189,7 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines) {
         if (i == 0 && !lines[0].empty() && lines[0][0] == '2') continue;
         CallHistoryCsvRow row = ReadCallHistoryCsvRow(lines[i], CALL_HISTORY_IMPORT_ITEM_WIDTH);
         if (row.item < 1 || row.item > CALL_HISTORY_SLOTS) continue;
-        DropValuesTheRowCannotCarry(row.record);
+        DropValuesTheRowCannotCarry(row);
         rows.push_back(row);
     }
     // The export writes the slots from the first up to the first empty one:

@@ -42,6 +42,9 @@ struct CallHistoryCsvRow {
     CallHistoryRecord record;
     // The item number as read, without 16-bit wrap; only 1-3,000 store.
     int64_t item = 0;
+    // Column 12 (the answerer kind) holds a text: the export writes one only
+    // for a call that was answered.
+    bool answererKindGiven = false;
 };
 
 // One row (without its line end) read into a record of zeros. Each of the
@@ -74,13 +77,22 @@ std::string CallHistoryCsvFileText();
 // (and `lines` unchanged) when the file cannot be opened or read.
 bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& lines);
 
-// The record as its row carries it back: the values that the export does not
-// write, or writes as another value, are dropped (the caller kind and the
-// answered flag of a record without a date, the answerer kind of a call not
-// answered, a kind of 10 to 15, and the bits of byte 47 that are neither the
-// answered flag nor the group). Exporting the record and importing its row
-// gives it back whole.
-void DropValuesTheRowCannotCarry(CallHistoryRecord& record);
+// The record of a row as its export carries it back: the values that the
+// export does not write, or writes as another value, are dropped (the caller
+// kind of a record without a date, the answerer kind of a call not answered,
+// a kind of 10 to 15, and the bits of byte 47 that are neither the answered
+// flag nor the group). A row without a date carries no answered flag, but
+// the export writes the answerer kind of a call that was answered: such a
+// row that gives an answerer kind is of an answered call, any other is not.
+// Exporting the record and importing its row gives it back whole.
+void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
+
+// The kind of phone-book data file (DATA_FILE_SPEED_DIAL or
+// DATA_FILE_EXTENSIONS) whose CSV header line the lines of a file give,
+// after the header record when the first line is one; 0 for other lines. A
+// speed-dial list imported as a call history would have its numbered rows
+// taken as calls.
+int PhoneBookKindOfLines(const std::vector<std::string>& lines);
 
 // Fills the store from the lines of a history CSV file: a first line that
 // begins with "2" gives the user header fields, every other line is a row

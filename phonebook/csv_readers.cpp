@@ -12,6 +12,7 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/texts.h"
 #include "platform/ascii.h"
 #include "platform/sjis.h"
 
@@ -27,6 +28,12 @@ public:
         : m_bytes(g_dataRecords), m_length(length < sizeof g_dataRecords ? length : unsigned(sizeof g_dataRecords)) {}
 
     bool AtEnd() const { return m_pos >= m_length; }
+
+    // True when the stream's first line is `line` (a text that ends in CR LF).
+    bool BeginsWithLine(const char* line) const {
+        const size_t n = std::strlen(line);
+        return n <= m_length && std::memcmp(m_bytes, line, n) == 0;
+    }
     uint8_t Peek(unsigned ahead = 0) const { return m_pos + ahead < m_length ? m_bytes[m_pos + ahead] : uint8_t(' '); }
 
     // Moves past the first CR LF within the stream (past its end when there
@@ -172,6 +179,7 @@ char LineGroupChar(const std::string& line, const std::vector<std::string>& colu
 int ParseSpeedDialCsv(unsigned length, int* stored) {
     if (stored) *stored = 0;
     CsvStream stream(length);
+    if (stream.BeginsWithLine(EXTENSION_CSV_HEADER)) return DATA_FILE_OTHER_KIND;
     stream.SkipLine();
     // The first row must be number 0.
     if (!(stream.Peek() == '0' && (stream.Peek(1) == ',' || (stream.Peek(1) == '0' && stream.Peek(2) == '0'))))
@@ -239,6 +247,7 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
 int ParseExtensionCsv(unsigned length, int* stored) {
     if (stored) *stored = 0;
     CsvStream stream(length);
+    if (stream.BeginsWithLine(SPEED_DIAL_CSV_HEADER)) return DATA_FILE_OTHER_KIND;
     stream.SkipLine();
 
     std::string line;

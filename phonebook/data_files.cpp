@@ -288,12 +288,8 @@ int ReadDataFile(int kind, int* rowsStored) {
     uint8_t header[USER_HEADER_RECORD_SIZE];
     std::memset(header, ' ', sizeof header);
     size_t got = file.Read(header, sizeof header);
-    if (got > 0 && header[0] == '2') {
-        TakeUserHeaderFields(header);
-    } else {
-        BlankUserHeaderFields();
-        file.Rewind();
-    }
+    const bool hasHeader = got > 0 && header[0] == '2';
+    if (!hasHeader) file.Rewind();
 
     BlankDataRecordList();
     unsigned length = 0;
@@ -305,10 +301,17 @@ int ReadDataFile(int kind, int* rowsStored) {
     }
     file.Close();
 
+    int result = 0;
     if (kind == DATA_FILE_SPEED_DIAL)
-        ParseSpeedDialCsv(length, rowsStored);
+        result = ParseSpeedDialCsv(length, rowsStored);
     else if (kind == DATA_FILE_EXTENSIONS)
-        ParseExtensionCsv(length, rowsStored);
+        result = ParseExtensionCsv(length, rowsStored);
+    // The other kind's file leaves the user header fields as they were too.
+    if (result == DATA_FILE_OTHER_KIND) return result;
+    if (hasHeader)
+        TakeUserHeaderFields(header);
+    else
+        BlankUserHeaderFields();
     return 0;
 }
 

@@ -27,6 +27,9 @@ constexpr int DATA_FILE_MISSING = 30;
 // The file was created but a write or the close failed: the file on disk is
 // not complete.
 constexpr int DATA_FILE_WRITE_FAILED = 31;
+// The file read is the other kind's data file (its CSV header line is the
+// other kind's): nothing was read from it.
+constexpr int DATA_FILE_OTHER_KIND = 32;
 
 // The transfer files' names: phonebook/transfer_files.h.
 
@@ -113,7 +116,8 @@ int ExportDataFile(int kind);
 
 // Reads the data file of a kind at the data-file location into g_phoneBook
 // and the user header fields. 0 when the file was opened, whatever it held;
-// DATA_FILE_MISSING when it cannot be opened, and nothing changed. When
+// DATA_FILE_MISSING when it cannot be opened, and DATA_FILE_OTHER_KIND when
+// it is the other kind's data file: in both cases nothing changed. When
 // `rowsStored` is given it receives how many rows were stored, so that a
 // caller can warn about a file that stored nothing.
 int ImportDataFile(int kind, int* rowsStored = nullptr);

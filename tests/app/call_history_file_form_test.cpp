@@ -13,6 +13,7 @@
 #include "engine/system_image.h"
 #include "phonebook/call_history.h"
 #include "phonebook/call_history_csv.h"
+#include "phonebook/data_files.h"
 #include "platform/file_dialog.h"
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
@@ -131,24 +132,39 @@ TEST_F(CallHistoryFileFormTest, AFileWithoutHistoryRowsIsToldAndChangesNothing) 
     std::string crOnly;
     for (char c : exported)
         if (c != '\n') crOnly += c;
+    // The phone-book data files are refused with their kind: the speed-dial
+    // list's rows 0001 to 2999 would be taken as calls.
+    std::memcpy(UserHeaderFields, "BOOK", 4);
+    for (auto [name, kind] : {std::pair{"book.csv", DATA_FILE_SPEED_DIAL}, {"ext.csv", DATA_FILE_EXTENSIONS}}) {
+        SetDataFileLocation(folder.Path() + "/", name);
+        ASSERT_EQ(ExportDataFile(kind), 0);
+    }
+    const auto book = TempFolder::ReadBytes(folder.File("book.csv"));
     std::memcpy(UserHeaderFields, "KEPT", 4);
     const std::string store = Store();
+    const std::string noRows = "\nファイルに内線着信履歴データがありません。\n"_sjis;
+    const std::string speedDial = "\nこのファイルは電話帳のファイルです。\n"_sjis;
     struct Case {
         const char* name;
-        std::string content;
+        std::string content;  // "": the file as it is
+        std::string message;
     } cases[] = {
-        {"cr-only.csv", crOnly},
-        {"speed-dial.csv", "短縮番号,電話番号\r\n0000,0311112222,A,,1,01,0\r\n"_sjis},
-        {"empty.csv", ""},
+        {"cr-only.csv", crOnly, noRows},
+        {"speed-dial.csv", "短縮番号,電話番号\r\n0000,0311112222,A,,1,01,0\r\n"_sjis, noRows},
+        {"empty.csv", "", noRows},
+        {"book.csv", "", speedDial},
+        {"headerless.csv", std::string(book.begin() + 192, book.end()), speedDial},
+        {"ext.csv", "", "\nこのファイルは内線電話帳のファイルです。\n"_sjis},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.Clear();
-        TempFolder::WriteBytes(folder.File(c.name), c.content);
+        if (!c.content.empty() || !std::filesystem::exists(folder.File(c.name)))
+            TempFolder::WriteBytes(folder.File(c.name), c.content);
         dialogs.Answer(folder.File(c.name));
         form.ImportCallHistoryCsv();
         ASSERT_EQ(boxes.CallCount(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text, "\nファイルに内線着信履歴データがありません。\n"_sjis);
+        EXPECT_EQ(boxes.Calls()[0].text, c.message);
         EXPECT_EQ(boxes.Calls()[0].caption, "エラー"_sjis);
         EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
         EXPECT_EQ(Store(), store);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,6 +71,48 @@ TEST(FileChoiceTest, AReplacementKeepsTheGroupOfTheFileItReplaces) {
     EXPECT_EQ(info.st_gid, *group);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(FileText(path), "new");
+}
+
+// Saved by an ordinary user (in a child of the superuser that gives up its
+// rights) over the user's own file of a group that the user is not in.
+TEST(FileChoiceTest, AReplacementThatCannotKeepTheGroupGivesTheNewGroupNoMoreThanOthersHad) {
+    if (::geteuid() != 0) GTEST_SKIP() << "saving as another user needs the superuser";
+    constexpr uid_t USER = 65534;
+    constexpr gid_t USER_GROUP = 65534;
+    constexpr gid_t OTHER_GROUP = 50;
+    struct Case {
+        mode_t before, after;
+    } cases[] = {{0640, 0600}, {0604, 0600}, {0664, 0644}, {0755, 0755}};
+    TempFolder folder;
+    ASSERT_EQ(::chown(folder.Path().c_str(), USER, USER_GROUP), 0);
+    const std::string path = folder.File("shared.csv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::oct << c.before);
+        TempFolder::WriteBytes(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), USER, OTHER_GROUP), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(USER_GROUP, USER_GROUP, USER_GROUP) != 0 ||
+                ::setresuid(USER, USER, USER) != 0)
+                ::_exit(2);
+            ReplacementFile file;
+            if (!file.Create(path)) ::_exit(3);
+            TempFolder::WriteBytes(file.Path(), "new");
+            ::_exit(file.Commit() ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(FileText(path), "new");
+        EXPECT_EQ(info.st_uid, USER);
+        EXPECT_EQ(info.st_gid, USER_GROUP);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+    }
 }
 
 TEST(FileChoiceTest, AReplacementThroughALinkReplacesTheFileItLeadsTo) {

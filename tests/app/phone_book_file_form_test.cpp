@@ -302,6 +302,38 @@ TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) 
     }
 }
 
+TEST_F(PhoneBookFileFormTest, TheOtherKindsCsvFileIsRefusedWithItsKindAndChangesNothing) {
+    // Read through the other button, the speed-dial list's rows would give
+    // positions 101-160 and 201-248 new extension numbers.
+    StoreSpeedDial(101, "0311112222", "Kept"_sjis);
+    StoreExtension(101, "2001", "Kept"_sjis);
+    Save(DATA_FILE_SPEED_DIAL, folder.File("book.csv"));
+    Save(DATA_FILE_EXTENSIONS, folder.File("ext.csv"));
+    std::memcpy(UserHeaderFields, "LATER", 5);
+    const std::vector<uint8_t> book = PhoneBookBytes();
+    const std::string fields = UserFields();
+    struct Case {
+        const char* file;
+        int kind;  // the button
+        std::string message;
+    } cases[] = {
+        {"book.csv", DATA_FILE_EXTENSIONS, "\nこのファイルは電話帳のファイルです。\n"_sjis},
+        {"ext.csv", DATA_FILE_SPEED_DIAL, "\nこのファイルは内線電話帳のファイルです。\n"_sjis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        boxes.Clear();
+        Read(c.kind, folder.File(c.file));
+        ASSERT_EQ(boxes.CallCount(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, c.message);
+        EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
+        EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
+        EXPECT_EQ(PhoneBookBytes(), book);
+        EXPECT_EQ(UserFields(), fields);
+        EXPECT_EQ(g_phoneBookLoaded, 0);
+    }
+}
+
 TEST_F(PhoneBookFileFormTest, OnlyTheFirstPartOfAHugeDocumentIsRead) {
     // A document behind a first line as long as the part that is read (sparse,
     // so that the file costs no disk): it is not found, as in a file of any
@@ -324,18 +356,19 @@ TEST_F(PhoneBookFileFormTest, OnlyTheFirstPartOfAHugeDocumentIsRead) {
 TEST_F(PhoneBookFileFormTest, ReadsThatFail) {
     StoreSpeedDial(3, "0311112222", "Kept"_sjis);
     const std::vector<uint8_t> book = PhoneBookBytes();
+    // A read that fails changes nothing, the user header fields included:
+    // the next save carries them as they were.
+    const std::string fields = UserFields();
     struct Case {
         const char* name;
         std::string content;
-        std::string fields;  // the user header fields afterwards (first 8)
     } cases[] = {
         // No "<USER>" line.
-        {"nouser.dat3", "<?xml version=\"1.0\"?>\r\n<root>\r\n<systan>\r\n0001,1,,,1,01,0,\r</systan>\r\n</root>",
-         "        "},
-        // The USER line is taken, but no rows follow.
-        {"norows.dat3", "<root>\r\n<USER>\r\n202401011200,FROMFILE\r\n</USER>\r\n</root>", "FROMFILE"},
+        {"nouser.dat3", "<?xml version=\"1.0\"?>\r\n<root>\r\n<systan>\r\n0001,1,,,1,01,0,\r</systan>\r\n</root>"},
+        // A USER line, but no rows follow.
+        {"norows.dat3", "<root>\r\n<USER>\r\n202401011200,FROMFILE\r\n</USER>\r\n</root>"},
         // A CSV data file in capitals is read as a document: no "<systan>".
-        {"X.CSV", "", "        "},
+        {"X.CSV", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +387,7 @@ TEST_F(PhoneBookFileFormTest, ReadsThatFail) {
         EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
         EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
         EXPECT_EQ(PhoneBookBytes(), book);
-        EXPECT_EQ(UserFields().substr(0, 8), c.fields);
+        EXPECT_EQ(UserFields(), fields);
         EXPECT_EQ(g_phoneBookLoaded, 0);
         EXPECT_EQ(FileText(path), before);
         EXPECT_FALSE(form.Busy().IsBusy());

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "link/progress_messages.h"
 #include "link/sockets.h"
@@ -16,6 +17,7 @@
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "tests/support/folder_files.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/reserved_port.h"
 #include "tests/support/simulated_unit.h"
@@ -79,7 +81,17 @@ protected:
         return texts;
     }
 
-    void ExpectNoSocketLeft() const {
+    // No socket, header, key or temporary file of the transfer is left,
+    // however it ended.
+    void ExpectNothingOfTheTransferLeft() const {
+        const std::string temp = folder.File("qVU_K");
+        if (std::filesystem::exists(temp)) {
+            for (const std::string& name : Names(temp)) {
+                const std::string suffix = name.size() < 4 ? name : name.substr(name.size() - 4);
+                EXPECT_TRUE(suffix != ".tmp" && suffix != ".xml") << name;
+            }
+        }
+        EXPECT_TRUE(link.m_madeTempFiles.empty());
         EXPECT_EQ(link.m_clientSocket, nullptr);
         EXPECT_EQ(link.m_listenSocket, nullptr);
         EXPECT_EQ(link.m_unitSocket, nullptr);
@@ -108,7 +120,7 @@ TEST_F(UnitLinkTransfer, PhoneBookReadWritesBothFilesByteForByte) {
     ASSERT_TRUE(unit->Wait());
     EXPECT_EQ(unit->Problem(), "");
     EXPECT_TRUE(Messages().empty());
-    ExpectNoSocketLeft();
+    ExpectNothingOfTheTransferLeft();
 
     EXPECT_EQ(ReadAll(folder.File("naisen.txt")), StampLine() + "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis +
                                                       "101,101,\x93\xe0\x90\xfc" + ",ﾅｲｾﾝ,\r\n102,102,,,\r\n"_sjis);
@@ -234,7 +246,7 @@ TEST_F(UnitLinkTransfer, CallHistoryReadWritesTheHistoryFile) {
     ASSERT_TRUE(unit->Wait());
     EXPECT_EQ(unit->Problem(), "");
     EXPECT_TRUE(Messages().empty());
-    ExpectNoSocketLeft();
+    ExpectNothingOfTheTransferLeft();
     // The last row loses its closing comma as every other row does.
     EXPECT_EQ(ReadAll(folder.File("naityaklog.txt")),
               StampLine() +
@@ -257,7 +269,7 @@ TEST_F(UnitLinkTransfer, WriteOffersTheTickedBlocksAndTheUnitGetsThemByteForByte
     ASSERT_TRUE(unit->Wait());
     EXPECT_EQ(unit->Problem(), "");
     EXPECT_TRUE(Messages().empty());
-    ExpectNoSocketLeft();
+    ExpectNothingOfTheTransferLeft();
     EXPECT_EQ(unit->FileList(),
               "<root>\r\n<UD-TYPE>UPLOAD</UD-TYPE>\r\n"
               "<SYS-TAN0000>127.0.0.1/sys-tan0000.txt</SYS-TAN0000>\r\n"
@@ -344,7 +356,7 @@ TEST_F(UnitLinkTransfer, FailuresEndTheTransferWithTheirMessage) {
         EXPECT_EQ(c.history ? link.ReadCallHistory() : link.ReadPhoneBook(), -1);
         EXPECT_TRUE(unit->Wait());
         EXPECT_EQ(Messages(), c.messages);
-        ExpectNoSocketLeft();
+        ExpectNothingOfTheTransferLeft();
         EXPECT_EQ(ReadAll(folder.File("naisen.txt")), "good");
     }
 }
@@ -374,7 +386,7 @@ TEST_F(UnitLinkTransfer, ClosedPortFailsToConnectAndLeavesNoSocket) {
     link.SetPassword("1234");
     EXPECT_EQ(link.ReadPhoneBook(), -1);
     EXPECT_EQ(Messages(), std::vector<std::string>{"コネクト失敗"_sjis});
-    ExpectNoSocketLeft();
+    ExpectNothingOfTheTransferLeft();
 }
 
 TEST_F(UnitLinkTransfer, OldTempFilesGoOthersStay) {
@@ -392,13 +404,14 @@ TEST_F(UnitLinkTransfer, OldTempFilesGoOthersStay) {
     EXPECT_EQ(link.m_userPassword, "");
     EXPECT_EQ(link.m_unitPassword, "");
     EXPECT_TRUE(std::all_of(std::begin(link.m_keyBlock), std::end(link.m_keyBlock), [](uint8_t b) { return b == 0; }));
+    ExpectNothingOfTheTransferLeft();
 }
 
 TEST_F(UnitLinkTransfer, EmptyListFailsBeforeConnecting) {
     link.SetHost("127.0.0.1", 1);
     EXPECT_EQ(link.WritePhoneBook(), -1);  // nothing ticked
     EXPECT_TRUE(Messages().empty());
-    ExpectNoSocketLeft();
+    ExpectNothingOfTheTransferLeft();
 }
 
 TEST_F(UnitLinkTransfer, NamesOutsideTheTableOrMissingAreRefusedAndEndTheWrite) {
@@ -414,7 +427,7 @@ TEST_F(UnitLinkTransfer, NamesOutsideTheTableOrMissingAreRefusedAndEndTheWrite) 
         EXPECT_TRUE(unit->Wait());
         EXPECT_NE(unit->Problem().find("answered 404"), std::string::npos) << unit->Problem();
         EXPECT_TRUE(Messages().empty());
-        ExpectNoSocketLeft();
+        ExpectNothingOfTheTransferLeft();
         g_writeBlockFlags[0] = 1;
     }
     EXPECT_TRUE(TempFolder::ReadBytes(folder.File("dset-9100.txt")).empty());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "phonebook/data_files.h"
 #include "platform/local_clock.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/probe_text.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
 
@@ -223,9 +225,95 @@ TEST(CallHistoryCsvTest, WhatTheImportStoresItsExportGivesBack) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory), stored);
         EXPECT_EQ(CallHistoryCsvFileText(), exported);
     }
-    // The row of the first kind is written as it is read back.
+    // The row of the first kind is written as it is read back: without a
+    // date, the answerer kind that it gives makes it an answered call.
     LoadCallHistoryCsvLines({rows[0]});
-    EXPECT_EQ(CallHistoryCsvRowText(g_callHistory[0]), "1,,,,11:0,00:00:00,,a,,b,1,,d,4,,99");
+    EXPECT_EQ(CallHistoryCsvRowText(g_callHistory[0]), "1,,,,11:0,00:00:00,,a,,b,1,0,d,4,,99");
+    ResetLocalClock();
+}
+
+// Lines as a history file in text mode can give them (any byte but LF and
+// the end-of-file mark), for the items 1 up, with columns of every kind that
+// the reader rules tell apart: empty, numbers with blanks and signs, values
+// beyond the kinds' and the group's bits, texts with carriage returns, NUL,
+// lead bytes and commas.
+class HistoryLines {
+public:
+    explicit HistoryLines(uint32_t seed) : m_random(seed) {}
+
+    std::vector<std::string> Make() {
+        std::vector<std::string> lines;
+        const int items = Pick(6) + 1;
+        for (int k = items + Pick(2); k > 0; --k) lines.push_back(Line(Pick(items) + 1));
+        return lines;
+    }
+
+private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+    std::string Line(int item) {
+        static const char* const kItemForms[] = {"%d", "00%d", " %d", "+%d", "%dx"};
+        char text[16];
+        std::snprintf(text, sizeof text, kItemForms[Pick(5)], item);
+        std::string line = text;
+        for (int c = Pick(19); c > 0; --c) line += "," + Column();
+        return line;
+    }
+
+    std::string Column() {
+        static const char* const kNumbers[] = {"0", "1", "3", "9", "10", "15", "16", "128", "200", "255", "-1", " 2"};
+        static const std::string kBytes = std::string("A0/: \r\t,\0", 9) + "\x81\x40\xB1\xE0\xFC";
+        switch (Pick(4)) {
+            case 0: return "";
+            case 1: return kNumbers[Pick(12)];
+            default: {
+                std::string text;
+                for (int n = Pick(12); n > 0; --n) text += kBytes[size_t(Pick(int(kBytes.size())))];
+                return text;
+            }
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(CallHistoryCsvRoundTrip, EveryHistoryThatAReaderStoresExportsImportsAndExportsToTheSameBytes) {
+    ResetImageForTest();
+    SetLocalClock({2024, 5, 6, 7, 8, 9});
+    TempFolder folder;
+    const auto store = [] { return std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory); };
+    const auto exportAndImport = [&] {
+        const std::string exported = CallHistoryCsvFileText();
+        TempFolder::WriteBytes(folder.File("h.csv"), exported);
+        std::vector<std::string> lines;
+        EXPECT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
+        LoadCallHistoryCsvLines(lines);
+        return exported;
+    };
+    HistoryLines make(42);
+    for (int trial = 0; trial < 600; ++trial) {
+        const std::vector<std::string> lines = make.Make();
+        std::string trace;
+        for (const std::string& line : lines) trace += ProbeEscape(line) + "\n";
+        SCOPED_TRACE(trace);
+        // Stored by the import, by the read from the main unit (which takes
+        // every value as the row gives it), or by a read over an import.
+        const int reader = trial % 3;
+        ClearCallHistory();
+        if (reader != 1) LoadCallHistoryCsvLines(lines);
+        const std::string imported = store();
+        if (reader != 0) {
+            for (const std::string& line : lines)
+                StoreCallHistoryCsvRow(ReadCallHistoryCsvRow(line, CALL_HISTORY_ITEM_WHOLE_COLUMN));
+        }
+
+        const std::string exported = exportAndImport();
+        // What an import stores comes back whole.
+        if (reader == 0) {
+            EXPECT_EQ(store(), imported);
+        }
+        ASSERT_EQ(CallHistoryCsvFileText(), exported);
+    }
     ResetLocalClock();
 }
 

@@ -244,6 +244,51 @@ TEST_F(DataFilesTest, FilesWithoutHeaderRecordOrRows) {
     EXPECT_STREQ(r.Number(), "0422");
 }
 
+TEST_F(DataFilesTest, TheOtherKindsFileIsNotRead) {
+    // The tool's own files, with and without their header record, read as
+    // the other kind: nothing of the phone book or the header fields changes.
+    SpeedDialRecord entry = Entry("0311", "a", "", "1", "01", 0);
+    ASSERT_EQ(StoreSpeedDialEntry(101, entry), 1);
+    std::memcpy(UserHeaderFields, "SAVED", 5);
+    UseFile("sys-tan.txt");
+    ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+    UseFile("naisen.txt");
+    ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
+    UseFile("sys-tan.txt");
+    const std::string speedDial = FileText();
+    UseFile("naisen.txt");
+    const std::string extensions = FileText();
+    struct Case {
+        const char* what;
+        int kind;  // read as
+        std::string content;
+        int result;
+    } cases[] = {
+        {"speed dial as extensions", DATA_FILE_EXTENSIONS, speedDial, DATA_FILE_OTHER_KIND},
+        {"extensions as speed dial", DATA_FILE_SPEED_DIAL, extensions, DATA_FILE_OTHER_KIND},
+        {"without header record", DATA_FILE_EXTENSIONS, speedDial.substr(192), DATA_FILE_OTHER_KIND},
+        // Only the header line as it stands marks the other kind.
+        {"header line with a comma more", DATA_FILE_EXTENSIONS,
+         "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G,\r\n"_sjis + "101,9999,,\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(UserHeaderFields, 'u', sizeof UserHeaderFields);
+        const std::vector<uint8_t> before = PhoneBookBytes();
+        TempFolder::WriteBytes(folder.File("read.csv"), c.content);
+        UseFile("read.csv");
+        int rows = -1;
+        EXPECT_EQ(ImportDataFile(c.kind, &rows), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(rows, 1);
+            continue;
+        }
+        EXPECT_EQ(rows, 0);
+        EXPECT_EQ(PhoneBookBytes(), before);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 168), std::string(168, 'u'));
+    }
+}
+
 TEST_F(DataFilesTest, ListCapacity) {
     struct Case {
         uint8_t mode;
