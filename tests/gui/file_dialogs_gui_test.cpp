@@ -3,8 +3,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+
+#include <gtest/gtest-spi.h>
 
 #include <filesystem>
 #include <functional>
@@ -119,15 +121,32 @@ TEST(PhoneBookFileDialogGuiTest, AFailedSaveGivesTheButtonsTheCloseItemAndTheCur
     EXPECT_FALSE(dialog.isVisible());
 }
 
-// Runs the Qt file dialog for the request; once it shows, `act` works on it.
+// The dialog's name box.
+QLineEdit* NameBox(QFileDialog* dialog) { return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+// Types the name into the name box over what it holds, as the user does.
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+    QLineEdit* box = NameBox(dialog);
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, name);
+}
+
+// Runs the Qt file dialog for the request; once it is in front, `act` works
+// on it and ends it. A dialog still open afterwards fails the test and is
+// closed.
 std::optional<std::string> DriveFileDialog(const FileDialogRequest& request,
                                            const std::function<void(QFileDialog*)>& act) {
-    bool acted = false;
-    QTimer timer;
-    ActOnModalWidget<QFileDialog>(timer, acted, act);
+    ActOnModalWidget<QFileDialog> actor([&](QFileDialog* dialog) {
+        act(dialog);
+        if (!dialog->isVisible()) return;
+        ADD_FAILURE() << "the file dialog took no file: its name box holds \"" << NameBox(dialog)->text().toStdString()
+                      << "\" in " << dialog->directory().path().toStdString();
+        dialog->reject();
+    });
     QtFileDialog qt;
     std::optional<std::string> chosen = qt.Choose(request);
-    EXPECT_TRUE(acted);
+    EXPECT_TRUE(actor.Acted());
     return chosen;
 }
 
@@ -143,9 +162,11 @@ TEST(QtFileDialogGuiTest, TheRequestSetsUpTheDialog) {
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
         dialog->setDirectory(QString::fromStdString(folder.Path()));
         KeepScreenshot(dialog, QStringLiteral("file_open"));
-        // A name that does not exist is handed back: the caller tells the user.
-        dialog->selectFile(QStringLiteral("book"));
-        static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+        // The user finds the focus in the name box, types and confirms. A
+        // name that does not exist is handed back: the caller tells the user.
+        ASSERT_EQ(QApplication::focusWidget(), NameBox(dialog));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("book"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     EXPECT_EQ(chosen, folder.File("book.dat3"));
 
@@ -154,13 +175,30 @@ TEST(QtFileDialogGuiTest, TheRequestSetsUpTheDialog) {
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         dialog->setDirectory(QString::fromStdString(folder.Path()));
-        dialog->selectFile(QStringLiteral("history"));
+        TypeFileName(dialog, QStringLiteral("history"));
         static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
     });
     EXPECT_EQ(chosen, folder.File("history.csv"));
 
     chosen = DriveFileDialog(save, [](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(chosen.has_value());
+}
+
+// Once the dialog is in front, its name box holds the focus and selectFile()
+// leaves it alone; the accept then finds it empty, opens the folder and keeps
+// the dialog open. The driver fails the test and closes the dialog instead
+// of waiting for it.
+void AcceptAnEmptyName() {
+    FileDialogRequest open{FileDialogMode::Open, APP_FILE_OPEN_TITLE, APP_SPEED_DIAL_FILE_FILTER, "dat3"};
+    std::optional<std::string> chosen = DriveFileDialog(open, [](QFileDialog* dialog) {
+        dialog->selectFile(QStringLiteral("book"));
+        static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+    });
+    EXPECT_FALSE(chosen.has_value());
+}
+
+TEST(QtFileDialogGuiTest, ADialogLeftOpenByTheTestFailsItWithTheNameBoxInsteadOfHanging) {
+    EXPECT_NONFATAL_FAILURE(AcceptAnEmptyName(), "the file dialog took no file: its name box holds \"\" in ");
 }
 
 // A name typed without its extension takes the extension of the file type
@@ -177,7 +215,7 @@ TEST(QtFileDialogGuiTest, ANameWithoutExtensionTakesThatOfThePickedFileType) {
             types->setFocus();
             QTest::keyClick(types, type == 1 ? Qt::Key_Down : Qt::Key_Up);
             EXPECT_EQ(dialog->selectedNameFilter(), types->itemText(type));
-            dialog->selectFile(QStringLiteral("book"));
+            TypeFileName(dialog, QStringLiteral("book"));
             static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
         });
         EXPECT_EQ(chosen, folder.File(type == 1 ? "book.csv" : "book.dat3")) << type;
@@ -248,7 +286,7 @@ TEST(QtFileDialogGuiTest, WithoutTheTranslationTheDialogStaysEnglishAndWorks) {
                                                              QStringLiteral("Files of type:"), QStringLiteral("&Open"),
                                                              QStringLiteral("Cancel")}));
             dialog->setDirectory(QString::fromStdString(folder.Path()));
-            dialog->selectFile(QStringLiteral("book"));
+            TypeFileName(dialog, QStringLiteral("book"));
             static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
         });
         EXPECT_EQ(chosen, folder.File("book.dat3"));

@@ -141,16 +141,14 @@ TEST(MenuDialogsGuiTest, TheFileButtonsOpenTheFileDialogInTheirMode) {
         SCOPED_TRACE(button);
         MenuWithFake<CPhoneBookMenuDialog> book;
         book.menu->show();
-        bool acted = false;
         bool readMode = false;
-        QTimer timer;
-        ActOnModalWidget<CPhoneBookFileDialog>(timer, acted, [&](CPhoneBookFileDialog* dialog) {
+        ActOnModalWidget<CPhoneBookFileDialog> actor([&](CPhoneBookFileDialog* dialog) {
             readMode = dialog->Form().ReadMode();
             EXPECT_EQ(dialog->parentWidget(), book.menu.get());
             ClickControl(dialog, IDCANCEL);
         });
         ClickControl(book.menu.get(), button);
-        EXPECT_TRUE(acted);
+        EXPECT_TRUE(actor.Acted());
         EXPECT_EQ(readMode, button == IDC_MENU_READ);
         EXPECT_TRUE(book.menu->isVisible());
         book.menu->close();
@@ -221,15 +219,13 @@ TEST(MenuDialogsGuiTest, TheMainDialogsMenusRunEachMenuModallyUntilItCloses) {
     };
     QtMenuDialogs menus;
     for (const Run& run : runs) {
-        bool acted = false;
         bool right = false;
-        QTimer timer;
-        ActOnModalWidget<MenuDialog>(timer, acted, [&](MenuDialog* menu) {
+        ActOnModalWidget<MenuDialog> actor([&](MenuDialog* menu) {
             right = run.isTheMenu(menu) && menu->parentWidget() == nullptr;
             ClickControl(menu, IDCANCEL);
         });
         run.open(menus);
-        EXPECT_TRUE(acted);
+        EXPECT_TRUE(actor.Acted());
         EXPECT_TRUE(right);
     }
 }

@@ -2,7 +2,6 @@
 // the menu's close, and a browser that does not start.
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <cstdlib>
 #include <fstream>
@@ -96,11 +95,9 @@ TEST(MenuServerGuiTest, ABrowserThatDoesNotStartIsToldWithAnAddressThatOpensTheE
         menu.Form().UsePort(0);
         menu.show();
 
-        bool acted = false;
         QString text;
         bool selectable = false;
-        QTimer timer;
-        ActOnModalWidget<QMessageBox>(timer, acted, [&](QMessageBox* box) {
+        ActOnModalWidget<QMessageBox> actor([&](QMessageBox* box) {
             text = box->text();
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             selectable = label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -108,7 +105,7 @@ TEST(MenuServerGuiTest, ABrowserThatDoesNotStartIsToldWithAnAddressThatOpensTheE
             box->accept();
         });
         ClickControl(&menu, IDC_MENU_SERVER);
-        ASSERT_TRUE(RunEventsUntil([&] { return acted; }));
+        ASSERT_TRUE(RunEventsUntil([&] { return actor.Acted(); }));
         EXPECT_TRUE(selectable);
         EXPECT_TRUE(text.startsWith(FromCp932(APP_BROWSER_NOT_STARTED))) << text.toStdString();
         const std::string shown = text.toStdString();

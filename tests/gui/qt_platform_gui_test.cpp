@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -18,9 +17,9 @@
 
 namespace {
 
-// Asks on another thread; once the user-interface thread shows the modal
-// widget of the given type, runs the action on it from a timer (the widget
-// runs its own event loop), checking first that the asking thread waits.
+// Asks on another thread; once the user-interface thread has brought the
+// modal widget of the given type in front, runs the action on it from the
+// widget's own event loop, checking first that the asking thread waits.
 // Gives the answer; 0 when no widget was shown, or the asking thread did not
 // end, within 10 seconds.
 template <typename Widget>
@@ -31,13 +30,11 @@ int AnswerFromAnotherThread(const std::function<int()>& ask, const std::function
         answer = ask();
         asked = true;
     });
-    bool acted = false;
-    QTimer timer;
-    ActOnModalWidget<Widget>(timer, acted, [&](Widget* found) {
+    ActOnModalWidget<Widget> actor([&](Widget* found) {
         EXPECT_FALSE(asked) << "the asking thread waits for the answer";
         action(found);
     });
-    EXPECT_TRUE(RunEventsUntil([&] { return acted && asked; }));
+    EXPECT_TRUE(RunEventsUntil([&] { return actor.Acted() && asked; }));
     asker.join();
     return answer;
 }
