@@ -6,10 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +28,7 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/message_box.h"
+#include "platform/socket_owner.h"
 #include "platform/time_seam.h"
 #include "tests/support/http_client.h"
 #include "tests/support/http_exchange.h"
@@ -378,6 +388,112 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
     EXPECT_EQ(open("/" + codes.front() + "/").status, "404");
     EXPECT_EQ(open("/" + codes.back() + "/").status, "303");
     EXPECT_EQ(open("/" + codes[1] + "/").status, "303");
+}
+
+// A launch code is good for the lifetime it was drawn with, by the time
+// seam's clock, and not once it was withdrawn; withdrawing any other text
+// changes nothing.
+TEST_F(HttpServerTest, ALaunchCodeIsGoodForItsLifetimeUnlessWithdrawn) {
+    auto open = [&](const std::string& url) {
+        return Exchange("GET /" + CodeOf(url) + "/ HTTP/1.1\r\n" + HostLine() + "\r\n").status;
+    };
+    const std::string browser[] = {m_server.DrawLaunchUrl(), m_server.DrawLaunchUrl()};
+    const std::string shown[] = {m_server.DrawLaunchUrl(HTTP_SHOWN_LAUNCH_CODE_LIFETIME),
+                                 m_server.DrawLaunchUrl(HTTP_SHOWN_LAUNCH_CODE_LIFETIME)};
+    const std::string withdrawn = m_server.DrawLaunchUrl();
+    const std::string kept = m_server.DrawLaunchUrl();
+    m_server.WithdrawLaunchUrl(withdrawn);
+    for (const std::string& other : {std::string("http://127.0.0.1:1/") + CodeOf(kept) + "/", CodeOf(kept),
+                                     kept.substr(0, kept.size() - 1), std::string()})
+        m_server.WithdrawLaunchUrl(other);
+    EXPECT_EQ(open(withdrawn), "404");
+    EXPECT_EQ(open(kept), "303");
+
+    m_time.Advance(HTTP_LAUNCH_CODE_LIFETIME - std::chrono::seconds(1));
+    EXPECT_EQ(open(browser[0]), "303");
+    m_time.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(open(browser[1]), "404");
+    EXPECT_EQ(open(shown[0]), "303");
+    m_time.Advance(HTTP_SHOWN_LAUNCH_CODE_LIFETIME - HTTP_LAUNCH_CODE_LIFETIME);
+    EXPECT_EQ(open(shown[1]), "404");
+}
+
+// A server whose owner window hears of every connection handed to a worker,
+// with a session open, and a request that holds every secret.
+class ServerOfAnOwnerTest : public HttpServerTest {
+protected:
+    void SetUp() override {
+        HttpServerTest::SetUp();
+        m_owned.SetOwnerWindow(m_ownerWindow.Handle());
+        StartServer(m_owned);
+        m_ownerWindow.Take();
+        m_request = "GET /" + m_token + "/ HTTP/1.0\r\n" + HeadLines() + "\r\n";
+    }
+    void TearDown() override {
+        StopServer(m_owned);
+        HttpServerTest::TearDown();
+    }
+
+    ScopedWindow m_ownerWindow{"menu"};
+    CEasyHttpServer m_owned;
+    std::string m_request;
+};
+
+// The accept thread closes at once, without a reply, a connection whose
+// peer's socket another user made or whose maker is not known, also one that
+// holds every secret: no worker sees it, and the owner hears of none.
+TEST_F(ServerOfAnOwnerTest, ConnectionsOfOtherUsersAreClosedWithoutAReply) {
+    const struct {
+        std::optional<uid_t> maker;
+        const char* status;
+    } cases[] = {{std::nullopt, ""}, {::geteuid() + 1, ""}, {::geteuid(), "200"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maker ? std::to_string(*c.maker) : "unknown");
+        FakeSocketOwner fake(c.maker);
+        ScopedSocketOwner useFake(&fake);
+        const HttpTestReply reply = Exchange(m_request);
+        EXPECT_TRUE(reply.closed);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(fake.Lookups(), 1);
+        EXPECT_EQ(m_ownerWindow.Take().size(), c.maker == ::geteuid() ? 1u : 0u);
+    }
+}
+
+// The same with the kernel's answer: a client that runs as another user
+// (uid 65534, in a child process of the superuser) and knows the token and
+// the cookie gets no reply; the next request of this user is served.
+TEST_F(ServerOfAnOwnerTest, AClientOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to run a client as another user";
+
+    // The child makes no thread and calls only the system: it exits 0 when
+    // the server closed without a byte, 1 after a reply, 2 when it could not
+    // become the other user or connect, 3 when the server kept it open.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(m_port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) ::_exit(2);
+        ::send(fd, m_request.data(), m_request.size(), MSG_NOSIGNAL);
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 60000) != 1) ::_exit(3);
+        char byte;
+        ::_exit(::recv(fd, &byte, 1, 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(m_ownerWindow.Take().empty());
+    EXPECT_EQ(m_owned.GetWorkerCount(), 0);
+    EXPECT_EQ(Exchange(m_request).status, "200");
+    EXPECT_EQ(m_ownerWindow.Take().size(), 1u);
 }
 
 // Head lines that the server could read otherwise than the browser means
