@@ -197,6 +197,12 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
     };
     const std::string longName(1100, 'a');
     const std::string scriptMark = "<!--";
+    // A request line of LENGTH characters (without its CR LF) for the index
+    // page, with a query.
+    auto lineOf = [&](size_t length) {
+        const std::string line = "GET /" + m_token + "/hoshu.html?q=";
+        return line + std::string(length - line.size() - 9, 'q') + " HTTP/1.0";
+    };
     const Case cases[] = {
         {"GET /{T}/ HTTP/1.1", "200", kIndexPage, "text/html"},
         {"GET /{T}/", "200", kIndexPage, "text/html"},  // one blank: empty path
@@ -207,6 +213,12 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
         {"GET /{T}/empty.txt HTTP/1.0", "200", "", "-"},
         {"GET /{T}/PAGE.HTML HTTP/1.0", "200", kCapitalPage, "application/octet-stream"},
         {"GET /{T}/common/x.js HTTP/1.0", "200", kCommonScript, "text/javascript"},
+        // Lines that fill the buffer up to their last character or their CR
+        // are whole, and the head behind them is read; one character more
+        // cuts the line.
+        {lineOf(HTTP_REQUEST_LINE_LIMIT - 1), "200", kIndexPage, "text/html"},
+        {lineOf(HTTP_REQUEST_LINE_LIMIT), "200", kIndexPage, "text/html"},
+        {lineOf(HTTP_REQUEST_LINE_LIMIT + 1), "404", "", "-"},
         // A line cut at 1,023 characters: its path is too long, though the
         // part kept has one blank only (which reads as the empty path).
         {"GET /{T}/" + longName + " HTTP/1.0", "404", "", "-"},
@@ -325,12 +337,23 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
     EXPECT_EQ(
         Exchange("GET /" + second + "/ HTTP/1.0\r\nHost: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status,
         "404");
-    // So from a request line cut at the line buffer, also one whose CR fills
-    // the buffer, so that the line behind it (here Host) goes with the rest.
+    // So from a request line cut at the line buffer. One that fills the
+    // buffer with its last character or its CR is whole: the Host line
+    // behind it is read, and one of another host refuses it.
     EXPECT_EQ(open("/" + second + "/" + std::string(1100, 'a')).status, "404");
-    std::string cutAtItsCr = "GET /" + second + "/";
-    cutAtItsCr += std::string(HTTP_LINE_SIZE - 2 - cutAtItsCr.size() - 9, 'a') + " HTTP/1.1";
-    EXPECT_EQ(Exchange(cutAtItsCr + "\r\nHost: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status, "404");
+    auto launchLine = [](const std::string& launchCode, size_t length) {
+        const std::string line = "GET /" + launchCode + "/?x=";
+        return line + std::string(length - line.size() - 9, 'a') + " HTTP/1.1\r\n";
+    };
+    for (size_t length : {HTTP_REQUEST_LINE_LIMIT - 1, HTTP_REQUEST_LINE_LIMIT}) {
+        EXPECT_EQ(
+            Exchange(launchLine(second, length) + "Host: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status,
+            "404")
+            << length;
+    }
+    EXPECT_EQ(
+        Exchange(launchLine(CodeOf(m_server.DrawLaunchUrl()), HTTP_REQUEST_LINE_LIMIT) + HostLine() + "\r\n").status,
+        "303");
     HttpTestReply opened = open("/" + second + "/sub/?x=1");
     EXPECT_EQ(opened.status, "303");
     EXPECT_EQ(opened.body, "");
@@ -352,11 +375,21 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
 
     const std::string value = m_cookie.substr(name.size() + 1);
     // A Cookie line of LENGTH characters (without its CR LF) that carries
-    // the session cookie after those of other servers of this PC.
+    // the session cookie after those of other servers of this PC, and one
+    // that carries it first, as a browser sends the cookie of the longer
+    // path.
     auto longCookieLine = [&](size_t length) {
         std::string cookies = "Cookie: other=";
         cookies.resize(length - m_cookie.size() - 2, 'o');
         return cookies + "; " + m_cookie + "\r\n";
+    };
+    // The length of a line whose CR ends its PIECES-th piece of the line
+    // buffer.
+    auto crEndsPiece = [](size_t pieces) { return pieces * (HTTP_LINE_SIZE - 1) - 1; };
+    auto editorCookieFirst = [&](size_t length) {
+        std::string cookies = "Cookie: " + m_cookie + "; other=";
+        cookies.resize(length, 'o');
+        return cookies + "\r\n";
     };
     const struct {
         std::string cookieLines;
@@ -369,18 +402,30 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
         {"Cookie: " + m_cookie + "0\r\n", "404"},
         {"Cookie: pbxbook-1=" + value + "\r\n", "404"},  // the cookie of a server on another port
         {"Cookie: x" + m_cookie + "\r\n", "404"},
-        // Longer than a head line may be: the pieces are joined.
+        // Longer than a head line may be: the pieces are joined, up to the
+        // limit; the rest of a longer line is skipped, with whatever cookie
+        // it carries.
         {longCookieLine(1021), "200"},
         {longCookieLine(3000), "200"},
         {longCookieLine(HTTP_COOKIE_LINE_LIMIT), "200"},
-        {longCookieLine(HTTP_COOKIE_LINE_LIMIT + 2000), "400"},
-        // Its CR fills the buffer: the next line would be read as its rest.
-        {longCookieLine(1022) + "X-Next: 1\r\n", "400"},
-        {longCookieLine(1022 + 1023) + "X-Next: 1\r\n", "400"},
+        {longCookieLine(HTTP_COOKIE_LINE_LIMIT + 1), "404"},
+        {editorCookieFirst(HTTP_COOKIE_LINE_LIMIT), "200"},
+        {editorCookieFirst(HTTP_COOKIE_LINE_LIMIT + 1), "200"},
+        {editorCookieFirst(30000), "200"},
+        {editorCookieFirst(30000) + "Sec-Fetch-Site: cross-site\r\n", "404"},
+        {editorCookieFirst(HTTP_LINE_SKIP_LIMIT + 1), ""},
+        // Its CR fills the buffer and its LF begins the next piece (kept or
+        // skipped): the line ends there, and the next line is one of its
+        // own.
+        {longCookieLine(crEndsPiece(1)) + "X-Next: 1\r\n", "200"},
+        {longCookieLine(crEndsPiece(1)) + "Sec-Fetch-Site: cross-site\r\n", "404"},
+        {longCookieLine(crEndsPiece(2)) + "Sec-Fetch-Site: cross-site\r\n", "404"},
+        {editorCookieFirst(crEndsPiece(17)) + "X-Next: 1\r\n", "200"},
+        {editorCookieFirst(crEndsPiece(17)) + "Sec-Fetch-Site: cross-site\r\n", "404"},
     };
     for (const auto& c : cookies) {
         EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + HostLine() + c.cookieLines + "\r\n").status, c.status)
-            << c.cookieLines;
+            << c.cookieLines.size() << " " << c.cookieLines.substr(0, 60);
     }
 
     std::vector<std::string> codes;
@@ -416,6 +461,31 @@ TEST_F(HttpServerTest, ALaunchCodeIsGoodForItsLifetimeUnlessWithdrawn) {
     EXPECT_EQ(open(shown[0]), "303");
     m_time.Advance(HTTP_SHOWN_LAUNCH_CODE_LIFETIME - HTTP_LAUNCH_CODE_LIFETIME);
     EXPECT_EQ(open(shown[1]), "404");
+}
+
+// A request that is refused is answered as soon as its head has come: the
+// body it announces is never waited for (here it never comes).
+TEST_F(HttpServerTest, ARefusedRequestIsAnsweredWithoutItsBody) {
+    const std::string body = "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\n";
+    const std::string launch = CodeOf(m_server.DrawLaunchUrl());
+    const struct {
+        std::string head;
+        const char* status;
+    } cases[] = {
+        {"POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + HostLine(), "404"},
+        {"POST /hoshu.html HTTP/1.0\r\n" + HeadLines(), "404"},
+        {"POST /" + m_token + "/hoshu.html HTTP/1.0\r\nHost: evil.example\r\n" + CookieLine(), "404"},
+        {"POST /" + m_token + "/" + std::string(1100, 'a') + " HTTP/1.0\r\n" + HeadLines(), "404"},
+        {"POST /" + launch + "/ HTTP/1.0\r\n" + HostLine(), "303"},
+    };
+    for (const auto& c : cases) {
+        HttpTestClient client(m_port);
+        ASSERT_TRUE(client.Send(c.head + body));
+        bool closed = false;
+        const HttpTestReply reply = ParseHttpReply(client.ReadAll(&closed), closed);
+        EXPECT_EQ(reply.status, c.status) << c.head;
+        EXPECT_TRUE(closed) << c.head;
+    }
 }
 
 // A server whose owner window hears of every connection handed to a worker,
@@ -524,6 +594,8 @@ TEST_F(HttpServerTest, HeadLinesThatReadTwoWaysAreRefused) {
         {host + "Origin: http://127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\n" + length, "400"},
         {host + length + length, "400"},
         {host + length + "content-length: 10\r\n", "400"},
+        {host + "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Site: same-origin\r\n" + length, "400"},
+        {host + "Sec-Fetch-Site: same-origin\r\nsec-fetch-site: cross-site\r\n" + length, "400"},
     };
     for (const auto& c : cases) {
         {
@@ -603,10 +675,11 @@ TEST_F(HttpServerTest, HeadAndBodyLimits) {
     EXPECT_NE(SetValueOf001(), before);
 
     large += 'x';
-    reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\nContent-Length: 2024001\r\n\r\n");
+    reply =
+        Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + CookieLine() + "Content-Length: 2024001\r\n\r\n");
     EXPECT_TRUE(reply.closed);
     EXPECT_EQ(reply.raw, "");
-    reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\nContent-Length: -1\r\n\r\n");
+    reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + CookieLine() + "Content-Length: -1\r\n\r\n");
     EXPECT_EQ(reply.raw, "");
 }
 
