@@ -18,8 +18,9 @@ void FakeEditorServer::Stop() {
     running = 0;
 }
 
-std::string FakeEditorServer::DrawLaunchUrl() {
+std::string FakeEditorServer::DrawLaunchUrl(std::chrono::seconds lifetime) {
     if (!running) return {};
+    lifetimes.push_back(lifetime);
     return "http://127.0.0.1:" + std::to_string(port) + "/" + std::to_string(++launchUrls) + "/";
 }
 

@@ -7,10 +7,12 @@
 // WaitForWorkers; destroy.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window_registry.h"
 
@@ -27,8 +29,10 @@ public:
     // Non-zero from a successful Start until Stop.
     virtual int IsRunning() const = 0;
     // A fresh address at which a browser opens the running server once (a
-    // launch code); empty when the server does not run.
-    virtual std::string DrawLaunchUrl() = 0;
+    // launch code), within `lifetime`; empty when the server does not run.
+    virtual std::string DrawLaunchUrl(std::chrono::seconds lifetime) = 0;
+    // An address that DrawLaunchUrl gave opens nothing any more.
+    virtual void WithdrawLaunchUrl(const std::string& url) = 0;
     // Blocks until every request in progress has ended.
     virtual void WaitForWorkers() = 0;
 };
@@ -48,7 +52,8 @@ public:
     int Start() override { return m_server.Start(); }
     void Stop() override { m_server.Stop(); }
     int IsRunning() const override { return m_server.IsRunning(); }
-    std::string DrawLaunchUrl() override { return m_server.DrawLaunchUrl(); }
+    std::string DrawLaunchUrl(std::chrono::seconds lifetime) override { return m_server.DrawLaunchUrl(lifetime); }
+    void WithdrawLaunchUrl(const std::string& url) override { m_server.WithdrawLaunchUrl(url); }
     void WaitForWorkers() override { m_server.WaitForWorkers(); }
 
     Server& Get() { return m_server; }
@@ -70,8 +75,9 @@ public:
     void Stop() override;
     int IsRunning() const override { return running; }
     // "http://127.0.0.1:PORT/N/" while running, N counting the addresses
-    // drawn from 1.
-    std::string DrawLaunchUrl() override;
+    // drawn from 1; the lifetime of each is noted.
+    std::string DrawLaunchUrl(std::chrono::seconds lifetime) override;
+    void WithdrawLaunchUrl(const std::string& url) override { withdrawn.push_back(url); }
     void WaitForWorkers() override;
 
     int startResult = 1;
@@ -84,6 +90,8 @@ public:
     int stops = 0;
     int waits = 0;
     int launchUrls = 0;
+    std::vector<std::chrono::seconds> lifetimes;
+    std::vector<std::string> withdrawn;
     std::function<void()> onStop;
     std::function<void()> onWait;
 };

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/time_seam.h"
+#include "web/http_server.h"
 #include "web/image_lock.h"
 
 namespace {
@@ -78,19 +79,23 @@ void MenuServerForm::StartServer() {
 }
 
 int MenuServerForm::OpenBrowser() {
-    const std::string url = m_server->DrawLaunchUrl();
+    const std::string url = m_server->DrawLaunchUrl(HTTP_LAUNCH_CODE_LIFETIME);
     if (url.empty()) return 1;
+    const uintptr_t launch = m_launchUrls.size();
+    m_launchUrls.push_back(url);
     // The report goes through the menu's window: the program may end long
     // after this, on another thread, when the menu is gone.
     const WindowHandle owner = m_owner;
-    if (!OpenBrowserAt(url, [owner] { PostWindowMessage(owner, WM_BROWSER_LAUNCH_FAILED, 0, 0); }))
-        OnBrowserLaunchFailed();
+    if (!OpenBrowserAt(url, [owner, launch] { PostWindowMessage(owner, WM_BROWSER_LAUNCH_FAILED, launch, 0); }))
+        OnBrowserLaunchFailed(launch);
     return 1;
 }
 
-void MenuServerForm::OnBrowserLaunchFailed() {
+void MenuServerForm::OnBrowserLaunchFailed(uintptr_t launch) {
     if (m_closed) return;
-    const std::string url = m_server->DrawLaunchUrl();
+    // The failed launch's URL may still stand in the process list.
+    if (launch < m_launchUrls.size()) m_server->WithdrawLaunchUrl(m_launchUrls[launch]);
+    const std::string url = m_server->DrawLaunchUrl(HTTP_SHOWN_LAUNCH_CODE_LIFETIME);
     if (url.empty()) return;
     ShowError(APP_BROWSER_NOT_STARTED + url + "\n");
 }

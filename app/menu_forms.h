@@ -6,8 +6,9 @@
 // URL (a second press while the server runs opens one more browser window
 // and does nothing else); the other two read and save files. When the
 // browser cannot be started, or the program started for it ends with an
-// error, the menu says so and shows a fresh launch URL that the user may
-// open by hand (once). Closing a menu stops its server
+// error, the menu withdraws that launch URL, says so and shows a fresh one
+// that the user may open by hand (once, and for longer than the browser's
+// own). Closing a menu stops its server
 // and waits, with the user interface's events still running, until no
 // request is in progress, so that a message of a request is shown and
 // answered before the menu goes. The phone-book menu also commits the
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/call_history_file_form.h"
 #include "app/editor_server.h"
@@ -33,8 +35,8 @@ static_assert(IDC_MENU_SERVER == IDC_HISTORY_SHOW && IDC_MENU_READ == IDC_HISTOR
               IDC_MENU_SAVE == IDC_HISTORY_EXPORT);
 
 // Posted to the menu's window when the program started to open the browser
-// ended with an error; wParam 0, lParam 0. The menu's window hands it to
-// OnBrowserLaunchFailed.
+// ended with an error; wParam the launch's number (see OpenBrowser),
+// lParam 0. The menu's window hands it to OnBrowserLaunchFailed.
 constexpr uint32_t WM_BROWSER_LAUNCH_FAILED = WM_USER + 1002;
 
 // The server is not started while less physical memory than this is
@@ -60,14 +62,17 @@ public:
     // The port to listen on in place of EditorServerPort (tests).
     void UsePort(uint16_t port) { m_port = port; }
 
-    // Starts the browser on the running server at a fresh launch URL; 1. A
-    // launch that cannot be started is reported at once; a started program
-    // that ends with an error is reported through WM_BROWSER_LAUNCH_FAILED.
+    // Starts the browser on the running server at a fresh launch URL, good
+    // for HTTP_LAUNCH_CODE_LIFETIME; 1. The launches of a menu are numbered
+    // from 0. A launch that cannot be started is reported at once; a
+    // started program that ends with an error is reported through
+    // WM_BROWSER_LAUNCH_FAILED.
     int OpenBrowser();
-    // The report of a browser that did not start: a message, owned by the
-    // menu, with a fresh launch URL to open by hand. Nothing once the menu
-    // closed.
-    void OnBrowserLaunchFailed();
+    // The report of a browser that did not start: the launch's URL is
+    // withdrawn, and a message, owned by the menu, shows a fresh launch URL
+    // to open by hand, good for HTTP_SHOWN_LAUNCH_CODE_LIFETIME. Nothing once
+    // the menu closed.
+    void OnBrowserLaunchFailed(uintptr_t launch);
     // The folder of the program file, ending in "/".
     std::string GetProgramFolder() const;
 
@@ -97,6 +102,8 @@ private:
     WindowHandle m_owner = NO_WINDOW;
     std::optional<uint16_t> m_port;
     bool m_closed = false;
+    // The URL of each launch, by its number.
+    std::vector<std::string> m_launchUrls;
 };
 
 class PhoneBookMenuForm final : public MenuServerForm {

@@ -19,6 +19,8 @@ void Sleep(uint32_t milliseconds) { g_timeSeam.load()->Sleep(milliseconds); }
 
 void PumpMessages() { g_timeSeam.load()->PumpMessages(); }
 
+std::chrono::steady_clock::time_point SteadyNow() { return g_timeSeam.load()->SteadyNow(); }
+
 ITimeSeam* SetTimeSeam(ITimeSeam* implementation) {
     ITimeSeam* previous = g_timeSeam.exchange(implementation ? implementation : &g_realTimeSeam);
     return previous == &g_realTimeSeam ? nullptr : previous;
@@ -81,6 +83,16 @@ void FakeTimeSeam::Sleep(uint32_t milliseconds) {
 void FakeTimeSeam::PumpMessages() {
     std::lock_guard lock(m_mutex);
     ++m_pumps;
+}
+
+std::chrono::steady_clock::time_point FakeTimeSeam::SteadyNow() {
+    std::lock_guard lock(m_mutex);
+    return m_now;
+}
+
+void FakeTimeSeam::Advance(std::chrono::steady_clock::duration by) {
+    std::lock_guard lock(m_mutex);
+    m_now += by;
 }
 
 std::vector<uint32_t> FakeTimeSeam::Pauses() const {

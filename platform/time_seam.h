@@ -4,7 +4,9 @@
 // them. Both go through the installed implementation: the real one sleeps
 // and runs one pass of the message pump hook that the user interface sets;
 // FakeTimeSeam returns at once and records every pause, so tests run the
-// pauses without waiting and can still check each one.
+// pauses without waiting and can still check each one. The monotonic clock
+// by which things expire goes through it as well: the fake's stands still
+// until the test moves it.
 #pragma once
 
 #include <chrono>
@@ -21,11 +23,14 @@ public:
     virtual void Sleep(uint32_t milliseconds) = 0;
     // Handles the window messages that are waiting, once, and returns.
     virtual void PumpMessages() = 0;
+    // The monotonic clock; the system's unless the seam has one of its own.
+    virtual std::chrono::steady_clock::time_point SteadyNow() { return std::chrono::steady_clock::now(); }
 };
 
 // Through the installed implementation.
 void Sleep(uint32_t milliseconds);
 void PumpMessages();
+std::chrono::steady_clock::time_point SteadyNow();
 
 // Installs an implementation (nullptr restores the real one) and returns the
 // one installed before (nullptr for the real one).
@@ -57,6 +62,9 @@ class FakeTimeSeam : public ITimeSeam {
 public:
     void Sleep(uint32_t milliseconds) override;
     void PumpMessages() override;
+    // The system's clock when the fake was made, moved only by Advance.
+    std::chrono::steady_clock::time_point SteadyNow() override;
+    void Advance(std::chrono::steady_clock::duration by);
 
     std::vector<uint32_t> Pauses() const;
     uint64_t TotalPause() const;
@@ -66,6 +74,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<uint32_t> m_pauses;
     int m_pumps = 0;
+    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
 };
 
 // Installs an implementation for the lifetime of the object.

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -9,6 +11,8 @@
 
 #include "platform/ascii.h"
 #include "platform/message_box.h"
+#include "platform/socket_owner.h"
+#include "platform/time_seam.h"
 #include "web/http_worker.h"
 #include "web/texts.h"
 
@@ -36,6 +40,17 @@ bool IsLoopbackPeer(const CTcpSocket& connection) {
     return connection.GetPeerAddress().sin_addr.s_addr == htonl(INADDR_LOOPBACK);
 }
 
+// The peer's socket, on this PC, was made by this program's user: the one
+// whose socket has the connection's two ends the other way round. A socket
+// whose maker is not known counts as another user's.
+bool IsOwnUsersPeer(const CTcpSocket& connection) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(connection.GetHandle(), reinterpret_cast<sockaddr*>(&local), &length) != 0) return false;
+    const std::optional<uid_t> owner = TcpSocketOwner(connection.GetPeerAddress(), local);
+    return owner && *owner == ::geteuid();
+}
+
 }  // namespace
 
 bool SameSecret(const std::string& a, const std::string& b) {
@@ -47,24 +62,41 @@ bool SameSecret(const std::string& a, const std::string& b) {
 
 // ---- HttpServerState --------------------------------------------------------
 
-std::string HttpServerState::DrawLaunchCode() {
+std::string HttpServerState::DrawLaunchCode(std::chrono::seconds lifetime) {
     std::string code = DrawSecret();
     if (code.empty()) return {};
     std::lock_guard lock(m_mutex);
+    ForgetExpiredCodes();
     if (m_launchCodes.size() == HTTP_LAUNCH_CODE_LIMIT) m_launchCodes.pop_front();
-    m_launchCodes.push_back(code);
+    m_launchCodes.push_back(LaunchCode{code, SteadyNow() + lifetime});
     return code;
 }
 
 bool HttpServerState::TakeLaunchCode(const std::string& code) {
     std::lock_guard lock(m_mutex);
+    ForgetExpiredCodes();
     for (auto drawn = m_launchCodes.begin(); drawn != m_launchCodes.end(); ++drawn) {
-        if (SameSecret(*drawn, code)) {
+        if (SameSecret(drawn->code, code)) {
             m_launchCodes.erase(drawn);
             return true;
         }
     }
     return false;
+}
+
+void HttpServerState::WithdrawLaunchCode(const std::string& code) {
+    std::lock_guard lock(m_mutex);
+    for (auto drawn = m_launchCodes.begin(); drawn != m_launchCodes.end(); ++drawn) {
+        if (SameSecret(drawn->code, code)) {
+            m_launchCodes.erase(drawn);
+            return;
+        }
+    }
+}
+
+void HttpServerState::ForgetExpiredCodes() {
+    const auto now = SteadyNow();
+    std::erase_if(m_launchCodes, [now](const LaunchCode& drawn) { return drawn.goodUntil <= now; });
 }
 
 bool HttpServerState::WaitForSlot() {
@@ -215,11 +247,21 @@ void CEasyHttpServer::Stop() {
     m_listenSocket.Close();
 }
 
-std::string CEasyHttpServer::DrawLaunchUrl() {
+std::string CEasyHttpServer::RootUrl() const {
+    return std::string("http://") + HTTP_LOOPBACK_ADDRESS + ":" + std::to_string(m_state->port) + "/";
+}
+
+std::string CEasyHttpServer::DrawLaunchUrl(std::chrono::seconds lifetime) {
     if (!IsRunning()) return {};
-    const std::string code = m_state->DrawLaunchCode();
+    const std::string code = m_state->DrawLaunchCode(lifetime);
     if (code.empty()) return {};
-    return std::string("http://") + HTTP_LOOPBACK_ADDRESS + ":" + std::to_string(m_state->port) + "/" + code + "/";
+    return RootUrl() + code + "/";
+}
+
+void CEasyHttpServer::WithdrawLaunchUrl(const std::string& url) {
+    const std::string root = RootUrl();
+    if (url.size() <= root.size() + 1 || url.compare(0, root.size(), root) != 0 || url.back() != '/') return;
+    m_state->WithdrawLaunchCode(url.substr(root.size(), url.size() - root.size() - 1));
 }
 
 // ---- The accept thread ------------------------------------------------------
@@ -233,7 +275,8 @@ int AcceptThreadProc(CEasyHttpServer* server) {
             if (state->running.load()) std::this_thread::sleep_for(std::chrono::milliseconds(HTTP_ACCEPT_RETRY_MS));
             continue;
         }
-        if (!IsLoopbackPeer(*connection)) continue;  // closed by the destructor
+        // Closed by the destructor, before any worker sees it.
+        if (!IsLoopbackPeer(*connection) || !IsOwnUsersPeer(*connection)) continue;
         if (state->owner != NO_WINDOW) PostWindowMessage(state->owner, WM_HTTP_ACCEPTED, 0, 0);
         state->Dispatch(std::move(connection));  // closed there when no worker can take it
     }

@@ -3,7 +3,10 @@
 // (web/http_worker.h).
 //
 // The server answers only the browser that the user opened on it. It binds
-// 127.0.0.1 and closes a connection from any other peer. Two secrets are
+// 127.0.0.1, and the accept thread closes at once, without a reply and
+// before any worker takes it, a connection from any other peer and one whose
+// peer's socket another user made (or whose maker the kernel cannot tell):
+// other users of the PC reach nothing, whatever they know. Two secrets are
 // drawn from the system's random source at each start, each 32 lower-case
 // hexadecimal digits: the access token, with which every request path must
 // begin ("/TOKEN/"), and the value of the session cookie, which every
@@ -12,7 +15,8 @@
 // (DrawLaunchUrl) that carries a one-time launch code in the token's place,
 // and the first request that presents the code is answered with the cookie
 // (HttpOnly, SameSite=Strict, for the token's path) and a redirect to the
-// same page under the token. A used or unknown code is answered 404, as is
+// same page under the token. A code is good for a short time after it is
+// drawn; a used, withdrawn, expired or unknown code is answered 404, as is
 // every request without the token or the cookie. Relative links of the
 // pages keep the token.
 //
@@ -22,6 +26,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,8 +40,8 @@
 #include "platform/window_registry.h"
 #include "web/posted_form.h"
 
-// Posted to the owner window for every connection accepted from 127.0.0.1;
-// wParam 0, lParam 0.
+// Posted to the owner window for every connection accepted from 127.0.0.1
+// and this program's user; wParam 0, lParam 0.
 constexpr uint32_t WM_HTTP_ACCEPTED = WM_USER + 1001;
 
 // The only address the server binds, and the only peer it serves.
@@ -57,6 +62,12 @@ constexpr size_t HTTP_TOKEN_BYTES = 16;
 // Launch codes drawn and not yet used that are kept; one more forgets the
 // oldest.
 constexpr size_t HTTP_LAUNCH_CODE_LIMIT = 16;
+// How long a launch code is good after it is drawn: the code of the URL that
+// the browser is started at, time enough for a browser to start on a busy
+// machine; and the code of the URL shown to the user to open by hand after a
+// start that failed, time enough to read the message and copy the URL.
+constexpr std::chrono::seconds HTTP_LAUNCH_CODE_LIFETIME{120};
+constexpr std::chrono::seconds HTTP_SHOWN_LAUNCH_CODE_LIFETIME{600};
 // The accept thread's pause after a failed accept while the server runs.
 constexpr int HTTP_ACCEPT_RETRY_MS = 100;
 
@@ -103,11 +114,15 @@ public:
     // The session cookie's name. It carries the port: a browser keeps
     // cookies apart by host and path, not by port.
     std::string CookieName() const { return "pbxbook-" + std::to_string(port); }
-    // Draws a launch code and keeps it until it is taken; empty when the
+    // Draws a launch code and keeps it until it is taken, withdrawn or
+    // `lifetime` has passed (by the time seam's clock); empty when the
     // random source fails.
-    std::string DrawLaunchCode();
-    // True, once, for a code that was drawn and not yet taken.
+    std::string DrawLaunchCode(std::chrono::seconds lifetime);
+    // True, once, for a code that was drawn, is still good and was neither
+    // taken nor withdrawn.
     bool TakeLaunchCode(const std::string& code);
+    // The code opens nothing any more.
+    void WithdrawLaunchCode(const std::string& code);
 
     // The accept thread's wait before each accept: until fewer than
     // HTTP_WORKER_LIMIT requests are in hand; false once the server stopped.
@@ -142,7 +157,13 @@ private:
     int m_threads = 0;
     int m_idleThreads = 0;
     std::set<CTcpSocket*> m_reading;
-    std::deque<std::string> m_launchCodes;
+    struct LaunchCode {
+        std::string code;
+        std::chrono::steady_clock::time_point goodUntil;
+    };
+    // Drops the codes whose time has passed. Under m_mutex.
+    void ForgetExpiredCodes();
+    std::deque<LaunchCode> m_launchCodes;
 };
 
 class CEasyHttpServer {
@@ -182,10 +203,17 @@ public:
     int GetWorkerCount() const { return m_state->WorkerCount(); }
 
     // A fresh launch URL, "http://127.0.0.1:PORT/CODE/", while the server
-    // runs; empty otherwise. Each one opens the editor once.
-    std::string DrawLaunchUrl();
+    // runs; empty otherwise. Each one opens the editor once, within
+    // `lifetime`.
+    std::string DrawLaunchUrl(std::chrono::seconds lifetime = HTTP_LAUNCH_CODE_LIFETIME);
+    // A launch URL that DrawLaunchUrl gave opens nothing any more (its
+    // browser did not start); any other text changes nothing.
+    void WithdrawLaunchUrl(const std::string& url);
 
 private:
+    // "http://127.0.0.1:PORT/", the launch URLs' beginning.
+    std::string RootUrl() const;
+
     HttpServerConfig m_config;
     std::shared_ptr<HttpServerState> m_state;
     CTcpSocket m_listenSocket;
@@ -196,5 +224,6 @@ private:
 
 // The accept thread: takes connections until the server stops, each only
 // while fewer than HTTP_WORKER_LIMIT requests are in hand, and hands each one
-// from 127.0.0.1 to a worker; closes every other one at once. Returns 0.
+// from 127.0.0.1 whose peer's socket this program's user made to a worker;
+// closes every other one at once. Returns 0.
 int AcceptThreadProc(CEasyHttpServer* server);

@@ -179,16 +179,18 @@ bool CEasyHttpWorker::InitInstance() {
     const timeval sendTimeout{HTTP_SEND_TIMEOUT_SECONDS, 0};
     setsockopt(connection.GetHandle(), SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
 
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(HTTP_REQUEST_TIMEOUT_SECONDS);
     if (!m_server->BeginReading(&connection)) return false;
-    const RequestRead read = ReadRequest();
+    const RequestRead head = ReadHead();
     m_server->EndReading(&connection);
-    if (read == RequestRead::NoReply || !m_server->running.load()) return false;
-    if (read == RequestRead::Refused) {
+    if (head == RequestRead::NoReply || !m_server->running.load()) return false;
+    if (head == RequestRead::Refused) {
         SendResponseHeader(400, "", 0);
         return false;
     }
-    // A cut request line is used for nothing, a launch code in it neither:
-    // the skip of its rest may have taken the header line behind it.
+    // Everything that may refuse the request is seen in its head: a request
+    // that is not served is answered before its body is read. A cut request
+    // line is used for nothing, a launch code in it neither.
     if (!NamesThisServer() || m_requestLineCut) {
         SendResponseHeader(404, "", 0);
         return false;
@@ -201,6 +203,13 @@ bool CEasyHttpWorker::InitInstance() {
         !IsServablePath(m_path)) {
         SendResponseHeader(404, "", 0);
         return false;
+    }
+    if (!m_contentLengthText.empty()) {
+        if (m_contentLength < 0 || m_contentLength > m_server->config.maxBodySize) return false;
+        if (!m_server->BeginReading(&connection)) return false;
+        const bool whole = ReadBody();
+        m_server->EndReading(&connection);
+        if (!whole || !m_server->running.load()) return false;
     }
     // What the form did reaches the page with its next data script: nothing
     // waits for the user before the reply.
@@ -216,66 +225,91 @@ void CEasyHttpWorker::ExitInstance() {
     m_connection.reset();
 }
 
-CEasyHttpWorker::RequestRead CEasyHttpWorker::ReadRequest() {
-    using namespace std::chrono;
-    CTcpSocket& connection = *m_connection;
-    auto deadline = steady_clock::now() + seconds(HTTP_REQUEST_TIMEOUT_SECONDS);
-    char line[HTTP_LINE_SIZE];
-    bool timedOut = false;
-    auto readLine = [&] {
-        return connection.ReadLine(line, sizeof line, HTTP_BYTE_TIMEOUT_SECONDS, deadline, &timedOut);
-    };
-    // A line of HTTP_LINE_SIZE - 1 characters filled the buffer before its
-    // line end (or with its CR): it was cut.
-    auto cut = [](int length) { return length >= HTTP_LINE_SIZE - 1; };
+int CEasyHttpWorker::ReadPiece(char* buffer, int size) {
+    return m_connection->ReadLine(buffer, size, HTTP_BYTE_TIMEOUT_SECONDS, m_deadline, nullptr);
+}
 
-    int n = readLine();
+bool CEasyHttpWorker::ReadRestOfLine(std::string& text, size_t keep, size_t& length) {
+    char piece[HTTP_LINE_SIZE];
+    length = text.size();
+    char last = text.empty() ? '\0' : text.back();
+    auto take = [&](const char* bytes, size_t count) {
+        if (text.size() < keep) text.append(bytes, std::min(count, keep - text.size()));
+        length += count;
+        if (count > 0) last = bytes[count - 1];
+    };
+    for (;;) {
+        if (length > HTTP_LINE_SKIP_LIMIT) return false;
+        if (last == '\r') {
+            // The piece ended with a CR: an LF next is the line end.
+            const int n = ReadPiece(piece, 2);
+            if (n < 0) return false;
+            if (n == 0) return true;
+            if (piece[0] == '\n') {
+                // The CR was kept when nothing before it was skipped.
+                if (text.size() == length) text.pop_back();
+                --length;
+                return true;
+            }
+            take(piece, 1);
+            continue;
+        }
+        const int n = ReadPiece(piece, HTTP_LINE_SIZE);
+        if (n < 0) return false;
+        take(piece, static_cast<size_t>(n));
+        if (length > HTTP_LINE_SKIP_LIMIT) return false;
+        // A piece short of the buffer ended at the line end or the close.
+        if (n < HTTP_LINE_SIZE - 1) return true;
+    }
+}
+
+CEasyHttpWorker::RequestRead CEasyHttpWorker::ReadHead() {
+    char line[HTTP_LINE_SIZE];
+    // A piece of HTTP_LINE_SIZE - 1 characters filled the buffer before its
+    // line end, or with its CR.
+    auto filled = [](int length) { return length >= HTTP_LINE_SIZE - 1; };
+
+    int n = ReadPiece(line, sizeof line);
     if (n < 0) return RequestRead::NoReply;
     std::string requestLine(line, static_cast<size_t>(n));
-    // A cut request line keeps its first part; the rest is skipped to its
-    // line end, neither read as a header line nor refused as a cut one: the
-    // path is too long, and the request is answered 404.
-    int lines = 0;
-    m_requestLineCut = cut(n);
-    while (cut(n)) {
-        if (++lines > HTTP_HEADER_LINE_LIMIT) return RequestRead::NoReply;
-        if ((n = readLine()) < 0) return RequestRead::NoReply;
-    }
+    // A request line longer than the buffer keeps its first part, and its
+    // rest is skipped to the line end: the path is too long, and the request
+    // is answered 404. One that fits, up to its last character, is whole.
+    size_t length = requestLine.size();
+    if (filled(n) && !ReadRestOfLine(requestLine, HTTP_REQUEST_LINE_LIMIT, length)) return RequestRead::NoReply;
+    m_requestLineCut = length > HTTP_REQUEST_LINE_LIMIT;
     m_requestTarget = TargetOf(requestLine);
     m_tokenGiven = StripAccessToken(requestLine, m_server->token);
     if (!m_tokenGiven) m_launchCode = FirstSegmentOf(requestLine);
     if (!ParseRequestLine(requestLine)) return RequestRead::NoReply;
 
-    for (lines = 0;;) {
-        if ((n = readLine()) < 0) return RequestRead::NoReply;
+    for (int lines = 0;;) {
+        if ((n = ReadPiece(line, sizeof line)) < 0) return RequestRead::NoReply;
         if (n == 0) break;
         if (++lines > HTTP_HEADER_LINE_LIMIT) return RequestRead::NoReply;
         std::string header(line, static_cast<size_t>(n));
-        // A Cookie line may be longer than the buffer: the browser sends in
-        // it the cookies of every server of 127.0.0.1, whatever the port.
-        // Its pieces are joined up to HTTP_COOKIE_LINE_LIMIT; a line end
-        // between two pieces (a CR that filled the buffer, its LF read next)
-        // would join the next header line to it, and is refused.
-        std::string cookies;
-        const bool cookieLine = cut(n) && HeaderValue(header, "cookie", cookies);
-        while (cookieLine && cut(n)) {
-            if (header.size() > HTTP_COOKIE_LINE_LIMIT) return RequestRead::Refused;
-            if ((n = readLine()) < 0) return RequestRead::NoReply;
-            header.append(line, static_cast<size_t>(n));
-            if (header.find("\r\n") != std::string::npos) return RequestRead::Refused;
+        if (filled(n)) {
+            // Only a Cookie line may be longer than the buffer: the browser
+            // sends in it the cookies of every server of 127.0.0.1, whatever
+            // the port. Its first HTTP_COOKIE_LINE_LIMIT characters are
+            // kept and the rest is skipped: the browser sends the cookie of
+            // the longer path, the editor's, before those of "/".
+            std::string cookies;
+            if (!HeaderValue(header, "cookie", cookies)) return RequestRead::Refused;
+            if (!ReadRestOfLine(header, HTTP_COOKIE_LINE_LIMIT, length)) return RequestRead::NoReply;
         }
-        if (cut(n) || !ParseHeaderLine(header)) return RequestRead::Refused;
+        if (!ParseHeaderLine(header)) return RequestRead::Refused;
     }
+    return RequestRead::Whole;
+}
 
-    if (m_contentLengthText.empty()) return RequestRead::Whole;
-    if (m_contentLength < 0 || m_contentLength > m_server->config.maxBodySize) return RequestRead::NoReply;
+bool CEasyHttpWorker::ReadBody() {
     m_body.assign(static_cast<size_t>(m_contentLength) + 1, '\0');
-    deadline += milliseconds(m_contentLength * 1000LL / HTTP_BODY_MIN_RATE);
+    const auto deadline = m_deadline + std::chrono::milliseconds(m_contentLength * 1000LL / HTTP_BODY_MIN_RATE);
     // Whatever arrived is used, missing bytes staying zero, when the client
     // closed or paused longer than a wait; not when the deadline passed.
-    const int got = connection.ReceiveExact(m_body.data(), m_contentLength, HTTP_BODY_TIMEOUT_SECONDS, deadline);
-    if (got < m_contentLength && steady_clock::now() >= deadline) return RequestRead::NoReply;
-    return RequestRead::Whole;
+    const int got = m_connection->ReceiveExact(m_body.data(), m_contentLength, HTTP_BODY_TIMEOUT_SECONDS, deadline);
+    return got >= m_contentLength || std::chrono::steady_clock::now() < deadline;
 }
 
 int CEasyHttpWorker::ParseRequestLine(const std::string& line) {
@@ -300,7 +334,9 @@ bool CEasyHttpWorker::ParseHeaderLine(const std::string& line) {
         if (line.find_first_of(" \t") < colon) return false;
         const std::string name = LowerCase(line.substr(0, colon));
         if (name == "content-length" && ++m_contentLengthLines > 1) return false;
-        if ((name == "host" && m_hasHost) || (name == "origin" && m_hasOrigin)) return false;
+        if ((name == "host" && m_hasHost) || (name == "origin" && m_hasOrigin) ||
+            (name == "sec-fetch-site" && m_hasFetchSite))
+            return false;
     }
     std::string value;
     if (StartsWith(line, "Content-Length: ")) {

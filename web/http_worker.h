@@ -2,8 +2,9 @@
 // HTTP request, one reply, then the connection is closed.
 //
 // The worker reads the whole request (request line, header lines, body)
-// before it takes ImageLock, so that a slow client delays no other request.
-// The whole request has one deadline: HTTP_REQUEST_TIMEOUT_SECONDS from the
+// before it takes ImageLock, so that a slow client delays no other request;
+// a request that is refused is answered as soon as its head is read, its
+// body never read. The whole request has one deadline: HTTP_REQUEST_TIMEOUT_SECONDS from the
 // start of its reading, and for a body as long again as the body takes at
 // HTTP_BODY_MIN_RATE bytes a second (a browser on this PC sends far faster);
 // a request not whole by then is closed without a reply, so that clients
@@ -18,18 +19,19 @@
 // What is refused, and why:
 // - 400, a head that the server could read otherwise than the browser means
 //   it: a header line that fills the line buffer (HTTP_LINE_SIZE - 1
-//   characters, its CR counted) without its line end, a second Host, Origin or
-//   Content-Length line, or white space before a header name's colon. A
-//   Cookie line alone may be longer, up to HTTP_COOKIE_LINE_LIMIT.
+//   characters, its CR counted) without its line end, a second Host, Origin,
+//   Sec-Fetch-Site or Content-Length line, or white space before a header
+//   name's colon. A Cookie line alone may be longer: its first
+//   HTTP_COOKIE_LINE_LIMIT characters are read, the rest skipped.
 // - 404, and nothing is applied, read or made: a path with a ".." component,
 //   a control byte or more than HTTP_PATH_LIMIT characters (a request line
-//   cut at the line buffer is one: the rest of the line is skipped); a
-//   request without the access token or the session cookie; a Host header
-//   naming another host or port and an Origin header naming another origin
-//   (a page of another site, or one that took this address by DNS
-//   rebinding); a Sec-Fetch-Site header other than "same-origin" or "none"
-//   (a request that another site's page made, also one of another port of
-//   this PC).
+//   longer than HTTP_REQUEST_LINE_LIMIT is one: it is cut there and the
+//   rest of the line is skipped); a request without the access token or the
+//   session cookie; a Host header naming another host or port and an Origin
+//   header naming another origin (a page of another site, or one that took
+//   this address by DNS rebinding); a Sec-Fetch-Site header other than
+//   "same-origin" or "none" (a request that another site's page made, also
+//   one of another port of this PC).
 // A path that begins with a launch code in the token's place is answered,
 // once, with 303: the session cookie and the same page under the token.
 // Every reply forbids its framing, its sniffing and its use by pages of
@@ -51,9 +53,15 @@
 // characters, its CR among them.
 constexpr int HTTP_LINE_SIZE = 1024;
 constexpr int HTTP_HEADER_LINE_LIMIT = 100;
-// The longest Cookie line taken, in characters: the one head line that may
-// be longer than the buffer.
+// The characters of a request line that are read, without its CR LF; a
+// longer line is cut there.
+constexpr size_t HTTP_REQUEST_LINE_LIMIT = HTTP_LINE_SIZE - 1;
+// The characters of a Cookie line that are read, without its CR LF: the one
+// header line that may be longer than the buffer. The rest of a longer one
+// is skipped.
 constexpr size_t HTTP_COOKIE_LINE_LIMIT = 16384;
+// A line longer than this, in characters, ends the request without a reply.
+constexpr size_t HTTP_LINE_SKIP_LIMIT = 1 << 20;
 constexpr int HTTP_REQUEST_TIMEOUT_SECONDS = 10;
 // The slowest body that a request's deadline makes room for, in bytes a
 // second: the largest body adds about 10 seconds.
@@ -126,8 +134,8 @@ public:
     // Host, Origin, Cookie or Sec-Fetch-Site line (names of any case). A
     // later Content-Type line replaces an earlier one. False when the head
     // is to be refused: white space before the colon, or a second Host,
-    // Origin or Content-Length line (a Content-Length name of any case
-    // counts, though only the exact one is read).
+    // Origin, Sec-Fetch-Site or Content-Length line (a Content-Length name of
+    // any case counts, though only the exact one is read).
     bool ParseHeaderLine(const std::string& line);
 
     // The first component of the request target: the text after the line's
@@ -164,10 +172,22 @@ public:
 
 private:
     enum class RequestRead { Whole, Refused, NoReply };
-    // Reads the request line, the header lines and the body by the
-    // request's deadline: Refused for a head to answer 400, NoReply when the
-    // request ends without a reply.
-    RequestRead ReadRequest();
+    // Reads the request line and the header lines by the request's
+    // deadline: Refused for a head to answer 400, NoReply when the request
+    // ends without a reply.
+    RequestRead ReadHead();
+    // Reads the announced body, the deadline moved on by its length; false
+    // when the request ends without a reply.
+    bool ReadBody();
+    // One timed ReadLine of the connection, by the deadline.
+    int ReadPiece(char* buffer, int size);
+    // Reads on a line whose piece in `text` filled the line buffer: its
+    // characters are appended up to `keep` of them, the rest is skipped to
+    // the line end (a CR that ends one piece and the LF that begins the next
+    // are one too), and `length` gets the count of all of them. False when
+    // the connection failed, the deadline passed or the line is longer than
+    // HTTP_LINE_SKIP_LIMIT.
+    bool ReadRestOfLine(std::string& text, size_t keep, size_t& length);
     // The Host and Origin lines name this server, and Sec-Fetch-Site, when
     // given, says that no other site's page made the request.
     bool NamesThisServer() const;
@@ -194,6 +214,9 @@ private:
 
     std::shared_ptr<HttpServerState> m_server;
     std::unique_ptr<CTcpSocket> m_connection;
+    // The request's one deadline for its head, and with the body's share for
+    // its body.
+    std::chrono::steady_clock::time_point m_deadline;
     std::vector<char> m_body;
     int m_contentLength = 0;
     std::string m_requestTarget;  // as sent, token included: for the redirect

@@ -34,7 +34,7 @@ MenuDialog::MenuDialog(QWidget* parent, const Button& server, const Button& read
 
 void MenuDialog::HandleBrowserReports(MenuServerForm& form) {
     HandlePostedMessages([&form](const WindowMessage& message) {
-        if (message.message == WM_BROWSER_LAUNCH_FAILED) form.OnBrowserLaunchFailed();
+        if (message.message == WM_BROWSER_LAUNCH_FAILED) form.OnBrowserLaunchFailed(message.wParam);
     });
 }
 

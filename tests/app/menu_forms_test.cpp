@@ -24,6 +24,7 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "tests/support/image_fixture.h"
+#include "web/http_server.h"
 #include "web/image_lock.h"
 
 namespace {
@@ -159,10 +160,12 @@ TEST_F(MenuFormsTest, AStartConfiguresTheServerRefreshesTheCopiesAndOpensTheBrow
 }
 
 // A browser that cannot be started, or whose program ends with an error
-// (reported through the menu's window): the menu says so, with a fresh
-// launch URL to open by hand. Once the menu closed, nothing.
+// (reported through the menu's window, the launch's number with it): the
+// menu withdraws that launch's URL and says so, with a fresh launch URL, good
+// for longer, to open by hand. Once the menu closed, nothing.
 TEST_F(MenuFormsTest, ABrowserThatDoesNotStartIsToldWithAnAddressToOpenByHand) {
     ScopedWindow window("menu");
+    using Urls = std::vector<std::string>;
     for (bool starts : {false, true}) {
         SCOPED_TRACE(starts);
         FakeBrowserLauncher launcher(starts);
@@ -171,25 +174,39 @@ TEST_F(MenuFormsTest, ABrowserThatDoesNotStartIsToldWithAnAddressToOpenByHand) {
         MenuUnderTest<CallHistoryMenuForm> menu;
         menu.form->SetOwner(window.Handle());
         menu.form->StartHistoryServer();
-        ASSERT_EQ(launcher.Urls(), std::vector<std::string>{"http://127.0.0.1:4321/1/"});
+        std::string shown = "http://127.0.0.1:4321/2/";
         if (starts) {
+            // Of two browsers started, the second one's program fails.
+            menu.form->StartHistoryServer();
+            ASSERT_EQ(launcher.Urls(), (Urls{"http://127.0.0.1:4321/1/", "http://127.0.0.1:4321/2/"}));
             EXPECT_EQ(m_boxes.CallCount(), 0u);
             std::thread([&] { EXPECT_TRUE(launcher.FailLastLaunch()); }).join();
             const std::vector<WindowMessage> posted = window.Take();
             ASSERT_EQ(posted.size(), 1u);
             EXPECT_EQ(posted[0].message, WM_BROWSER_LAUNCH_FAILED);
-            menu.form->OnBrowserLaunchFailed();
+            EXPECT_TRUE(menu.server->withdrawn.empty());
+            menu.form->OnBrowserLaunchFailed(posted[0].wParam);
+            EXPECT_EQ(menu.server->withdrawn, Urls{"http://127.0.0.1:4321/2/"});
+            shown = "http://127.0.0.1:4321/3/";
+        } else {
+            ASSERT_EQ(launcher.Urls(), Urls{"http://127.0.0.1:4321/1/"});
+            EXPECT_EQ(menu.server->withdrawn, Urls{"http://127.0.0.1:4321/1/"});
         }
+        ASSERT_FALSE(menu.server->lifetimes.empty());
+        EXPECT_EQ(menu.server->lifetimes.front(), HTTP_LAUNCH_CODE_LIFETIME);
+        EXPECT_EQ(menu.server->lifetimes.back(), HTTP_SHOWN_LAUNCH_CODE_LIFETIME);
         ASSERT_EQ(m_boxes.CallCount(), 1u);
         const FakeMessageBox::Call box = m_boxes.Calls()[0];
-        EXPECT_EQ(box.text, std::string(APP_BROWSER_NOT_STARTED) + "http://127.0.0.1:4321/2/\n");
+        EXPECT_EQ(box.text, std::string(APP_BROWSER_NOT_STARTED) + shown + "\n");
         EXPECT_EQ(box.caption, ERROR_CAPTION);
         EXPECT_EQ(box.icon, MB_ICONWARNING);
         EXPECT_EQ(box.owner, window.Handle());
 
+        const size_t withdrawn = menu.server->withdrawn.size();
         menu.form->OnCancel();
-        menu.form->OnBrowserLaunchFailed();
+        menu.form->OnBrowserLaunchFailed(0);
         EXPECT_EQ(m_boxes.CallCount(), 1u);
+        EXPECT_EQ(menu.server->withdrawn.size(), withdrawn);
     }
 }
 

@@ -4,11 +4,11 @@
 Each run drives one group of scenarios (--group NAME; --list prints the
 names, one a line, for CTest): it starts console-probe, seeds it (a
 speed-dial file, a typed setting, the call history), serves a copy of the
-page folder with `serve` and opens the launch URL that `serve` answers in a
-browser of its own, as the menu's button does; the server answers with its
-session cookie and the pages' address, from which the group's pages are
-driven. Each scenario keeps a screenshot in
-the output folder. Every wait is for an event (the page's status line, an
+page folder with `serve`, starts a browser of its own and opens in it a
+launch URL that `launch` answers, as the menu's button does; the server
+answers with its session cookie and the pages' address, from which the
+group's pages are driven. Each scenario keeps a screenshot in the output
+folder. Every wait is for an event (the page's status line, an
 answer of the probe) and is bounded by WAIT, which a loaded machine never
 needs in full.
 """
@@ -715,8 +715,13 @@ def run_group(args, scenario_names):
         assert not history.startswith("error"), history
 
         driver = start_browser()
-        # The launch URL, as the menu opens the browser at it: the server
-        # sets its cookie and sends the browser on to the pages' address.
+        # A launch URL drawn once the browser runs, since a launch code is
+        # good for a short time only (the one that serve answered may have
+        # passed it while a loaded machine started the browser), opened as
+        # the menu opens the browser at it: the server sets its cookie and
+        # sends the browser on to the pages' address.
+        url = probe.ask("launch")
+        assert url.startswith("http://127.0.0.1:"), url
         driver.get(url)
         launch, url = url, driver.current_url
         assert url.startswith("http://127.0.0.1:") and url != launch and url.endswith("/"), (launch, url)

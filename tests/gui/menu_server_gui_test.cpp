@@ -74,7 +74,8 @@ std::string LaunchedUrl(const std::string& record) {
 
 // A browser that does not start, because its opener cannot be started or
 // because the opener ends with an error (launch-recorder in xdg-open's
-// place): the menu says so, with a fresh launch URL in a text that can be
+// place): the launch URL that the opener was given opens nothing any more,
+// and the menu says so, with a fresh launch URL in a text that can be
 // selected and copied, which opens the editor once.
 TEST(MenuServerGuiTest, ABrowserThatDoesNotStartIsToldWithAnAddressThatOpensTheEditorOnce) {
     EditorPageFolder pages;
@@ -112,7 +113,11 @@ TEST(MenuServerGuiTest, ABrowserThatDoesNotStartIsToldWithAnAddressThatOpensTheE
         const size_t at = shown.find("http://127.0.0.1:");
         ASSERT_NE(at, std::string::npos) << shown;
         const std::string url = shown.substr(at, shown.find('\n', at) - at);
-        EXPECT_NE(url, LaunchedUrl(record));
+        const std::string launched = LaunchedUrl(record);
+        EXPECT_NE(url, launched);
+        if (!launched.empty()) {
+            EXPECT_EQ(HttpGet(launched).rfind("HTTP/1.0 404", 0), 0u);
+        }
 
         const EditorSession session = OpenEditorSession(url);
         ASSERT_FALSE(session.url.empty()) << url;

@@ -40,6 +40,7 @@
 //                                     every pause times SCALE, and starts
 //                                     editing as the phone-book menu does: the
 //                                     URL to open, with a one-time launch code
+//                                     good for HTTP_LAUNCH_CODE_LIFETIME
 //   launch                            one more launch URL of the running
 //                                     server, as a second press of the menu's
 //                                     button draws

@@ -6,10 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +28,7 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/message_box.h"
+#include "platform/socket_owner.h"
 #include "platform/time_seam.h"
 #include "tests/support/http_client.h"
 #include "tests/support/http_exchange.h"
@@ -187,6 +197,12 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
     };
     const std::string longName(1100, 'a');
     const std::string scriptMark = "<!--";
+    // A request line of LENGTH characters (without its CR LF) for the index
+    // page, with a query.
+    auto lineOf = [&](size_t length) {
+        const std::string line = "GET /" + m_token + "/hoshu.html?q=";
+        return line + std::string(length - line.size() - 9, 'q') + " HTTP/1.0";
+    };
     const Case cases[] = {
         {"GET /{T}/ HTTP/1.1", "200", kIndexPage, "text/html"},
         {"GET /{T}/", "200", kIndexPage, "text/html"},  // one blank: empty path
@@ -197,6 +213,12 @@ TEST_F(HttpServerTest, RequestLinesAndTheirReplies) {
         {"GET /{T}/empty.txt HTTP/1.0", "200", "", "-"},
         {"GET /{T}/PAGE.HTML HTTP/1.0", "200", kCapitalPage, "application/octet-stream"},
         {"GET /{T}/common/x.js HTTP/1.0", "200", kCommonScript, "text/javascript"},
+        // Lines that fill the buffer up to their last character or their CR
+        // are whole, and the head behind them is read; one character more
+        // cuts the line.
+        {lineOf(HTTP_REQUEST_LINE_LIMIT - 1), "200", kIndexPage, "text/html"},
+        {lineOf(HTTP_REQUEST_LINE_LIMIT), "200", kIndexPage, "text/html"},
+        {lineOf(HTTP_REQUEST_LINE_LIMIT + 1), "404", "", "-"},
         // A line cut at 1,023 characters: its path is too long, though the
         // part kept has one blank only (which reads as the empty path).
         {"GET /{T}/" + longName + " HTTP/1.0", "404", "", "-"},
@@ -315,12 +337,23 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
     EXPECT_EQ(
         Exchange("GET /" + second + "/ HTTP/1.0\r\nHost: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status,
         "404");
-    // So from a request line cut at the line buffer, also one whose CR fills
-    // the buffer, so that the line behind it (here Host) goes with the rest.
+    // So from a request line cut at the line buffer. One that fills the
+    // buffer with its last character or its CR is whole: the Host line
+    // behind it is read, and one of another host refuses it.
     EXPECT_EQ(open("/" + second + "/" + std::string(1100, 'a')).status, "404");
-    std::string cutAtItsCr = "GET /" + second + "/";
-    cutAtItsCr += std::string(HTTP_LINE_SIZE - 2 - cutAtItsCr.size() - 9, 'a') + " HTTP/1.1";
-    EXPECT_EQ(Exchange(cutAtItsCr + "\r\nHost: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status, "404");
+    auto launchLine = [](const std::string& launchCode, size_t length) {
+        const std::string line = "GET /" + launchCode + "/?x=";
+        return line + std::string(length - line.size() - 9, 'a') + " HTTP/1.1\r\n";
+    };
+    for (size_t length : {HTTP_REQUEST_LINE_LIMIT - 1, HTTP_REQUEST_LINE_LIMIT}) {
+        EXPECT_EQ(
+            Exchange(launchLine(second, length) + "Host: evil.example:" + std::to_string(m_port) + "\r\n\r\n").status,
+            "404")
+            << length;
+    }
+    EXPECT_EQ(
+        Exchange(launchLine(CodeOf(m_server.DrawLaunchUrl()), HTTP_REQUEST_LINE_LIMIT) + HostLine() + "\r\n").status,
+        "303");
     HttpTestReply opened = open("/" + second + "/sub/?x=1");
     EXPECT_EQ(opened.status, "303");
     EXPECT_EQ(opened.body, "");
@@ -342,11 +375,21 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
 
     const std::string value = m_cookie.substr(name.size() + 1);
     // A Cookie line of LENGTH characters (without its CR LF) that carries
-    // the session cookie after those of other servers of this PC.
+    // the session cookie after those of other servers of this PC, and one
+    // that carries it first, as a browser sends the cookie of the longer
+    // path.
     auto longCookieLine = [&](size_t length) {
         std::string cookies = "Cookie: other=";
         cookies.resize(length - m_cookie.size() - 2, 'o');
         return cookies + "; " + m_cookie + "\r\n";
+    };
+    // The length of a line whose CR ends its PIECES-th piece of the line
+    // buffer.
+    auto crEndsPiece = [](size_t pieces) { return pieces * (HTTP_LINE_SIZE - 1) - 1; };
+    auto editorCookieFirst = [&](size_t length) {
+        std::string cookies = "Cookie: " + m_cookie + "; other=";
+        cookies.resize(length, 'o');
+        return cookies + "\r\n";
     };
     const struct {
         std::string cookieLines;
@@ -359,18 +402,30 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
         {"Cookie: " + m_cookie + "0\r\n", "404"},
         {"Cookie: pbxbook-1=" + value + "\r\n", "404"},  // the cookie of a server on another port
         {"Cookie: x" + m_cookie + "\r\n", "404"},
-        // Longer than a head line may be: the pieces are joined.
+        // Longer than a head line may be: the pieces are joined, up to the
+        // limit; the rest of a longer line is skipped, with whatever cookie
+        // it carries.
         {longCookieLine(1021), "200"},
         {longCookieLine(3000), "200"},
         {longCookieLine(HTTP_COOKIE_LINE_LIMIT), "200"},
-        {longCookieLine(HTTP_COOKIE_LINE_LIMIT + 2000), "400"},
-        // Its CR fills the buffer: the next line would be read as its rest.
-        {longCookieLine(1022) + "X-Next: 1\r\n", "400"},
-        {longCookieLine(1022 + 1023) + "X-Next: 1\r\n", "400"},
+        {longCookieLine(HTTP_COOKIE_LINE_LIMIT + 1), "404"},
+        {editorCookieFirst(HTTP_COOKIE_LINE_LIMIT), "200"},
+        {editorCookieFirst(HTTP_COOKIE_LINE_LIMIT + 1), "200"},
+        {editorCookieFirst(30000), "200"},
+        {editorCookieFirst(30000) + "Sec-Fetch-Site: cross-site\r\n", "404"},
+        {editorCookieFirst(HTTP_LINE_SKIP_LIMIT + 1), ""},
+        // Its CR fills the buffer and its LF begins the next piece (kept or
+        // skipped): the line ends there, and the next line is one of its
+        // own.
+        {longCookieLine(crEndsPiece(1)) + "X-Next: 1\r\n", "200"},
+        {longCookieLine(crEndsPiece(1)) + "Sec-Fetch-Site: cross-site\r\n", "404"},
+        {longCookieLine(crEndsPiece(2)) + "Sec-Fetch-Site: cross-site\r\n", "404"},
+        {editorCookieFirst(crEndsPiece(17)) + "X-Next: 1\r\n", "200"},
+        {editorCookieFirst(crEndsPiece(17)) + "Sec-Fetch-Site: cross-site\r\n", "404"},
     };
     for (const auto& c : cookies) {
         EXPECT_EQ(Exchange("GET /" + m_token + "/ HTTP/1.0\r\n" + HostLine() + c.cookieLines + "\r\n").status, c.status)
-            << c.cookieLines;
+            << c.cookieLines.size() << " " << c.cookieLines.substr(0, 60);
     }
 
     std::vector<std::string> codes;
@@ -378,6 +433,137 @@ TEST_F(HttpServerTest, ALaunchCodeOpensTheSessionOnce) {
     EXPECT_EQ(open("/" + codes.front() + "/").status, "404");
     EXPECT_EQ(open("/" + codes.back() + "/").status, "303");
     EXPECT_EQ(open("/" + codes[1] + "/").status, "303");
+}
+
+// A launch code is good for the lifetime it was drawn with, by the time
+// seam's clock, and not once it was withdrawn; withdrawing any other text
+// changes nothing.
+TEST_F(HttpServerTest, ALaunchCodeIsGoodForItsLifetimeUnlessWithdrawn) {
+    auto open = [&](const std::string& url) {
+        return Exchange("GET /" + CodeOf(url) + "/ HTTP/1.1\r\n" + HostLine() + "\r\n").status;
+    };
+    const std::string browser[] = {m_server.DrawLaunchUrl(), m_server.DrawLaunchUrl()};
+    const std::string shown[] = {m_server.DrawLaunchUrl(HTTP_SHOWN_LAUNCH_CODE_LIFETIME),
+                                 m_server.DrawLaunchUrl(HTTP_SHOWN_LAUNCH_CODE_LIFETIME)};
+    const std::string withdrawn = m_server.DrawLaunchUrl();
+    const std::string kept = m_server.DrawLaunchUrl();
+    m_server.WithdrawLaunchUrl(withdrawn);
+    for (const std::string& other : {std::string("http://127.0.0.1:1/") + CodeOf(kept) + "/", CodeOf(kept),
+                                     kept.substr(0, kept.size() - 1), std::string()})
+        m_server.WithdrawLaunchUrl(other);
+    EXPECT_EQ(open(withdrawn), "404");
+    EXPECT_EQ(open(kept), "303");
+
+    m_time.Advance(HTTP_LAUNCH_CODE_LIFETIME - std::chrono::seconds(1));
+    EXPECT_EQ(open(browser[0]), "303");
+    m_time.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(open(browser[1]), "404");
+    EXPECT_EQ(open(shown[0]), "303");
+    m_time.Advance(HTTP_SHOWN_LAUNCH_CODE_LIFETIME - HTTP_LAUNCH_CODE_LIFETIME);
+    EXPECT_EQ(open(shown[1]), "404");
+}
+
+// A request that is refused is answered as soon as its head has come: the
+// body it announces is never waited for (here it never comes).
+TEST_F(HttpServerTest, ARefusedRequestIsAnsweredWithoutItsBody) {
+    const std::string body = "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\n";
+    const std::string launch = CodeOf(m_server.DrawLaunchUrl());
+    const struct {
+        std::string head;
+        const char* status;
+    } cases[] = {
+        {"POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + HostLine(), "404"},
+        {"POST /hoshu.html HTTP/1.0\r\n" + HeadLines(), "404"},
+        {"POST /" + m_token + "/hoshu.html HTTP/1.0\r\nHost: evil.example\r\n" + CookieLine(), "404"},
+        {"POST /" + m_token + "/" + std::string(1100, 'a') + " HTTP/1.0\r\n" + HeadLines(), "404"},
+        {"POST /" + launch + "/ HTTP/1.0\r\n" + HostLine(), "303"},
+    };
+    for (const auto& c : cases) {
+        HttpTestClient client(m_port);
+        ASSERT_TRUE(client.Send(c.head + body));
+        bool closed = false;
+        const HttpTestReply reply = ParseHttpReply(client.ReadAll(&closed), closed);
+        EXPECT_EQ(reply.status, c.status) << c.head;
+        EXPECT_TRUE(closed) << c.head;
+    }
+}
+
+// A server whose owner window hears of every connection handed to a worker,
+// with a session open, and a request that holds every secret.
+class ServerOfAnOwnerTest : public HttpServerTest {
+protected:
+    void SetUp() override {
+        HttpServerTest::SetUp();
+        m_owned.SetOwnerWindow(m_ownerWindow.Handle());
+        StartServer(m_owned);
+        m_ownerWindow.Take();
+        m_request = "GET /" + m_token + "/ HTTP/1.0\r\n" + HeadLines() + "\r\n";
+    }
+    void TearDown() override {
+        StopServer(m_owned);
+        HttpServerTest::TearDown();
+    }
+
+    ScopedWindow m_ownerWindow{"menu"};
+    CEasyHttpServer m_owned;
+    std::string m_request;
+};
+
+// The accept thread closes at once, without a reply, a connection whose
+// peer's socket another user made or whose maker is not known, also one that
+// holds every secret: no worker sees it, and the owner hears of none.
+TEST_F(ServerOfAnOwnerTest, ConnectionsOfOtherUsersAreClosedWithoutAReply) {
+    const struct {
+        std::optional<uid_t> maker;
+        const char* status;
+    } cases[] = {{std::nullopt, ""}, {::geteuid() + 1, ""}, {::geteuid(), "200"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maker ? std::to_string(*c.maker) : "unknown");
+        FakeSocketOwner fake(c.maker);
+        ScopedSocketOwner useFake(&fake);
+        const HttpTestReply reply = Exchange(m_request);
+        EXPECT_TRUE(reply.closed);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(fake.Lookups(), 1);
+        EXPECT_EQ(m_ownerWindow.Take().size(), c.maker == ::geteuid() ? 1u : 0u);
+    }
+}
+
+// The same with the kernel's answer: a client that runs as another user
+// (uid 65534, in a child process of the superuser) and knows the token and
+// the cookie gets no reply; the next request of this user is served.
+TEST_F(ServerOfAnOwnerTest, AClientOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to run a client as another user";
+
+    // The child makes no thread and calls only the system: it exits 0 when
+    // the server closed without a byte, 1 after a reply, 2 when it could not
+    // become the other user or connect, 3 when the server kept it open.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(m_port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) ::_exit(2);
+        ::send(fd, m_request.data(), m_request.size(), MSG_NOSIGNAL);
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 60000) != 1) ::_exit(3);
+        char byte;
+        ::_exit(::recv(fd, &byte, 1, 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(m_ownerWindow.Take().empty());
+    EXPECT_EQ(m_owned.GetWorkerCount(), 0);
+    EXPECT_EQ(Exchange(m_request).status, "200");
+    EXPECT_EQ(m_ownerWindow.Take().size(), 1u);
 }
 
 // Head lines that the server could read otherwise than the browser means
@@ -408,6 +594,8 @@ TEST_F(HttpServerTest, HeadLinesThatReadTwoWaysAreRefused) {
         {host + "Origin: http://127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\n" + length, "400"},
         {host + length + length, "400"},
         {host + length + "content-length: 10\r\n", "400"},
+        {host + "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Site: same-origin\r\n" + length, "400"},
+        {host + "Sec-Fetch-Site: same-origin\r\nsec-fetch-site: cross-site\r\n" + length, "400"},
     };
     for (const auto& c : cases) {
         {
@@ -487,10 +675,11 @@ TEST_F(HttpServerTest, HeadAndBodyLimits) {
     EXPECT_NE(SetValueOf001(), before);
 
     large += 'x';
-    reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\nContent-Length: 2024001\r\n\r\n");
+    reply =
+        Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + CookieLine() + "Content-Length: 2024001\r\n\r\n");
     EXPECT_TRUE(reply.closed);
     EXPECT_EQ(reply.raw, "");
-    reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\nContent-Length: -1\r\n\r\n");
+    reply = Exchange("POST /" + m_token + "/hoshu.html HTTP/1.0\r\n" + CookieLine() + "Content-Length: -1\r\n\r\n");
     EXPECT_EQ(reply.raw, "");
 }
 
