@@ -408,6 +408,18 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
         assert self.status().startswith("保存しました"), self.status()
         assert self.probe.ask("sd\t106").split("\t")[2] == sjis("ｶﾌﾞｼｷｶﾞｲｼｬ")
 
+    def speed_dial_counts_what_was_stored(self):
+        """The block goes whole, but the page counts the rows that the post
+        changed; a block posted as it stands changed nothing."""
+        self.open_and_type("hoshu/16tansyuku_list.html?3",
+                           [("m070_0120n1", "0451"), ("m070_0120n4", "1"), ("m070_0121n1", "0452"),
+                            ("m070_0121n4", "2"), ("m070_0122n2", "ｻﾝｹﾞﾝﾒ"), ("m070_0122n1", "0453"),
+                            ("m070_0122n4", "3")])
+        self.post_and_wait("m070_0122n1", "0453")
+        assert self.status().startswith("保存しました（3 件）"), self.status()
+        self.post_and_wait("m070_0122n1", "0453")
+        assert self.status().startswith("変更はありませんでした"), self.status()
+
     def speed_dial_duplicate_note(self):
         """Duplicate numbers are stored and said so on the page."""
         self.open("hoshu/16tansyuku_list.html?3")
@@ -680,7 +692,7 @@ def groups():
         "index": ["index_and_token", "index_lists_every_settings_page"],
         "other_origin": ["other_origin_is_refused"],
         "speed_dial": ["speed_dial_block", "speed_dial_japanese_name", "speed_dial_length_check",
-                       "speed_dial_full_width_reading", "speed_dial_duplicate_note",
+                       "speed_dial_full_width_reading", "speed_dial_counts_what_was_stored", "speed_dial_duplicate_note",
                        "speed_dial_new_entry_needs_usage", "speed_dial_refused_usage", "speed_dial_unshowable_name"],
         "settings": ["settings_list", "settings_refusals"],
         "keys": ["keys"],

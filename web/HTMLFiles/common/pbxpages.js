@@ -473,7 +473,7 @@ pbx.sameValue = function (a, b) {
 // shows), with what the last post did: every field that was refused, and
 // why, or whose stored value differs from the one posted, is marked and
 // listed under the status line; "保存しました" only when everything posted
-// was stored. `controls` are the page's form controls; `shownAs(control,
+// was stored, with the count of what the program says it stored. `controls` are the page's form controls; `shownAs(control,
 // posted, sent)`, when given, says whether the page shows a posted value as
 // the control now shows it (a page may show a stored value in another
 // form); `sent` holds every posted value by name.
@@ -510,9 +510,15 @@ pbx.showReport = function (controls, shown, shownAs) {
   var refusals = problems.filter(function (p) { return !p.note; }).length;
   if (refusals > 0) {
     pbx.status('保存されなかった項目が ' + refusals + ' 件あります（赤い欄。理由は下と欄の説明に）。' + shown, 'refused');
+  } else if (!report.stored) {
+    // Without the program's report the page cannot tell how much it stored.
+    pbx.status('保存しました。' + shown, false);
+  } else if (report.stored.length === 0) {
+    pbx.status('変更はありませんでした。' + shown, false);
   } else {
-    var count = report.stored ? report.stored.length : Object.keys(report.sent).length;
-    pbx.status('保存しました（' + count + ' 件）。' + shown, false);
+    // What the program stored: the commands and keys, and the rows that the
+    // post changed (the speed-dial page posts its whole block).
+    pbx.status('保存しました（' + report.stored.length + ' 件）。' + shown, false);
   }
   if (problems.length === 0) return;
   list = pbx.el('ul', {id: 'report'});
