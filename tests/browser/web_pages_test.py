@@ -544,9 +544,23 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
         self.open("hoshu/settings.html?1_1")
         self.wait_shown()
         # h009: one data field, the other values of its show are shown only.
-        assert self.field("h009_101sn1").get_attribute("readonly") is None
+        # Its show writes "000", its field takes two digits: the page shows
+        # the value as the field takes it.
+        data = self.field("h009_101sn1")
+        assert data.get_attribute("readonly") is None
+        assert (data.get_attribute("value"), data.get_attribute("maxlength")) == ("00", "2")
         for k in (2, 3, 4):
+            assert self.field("h009_101sn%d" % k).get_attribute("value") == "000", k
             assert self.field("h009_101sn%d" % k).get_attribute("readonly") == "true", k
+        # A value longer than its field is shown in the field's digits when
+        # it is the same number, else whole, in a field that takes it whole
+        # (the check then names the field's digits).
+        for value, most, shown, room in (("000", 2, "00", 2), ("0", 2, "0", 2), ("0012", 3, "012", 3),
+                                         ("192", 2, "192", 3)):
+            answer = self.driver.execute_script(
+                "var layout = {min: 1, max: arguments[1]}, v = pbx.roomValue(arguments[0], layout);"
+                "return [v, pbx.roomOf(v, layout)];", value, most)
+            assert answer == [shown, room], (value, answer)
         assert self.field("h001_1").get_attribute("maxlength") == "3"
         for text, expected in (("1*3", "* # は使えません"), ("1#", "* # は使えません"), ("12", "3 桁で"),
                                ("", "値を入力して")):

@@ -393,6 +393,24 @@ pbx.checkFieldDigits = function (label, text, layout) {
   return '';
 };
 
+// The value of a settings field in the digits that its field takes. A show
+// may write a number with more digits than the set takes (command 009 shows
+// each byte as "000", its data field takes two digits): such a value is
+// shown in the field's digits when it is the same number. One that does not
+// fit even so is shown whole; pbx.roomOf then gives the field room for it,
+// so that the check, and not the field, refuses a value typed too long.
+pbx.roomValue = function (value, layout) {
+  var v = value;
+  while (v.length > layout.max && v.charAt(0) === '0') v = v.substring(1);
+  return v.length <= layout.max ? v : value;
+};
+
+// The characters that a settings field takes as it is typed: the digits of
+// its data field, or the length of the value it shows when that is longer.
+pbx.roomOf = function (value, layout) {
+  return Math.max(layout.max, value.length);
+};
+
 // Shows a field that nothing stores as read only.
 pbx.fix = function (input) {
   input.readOnly = true;
