@@ -56,13 +56,30 @@ IFormBridgeTargets* g_targets = &g_realTargets;
 // The report of the form being applied, or null when none was asked for.
 FormReport* g_report = nullptr;
 
+// The members of a speed-dial row, numbered as in its names.
+constexpr int SPEED_DIAL_MEMBERS = 6;
+constexpr int USAGE_MEMBER = 4;
+
+// What became of a posted speed-dial row in the store it went to.
+enum class RowOutcome : uint8_t {
+    Stored,      // stored; the stores may still have kept fields out
+    UsageError,  // the staged store kept it out of the working copy
+    NoSlot,      // the number has no slot: nothing changed
+    NotStored,   // a field that decides the row did not fit: not stored
+};
+
 // A speed-dial row as it was posted, read back once the whole form is
 // applied (the block stores may still change it).
 struct PostedRow {
     uint16_t n;
     std::string stem;
-    SpeedDialRecord posted;
-    bool usageError;
+    SpeedDialRecord posted;  // the fields as decoded, before any cut
+    SpeedDialRecord before;  // the entry before the form
+    RowOutcome outcome;
+    bool staged;
+    // Per member number: why the field's value was refused before any
+    // store; empty for a value taken.
+    std::array<std::string, SPEED_DIAL_MEMBERS + 1> refusals;
 };
 std::vector<PostedRow> g_postedRows;
 
@@ -74,12 +91,19 @@ void ReportRefused(std::string_view name, const std::string& reason) {
     if (g_report) g_report->refused.push_back({std::string(name), reason});
 }
 
-// Stored, or refused for `why` when that is not null.
-void Report(std::string_view name, const char* why) {
-    if (why)
+// Stored, or refused for `why` when that is not empty.
+void Report(std::string_view name, const std::string& why) {
+    if (!why.empty())
         ReportRefused(name, why);
     else
         ReportStored(name);
+}
+
+// A reason with numbers in it.
+std::string Formatted(const char* format, int a, int b = 0) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
 }
 
 // A name less its last digit: the name of its group.
@@ -87,8 +111,7 @@ std::string_view StemOf(std::string_view name) { return name.substr(0, name.size
 
 // ---- Names ------------------------------------------------------------------
 
-// The values of the record rows and key groups.
-constexpr int SPEED_DIAL_MEMBERS = 6;
+// The values of the directory rows and key groups.
 constexpr int DIRECTORY_MEMBERS = 3;
 constexpr int KEY_GROUP_MEMBERS = 3;
 
@@ -102,11 +125,6 @@ constexpr std::string_view DATA_VALUE_STOPS = "&=@,<>\r\n\t";
 constexpr std::string_view TEXT_STOPS = "&=,<>\r\n\t";
 constexpr int TEXT_PIECE_LIMIT = 20;
 
-// Widths of the record fields that the form fills.
-constexpr size_t NUMBER_WIDTH = 24;
-constexpr size_t SPEED_DIAL_TEXT_WIDTH = 20;
-constexpr size_t USAGE_WIDTH = 3;
-constexpr size_t GROUP_WIDTH = 2;
 constexpr size_t CONSOLE_KEY_VALUE_WIDTH = 5;
 
 // `count` digits at `at`.
@@ -179,6 +197,46 @@ bool IsEscapeAt(std::string_view value, size_t p) {
     return value[p] == '%' && p + 2 < value.size() && IsHexDigit(value[p + 1]) && IsHexDigit(value[p + 2]);
 }
 
+// How a posted value fits the field it is for.
+enum class Fit : uint8_t {
+    Whole,     // taken whole, within the field's room
+    TooLong,   // it runs on past the room
+    Unusable,  // a stop character or an escaped zero byte ends it early: a
+               // character that the field cannot hold
+};
+
+enum class Decoding : uint8_t {
+    Plain,  // UrlDecodeField with VALUE_STOPS
+    Data,   // UrlDecodeField with DATA_VALUE_STOPS: command data
+    Text,   // UrlDecodeText: names and readings
+};
+
+struct RoomValue {
+    std::string text;
+    Fit fit;
+};
+
+// Decodes a value for a field that holds `room` bytes. What the decoder
+// leaves of the value says why it does not fit: nothing, more of it, or the
+// character that ended it.
+RoomValue DecodeForRoom(std::string_view value, Decoding how, size_t room) {
+    const std::string_view stops = how == Decoding::Text   ? TEXT_STOPS
+                                   : how == Decoding::Data ? DATA_VALUE_STOPS
+                                                           : VALUE_STOPS;
+    size_t taken = 0;
+    RoomValue v;
+    v.text = how == Decoding::Text ? UrlDecodeText(value, room, &taken) : UrlDecodeField(value, stops, room, &taken);
+    if (taken >= value.size()) {
+        v.fit = Fit::Whole;
+        return v;
+    }
+    const char c = value[taken];
+    const bool zero = IsEscapeAt(value, taken) && HexPairToByte(value.data() + taken + 1) == 0;
+    const bool stop = c != '%' && c != '+' && stops.find(c) != std::string_view::npos;
+    v.fit = zero || stop ? Fit::Unusable : Fit::TooLong;
+    return v;
+}
+
 // True when the value's leading decimal digits read as the number 0 (also
 // when there are none).
 bool ReadsAsZero(const std::string& value) {
@@ -202,31 +260,40 @@ const char* SetReplyRefusal(const char* reply) {
 }
 
 // Closes, rewrites and runs a command text on terminal 1; a text over the
-// limit is not run. Null when the console stored it, else why not.
-const char* RunCommand(std::string& command) {
+// limit is not run. Empty when the console stored it, else why not.
+std::string RunCommand(std::string& command) {
     command += '#';
     if (command.size() > FORM_TEXT_LIMIT) return FORM_COMMAND_TOO_LONG;
     char text[FORM_TEXT_LIMIT + 1] = {};
     std::memcpy(text, command.data(), command.size());
     g_targets->PrepareCommand(text);
-    return SetReplyRefusal(g_targets->ExecuteCommand(EXECUTOR_TERMINAL, text));
+    const char* why = SetReplyRefusal(g_targets->ExecuteCommand(EXECUTOR_TERMINAL, text));
+    return why ? why : "";
 }
 
-// AppendDataFields, with the reason of a refusal in `why`.
-int AppendDataFieldsWhy(std::string& command, const PostedForm& form, const FieldSpec& spec, const char*& why) {
+// AppendDataFields, with the reason of a refusal in `why`. A value is taken
+// whole or not at all: one with more digits than its field takes is
+// refused, since the console would take the digits beyond as the next
+// field's or drop them.
+int AppendDataFieldsWhy(std::string& command, const PostedForm& form, const FieldSpec& spec, std::string& why) {
     for (int i = 0; i < spec.dataCount; ++i) {
         const int index = i + 1 < FORM_MEMBER_SLOTS ? spec.values[static_cast<size_t>(i + 1)] : NO_FORM_FIELD;
         if (index == NO_FORM_FIELD) {
             why = FORM_DATA_MISSING;
             return 0;
         }
-        const std::string value =
-            UrlDecodeField(form.fields[static_cast<size_t>(index)].value, DATA_VALUE_STOPS, FORM_DATA_VALUE_LIMIT);
+        const size_t maximum = spec.maximum[static_cast<size_t>(i)];
+        const RoomValue decoded = DecodeForRoom(form.fields[static_cast<size_t>(index)].value, Decoding::Data, maximum);
+        const std::string& value = decoded.text;
         const bool keys = std::all_of(value.begin(), value.end(), [&](char c) {
             return spec.hexData ? IsHexDigitChar(static_cast<uint8_t>(c)) : IsDigit(c);
         });
-        if (!keys) {
+        if (!keys || decoded.fit == Fit::Unusable) {
             why = spec.hexData ? FORM_NOT_HEX_DIGITS : FORM_NOT_DIGITS;
+            return 0;
+        }
+        if (decoded.fit == Fit::TooLong) {
+            why = Formatted(FORM_TOO_MANY_DIGITS_FORMAT, static_cast<int>(maximum));
             return 0;
         }
         const size_t minimum = spec.minimum[static_cast<size_t>(i)];
@@ -252,16 +319,6 @@ std::string_view MemberValue(const PostedForm& form, const FieldSpec& spec, int 
     return index == NO_FORM_FIELD ? std::string_view() : form.fields[static_cast<size_t>(index)].value;
 }
 
-// Writes `text` at `field`, cut to `width` bytes without splitting a
-// double-byte character; the bytes behind it stay as they are (zero).
-void PutCutText(uint8_t* field, const std::string& text, size_t width) {
-    std::memcpy(field, text.data(), CutShiftJisText(text, width));
-}
-
-void PutText(uint8_t* field, const std::string& text, size_t width) {
-    std::memcpy(field, text.data(), std::min(text.size(), width));
-}
-
 // The leading decimal digits of a value, 255 when they exceed a byte.
 uint8_t ByteValue(std::string_view value) {
     unsigned n = 0;
@@ -270,6 +327,70 @@ uint8_t ByteValue(std::string_view value) {
         n = std::min(256u, n * 10 + static_cast<unsigned>(c - '0'));
     }
     return static_cast<uint8_t>(std::min(n, 255u));
+}
+
+enum class TextKind : uint8_t {
+    Plain,    // a telephone number, usage or group
+    Name,     // Shift_JIS text
+    Reading,  // single-byte text
+};
+
+// A text field of a record row that the form fills: the member it comes
+// from, where it lies in the record, the bytes that the stored field keeps
+// (its room), and how its value is decoded.
+struct RowText {
+    int member;
+    size_t offset;
+    size_t room;
+    Decoding decoding;
+    TextKind kind;
+};
+
+constexpr int GROUP_MEMBER = 5;
+constexpr int LINE_GROUP_MEMBER = 6;
+
+constexpr RowText kSpeedDialTexts[] = {
+    {1, SD_NUMBER, SD_NUMBER_SIZE - 1, Decoding::Plain, TextKind::Plain},
+    {2, SD_NAME, SD_NAME_SIZE - 1, Decoding::Text, TextKind::Name},
+    {3, SD_READING, SD_READING_SIZE - 1, Decoding::Plain, TextKind::Reading},
+    {USAGE_MEMBER, SD_USAGE, SD_USAGE_SIZE - 1, Decoding::Plain, TextKind::Plain},
+    {GROUP_MEMBER, SD_GROUP, SD_GROUP_SIZE - 1, Decoding::Plain, TextKind::Plain},
+};
+
+// The directory keeps EXT_TEXT_CHARS bytes of a name or reading, though its
+// record's fields are wider.
+constexpr RowText kDirectoryTexts[] = {
+    {2, EXT_NAME, EXT_TEXT_CHARS, Decoding::Text, TextKind::Name},
+    {3, EXT_READING, EXT_TEXT_CHARS, Decoding::Text, TextKind::Reading},
+};
+
+// Puts a posted value into its field of `record` when it fits the field's
+// room, whole; answers why not otherwise, leaving the field as it was.
+std::string PutRowText(const RowText& t, std::string_view value, uint8_t* record) {
+    const RoomValue v = DecodeForRoom(value, t.decoding, t.room);
+    if (v.fit == Fit::Unusable) return FORM_UNUSABLE_CHARACTER;
+    if (v.fit == Fit::TooLong) {
+        const int room = static_cast<int>(t.room);
+        return t.kind == TextKind::Name ? Formatted(FORM_NAME_TOO_LONG_FORMAT, room / 2, room)
+                                        : Formatted(FORM_TOO_LONG_FORMAT, room);
+    }
+    std::memset(record + t.offset, 0, t.room);
+    std::memcpy(record + t.offset, v.text.data(), v.text.size());
+    return {};
+}
+
+// Cuts the names and readings of a record as the stores take them: a text
+// that fills its room loses a last byte that would split a double-byte
+// character (CutShiftJisText).
+template <size_t N>
+void CutRowTexts(uint8_t* record, const RowText (&texts)[N]) {
+    for (const RowText& t : texts) {
+        if (t.kind == TextKind::Plain) continue;
+        uint8_t* field = record + t.offset;
+        const std::string text(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<char*>(field), t.room));
+        const size_t kept = CutShiftJisText(text, t.room);
+        std::memset(field + kept, 0, text.size() - kept);
+    }
 }
 
 // ---- Reading rows back ------------------------------------------------------
@@ -285,58 +406,82 @@ const char* TextRefusal(const std::string& posted, bool reading) {
     return reading && HasNonReadingByte(posted) ? FORM_READING_KEPT : FORM_TEXT_CHANGED;
 }
 
+bool SameRecord(const uint8_t* a, const uint8_t* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
 // Each field of a speed-dial row that the phone book does not hold as it
-// was posted, with the reason.
+// was posted, with the reason. The row counts as stored only when the form
+// changed the entry: the page posts its whole block.
 void ReportSpeedDialRow(const PostedRow& row) {
     auto field = [&](int k) { return row.stem + static_cast<char>('0' + k); };
-    if (row.usageError) {
-        char text[256];
-        std::snprintf(text, sizeof text, HTTP_USAGE_ERROR_FORMAT, static_cast<int>(row.n));
-        ReportRefused(field(4), text);
-        return;
+    // A row that no store took: every field is named, each with its own
+    // reason or with that of the row.
+    auto refuseRow = [&](int k0, const std::string& reason, const char* others) {
+        for (int k = 1; k <= SPEED_DIAL_MEMBERS; ++k) {
+            const std::string& own = k == k0 ? reason : row.refusals[static_cast<size_t>(k)];
+            ReportRefused(field(k), own.empty() ? others : own);
+        }
+    };
+    char usageError[256];
+    std::snprintf(usageError, sizeof usageError, HTTP_USAGE_ERROR_FORMAT, static_cast<int>(row.n));
+    switch (row.outcome) {
+        case RowOutcome::NotStored: return refuseRow(0, {}, FORM_ROW_NOT_STORED);
+        case RowOutcome::NoSlot: return refuseRow(0, {}, FORM_NOT_SETTABLE);
+        case RowOutcome::UsageError: return refuseRow(USAGE_MEMBER, usageError, FORM_ROW_NOT_STORED);
+        case RowOutcome::Stored: break;
     }
-    ReportStored(row.stem);
     const SpeedDialRecord& p = row.posted;
+    const std::string usage = RecordFieldText(p.Usage(), SD_USAGE_SIZE);
+    const int usageValue = ReadTextAsNumber(usage.c_str(), SD_USAGE_SIZE);
+    const bool extension =
+        usage.size() == 3 && ((usageValue >= 101 && usageValue <= 160) || (usageValue >= 201 && usageValue <= 248));
+    SpeedDialRecord s;
+    g_targets->ReadStoredSpeedDial(row.n, s);
+    const std::string storedUsage = RecordFieldText(s.Usage(), SD_USAGE_SIZE);
+    const bool usageKept = storedUsage != usage && ReadTextAsNumber(storedUsage.c_str(), SD_USAGE_SIZE) != usageValue;
+    char full[256];
+    std::snprintf(full, sizeof full, FORM_USAGE_FULL_FORMAT, usage.c_str());
+    // The direct store keeps the whole entry for the 31st entry of an
+    // extension; the staged store keeps out only the usage.
+    if (!row.staged && extension && usageKept) return refuseRow(USAGE_MEMBER, full, FORM_ROW_NOT_STORED);
+
+    if (!SameRecord(s.bytes, row.before.bytes, SPEED_DIAL_ENTRY_SIZE)) ReportStored(row.stem);
+    bool refused = false;
+    for (int k = 1; k <= SPEED_DIAL_MEMBERS; ++k) {
+        if (row.refusals[static_cast<size_t>(k)].empty()) continue;
+        ReportRefused(field(k), row.refusals[static_cast<size_t>(k)]);
+        refused = true;
+    }
+    auto posted = [&](int k) { return row.refusals[static_cast<size_t>(k)].empty(); };
     const std::string name = RecordFieldText(p.Name(), SD_NAME_SIZE),
                       reading = RecordFieldText(p.Reading(), SD_READING_SIZE);
     const std::string number = RecordFieldText(p.Number(), SD_NUMBER_SIZE);
-    if (number.empty() && name.empty() && reading.empty()) return;  // an emptied entry
-    SpeedDialRecord s;
-    g_targets->ReadStoredSpeedDial(row.n, s);
-    if (RecordFieldText(s.Number(), SD_NUMBER_SIZE) != number) ReportRefused(field(1), FORM_NUMBER_KEPT);
-    if (RecordFieldText(s.Name(), SD_NAME_SIZE) != name) ReportRefused(field(2), TextRefusal(name, false));
-    if (RecordFieldText(s.Reading(), SD_READING_SIZE) != reading) ReportRefused(field(3), TextRefusal(reading, true));
+    if (!refused && number.empty() && name.empty() && reading.empty()) return;  // an emptied entry
+    if (posted(1) && RecordFieldText(s.Number(), SD_NUMBER_SIZE) != number) ReportRefused(field(1), FORM_NUMBER_KEPT);
+    if (posted(2) && RecordFieldText(s.Name(), SD_NAME_SIZE) != name) ReportRefused(field(2), TextRefusal(name, false));
+    if (posted(3) && RecordFieldText(s.Reading(), SD_READING_SIZE) != reading)
+        ReportRefused(field(3), TextRefusal(reading, true));
     // A usage code may be written with leading zeros ("005" is stored as "5").
-    const std::string usage = RecordFieldText(p.Usage(), SD_USAGE_SIZE),
-                      storedUsage = RecordFieldText(s.Usage(), SD_USAGE_SIZE);
-    if (storedUsage != usage &&
-        ReadTextAsNumber(storedUsage.c_str(), SD_USAGE_SIZE) != ReadTextAsNumber(usage.c_str(), SD_USAGE_SIZE)) {
-        const int value = ReadTextAsNumber(usage.c_str(), SD_USAGE_SIZE);
-        const bool extension = usage.size() == 3 && ((value >= 101 && value <= 160) || (value >= 201 && value <= 248));
-        if (extension) {
-            char text[256];
-            std::snprintf(text, sizeof text, FORM_USAGE_FULL_FORMAT, usage.c_str());
-            ReportRefused(field(4), text);
-        } else {
-            ReportRefused(field(4), FORM_USAGE_CHANGED);
-        }
-    }
+    if (usageKept) ReportRefused(field(USAGE_MEMBER), extension ? full : FORM_USAGE_CHANGED);
     const char* groupReason = storedUsage.size() == 3 ? FORM_GROUP_SET_BY_USAGE : FORM_TEXT_CHANGED;
     if (RecordFieldText(s.Group(), SD_GROUP_SIZE) != RecordFieldText(p.Group(), SD_GROUP_SIZE))
-        ReportRefused(field(5), groupReason);
-    if (s.LineGroup() != '0' + p.LineGroup()) ReportRefused(field(6), groupReason);
+        ReportRefused(field(GROUP_MEMBER), groupReason);
+    if (s.LineGroup() != '0' + p.LineGroup()) ReportRefused(field(LINE_GROUP_MEMBER), groupReason);
 }
 
 // The name and the reading of a directory row as the directory holds them.
-void ReportDirectoryRow(const std::string& stem, uint16_t position, const ExtensionDirectoryEntry& posted,
+void ReportDirectoryRow(const std::string& stem, uint16_t position, const ExtensionDirectoryEntry& before,
+                        const ExtensionDirectoryEntry& posted, const std::string (&refusals)[DIRECTORY_MEMBERS + 1],
                         bool nameOnly) {
-    ReportStored(stem);
     ExtensionDirectoryEntry e;
     g_targets->LoadDirectory(position, e);
+    if (!SameRecord(e.bytes, before.bytes, DIRECTORY_ENTRY_SIZE)) ReportStored(stem);
+    for (int k = 2; k <= DIRECTORY_MEMBERS; ++k)
+        if (!refusals[k].empty()) ReportRefused(stem + static_cast<char>('0' + k), refusals[k]);
     const std::string name = RecordFieldText(posted.Name(), EXT_NAME_SIZE);
-    if (RecordFieldText(e.Name(), EXT_NAME_SIZE) != name) ReportRefused(stem + '2', TextRefusal(name, false));
+    if (refusals[2].empty() && RecordFieldText(e.Name(), EXT_NAME_SIZE) != name)
+        ReportRefused(stem + '2', TextRefusal(name, false));
     const std::string reading = RecordFieldText(posted.Reading(), EXT_READING_SIZE);
-    if (!nameOnly && RecordFieldText(e.Reading(), EXT_READING_SIZE) != reading)
+    if (!nameOnly && refusals[3].empty() && RecordFieldText(e.Reading(), EXT_READING_SIZE) != reading)
         ReportRefused(stem + '3', TextRefusal(reading, true));
 }
 
@@ -364,7 +509,7 @@ size_t ApplyKeyGroup(const PostedForm& form, size_t index, FieldSpec& spec) {
         ReportRefused(StemOf(name), FORM_COMMAND_TOO_LONG);
     else
         Report(StemOf(name),
-               g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING) == 0 ? FORM_KEY_HELD : nullptr);
+               g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING) == 0 ? FORM_KEY_HELD : "");
     return spec.resume;
 }
 
@@ -380,57 +525,71 @@ size_t ApplyConsoleKeyField(const PostedForm& form, size_t index) {
     }
     std::string text(field.name.substr(0, field.name.size() - 1));
     text += value;
-    Report(field.name,
-           g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING) == 0 ? FORM_KEY_HELD : nullptr);
+    Report(field.name, g_targets->StoreKeyData(text.c_str(), UNKNOWN_LETTER_CHANGES_NOTHING) == 0 ? FORM_KEY_HELD : "");
     return index + 1;
 }
 
 // "m070_" + entry + "n" + k: number, name, reading, usage, speed-dial group,
-// outside-line group.
+// outside-line group. A value that does not fit its field is not stored: a
+// number, name or reading keeps what the entry holds, while without its
+// usage or group, which decide the row's other fields and the extension
+// it is filed under, the row is not stored.
 size_t ApplySpeedDialGroup(const PostedForm& form, size_t index, FieldSpec& spec) {
     GatherFieldGroup(form, index, SPEED_DIAL_MEMBERS, spec);
+    PostedRow row;
+    row.n = static_cast<uint16_t>(DecimalAt(form.fields[index].name, 5, 4));
+    row.stem = std::string(StemOf(form.fields[index].name));
+    row.staged = g_duplicateCheck == 1;
+    g_targets->ReadStoredSpeedDial(row.n, row.before);
     SpeedDialRecord r;
-    PutText(r.bytes + SD_NUMBER, UrlDecodeField(MemberValue(form, spec, 1), VALUE_STOPS, NUMBER_WIDTH), NUMBER_WIDTH);
-    PutCutText(r.bytes + SD_NAME, UrlDecodeText(MemberValue(form, spec, 2), SPEED_DIAL_TEXT_WIDTH),
-               SPEED_DIAL_TEXT_WIDTH);
-    PutCutText(r.bytes + SD_READING, UrlDecodeField(MemberValue(form, spec, 3), VALUE_STOPS, SPEED_DIAL_TEXT_WIDTH),
-               SPEED_DIAL_TEXT_WIDTH);
-    PutText(r.bytes + SD_USAGE, UrlDecodeField(MemberValue(form, spec, 4), VALUE_STOPS, USAGE_WIDTH), USAGE_WIDTH);
-    PutText(r.bytes + SD_GROUP, UrlDecodeField(MemberValue(form, spec, 5), VALUE_STOPS, GROUP_WIDTH), GROUP_WIDTH);
-    r.LineGroup() = ByteValue(MemberValue(form, spec, 6));
-    const auto n = static_cast<uint16_t>(DecimalAt(form.fields[index].name, 5, 4));
-    const SpeedDialRecord posted = r;  // the stores change the record they are given
-    bool usageError = false;
-    if (g_duplicateCheck == 1)
-        usageError = g_targets->StageSpeedDial(n, r) == SpeedDialStage::UsageError;
+    bool decided = true;
+    for (const RowText& t : kSpeedDialTexts) {
+        std::string& why = row.refusals[static_cast<size_t>(t.member)];
+        why = PutRowText(t, MemberValue(form, spec, t.member), r.bytes);
+        if (why.empty()) continue;
+        if (t.member >= USAGE_MEMBER)
+            decided = false;
+        else
+            std::memcpy(r.bytes + t.offset, row.before.bytes + t.offset, t.room);
+    }
+    r.LineGroup() = ByteValue(MemberValue(form, spec, LINE_GROUP_MEMBER));
+    row.posted = r;
+    CutRowTexts(r.bytes, kSpeedDialTexts);
+    if (!decided)
+        row.outcome = RowOutcome::NotStored;
+    else if (row.staged)
+        row.outcome = g_targets->StageSpeedDial(row.n, r) == SpeedDialStage::UsageError ? RowOutcome::UsageError
+                                                                                        : RowOutcome::Stored;
     else
-        g_targets->StoreSpeedDial(n, r);
-    if (g_report) g_postedRows.push_back({n, std::string(StemOf(form.fields[index].name)), posted, usageError});
+        row.outcome =
+            g_targets->StoreSpeedDial(row.n, r) == SpeedDialStore::Stored ? RowOutcome::Stored : RowOutcome::NoSlot;
+    if (g_report) g_postedRows.push_back(std::move(row));
     return spec.resume;
 }
 
 // A directory row, "m072_" + position + "n" + k (k: extension number, not
 // taken; name; reading) or, names only, "t" + position + "_" + three digits
 // + "n" + k (k = 2 the name). The row keeps the number that the directory
-// holds, and a "t" row its reading too.
+// holds, and a "t" row its reading too; a value that does not fit its field
+// keeps the field as it is.
 size_t ApplyDirectoryGroup(const PostedForm& form, size_t index, FieldSpec& spec, bool nameOnly) {
     GatherFieldGroup(form, index, DIRECTORY_MEMBERS, spec);
     const auto position = static_cast<uint16_t>(DecimalAt(form.fields[index].name, nameOnly ? 1 : 5, 3));
     ExtensionDirectoryEntry e;
     g_targets->LoadDirectory(position, e);
-    std::memset(e.Name(), 0, EXT_NAME_SIZE);
-    const size_t nameWidth = nameOnly ? SPEED_DIAL_TEXT_WIDTH : EXT_TEXT_CHARS;
-    PutCutText(e.bytes + EXT_NAME, UrlDecodeText(MemberValue(form, spec, 2), nameWidth), nameWidth);
-    if (!nameOnly) {
-        std::memset(e.Reading(), 0, EXT_READING_SIZE);
-        PutCutText(e.bytes + EXT_READING, UrlDecodeText(MemberValue(form, spec, 3), EXT_TEXT_CHARS), EXT_TEXT_CHARS);
-    }
+    const ExtensionDirectoryEntry before = e;
+    std::string refusals[DIRECTORY_MEMBERS + 1];
+    for (const RowText& t : kDirectoryTexts)
+        if (!nameOnly || t.kind == TextKind::Name)
+            refusals[t.member] = PutRowText(t, MemberValue(form, spec, t.member), e.bytes);
     const ExtensionDirectoryEntry posted = e;  // the store cleans the record it is given
+    CutRowTexts(e.bytes, kDirectoryTexts);
     if (!g_targets->StoreDirectory(position, e)) {
         ReportRefused(StemOf(form.fields[index].name), FORM_NOT_SETTABLE);
         return spec.resume;
     }
-    if (g_report) ReportDirectoryRow(std::string(StemOf(form.fields[index].name)), position, posted, nameOnly);
+    if (g_report)
+        ReportDirectoryRow(std::string(StemOf(form.fields[index].name)), position, before, posted, refusals, nameOnly);
     return spec.resume;
 }
 
@@ -529,9 +688,11 @@ int LoadFieldSpec(const char* commandNumber, FieldSpec& spec) {
     spec.hexData = row.kind == KIND_HEX_DATA;
     spec.variableField = -1;
     spec.minimum.fill(0);
+    spec.maximum.fill(0);
     for (int i = 0; i < spec.dataCount && i < FORM_MEMBER_SLOTS; ++i) {
         const auto k = static_cast<unsigned>(spec.addressCount + i + 1);
         spec.minimum[static_cast<size_t>(i)] = row.FieldMinimum(k);
+        spec.maximum[static_cast<size_t>(i)] = row.FieldMaximum(k);
         if (spec.variableField < 0 && i + 1 < spec.dataCount && row.FieldMinimum(k) < row.FieldMaximum(k))
             spec.variableField = i;
     }
@@ -589,7 +750,7 @@ size_t ApplyMultiFieldCommand(const PostedForm& form, size_t index, FieldSpec& s
     }
     std::string command;
     BuildGroupCommandPrefix(command, form.fields[index].name);
-    const char* why = nullptr;
+    std::string why;
     if (AppendDataFieldsWhy(command, form, spec, why) > 0) why = RunCommand(command);
     Report(stem, why);
     return spec.resume;
@@ -611,7 +772,7 @@ void BuildGroupCommandPrefix(std::string& command, std::string_view name) {
 }
 
 int AppendDataFields(std::string& command, const PostedForm& form, const FieldSpec& spec) {
-    const char* why = nullptr;
+    std::string why;
     return AppendDataFieldsWhy(command, form, spec, why);
 }
 
@@ -624,15 +785,15 @@ size_t ApplySingleFieldCommand(const PostedForm& form, size_t index, FieldSpec& 
     if (index + 1 < form.fields.size() && form.fields[index + 1].name == field.name) return index + 1;
     std::string command;
     BuildGroupCommandPrefix(command, field.name);
-    const char* why = spec.dataCount == 1 ? nullptr : FORM_NOT_SETTABLE;
+    std::string why = spec.dataCount == 1 ? "" : FORM_NOT_SETTABLE;
     if (spec.dataCount == 1) {
         spec.values.fill(NO_FORM_FIELD);
         spec.values[1] = static_cast<int>(index);
         AppendDataFieldsWhy(command, form, spec, why);
     }
     // A refused value runs the command without data, which changes nothing.
-    const char* ran = RunCommand(command);
-    Report(field.name, why ? why : ran);
+    const std::string ran = RunCommand(command);
+    Report(field.name, why.empty() ? ran : why);
     return index + 1;
 }
 
@@ -643,9 +804,10 @@ int AppendSingleDataField(std::string& command, const PostedForm& form, FieldSpe
     return AppendDataFields(command, form, spec);
 }
 
-std::string UrlDecodeField(std::string_view value, std::string_view stops, size_t limit) {
+std::string UrlDecodeField(std::string_view value, std::string_view stops, size_t limit, size_t* taken) {
     std::string out;
-    for (size_t p = 0; p < value.size() && out.size() < limit; ++p) {
+    size_t p = 0;
+    for (; p < value.size() && out.size() < limit; ++p) {
         const char c = value[p];
         if (c == '+') {
             out += ' ';
@@ -660,14 +822,16 @@ std::string UrlDecodeField(std::string_view value, std::string_view stops, size_
             out += c;
         }
     }
+    if (taken) *taken = p;
     return out;
 }
 
-std::string UrlDecodeText(std::string_view value, size_t limit) {
+std::string UrlDecodeText(std::string_view value, size_t limit, size_t* taken) {
     std::string out;
     int pieces = 0;
     bool inRun = false;
-    for (size_t p = 0; p < value.size() && out.size() < limit; ++p) {
+    size_t p = 0;
+    for (; p < value.size() && out.size() < limit; ++p) {
         const char c = value[p];
         if (IsEscapeAt(value, p)) {
             const char byte = static_cast<char>(HexPairToByte(value.data() + p + 1));
@@ -688,6 +852,7 @@ std::string UrlDecodeText(std::string_view value, size_t limit) {
             out += c;
         }
     }
+    if (taken) *taken = p;
     return out;
 }
 

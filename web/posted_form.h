@@ -41,9 +41,6 @@
 // characters; longer ones are skipped or not run.
 constexpr size_t FORM_TEXT_LIMIT = 63;
 
-// Characters of a command data value taken from the form.
-constexpr size_t FORM_DATA_VALUE_LIMIT = 16;
-
 // Group members are numbered by the name's last digit.
 constexpr int FORM_MEMBER_SLOTS = 10;
 constexpr int NO_FORM_FIELD = -1;
@@ -74,6 +71,7 @@ struct FieldSpec {
     // that is not the last one; -1 when there is none.
     int variableField = -1;
     std::array<uint8_t, FORM_MEMBER_SLOTS> minimum{};  // per data field, from 0
+    std::array<uint8_t, FORM_MEMBER_SLOTS> maximum{};  // per data field: the most digits it takes
     bool hexData = false;                              // data digits may be "A"-"F"
     // Per member number k (1..9): the index of its field in the form, or
     // NO_FORM_FIELD. Data field i is member i + 1.
@@ -91,7 +89,9 @@ struct FormReport {
     };
     // The request target the form was posted to, as the browser sent it.
     std::string target;
-    // The commands, keys and rows stored (a row with some fields refused too).
+    // The commands and keys stored, and the rows that the form changed (a
+    // row with some fields refused too); a row posted as it stood is not
+    // one of them, since the speed-dial page posts its whole block.
     std::vector<std::string> stored;
     // The fields and groups not stored as posted.
     std::vector<Refusal> refused;
@@ -106,13 +106,17 @@ struct FormReport {
 // and groups stepped through. Clears g_duplicateCount and g_duplicatePairs
 // first (the caller clears g_usageError). With a report, fills its stored
 // and refused lists: a command that its field values cannot make or that the
-// console refuses, a key that is not stored, and each field of a speed-dial
-// or directory row that the stores kept or changed (read back after the
-// whole form, once the blocks of 50 are stored again).
+// console refuses, a key that is not stored, each field of a speed-dial or
+// directory row that the stores kept or changed (read back after the whole
+// form, once the blocks of 50 are stored again), and every field of a row
+// that was not stored. A value longer than its field's room (the digits of
+// the command's data field, the characters of the record's field) is not
+// cut: nothing of it is stored and the field is refused.
 int ApplyPostedForm(const char* body, FormReport* report = nullptr);
 
 // The layout of a command given by its number text: address and data field
-// counts, minimum digits, variable field. Answers the data field count.
+// counts, fewest and most digits, variable field. Answers the data field
+// count.
 int LoadFieldSpec(const char* commandNumber, FieldSpec& spec);
 
 // Gathers the group that field `index` opens: the later fields of the same
@@ -136,7 +140,7 @@ void BuildGroupCommandPrefix(std::string& command, std::string_view name);
 
 // Appends the data values of spec.values to a command text; answers the
 // number appended, 0 when the command is refused (a missing member, a value
-// below its minimum digits, a byte that is no digit).
+// below its minimum digits or above its maximum, a byte that is no digit).
 int AppendDataFields(std::string& command, const PostedForm& form, const FieldSpec& spec);
 
 // An "h" name without a data field mark: one set command, unless the value
@@ -153,13 +157,15 @@ int AppendSingleDataField(std::string& command, const PostedForm& form, FieldSpe
 // bytes: "%" and two hexadecimal digits give that byte, "+" a blank, a "%"
 // without two hexadecimal digits stays a "%". "%" and "+" are decoded even
 // when `stops` names them. An escaped zero byte ends the text, as it ends
-// the texts that the stores are given.
-std::string UrlDecodeField(std::string_view value, std::string_view stops, size_t limit);
+// the texts that the stores are given. With `taken`, says how many
+// characters of `value` were read: fewer than its length when a stop
+// character, an escaped zero byte or the limit ended the text.
+std::string UrlDecodeField(std::string_view value, std::string_view stops, size_t limit, size_t* taken = nullptr);
 
 // The decoder of names and readings: stops at "&", "=", ",", "<", ">", CR,
 // LF and TAB, and ends before an escape once 20 pieces (runs of plain
-// characters, escapes and "+") have been taken.
-std::string UrlDecodeText(std::string_view value, size_t limit);
+// characters, escapes and "+") have been taken. `taken` as above.
+std::string UrlDecodeText(std::string_view value, size_t limit, size_t* taken = nullptr);
 
 // Cuts Shift_JIS text to a fixed width: of its first `width` bytes, the lead
 // bytes (IsShiftJisLeadByte) that end them are counted; an odd count drops

@@ -408,6 +408,18 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
         assert self.status().startswith("保存しました"), self.status()
         assert self.probe.ask("sd\t106").split("\t")[2] == sjis("ｶﾌﾞｼｷｶﾞｲｼｬ")
 
+    def speed_dial_counts_what_was_stored(self):
+        """The block goes whole, but the page counts the rows that the post
+        changed; a block posted as it stands changed nothing."""
+        self.open_and_type("hoshu/16tansyuku_list.html?3",
+                           [("m070_0120n1", "0451"), ("m070_0120n4", "1"), ("m070_0121n1", "0452"),
+                            ("m070_0121n4", "2"), ("m070_0122n2", "ｻﾝｹﾞﾝﾒ"), ("m070_0122n1", "0453"),
+                            ("m070_0122n4", "3")])
+        self.post_and_wait("m070_0122n1", "0453")
+        assert self.status().startswith("保存しました（3 件）"), self.status()
+        self.post_and_wait("m070_0122n1", "0453")
+        assert self.status().startswith("変更はありませんでした"), self.status()
+
     def speed_dial_duplicate_note(self):
         """Duplicate numbers are stored and said so on the page."""
         self.open("hoshu/16tansyuku_list.html?3")
@@ -532,9 +544,23 @@ fetch('%(url)shoshu/settings.html?1_5', {method: 'POST', mode: 'no-cors', creden
         self.open("hoshu/settings.html?1_1")
         self.wait_shown()
         # h009: one data field, the other values of its show are shown only.
-        assert self.field("h009_101sn1").get_attribute("readonly") is None
+        # Its show writes "000", its field takes two digits: the page shows
+        # the value as the field takes it.
+        data = self.field("h009_101sn1")
+        assert data.get_attribute("readonly") is None
+        assert (data.get_attribute("value"), data.get_attribute("maxlength")) == ("00", "2")
         for k in (2, 3, 4):
+            assert self.field("h009_101sn%d" % k).get_attribute("value") == "000", k
             assert self.field("h009_101sn%d" % k).get_attribute("readonly") == "true", k
+        # A value longer than its field is shown in the field's digits when
+        # it is the same number, else whole, in a field that takes it whole
+        # (the check then names the field's digits).
+        for value, most, shown, room in (("000", 2, "00", 2), ("0", 2, "0", 2), ("0012", 3, "012", 3),
+                                         ("192", 2, "192", 3)):
+            answer = self.driver.execute_script(
+                "var layout = {min: 1, max: arguments[1]}, v = pbx.roomValue(arguments[0], layout);"
+                "return [v, pbx.roomOf(v, layout)];", value, most)
+            assert answer == [shown, room], (value, answer)
         assert self.field("h001_1").get_attribute("maxlength") == "3"
         for text, expected in (("1*3", "* # は使えません"), ("1#", "* # は使えません"), ("12", "3 桁で"),
                                ("", "値を入力して")):
@@ -680,7 +706,7 @@ def groups():
         "index": ["index_and_token", "index_lists_every_settings_page"],
         "other_origin": ["other_origin_is_refused"],
         "speed_dial": ["speed_dial_block", "speed_dial_japanese_name", "speed_dial_length_check",
-                       "speed_dial_full_width_reading", "speed_dial_duplicate_note",
+                       "speed_dial_full_width_reading", "speed_dial_counts_what_was_stored", "speed_dial_duplicate_note",
                        "speed_dial_new_entry_needs_usage", "speed_dial_refused_usage", "speed_dial_unshowable_name"],
         "settings": ["settings_list", "settings_refusals"],
         "keys": ["keys"],

@@ -53,7 +53,9 @@ TEST(MenuServerGuiTest, APostedFormIsAnsweredWithoutAMessage) {
     EXPECT_FALSE(ReplyBody(reply).empty());
     EXPECT_TRUE(FormApplied());
     const std::string script = ReplyBody(HttpGet(session, "16_1.js?1"));
-    EXPECT_NE(script.find("var arRefused=[\"m070_0005n4\""), std::string::npos) << script;
+    // The row is not stored: its usage is named among its fields.
+    EXPECT_NE(script.find("var arRefused=[\"m070_0005n1\""), std::string::npos) << script;
+    EXPECT_NE(script.find(",\"m070_0005n4\",\""), std::string::npos) << script;
 
     static_cast<QDialog&>(menu).reject();
     EXPECT_FALSE(menu.isVisible());

@@ -159,6 +159,13 @@ TEST_F(HandlerSlots70Test, PortOctetsAreOnlyCleared) {
     // The cleared port is left for the console's caller.
     EXPECT_EQ(GetKeyStatus(), 5);
     EXPECT_EQ(GetAssignTerminal(), 1);
+    // The data field takes two digits: a third is not taken, and the line
+    // shows the two that the set took. The show writes each byte with three.
+    first[1] = 5;
+    RunSteps({
+        {1, "*009101#001#", "009=101,-00P", {{first + 1, 0}}},
+        {249, "*009101##", "009=101,-000,000,000,000c", {}},
+    });
     RunSteps({
         {1,
          "*00915620100#",

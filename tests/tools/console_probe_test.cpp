@@ -307,9 +307,9 @@ TEST(ConsoleProbe, ServerVerbs) {
     EXPECT_EQ(history.find("CALLER13"), std::string::npos);
     EXPECT_NE(history.find("var arPosted=\"" + UrlPath(session.url) + "16tansyuku_1.html\";"), std::string::npos)
         << history;
-    EXPECT_NE(history.find("var arRefused=[\"m070_0007n4\",\"" +
-                           "短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis + "\"];"),
-              std::string::npos)
+    EXPECT_NE(
+        history.find("\"m070_0007n4\",\"" + "短縮番号 0007 の用途が「0」または範囲外に設定されています。"_sjis + "\""),
+        std::string::npos)
         << history;
     EXPECT_EQ(ReplyBody(HttpGet(session, "24_1.js?1")).find("arPosted"), std::string::npos);
     EXPECT_EQ(running.Ask("history\t3001"), "error: COUNT is a number of at most 3000");

@@ -37,6 +37,7 @@
 #include "tests/support/temp_folder.h"
 #include "web/http_worker.h"
 #include "web/image_lock.h"
+#include "web/texts.h"
 
 namespace {
 
@@ -704,10 +705,15 @@ TEST_F(HttpServerTest, PostedFormIsReportedToTheNextScriptAndRedirects) {
     EXPECT_EQ(g_phoneBookLoaded, 1);
 
     const std::string script = Get("/{T}/hoshu/16_1.js?2").body;
+    // The row with the usage error is not stored: each of its fields is named.
+    std::string refused;
+    for (int k = 1; k <= 6; ++k)
+        refused += std::string(k > 1 ? "," : "") + "\"m070_0060n" + std::to_string(k) + "\",\"" +
+                   (k == 4 ? "短縮番号 0060 の用途が「0」または範囲外に設定されています。"_sjis : FORM_ROW_NOT_STORED) +
+                   "\"";
     const std::string report =
         "\r\nvar arPosted=\"" + WithToken(target) +
-        "\";\r\nvar arStored=[\"m070_0000n\",\"m070_0049n\"];\r\nvar arRefused=[\"m070_0060n4\",\"" +
-        "短縮番号 0060 の用途が「0」または範囲外に設定されています。"_sjis + "\"];\r\nvar arNotes=[\"" +
+        "\";\r\nvar arStored=[\"m070_0000n\",\"m070_0049n\"];\r\nvar arRefused=[" + refused + "];\r\nvar arNotes=[\"" +
         "短縮番号0000番と0049番が重複して登録されています。\\x0Aこのままファイルの保存やダウンロードも可能ですが確認してください。"_sjis +
         "\"];\r\n";
     ASSERT_GE(script.size(), report.size());

@@ -134,11 +134,16 @@ TEST_F(PostedFormTest, FieldsBecomeCommandsAndRecords) {
         {"every data field, in any order", "h9309_01n3=7&h9309_01n1=12&h9309_01n2=5", 1, 1, {"*9309011257#"}},
         {"a missing member runs nothing", "h9309_01n1=12&h9309_01n2=5", 1, 1, {}},
         {"a member below its minimum drops the command", "h9309_01n1=1&h9309_01n2=5&h9309_01n3=7", 1, 1, {}},
-        {"a data value ends at a stop character and takes 16 characters",
-         "h001_1=102@5&h035_1=" + std::string(20, '7'),
+        {"a data value is taken whole or not at all: past a stop character or its field's digits it runs without data",
+         "h001_1=102@5&h035_1=" + std::string(17, '7') + "&h001_2=1023&h035_2=" + std::string(16, '7'),
+         1,
+         4,
+         {"*0011#", "*0351#", "*0012#", "*0352" + std::string(16, '7') + "#"}},
+        {"a group member past its field's digits drops the command",
+         "h009_101sn1=001&h009_102sn1=00",
          1,
          2,
-         {"*0011102#", "*0351" + std::string(16, '7') + "#"}},
+         {"*00910210200#"}},
         {"hex digits only for 9520", "h9520_1=0A1B2C3D&h001_1=A", 1, 2, {"*952010A1B2C3D#", "*0011#"}},
         {"a speed-dial row to the staged store",
          SpeedDialRow(5, "03-1234", "A%82%A0+B", "101"),
@@ -150,8 +155,13 @@ TEST_F(PostedFormTest, FieldsBecomeCommandsAndRecords) {
          0,
          1,
          {"store 9999 1|X|YOMI|1|02|3"}},
-        {"a name of 21 bytes with a double-byte character at bytes 20 and 21 keeps 19",
+        {"a name of 21 bytes is not stored, the rest of its row is",
          SpeedDialRow(1, "1", nineteen + "%82%A0", "1"),
+         1,
+         1,
+         {"stage 1 1||YOMI|1|02|3"}},
+        {"a name that fills its 20 bytes with a lead byte loses it",
+         SpeedDialRow(1, "1", nineteen + "%82", "1"),
          1,
          1,
          {"stage 1 1|" + nineteen + "|YOMI|1|02|3"}},
@@ -161,11 +171,19 @@ TEST_F(PostedFormTest, FieldsBecomeCommandsAndRecords) {
          1,
          {"stage 1 1|" + std::string(18, 'N') + "\x82\xA0|YOMI|1|02|3"}},
         {"missing members are empty, the outside-line group 0", "s070_0042n2=ONLY", 1, 1, {"stage 42 |ONLY||||0"}},
-        {"texts are cut to their widths",
-         "m070_0002n1=" + std::string(30, '1') + "&m070_0002n4=1234&m070_0002n5=123",
+        {"a number past 24 characters or one with a stop character is not stored",
+         "m070_0002n1=" + std::string(25, '1') +
+             "&m070_0002n2=A&m070_0002n4=1&m070_0003n1=12=3&m070_0003n4=1&"
+             "m070_0004n1=" +
+             std::string(24, '1') + "&m070_0004n4=1",
          1,
+         3,
+         {"stage 2 |A||1||0", "stage 3 |||1||0", "stage 4 " + std::string(24, '1') + "|||1||0"}},
+        {"a usage or group past its room leaves the whole row out",
+         "m070_0002n1=1&m070_0002n4=1010&m070_0003n1=1&m070_0003n4=1&m070_0003n5=123",
          1,
-         {"stage 2 " + std::string(24, '1') + "|||123|12|0"}},
+         2,
+         {}},
         {"a key without function stores its letter as code",
          "i92_101_01n1=LABEL&i92_101_01n2=A&i92_101_01n3=",
          1,
@@ -186,11 +204,12 @@ TEST_F(PostedFormTest, FieldsBecomeCommandsAndRecords) {
          1,
          1,
          {"dir 101 4321|NAME|YOMI"}},
-        {"directory texts are cut at 10 bytes",
-         "m072_102n2=123456789%82%A0&m072_102n3=ABCDEFGHIJKL",
+        {"directory texts past 10 bytes keep the stored ones",
+         "m072_102n2=123456789%82%A0&m072_102n3=ABCDEFGHIJK&m072_103n2=123456789%82&m072_103n3=ABCDEFGHIJ&"
+         "t104_001n2=ABCDEFGHIJK",
          1,
-         1,
-         {"dir 102 4321|123456789|ABCDEFGHIJ"}},
+         3,
+         {"dir 102 4321|OLD|OLDR", "dir 103 4321|123456789|ABCDEFGHIJ", "dir 104 4321|OLD|OLDR"}},
         {"a t group changes only the name",
          "t101_001n1=1&t101_001n2=NEW&t101_001n3=R",
          1,
@@ -225,7 +244,7 @@ TEST_F(PostedFormTest, HostileBodies) {
          "m070_0001n2=m070_0001n4=5&h001_1=h001_1=102",
          1,
          2,
-         {"stage 1 |m070_0001n4||||0", "*0011#"}},
+         {"stage 1 |||||0", "*0011#"}},
         {"a body without = applies nothing", "h001_1", 1, 0, {}},
         {"the walk ends at a piece without =", "h001_1=101&junk&h001_2=102", 1, 1, {"*0011101#"}},
         {"leading and doubled & are passed over", "&&h001_1=101&&h001_2=102&", 1, 2, {"*0011101#", "*0012102#"}},
@@ -236,11 +255,7 @@ TEST_F(PostedFormTest, HostileBodies) {
          {"*0011101#"}},
         {"commands no page shows never run from a form", "h007=1&h023_0000=12&h024_0000=12&h120=2", 1, 4, {}},
         {"an h name out of its form is skipped", "h001-1=1&h001_=1&h001_1x=1&h001_1n=1&h001_1n12=1", 1, 5, {}},
-        {"a value of 2 MB is cut to the name's width",
-         "m070_0003n2=" + std::string(2000000, 'A'),
-         1,
-         1,
-         {"stage 3 |" + std::string(20, 'A') + "||||0"}},
+        {"a value of 2 MB is not stored", "m070_0003n2=" + std::string(2000000, 'A'), 1, 1, {"stage 3 |||||0"}},
         {"a repeated member starts a later copy of the group",
          "m072_101n2=A&m072_101n2=B&m072_101n3=C",
          1,
@@ -410,10 +425,20 @@ TEST_F(PostedFormEngineTest, TheReportNamesWhatWasRefusedAndWhy) {
     const std::string usageError = "短縮番号 0003 の用途が「0」または範囲外に設定されています。"_sjis;
     char full[256];
     std::snprintf(full, sizeof full, FORM_USAGE_FULL_FORMAT, "102");
+    const std::string rowOut = FORM_ROW_NOT_STORED;
+    auto wholeRow = [&](const std::string& stem, int k0, const std::string& reason) {
+        std::vector<std::string> lines;
+        for (int k = 1; k <= 6; ++k) lines.push_back(stem + std::to_string(k) + ": " + (k == k0 ? reason : rowOut));
+        return lines;
+    };
+    const std::string twoByte = "%82%A0";
+    std::string elevenWide;
+    for (int i = 0; i < 11; ++i) elevenWide += twoByte;
     const struct {
         const char* what;
         std::string body;
         std::vector<std::string> lines;
+        int duplicateCheck = 1;
     } cases[] = {
         {"a setting stored", "h031=0", {"h031"}},
         {"a value that the console refuses", "h002=2", {std::string("h002: ") + FORM_REFUSED_BY_UNIT}},
@@ -421,6 +446,9 @@ TEST_F(PostedFormEngineTest, TheReportNamesWhatWasRefusedAndWhy) {
          "h001_1=1%2A2&h001_2=10%23",
          {std::string("h001_1: ") + FORM_NOT_DIGITS, std::string("h001_2: ") + FORM_NOT_DIGITS}},
         {"fewer digits than the field takes", "h001_1=12", {std::string("h001_1: ") + FORM_TOO_FEW_DIGITS}},
+        {"more digits than the field takes",
+         "h001_1=1023&h009_102sn1=001",
+         {"h001_1: 桁数が多すぎます（3 桁まで）。"_sjis, "h009_102sn: 桁数が多すぎます（2 桁まで）。"_sjis}},
         {"an empty value", "h001_1=", {std::string("h001_1: ") + FORM_VALUE_EMPTY}},
         {"the data fields of one command", "h009_101sn1=00&h009_101sn2=9&h009_102sn1=00", {"h009_101sn", "h009_102sn"}},
         {"a command missing a data field", "h323_01sn1=000", {std::string("h323_01sn: ") + FORM_DATA_MISSING}},
@@ -432,19 +460,41 @@ TEST_F(PostedFormEngineTest, TheReportNamesWhatWasRefusedAndWhy) {
          {"m070_0000n", "m070_0049n",
           "note: " + "短縮番号0000番と0049番が重複して登録されています。\n"_sjis +
               "このままファイルの保存やダウンロードも可能ですが確認してください。"_sjis}},
-        {"a usage error: the row is not stored", Row(3, "222", "C", "0", "02"), {"m070_0003n4: " + usageError}},
+        {"a usage error: every field of the row is not stored", Row(3, "222", "C", "0", "02"),
+         wholeRow("m070_0003n", 4, usageError)},
+        {"a number and a reading past their room keep the stored ones, the name is stored",
+         Row(6, std::string(27, '1'), std::string(21, 'R'), "1", "02"),
+         {"m070_0006n", "m070_0006n1: 長すぎます（24 文字まで）。"_sjis,
+          "m070_0006n3: 長すぎます（20 文字まで）。"_sjis}},
+        {"a name past its room",
+         "m070_0007n1=1&m070_0007n2=" + elevenWide + "&m070_0007n4=1",
+         {"m070_0007n", "m070_0007n2: 長すぎます（全角 10 文字、半角 20 文字まで）。"_sjis}},
+        {"a usage past its room: the row is not stored", Row(8, "1", "R", "1010", "01"),
+         wholeRow("m070_0008n", 4, "長すぎます（3 文字まで）。"_sjis)},
+        {"a row posted as the entry holds it is not counted",
+         "m070_1000n1=03990000&m070_1000n2=&m070_1000n3=&m070_1000n4=102&m070_1000n5=01&m070_1000n6=0",
+         {}},
         {"a full-width reading, a bad number, the group of an extension",
          Row(4, "03x", "%83A", "101", "05"),
          {"m070_0004n", std::string("m070_0004n1: ") + FORM_NUMBER_KEPT,
           std::string("m070_0004n3: ") + FORM_READING_KEPT, std::string("m070_0004n5: ") + FORM_GROUP_SET_BY_USAGE}},
-        {"the 31st entry of an extension",
+        {"the 31st entry of an extension: the staged store keeps out its usage",
          Row(5, "333", "E", "102", "01"),
          {"m070_0005n", "m070_0005n4: " + std::string(full)}},
+        {"the 31st entry of an extension: the direct store keeps out the row", Row(9, "333", "E", "102", "01"),
+         wholeRow("m070_0009n", 4, full), 0},
         {"a directory row with a full-width reading",
          "m072_101n1=101&m072_101n2=A&m072_101n3=%83A",
          {"m072_101n", std::string("m072_101n3: ") + FORM_READING_KEPT}},
+        {"a directory name past its room",
+         "m072_102n1=102&m072_102n2=ABCDEFGHIJK&m072_102n3=KI",
+         {"m072_102n", "m072_102n2: 長すぎます（全角 5 文字、半角 10 文字まで）。"_sjis}},
+        {"a directory row posted as it stands is not counted", "m072_103n1=103&m072_103n2=&m072_103n3=", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Reported(c.body), c.lines) << c.what;
+    for (const auto& c : cases) {
+        g_duplicateCheck = c.duplicateCheck;
+        EXPECT_EQ(Reported(c.body), c.lines) << c.what;
+    }
 }
 
 std::string Show(const char* command) {

@@ -393,6 +393,24 @@ pbx.checkFieldDigits = function (label, text, layout) {
   return '';
 };
 
+// The value of a settings field in the digits that its field takes. A show
+// may write a number with more digits than the set takes (command 009 shows
+// each byte as "000", its data field takes two digits): such a value is
+// shown in the field's digits when it is the same number. One that does not
+// fit even so is shown whole; pbx.roomOf then gives the field room for it,
+// so that the check, and not the field, refuses a value typed too long.
+pbx.roomValue = function (value, layout) {
+  var v = value;
+  while (v.length > layout.max && v.charAt(0) === '0') v = v.substring(1);
+  return v.length <= layout.max ? v : value;
+};
+
+// The characters that a settings field takes as it is typed: the digits of
+// its data field, or the length of the value it shows when that is longer.
+pbx.roomOf = function (value, layout) {
+  return Math.max(layout.max, value.length);
+};
+
 // Shows a field that nothing stores as read only.
 pbx.fix = function (input) {
   input.readOnly = true;
@@ -473,7 +491,7 @@ pbx.sameValue = function (a, b) {
 // shows), with what the last post did: every field that was refused, and
 // why, or whose stored value differs from the one posted, is marked and
 // listed under the status line; "保存しました" only when everything posted
-// was stored. `controls` are the page's form controls; `shownAs(control,
+// was stored, with the count of what the program says it stored. `controls` are the page's form controls; `shownAs(control,
 // posted, sent)`, when given, says whether the page shows a posted value as
 // the control now shows it (a page may show a stored value in another
 // form); `sent` holds every posted value by name.
@@ -510,9 +528,15 @@ pbx.showReport = function (controls, shown, shownAs) {
   var refusals = problems.filter(function (p) { return !p.note; }).length;
   if (refusals > 0) {
     pbx.status('保存されなかった項目が ' + refusals + ' 件あります（赤い欄。理由は下と欄の説明に）。' + shown, 'refused');
+  } else if (!report.stored) {
+    // Without the program's report the page cannot tell how much it stored.
+    pbx.status('保存しました。' + shown, false);
+  } else if (report.stored.length === 0) {
+    pbx.status('変更はありませんでした。' + shown, false);
   } else {
-    var count = report.stored ? report.stored.length : Object.keys(report.sent).length;
-    pbx.status('保存しました（' + count + ' 件）。' + shown, false);
+    // What the program stored: the commands and keys, and the rows that the
+    // post changed (the speed-dial page posts its whole block).
+    pbx.status('保存しました（' + report.stored.length + ' 件）。' + shown, false);
   }
   if (problems.length === 0) return;
   list = pbx.el('ul', {id: 'report'});
