@@ -22,11 +22,23 @@ void CleanNameText(uint8_t* p, size_t size);
 
 // True for the bytes that a stored name or reading never holds: ',', '"',
 // '\', '<', '>' and bytes below 0x20 other than NUL.
-bool IsUnsafeTextByte(uint8_t c);
+constexpr bool IsUnsafeTextByte(uint8_t c) {
+    return c == ',' || c == '"' || c == '\\' || c == '<' || c == '>' || (c != 0 && c < 0x20);
+}
 
 // True for the bytes 0x80-0xA0, which a reading (single-byte text) never
 // holds: a reading with one of them is unusable as a whole.
 constexpr bool IsNonReadingByte(uint8_t c) { return c >= 0x80 && c <= 0xA0; }
+
+// The length of a record's text field of `size` bytes (char or uint8_t): up
+// to its first NUL, or all of it when it holds none. strnlen, inline: the
+// stores and loads measure every field of every entry, each a few bytes long.
+template <typename Byte>
+constexpr size_t TextLength(const Byte* text, size_t size) {
+    size_t n = 0;
+    while (n < size && text[n] != 0) ++n;
+    return n;
+}
 
 // The text of a record's text field of `size` bytes: up to its first NUL, or
 // all of it when it holds none.
