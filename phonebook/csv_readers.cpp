@@ -76,19 +76,21 @@ class Columns {
 public:
     static constexpr size_t KEPT = 8;
 
+    // One pass over the line's bytes: its columns are a few bytes each, so
+    // that a search per column would cost more than it saves.
     explicit Columns(std::string_view line) : m_line(line) {
+        const char* const bytes = line.data();
+        size_t commas = 0;
         size_t start = 0;
-        for (;;) {
-            const size_t comma = line.find(',', start);
-            const std::string_view text = line.substr(start, comma == std::string_view::npos ? comma : comma - start);
-            if (m_commas < KEPT) m_columns[m_commas] = text;
-            if (comma == std::string_view::npos) {
-                m_last = text;
-                return;
-            }
-            ++m_commas;
-            start = comma + 1;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (bytes[i] != ',') continue;
+            if (commas < KEPT) m_columns[commas] = std::string_view(bytes + start, i - start);
+            ++commas;
+            start = i + 1;
         }
+        m_commas = commas;
+        m_last = std::string_view(bytes + start, line.size() - start);
+        if (commas < KEPT) m_columns[commas] = m_last;
     }
 
     size_t Commas() const { return m_commas; }
