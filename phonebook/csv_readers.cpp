@@ -1,6 +1,7 @@
 #include "phonebook/csv_readers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -76,20 +77,35 @@ class Columns {
 public:
     static constexpr size_t KEPT = 8;
 
-    // One pass over the line's bytes: its columns are a few bytes each, so
-    // that a search per column would cost more than it saves.
+    // The columns are found in one pass over the line's bytes, eight at a
+    // time where it can: a search per column of a few bytes, or a branch per
+    // byte, would cost more than the pass.
     explicit Columns(std::string_view line) : m_line(line) {
         const char* const bytes = line.data();
+        const size_t size = line.size();
         size_t commas = 0;
         size_t start = 0;
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (bytes[i] != ',') continue;
+        auto comma = [&](size_t i) {
             if (commas < KEPT) m_columns[commas] = std::string_view(bytes + start, i - start);
             ++commas;
             start = i + 1;
+        };
+        size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Each byte of the word that is a comma becomes 0 in x; `found`
+            // has the top bit of exactly those bytes set.
+            for (; i + 8 <= size; i += 8) {
+                uint64_t word;
+                std::memcpy(&word, bytes + i, 8);
+                const uint64_t x = word ^ 0x2C2C2C2C2C2C2C2Cull;
+                uint64_t found = ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x | 0x7F7F7F7F7F7F7F7Full);
+                for (; found != 0; found &= found - 1) comma(i + size_t(std::countr_zero(found) / 8));
+            }
         }
+        for (; i < size; ++i)
+            if (bytes[i] == ',') comma(i);
         m_commas = commas;
-        m_last = std::string_view(bytes + start, line.size() - start);
+        m_last = std::string_view(bytes + start, size - start);
         if (commas < KEPT) m_columns[commas] = m_last;
     }
 
