@@ -11,6 +11,7 @@
 #include "phonebook/csv_readers.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
+#include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/text_file.h"
 #include "phonebook/texts.h"
@@ -47,13 +48,9 @@ constexpr size_t FIELD_4_CHARS = 6;
 // Copies a text into record columns [from, end): up to and including its NUL,
 // never past `end`. Answers the number of text bytes copied (without the NUL).
 size_t CopyIntoColumns(uint8_t* record, size_t from, size_t end, const char* text, size_t textSize) {
-    size_t n = 0;
-    while (from + n < end) {
-        char c = n < textSize ? text[n] : '\0';
-        record[from + n] = uint8_t(c);
-        if (c == '\0') break;
-        ++n;
-    }
+    const size_t n = TextLength(text, std::min(textSize, end - from));
+    std::memcpy(record + from, text, n);
+    if (from + n < end) record[from + n] = 0;
     return n;
 }
 
@@ -85,10 +82,11 @@ public:
         m_used += n;
     }
     void Append(char c) { m_buffer[m_used++] = c; }
-    // Record columns [from, end) up to a NUL: a few bytes each, copied one by
-    // one.
+    // Record columns [from, end) up to a NUL. The whole columns are copied,
+    // which the room made for a row allows, and only the text counts.
     void AppendColumns(const uint8_t* record, size_t from, size_t end) {
-        for (size_t i = from; i < end && record[i] != '\0'; ++i) m_buffer[m_used++] = char(record[i]);
+        std::memcpy(m_buffer.get() + m_used, record + from, end - from);
+        m_used += TextLength(record + from, end - from);
     }
 
 private:
