@@ -93,12 +93,15 @@ public:
         size_t i = 0;
         if constexpr (std::endian::native == std::endian::little) {
             // Each byte of the word that is a comma becomes 0 in x; `found`
-            // has the top bit of exactly those bytes set.
+            // has the top bit of exactly those bytes set (a byte's low seven
+            // bits plus 0x7F carry into its top bit unless they are all 0).
+            constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
+            constexpr uint64_t LOW_SEVEN = EACH_BYTE * 0x7F;
             for (; i + 8 <= size; i += 8) {
                 uint64_t word;
                 std::memcpy(&word, bytes + i, 8);
-                const uint64_t x = word ^ 0x2C2C2C2C2C2C2C2Cull;
-                uint64_t found = ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x | 0x7F7F7F7F7F7F7F7Full);
+                const uint64_t x = word ^ (EACH_BYTE * uint8_t(','));
+                uint64_t found = ~(((x & LOW_SEVEN) + LOW_SEVEN) | x | LOW_SEVEN);
                 for (; found != 0; found &= found - 1) comma(i + size_t(std::countr_zero(found) / 8));
             }
         }
