@@ -88,6 +88,15 @@ public:
         std::memcpy(m_buffer.get() + m_used, record + from, end - from);
         m_used += TextLength(record + from, end - from);
     }
+    // Each text of the record's columns [From, End), [Rest...), after a
+    // comma. The columns are template arguments, so that each copy has its
+    // fixed size.
+    template <size_t From, size_t End, size_t... Rest>
+    void AppendCommaColumns(const uint8_t* record) {
+        Append(',');
+        AppendColumns(record, From, End);
+        if constexpr (sizeof...(Rest) > 0) AppendCommaColumns<Rest...>(record);
+    }
 
 private:
     static constexpr size_t SIZE = 64 * 1024;
@@ -141,14 +150,8 @@ bool WriteRecordRows(BinaryFile& file, const char* header, size_t rowLimit, RowB
 
 void SpeedDialRow(const uint8_t* record, RowWriter& row) {
     row.Append(record + SDR_NUMBER, SDR_PHONE - SDR_NUMBER);
-    row.Append(',');
-    row.AppendColumns(record, SDR_PHONE, SDR_PHONE_END);
-    row.Append(',');
-    row.AppendColumns(record, SDR_NAME, SDR_NAME_END);
-    row.Append(',');
-    row.AppendColumns(record, SDR_READING, SDR_READING_END);
-    row.Append(',');
-    row.AppendColumns(record, SDR_USAGE, SDR_USAGE_END);
+    row.AppendCommaColumns<SDR_PHONE, SDR_PHONE_END, SDR_NAME, SDR_NAME_END, SDR_READING, SDR_READING_END, SDR_USAGE,
+                           SDR_USAGE_END>(record);
     row.Append(',');
     size_t groupEnd = SDR_GROUP;
     while (groupEnd < SDR_GROUP_END && record[groupEnd] != '\0') ++groupEnd;
@@ -163,12 +166,7 @@ void ExtensionRow(const uint8_t* record, RowWriter& row) {
     size_t c = EXR_POSITION;
     while (c < EXR_POSITION_END && record[c] != ' ') ++c;
     row.Append(record + EXR_POSITION, c - EXR_POSITION);
-    row.Append(',');
-    row.AppendColumns(record, EXR_NUMBER, EXR_NUMBER_END);
-    row.Append(',');
-    row.AppendColumns(record, EXR_NAME, EXR_NAME_END);
-    row.Append(',');
-    row.AppendColumns(record, EXR_READING, EXR_READING_END);
+    row.AppendCommaColumns<EXR_NUMBER, EXR_NUMBER_END, EXR_NAME, EXR_NAME_END, EXR_READING, EXR_READING_END>(record);
 }
 
 bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
