@@ -1,7 +1,6 @@
 #include "phonebook/csv_readers.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -91,19 +90,10 @@ public:
             start = i + 1;
         };
         size_t i = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Each byte of the word that is a comma becomes 0 in x; `found`
-            // has the top bit of exactly those bytes set (a byte's low seven
-            // bits plus 0x7F carry into its top bit unless they are all 0).
-            constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
-            constexpr uint64_t LOW_SEVEN = EACH_BYTE * 0x7F;
-            for (; i + 8 <= size; i += 8) {
-                uint64_t word;
-                std::memcpy(&word, bytes + i, 8);
-                const uint64_t x = word ^ (EACH_BYTE * uint8_t(','));
-                uint64_t found = ~(((x & LOW_SEVEN) + LOW_SEVEN) | x | LOW_SEVEN);
-                for (; found != 0; found &= found - 1) comma(i + size_t(std::countr_zero(found) / 8));
-            }
+        if constexpr (WORD_SEARCH) {
+            for (; i + 8 <= size; i += 8)
+                for (uint64_t found = MatchingBytes(LoadWord(bytes + i), ','); found != 0; found &= found - 1)
+                    comma(i + FirstMatch(found));
         }
         for (; i < size; ++i)
             if (bytes[i] == ',') comma(i);
