@@ -87,8 +87,6 @@ size_t LastSyncCopiedBytes() { return g_lastCopied; }
 
 // ---- Speed-dial records ---------------------------------------------------
 
-void SpeedDialRecord::Clear() { std::memset(bytes, 0, sizeof(bytes)); }
-
 void SpeedDialEntry::Clear() const { std::memset(m_slot, 0, SPEED_DIAL_ENTRY_SIZE); }
 
 // ---- Number packing -------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/code_tables.h"
 #include "engine/numbering.h"
@@ -95,7 +96,7 @@ struct SpeedDialRecord {
     uint8_t& LineGroup() { return bytes[SD_LINE_GROUP]; }
     uint8_t LineGroup() const { return bytes[SD_LINE_GROUP]; }
 
-    void Clear();
+    void Clear() { std::memset(bytes, 0, sizeof(bytes)); }
 };
 
 static_assert(sizeof(SpeedDialRecord) == SPEED_DIAL_ENTRY_SIZE);

@@ -184,8 +184,8 @@ bool IsNumberChar(char c) { return NumberCharToNibble(c) != 0; }
 // first NUL and everything after it are stored as NUL.
 void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     const size_t length = TextLength(src, size);
+    std::memset(dst, 0, size);
     for (size_t i = 0; i < length; ++i) dst[i] = src[i] == ',' ? ' ' : src[i];
-    std::memset(dst + length, 0, size - length);
 }
 
 // Copies `size` bytes of a usage or group text into the entry, each digit in
