@@ -1,12 +1,13 @@
-// Export plus import of a full 10,000-entry speed-dial list, beside a plain
-// write and read of the same bytes.
+// Export plus import of a full 10,000-entry speed-dial list, beside its
+// yardstick in the same run: a plain write and read of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,67 +16,153 @@
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/text_file.h"
 #include "platform/sjis.h"
 #include "testing/process_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// Every speed-dial entry filled; every tenth names an extension.
+// Names and readings as an office's phone book holds them: a company or a
+// family name with a suffix (up to 20 bytes of Shift_JIS), the reading of
+// its first part in half-width katakana.
+struct NamePart {
+    const char* name;
+    const char* reading;
+};
+constexpr NamePart kFamilies[] = {
+    {"佐藤", "ｻﾄｳ"},   {"鈴木", "ｽｽﾞｷ"},     {"高橋", "ﾀｶﾊｼ"}, {"田中", "ﾀﾅｶ"},   {"伊藤", "ｲﾄｳ"},
+    {"渡辺", "ﾜﾀﾅﾍﾞ"}, {"山本", "ﾔﾏﾓﾄ"},     {"中村", "ﾅｶﾑﾗ"}, {"小林", "ｺﾊﾞﾔｼ"}, {"加藤", "ｶﾄｳ"},
+    {"吉田", "ﾖｼﾀﾞ"},  {"山田", "ﾔﾏﾀﾞ"},     {"松本", "ﾏﾂﾓﾄ"}, {"井上", "ｲﾉｳｴ"},  {"木村", "ｷﾑﾗ"},
+    {"東和", "ﾄｳﾜ"},   {"日本橋", "ﾆﾎﾝﾊﾞｼ"}, {"北星", "ﾎｸｾｲ"}, {"光電", "ｺｳﾃﾞﾝ"}, {"大和", "ﾔﾏﾄ"},
+};
+constexpr const char* kSuffixes[] = {"商事",       "工業株式会社", "様",     "運輸",   "設計事務所",
+                                     "クリニック", "総務部",       "営業所", "ＡＢＣ", "携帯"};
+constexpr const char* kAreaCodes[] = {"03", "06", "045", "052", "011", "092", "0120", "090", "080", "0466"};
+
+// Every speed-dial entry filled: telephone numbers of 10 to 17 characters,
+// some with the dial's "-", "P" or "#"; every tenth entry names an extension.
 void FillSpeedDialList() {
     ZeroSystemDataImage();
     ColdStartImage();
     ResetProcessState();
     SpeedDialRecord r;
-    char text[32];
-    const std::string reading = Utf8ToCp932("ﾖﾐｶﾞﾅ");
     for (int n = 0; n < 10000; ++n) {
         r.Clear();
-        std::snprintf(text, sizeof text, "03%08d", n);
-        std::strcpy(r.Number(), text);
-        std::snprintf(text, sizeof text, "name %04d", n);
-        std::strcpy(r.Name(), text);
-        std::strcpy(r.Reading(), reading.c_str());
+        const NamePart& family = kFamilies[n % std::size(kFamilies)];
+        const char* suffix = kSuffixes[n / std::size(kFamilies) % std::size(kSuffixes)];
+        const std::string name = Utf8ToCp932(std::string(family.name) + suffix);
+        const std::string reading = Utf8ToCp932(family.reading);
+        std::memcpy(r.Name(), name.data(), std::min<size_t>(name.size(), SD_NAME_SIZE - 1));
+        std::memcpy(r.Reading(), reading.data(), std::min<size_t>(reading.size(), SD_READING_SIZE - 1));
+
+        const char* area = kAreaCodes[n % std::size(kAreaCodes)];
+        const unsigned local = 12345678u + 7919u * unsigned(n);
+        const char* pattern = n % 4 == 0   ? "%s-%04u-%04u"
+                              : n % 4 == 1 ? "%s%04u%04u"
+                              : n % 4 == 2 ? "%s-%04u-%04uP1#"
+                                           : "%s%04u-%04u";
+        std::snprintf(r.Number(), SD_NUMBER_SIZE, pattern, area, local / 10000 % 10000, local % 10000);
+
         if (n % 10 == 0)
             std::snprintf(r.Usage(), SD_USAGE_SIZE, "%03d", 101 + n / 10 % 60);
         else
-            std::strcpy(r.Usage(), "1");
-        std::snprintf(text, sizeof text, "%02d", 1 + n % 15);
-        std::strcpy(r.Group(), text);
+            r.Usage()[0] = char('1' + n % 7);
+        std::snprintf(r.Group(), SD_GROUP_SIZE, "%02d", 1 + n % 15);
         r.LineGroup() = uint8_t(n % 7);
         StoreSpeedDialEntry(uint16_t(n), r);
     }
 }
 
-// The same bytes written to a file and read back, without the record layer.
-double PlainWriteReadMs(const std::string& path, const std::vector<char>& bytes) {
-    const auto start = std::chrono::steady_clock::now();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    benchmark::DoNotOptimize(back.data());
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The processor time of this thread, in ms: the work done here, the system
+// calls included, whatever else the machine runs.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+template <typename Work>
+Timing Time(Work work) {
+    const double cpu = ThreadCpuMs();
+    const Clock::time_point start = Clock::now();
+    work();
+    return {MsSince(start), ThreadCpuMs() - cpu};
+}
+
+// The yardstick: the same bytes through the same file class, written with
+// one write and read back with the import's reads of one record each.
+void PlainWriteAndRead(const std::string& path, const std::string& bytes, std::vector<uint8_t>& back) {
+    {
+        BinaryFile out;
+        out.Create(path);
+        out.Write(bytes.data(), bytes.size());
+        out.Close();
+    }
+    BinaryFile in;
+    in.OpenForReading(path);
+    size_t at = 0;
+    for (size_t got;
+         at < back.size() && (got = in.Read(back.data() + at, std::min(DATA_RECORD_SIZE, back.size() - at))) != 0;)
+        at += got;
+    in.Close();
+    benchmark::DoNotOptimize(back.data());
+}
+
+// Each iteration times the export and import of "sys-tan.txt", then the
+// yardstick on the file just written. The ratios are those of the sums, in
+// wall time and in processor time, and of the fastest of each.
 void BM_ExportImportSpeedDialFile(benchmark::State& state) {
     TempFolder folder;
     FillSpeedDialList();
     SetDataFileLocation(folder.Path() + "/", "sys-tan.txt");
+    const std::string filePath = folder.File("sys-tan.txt");
+    const std::string plainPath = folder.File("plain.txt");
+    std::string bytes;
+    std::vector<uint8_t> back;
     int rows = 0;
+    Timing trip, plain, fastestTrip{1e9, 1e9}, fastestPlain{1e9, 1e9};
     for (auto _ : state) {
-        if (ExportDataFile(DATA_FILE_SPEED_DIAL) != 0) state.SkipWithError("the export failed");
-        if (ImportDataFile(DATA_FILE_SPEED_DIAL, &rows) != 0) state.SkipWithError("the import failed");
+        const Timing t = Time([&] {
+            if (ExportDataFile(DATA_FILE_SPEED_DIAL) != 0) state.SkipWithError("the export failed");
+            if (ImportDataFile(DATA_FILE_SPEED_DIAL, &rows) != 0) state.SkipWithError("the import failed");
+        });
+        state.PauseTiming();
+        if (bytes.empty()) {
+            ReadWholeFile(filePath, bytes);
+            back.resize(bytes.size());
+        }
+        const Timing p = Time([&] { PlainWriteAndRead(plainPath, bytes, back); });
+        trip.wallMs += t.wallMs;
+        trip.cpuMs += t.cpuMs;
+        plain.wallMs += p.wallMs;
+        plain.cpuMs += p.cpuMs;
+        fastestTrip = {std::min(fastestTrip.wallMs, t.wallMs), std::min(fastestTrip.cpuMs, t.cpuMs)};
+        fastestPlain = {std::min(fastestPlain.wallMs, p.wallMs), std::min(fastestPlain.cpuMs, p.cpuMs)};
+        state.ResumeTiming();
     }
-    std::ifstream in(folder.Path() + "/sys-tan.txt", std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    double plain = 0;
-    for (int i = 0; i < 5; ++i) plain += PlainWriteReadMs(folder.Path() + "/plain.txt", bytes) / 5;
+    if (rows != 10000) state.SkipWithError("the import did not store every row");
+    const double n = double(state.iterations());
     state.counters["rows"] = rows;
-    state.counters["file_bytes"] = static_cast<double>(bytes.size());
-    state.counters["plain_write_read_ms"] = plain;
+    state.counters["file_bytes"] = double(bytes.size());
+    state.counters["plain_ms"] = plain.wallMs / n;
+    state.counters["plain_cpu_ms"] = plain.cpuMs / n;
+    state.counters["ratio"] = trip.wallMs / plain.wallMs;
+    state.counters["cpu_ratio"] = trip.cpuMs / plain.cpuMs;
+    state.counters["fastest_ratio"] = fastestTrip.wallMs / fastestPlain.wallMs;
+    state.counters["fastest_cpu_ratio"] = fastestTrip.cpuMs / fastestPlain.cpuMs;
+    state.counters["goal_ratio"] = 3;
     state.counters["goal_ms"] = 10;
 }
 BENCHMARK(BM_ExportImportSpeedDialFile)->Unit(benchmark::kMillisecond);

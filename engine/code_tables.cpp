@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr char kNumberChars[16] = {' ', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '*', '#', 'P', '-', 'M'};
-// The one row in which the copy with "H" differs.
-constexpr uint8_t H_ROW = 14;
-constexpr char H_ROW_CHAR = 'H';
-
 struct CodeTriple {
     uint8_t value;
     char letter;
@@ -35,17 +30,6 @@ uint8_t High(uint8_t b) { return static_cast<uint8_t>(b >> 4); }
 uint8_t ToHigh(uint8_t n) { return static_cast<uint8_t>(n << 4); }
 
 }  // namespace
-
-char NumberCharOfNibble(uint8_t n, NumberCharCopy copy) {
-    n &= 0x0F;
-    return (copy == NumberCharCopy::WithH && n == H_ROW) ? H_ROW_CHAR : kNumberChars[n];
-}
-
-uint8_t NibbleOfNumberChar(uint8_t c) {
-    for (uint8_t n = 0; n < 16; ++n)
-        if (static_cast<uint8_t>(kNumberChars[n]) == c) return n;
-    return 0;
-}
 
 char HexCharOfNibble(uint8_t n) { return static_cast<char>(HexDigitChar(n & 0x0F)); }
 

@@ -14,6 +14,7 @@
 // Each nibble-taking operation uses bits 3-0 of its argument.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // Which copy of the nibble code's number characters a lookup reads.
@@ -22,11 +23,31 @@ enum class NumberCharCopy { WithDash, WithH };
 // Which rows of the code triples a search walks.
 enum class CodeTripleRows { All, SetB };
 
+// The number characters of the nibble code, row n for nibble n (the copy
+// with "-").
+inline constexpr char NUMBER_CODE_CHARS[16] = {' ', '1', '2', '3', '4', '5', '6', '7',
+                                               '8', '9', '0', '*', '#', 'P', '-', 'M'};
+
+// The one row in which the copy with "H" differs.
+inline constexpr uint8_t NUMBER_CODE_H_ROW = 14;
+
+// For every byte, the nibble of the first row whose number character it is,
+// 0 for a byte that is none: a telephone number is packed one character at
+// a time, so the lookup is one step rather than a walk of the rows.
+inline constexpr std::array<uint8_t, 256> NUMBER_CHAR_NIBBLES = [] {
+    std::array<uint8_t, 256> nibbles{};
+    for (int n = 15; n >= 0; --n) nibbles[uint8_t(NUMBER_CODE_CHARS[n])] = uint8_t(n);
+    return nibbles;
+}();
+
 // The number character of a nibble.
-char NumberCharOfNibble(uint8_t n, NumberCharCopy copy);
+inline char NumberCharOfNibble(uint8_t n, NumberCharCopy copy) {
+    n &= 0x0F;
+    return (copy == NumberCharCopy::WithH && n == NUMBER_CODE_H_ROW) ? 'H' : NUMBER_CODE_CHARS[n];
+}
 // The nibble of the first row whose number character is c (the copy with
 // "-"); 0 when none.
-uint8_t NibbleOfNumberChar(uint8_t c);
+inline uint8_t NibbleOfNumberChar(uint8_t c) { return NUMBER_CHAR_NIBBLES[c]; }
 // The hex character of a nibble: "0"-"9", "A"-"F".
 char HexCharOfNibble(uint8_t n);
 // The value of an upper-case hex character; 0 for any other character.

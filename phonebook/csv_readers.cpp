@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/decimal_numbers.h"
 #include "engine/field_parsers.h"
@@ -45,26 +44,30 @@ public:
 
     enum class Line { Row, Dropped, Unended };
 
-    // Takes the bytes up to the next CR LF. A line that reaches CSV_LINE_LIMIT
-    // bytes without its CR LF is dropped and reading goes on right after those
-    // bytes; a line that runs into the end of the stream is not a row.
-    Line ReadLine(std::string& line) {
-        line.clear();
-        for (unsigned j = 0;; ++j) {
-            if (j == CSV_LINE_LIMIT) {
-                m_pos += CSV_LINE_LIMIT;
-                return Line::Dropped;
-            }
-            if (m_pos + j + 1 >= m_length) {
-                m_pos = m_length;
-                return Line::Unended;
-            }
-            if (m_bytes[m_pos + j] == '\r' && m_bytes[m_pos + j + 1] == '\n') {
-                line.assign(reinterpret_cast<const char*>(m_bytes + m_pos), j);
-                m_pos += j + 2;
+    // Takes the bytes up to the next CR LF, as a view into the stream. A line
+    // that reaches CSV_LINE_LIMIT bytes without its CR LF is dropped and
+    // reading goes on right after those bytes; a line that runs into the end
+    // of the stream is not a row.
+    Line ReadLine(std::string_view& line) {
+        const char* const start = reinterpret_cast<const char*>(m_bytes + m_pos);
+        const unsigned left = m_length - m_pos;
+        // A CR LF that ends a line begins within the limit and before the
+        // stream's last byte.
+        const unsigned span = left == 0 ? 0 : std::min(CSV_LINE_LIMIT, left - 1);
+        for (const char* cr = start;
+             (cr = static_cast<const char*>(std::memchr(cr, '\r', span - unsigned(cr - start)))); ++cr) {
+            if (cr[1] == '\n') {
+                line = std::string_view(start, size_t(cr - start));
+                m_pos += unsigned(cr - start) + 2;
                 return Line::Row;
             }
         }
+        if (span == CSV_LINE_LIMIT) {
+            m_pos += CSV_LINE_LIMIT;
+            return Line::Dropped;
+        }
+        m_pos = m_length;
+        return Line::Unended;
     }
 
 private:
@@ -73,57 +76,96 @@ private:
     unsigned m_pos = 0;
 };
 
-// The columns of a line, split at every comma (no quoting).
-std::vector<std::string> SplitColumns(const std::string& line) {
-    std::vector<std::string> columns;
-    columns.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1);
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        columns.emplace_back(line, start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (comma == std::string::npos) return columns;
-        start = comma + 1;
+// The columns of a line, split at every comma (no quoting), as views into
+// the line: the first KEPT columns, the number of commas and the last
+// column. The readers look at no column after the eighth.
+class Columns {
+public:
+    static constexpr size_t KEPT = 8;
+
+    // The columns are found in one pass over the line's bytes, eight at a
+    // time where it can: a search per column of a few bytes, or a branch per
+    // byte, would cost more than the pass.
+    explicit Columns(std::string_view line) : m_line(line) {
+        const char* const bytes = line.data();
+        const size_t size = line.size();
+        size_t commas = 0;
+        size_t start = 0;
+        auto comma = [&](size_t i) {
+            if (commas < KEPT) m_columns[commas] = std::string_view(bytes + start, i - start);
+            ++commas;
+            start = i + 1;
+        };
+        size_t i = 0;
+        if constexpr (WORD_SEARCH) {
+            for (; i + 8 <= size; i += 8)
+                for (uint64_t found = MatchingBytes(LoadWord(bytes + i), ','); found != 0; found &= found - 1)
+                    comma(i + FirstMatch(found));
+        }
+        for (; i < size; ++i)
+            if (bytes[i] == ',') comma(i);
+        m_commas = commas;
+        m_last = std::string_view(bytes + start, size - start);
+        if (commas < KEPT) m_columns[commas] = m_last;
     }
-}
+
+    size_t Commas() const { return m_commas; }
+    // Column i (0-based, i < KEPT); empty when the line has none.
+    std::string_view operator[](size_t i) const { return m_columns[i]; }
+    std::string_view Last() const { return m_last; }
+    // Where column i (i < KEPT, a column the line has) starts in the line.
+    size_t StartOf(size_t i) const { return size_t(m_columns[i].data() - m_line.data()); }
+
+private:
+    std::string_view m_line;
+    std::string_view m_columns[KEPT];
+    std::string_view m_last;
+    size_t m_commas = 0;
+};
 
 // Cuts a name to `max` bytes, then drops a last byte that would be half of a
 // double-byte character: from position p the run of lead-byte values is
 // walked back; an odd run keeps p bytes, an even one p + 1.
-std::string CutName(const std::string& column, size_t max, size_t p) {
-    std::string name = column.substr(0, max);
+std::string_view CutName(std::string_view column, size_t max, size_t p) {
+    std::string_view name = column.substr(0, max);
     if (name.size() < p + 1) return name;
     long q = long(p);
     while (q >= 0 && IsShiftJisLeadByte(uint8_t(name[size_t(q)]))) --q;
     return name.substr(0, (q % 2 == 0) ? p : p + 1);
 }
 
-// A reading of at most 20 bytes: quote, backslash, "<" and ">" become
-// blanks; a byte below 0x20 or from 0xE0 up ends it.
-std::string CleanEndingReading(const std::string& column) {
-    std::string reading;
-    for (size_t i = 0; i < column.size() && i < 20; ++i) {
-        uint8_t c = uint8_t(column[i]);
-        if (c < 0x20 || c >= 0xE0) break;
-        reading.push_back(c == '"' || c == '\\' || c == '<' || c == '>' ? ' ' : char(c));
-    }
-    return reading;
+// Copies a text into a cleared record field of `size` bytes, cut to
+// size - 1.
+void PutField(uint8_t* field, size_t size, std::string_view text) {
+    if (!text.empty()) std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
 }
 
-// Copies a text into a record field of `size` bytes, cut to size - 1 and
-// NUL-filled.
-void PutField(uint8_t* field, size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
+// A reading of at most 20 bytes into a cleared field: quote, backslash, "<"
+// and ">" become blanks; a byte below 0x20 or from 0xE0 up ends it. Answers
+// its length.
+size_t PutEndingReading(uint8_t* field, std::string_view column) {
+    size_t i = 0;
+    for (; i < column.size() && i < 20; ++i) {
+        const uint8_t c = uint8_t(column[i]);
+        if (c < 0x20 || c >= 0xE0) break;
+        field[i] = c == '"' || c == '\\' || c == '<' || c == '>' ? ' ' : c;
+    }
+    return i;
 }
 
 // Cuts a text to `limit` bytes without splitting a double-byte character.
-std::string CutWhole(const std::string& text, size_t limit) {
+std::string_view CutWhole(std::string_view text, size_t limit) {
     return text.substr(0, DoubleByteSafeLength(reinterpret_cast<const uint8_t*>(text.data()), text.size(), limit));
 }
 
-uint16_t LineNumber(const std::string& line) { return ParseDecimal4(line.c_str()); }
+// The number or position at the line's start: up to 4 leading digits.
+uint16_t LineNumber(std::string_view line) {
+    char head[5] = {};
+    std::memcpy(head, line.data(), std::min<size_t>(line.size(), 4));
+    return ParseDecimal4(head);
+}
 
-int DecimalDigits(const std::string& text) {
+int DecimalDigits(std::string_view text) {
     int value = 0;
     for (char c : text) {
         if (!IsDigit(c)) return -1;
@@ -132,29 +174,32 @@ int DecimalDigits(const std::string& text) {
     return value;
 }
 
-// The group as a two-digit text "01"-"15"; any other value gives "01".
-std::string GroupText(const std::string& column) {
+// The group as a two-digit text "01"-"15" into the record's group field; any
+// other value gives "01".
+void PutGroup(uint8_t* field, std::string_view column) {
     size_t i = 0;
     while (i < column.size() && column[i] == ' ') ++i;
     int value = 0;
     for (; i < column.size() && IsDigit(column[i]) && value <= 15; ++i) value = value * 10 + (column[i] - '0');
     if (value < 1 || value > 15) value = 1;
-    return std::string(1, char('0' + value / 10)) + char('0' + value % 10);
+    field[0] = uint8_t('0' + value / 10);
+    field[1] = uint8_t('0' + value % 10);
 }
 
 // The usage of an entry with a telephone number: a usage code 1-7 as one
 // digit, an extension 101-160 or 201-248 as written, anything else "1".
-std::string UsageText(const std::string& column) {
+std::string_view UsageText(std::string_view column) {
+    static constexpr std::string_view kCodes = "1234567";
     int value = 0;
     if (column.size() == 3 || column.size() == 1) value = DecimalDigits(column);
-    if (value >= 1 && value <= 7) return std::string(1, char('0' + value));
+    if (value >= 1 && value <= 7) return kCodes.substr(size_t(value - 1), 1);
     if (ExtensionUsageRowOf(value) >= 0) return column;
-    return "1";
+    return kCodes.substr(0, 1);
 }
 
 // The outside-line group of a speed-dial row, as the character it is given
 // by (NUL for none).
-char LineGroupChar(const std::string& line, const std::vector<std::string>& columns, char seventh) {
+char LineGroupChar(std::string_view line, const Columns& columns, char seventh) {
     if (g_speedDialCsvHasLineGroup == 1) {
         if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
         return line.empty() || line.back() == ',' ? '\0' : line.back();
@@ -162,14 +207,7 @@ char LineGroupChar(const std::string& line, const std::vector<std::string>& colu
     if (!line.empty() && line.back() == ',') return seventh;
     // The text after the last comma, or after the seventh one when there are
     // more: the whole line when there is none.
-    std::string tail;
-    if (columns.size() > 8) {
-        size_t at = 0;
-        for (int commas = 0; commas < 7; ++commas) at = line.find(',', at) + 1;
-        tail = line.substr(at);
-    } else {
-        tail = columns.back();
-    }
+    const std::string_view tail = columns.Commas() > 7 ? line.substr(columns.StartOf(7)) : columns.Last();
     if (tail.size() == 1) return tail[0];
     return tail.empty() ? '\0' : '0';
 }
@@ -187,7 +225,7 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
     RefreshListCapacity(0);
     const uint32_t limit = g_listCapacityCode;
 
-    std::string line;
+    std::string_view line;
     SpeedDialRecord record;
     uint32_t count = 0;
     while (count < limit) {
@@ -198,16 +236,14 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
             ++count;
             continue;
         }
-        const std::vector<std::string> columns = SplitColumns(line);
-        const size_t commas = columns.size() - 1;
-        auto closed = [&](size_t column) { return commas >= column + 1; };  // column 0 = number
+        const Columns columns(line);
+        auto closed = [&](size_t column) { return columns.Commas() >= column + 1; };  // column 0 = number
 
-        std::string number = closed(1) ? columns[1] : "";
-        std::string name;
+        const std::string_view number = closed(1) ? columns[1] : std::string_view();
+        std::string_view name;
         if (closed(2)) name = g_speedDialCsvHasLineGroup == 1 ? CutWhole(columns[2], 20) : CutName(columns[2], 20, 19);
-        std::string reading = closed(3) ? CleanEndingReading(columns[3]) : "";
-        std::string usage = closed(4) ? columns[4] : "";
-        std::string group = closed(5) ? columns[5] : "";
+        std::string_view usage = closed(4) ? columns[4] : std::string_view();
+        const std::string_view group = closed(5) ? columns[5] : std::string_view();
         char seventh = '\0';
         if (closed(6)) seventh = columns[6].size() == 1 ? columns[6][0] : columns[6].empty() ? '\0' : '0';
 
@@ -222,21 +258,21 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
             count = uint32_t(n) + 1;
             continue;
         }
-        group = GroupText(group);
-        char lineGroup = LineGroupChar(line, columns, seventh);
-        if (!number.empty()) usage = UsageText(usage);
-        if (number.empty() && name.empty() && reading.empty()) {
-            usage.clear();
-            group.clear();
-            lineGroup = '\0';
-        }
 
         record.Clear();
+        const size_t readingLength = closed(3) ? PutEndingReading(record.bytes + SD_READING, columns[3]) : 0;
+        char lineGroup = LineGroupChar(line, columns, seventh);
+        if (!number.empty()) usage = UsageText(usage);
+        if (number.empty() && name.empty() && readingLength == 0) {
+            // The row clears its entry.
+            usage = std::string_view();
+            lineGroup = '\0';
+        } else {
+            PutGroup(record.bytes + SD_GROUP, group);
+        }
         PutField(record.bytes + SD_NUMBER, SD_NUMBER_SIZE, number);
         PutField(record.bytes + SD_NAME, SD_NAME_SIZE, name);
-        PutField(record.bytes + SD_READING, SD_READING_SIZE, reading);
         PutField(record.bytes + SD_USAGE, SD_USAGE_SIZE, usage);
-        PutField(record.bytes + SD_GROUP, SD_GROUP_SIZE, group);
         record.LineGroup() = lineGroup == '\0' ? 0 : uint8_t(lineGroup - '0');
         if (StoreSpeedDialEntry(n, record) == 1 && stored) ++*stored;
         count = uint32_t(n) + 1;
@@ -250,7 +286,7 @@ int ParseExtensionCsv(unsigned length, int* stored) {
     if (stream.BeginsWithLine(SPEED_DIAL_CSV_HEADER)) return DATA_FILE_OTHER_KIND;
     stream.SkipLine();
 
-    std::string line;
+    std::string_view line;
     ExtensionDirectoryEntry entry;
     for (int count = EXTENSION_FIRST_LINE; count <= EXTENSION_LAST_LINE; ++count) {
         if (stream.AtEnd()) break;
@@ -258,34 +294,34 @@ int ParseExtensionCsv(unsigned length, int* stored) {
         if (kind == CsvStream::Line::Unended) break;
         if (kind == CsvStream::Line::Dropped) continue;
 
-        const std::vector<std::string> columns = SplitColumns(line);
-        const size_t commas = columns.size() - 1;
+        const Columns columns(line);
+        const size_t commas = columns.Commas();
+        uint16_t position = LineNumber(line);
+        if (position == FIELD_INVALID16) continue;
 
-        std::string number;
-        if (commas >= 2)
+        entry.Clear();
+        if (commas >= 2) {
+            uint8_t* number = entry.bytes + EXT_NUMBER;
+            size_t kept = 0;
             for (char c : columns[1])
-                if (std::strchr("#*-0123456789MP", c) && c != '\0') number.push_back(c);
-        std::string name = commas >= 3 ? CutName(columns[2], 12, 9) : "";
-        std::string reading;
+                if (kept < EXT_NUMBER_SIZE - 1 && c != '\0' && std::strchr("#*-0123456789MP", c))
+                    number[kept++] = uint8_t(c);
+        }
+        if (commas >= 3) PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(columns[2], 12, 9));
         if (commas >= 4) {
             // Followed by a comma: the text from the reading's start up to the
             // last comma, with unsafe bytes as blanks.
-            size_t start = 0;
-            for (int c = 0; c < 3; ++c) start = line.find(',', start) + 1;
-            reading = line.substr(start, line.rfind(',') - start);
-            for (char& c : reading)
-                if (uint8_t(c) < 0x20 || uint8_t(c) >= 0xE0) c = ' ';
-            reading = reading.substr(0, 20);
+            const size_t start = columns.StartOf(3);
+            const size_t lastComma = size_t(columns.Last().data() - line.data()) - 1;
+            const std::string_view reading = line.substr(start, lastComma - start).substr(0, 20);
+            uint8_t* field = entry.bytes + EXT_READING;
+            for (size_t i = 0; i < reading.size(); ++i) {
+                const uint8_t c = uint8_t(reading[i]);
+                field[i] = c < 0x20 || c >= 0xE0 ? ' ' : c;
+            }
         } else if (commas == 3) {
-            reading = CleanEndingReading(columns[3]);
+            PutEndingReading(entry.bytes + EXT_READING, columns[3]);
         }
-
-        uint16_t position = LineNumber(line);
-        if (position == FIELD_INVALID16) continue;
-        entry.Clear();
-        PutField(entry.bytes + EXT_NUMBER, EXT_NUMBER_SIZE, number);
-        PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, name);
-        PutField(entry.bytes + EXT_READING, EXT_READING_SIZE, reading);
         if (StoreExtensionDirectoryEntry(0, position, entry) == 1 && stored) ++*stored;
     }
     return 0;

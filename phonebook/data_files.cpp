@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 #include "engine/numbering.h"
@@ -10,6 +11,7 @@
 #include "phonebook/csv_readers.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
+#include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/text_file.h"
 #include "phonebook/texts.h"
@@ -46,20 +48,63 @@ constexpr size_t FIELD_4_CHARS = 6;
 // Copies a text into record columns [from, end): up to and including its NUL,
 // never past `end`. Answers the number of text bytes copied (without the NUL).
 size_t CopyIntoColumns(uint8_t* record, size_t from, size_t end, const char* text, size_t textSize) {
-    size_t n = 0;
-    while (from + n < end) {
-        char c = n < textSize ? text[n] : '\0';
-        record[from + n] = uint8_t(c);
-        if (c == '\0') break;
-        ++n;
-    }
+    const size_t n = TextLength(text, std::min(textSize, end - from));
+    std::memcpy(record + from, text, n);
+    if (from + n < end) record[from + n] = 0;
     return n;
 }
 
-// Appends record columns [from, end) up to a NUL.
-void AppendColumns(std::string& row, const uint8_t* record, size_t from, size_t end) {
-    for (size_t i = from; i < end && record[i] != '\0'; ++i) row.push_back(char(record[i]));
+// Writes `value` as `width` decimal digits with leading zeros.
+void PutDecimalDigits(uint8_t* at, unsigned value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = uint8_t('0' + value % 10);
 }
+
+// The rows of a data file, gathered in a buffer and written in pieces of
+// up to its size rather than row by row.
+class RowWriter {
+public:
+    explicit RowWriter(BinaryFile& file) : m_file(file), m_buffer(std::make_unique_for_overwrite<char[]>(SIZE)) {}
+
+    // Makes room for `n` more bytes: writes out what the buffer holds when
+    // they would not fit. False when a write failed.
+    bool MakeRoom(size_t n) {
+        if (m_used + n <= SIZE) return m_ok;
+        return Flush();
+    }
+    bool Flush() {
+        if (m_used != 0 && !m_file.Write(m_buffer.get(), m_used)) m_ok = false;
+        m_used = 0;
+        return m_ok;
+    }
+
+    void Append(const void* bytes, size_t n) {
+        std::memcpy(m_buffer.get() + m_used, bytes, n);
+        m_used += n;
+    }
+    void Append(char c) { m_buffer[m_used++] = c; }
+    // Record columns [from, end) up to a NUL. The whole columns are copied,
+    // which the room made for a row allows, and only the text counts.
+    void AppendColumns(const uint8_t* record, size_t from, size_t end) {
+        std::memcpy(m_buffer.get() + m_used, record + from, end - from);
+        m_used += TextLength(record + from, end - from);
+    }
+    // Each text of the record's columns [From, End), [Rest...), after a
+    // comma. The columns are template arguments, so that each copy has its
+    // fixed size.
+    template <size_t From, size_t End, size_t... Rest>
+    void AppendCommaColumns(const uint8_t* record) {
+        Append(',');
+        AppendColumns(record, From, End);
+        if constexpr (sizeof...(Rest) > 0) AppendCommaColumns<Rest...>(record);
+    }
+
+private:
+    static constexpr size_t SIZE = 64 * 1024;
+    BinaryFile& m_file;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
+    bool m_ok = true;
+};
 
 bool PathFits() { return g_dataFolder.size() + g_dataFileName.size() <= DATA_FILE_PATH_LIMIT; }
 
@@ -73,62 +118,63 @@ void CreateDataFolder() {
     if (!folder.empty()) ::mkdir(folder.c_str(), 0777);
 }
 
-bool WriteText(BinaryFile& file, const char* text) { return file.Write(text, std::strlen(text)); }
+// The longest row of each list: its columns, the commas between them and
+// the line end.
+constexpr size_t SPEED_DIAL_ROW_LIMIT = (SDR_PHONE - SDR_NUMBER) + (SDR_PHONE_END - SDR_PHONE) +
+                                        (SDR_NAME_END - SDR_NAME) + (SDR_READING_END - SDR_READING) +
+                                        (SDR_USAGE_END - SDR_USAGE) + (SDR_GROUP_END - SDR_GROUP) + 1 + 6 + 2;
+constexpr size_t EXTENSION_ROW_LIMIT = (EXR_POSITION_END - EXR_POSITION) + (EXR_NUMBER_END - EXR_NUMBER) +
+                                       (EXR_NAME_END - EXR_NAME) + (EXR_READING_END - EXR_READING) + 3 + 2;
 
 // Writes the header line and one row per record of the list, up to the first
-// blank record; false when a write failed. `rows` receives the number of rows.
+// blank record; false when a write failed. `rows` receives the number of
+// rows.
 template <typename RowBuilder>
-bool WriteRecordRows(BinaryFile& file, const char* header, RowBuilder buildRow, int& rows) {
+bool WriteRecordRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder buildRow, int& rows) {
     rows = 0;
-    if (!WriteText(file, header)) return false;
-    std::string row;
+    RowWriter writer(file);
+    const size_t headerSize = std::strlen(header);
+    writer.MakeRoom(headerSize);
+    writer.Append(header, headerSize);
     for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
         const uint8_t* record = DataRecordAt(i);
         if (record[0] == ' ') break;
-        row.clear();
-        buildRow(record, row);
-        row += "\r\n";
-        if (!file.Write(row.data(), row.size())) return false;
+        if (!writer.MakeRoom(rowLimit)) return false;
+        buildRow(record, writer);
+        writer.Append('\r');
+        writer.Append('\n');
         ++rows;
     }
-    return true;
+    return writer.Flush();
 }
 
-void SpeedDialRow(const uint8_t* record, std::string& row) {
-    row.assign(reinterpret_cast<const char*>(record + SDR_NUMBER), 4);
-    row += ',';
-    AppendColumns(row, record, SDR_PHONE, SDR_PHONE_END);
-    row += ',';
-    AppendColumns(row, record, SDR_NAME, SDR_NAME_END);
-    row += ',';
-    AppendColumns(row, record, SDR_READING, SDR_READING_END);
-    row += ',';
-    AppendColumns(row, record, SDR_USAGE, SDR_USAGE_END);
-    row += ',';
+void SpeedDialRow(const uint8_t* record, RowWriter& row) {
+    row.Append(record + SDR_NUMBER, SDR_PHONE - SDR_NUMBER);
+    row.AppendCommaColumns<SDR_PHONE, SDR_PHONE_END, SDR_NAME, SDR_NAME_END, SDR_READING, SDR_READING_END, SDR_USAGE,
+                           SDR_USAGE_END>(record);
+    row.Append(',');
     size_t groupEnd = SDR_GROUP;
-    while (groupEnd < SDR_GROUP_END && record[groupEnd] != '\0') row.push_back(char(record[groupEnd++]));
-    row += ',';
+    while (groupEnd < SDR_GROUP_END && record[groupEnd] != '\0') ++groupEnd;
+    row.Append(record + SDR_GROUP, groupEnd - SDR_GROUP);
+    row.Append(',');
     // The outside-line group follows the group's NUL, or stands at its own
     // column after a full group.
-    row.push_back(char(record[groupEnd < SDR_GROUP_END ? groupEnd + 1 : SDR_LINE_GROUP]));
+    row.Append(char(record[groupEnd < SDR_GROUP_END ? groupEnd + 1 : SDR_LINE_GROUP]));
 }
 
-void ExtensionRow(const uint8_t* record, std::string& row) {
-    for (size_t c = EXR_POSITION; c < EXR_POSITION_END && record[c] != ' '; ++c) row.push_back(char(record[c]));
-    row += ',';
-    AppendColumns(row, record, EXR_NUMBER, EXR_NUMBER_END);
-    row += ',';
-    AppendColumns(row, record, EXR_NAME, EXR_NAME_END);
-    row += ',';
-    AppendColumns(row, record, EXR_READING, EXR_READING_END);
+void ExtensionRow(const uint8_t* record, RowWriter& row) {
+    size_t c = EXR_POSITION;
+    while (c < EXR_POSITION_END && record[c] != ' ') ++c;
+    row.Append(record + EXR_POSITION, c - EXR_POSITION);
+    row.AppendCommaColumns<EXR_NUMBER, EXR_NUMBER_END, EXR_NAME, EXR_NAME_END, EXR_READING, EXR_READING_END>(record);
 }
 
 bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
-    return WriteRecordRows(file, SPEED_DIAL_CSV_HEADER, SpeedDialRow, rows);
+    return WriteRecordRows(file, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT, SpeedDialRow, rows);
 }
 
 bool WriteExtensionCsv(BinaryFile& file, int& rows) {
-    return WriteRecordRows(file, EXTENSION_CSV_HEADER, ExtensionRow, rows);
+    return WriteRecordRows(file, EXTENSION_CSV_HEADER, EXTENSION_ROW_LIMIT, ExtensionRow, rows);
 }
 
 // The directory positions in file order: the positions of the three port
@@ -160,9 +206,7 @@ int BuildSpeedDialRecords(int first) {
     for (int n = first < 0 ? 0 : first; n < DATA_RECORD_LIST_LIMIT; ++n) {
         LoadSpeedDialEntry(uint16_t(n), entry);
         uint8_t* record = DataRecordAt(n);
-        char number[8];
-        std::snprintf(number, sizeof number, "%04d", n);
-        std::memcpy(record + SDR_NUMBER, number, 4);
+        PutDecimalDigits(record + SDR_NUMBER, unsigned(n), 4);
         CopyIntoColumns(record, SDR_PHONE, SDR_PHONE_END, entry.Number(), SD_NUMBER_SIZE);
         CopyIntoColumns(record, SDR_NAME, SDR_NAME_END, entry.Name(), SD_NAME_SIZE);
         CopyIntoColumns(record, SDR_READING, SDR_READING_END, entry.Reading(), SD_READING_SIZE);
@@ -182,9 +226,7 @@ int BuildExtensionRecords(int first) {
         if (PositionToDirectorySlot(position) == NO_DIRECTORY_SLOT) continue;
         LoadExtensionDirectoryEntry(0, uint16_t(position), entry);
         uint8_t* record = DataRecordAt(k++);
-        char text[16];
-        std::snprintf(text, sizeof text, "%03d", position);
-        std::memcpy(record + EXR_POSITION, text, 3);
+        PutDecimalDigits(record + EXR_POSITION, unsigned(position), 3);
         CopyIntoColumns(record, EXR_NUMBER, EXR_NUMBER_END, entry.Number(), EXT_NUMBER_SIZE);
         CopyIntoColumns(record, EXR_NAME, EXR_NAME_END, entry.Name(), EXT_NAME_SIZE);
         CopyIntoColumns(record, EXR_READING, EXR_READING_END, entry.Reading(), EXT_READING_SIZE);
@@ -291,7 +333,8 @@ int ReadDataFile(int kind, int* rowsStored) {
     const bool hasHeader = got > 0 && header[0] == '2';
     if (!hasHeader) file.Rewind();
 
-    BlankDataRecordList();
+    // The records hold the file's bytes followed by blanks: only what the
+    // reads leave is blanked.
     unsigned length = 0;
     for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
         size_t n = file.Read(DataRecordAt(i), DATA_RECORD_SIZE);
@@ -300,6 +343,7 @@ int ReadDataFile(int kind, int* rowsStored) {
         if (n < DATA_RECORD_SIZE) break;
     }
     file.Close();
+    std::memset(DataRecordAt(0) + length, ' ', DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE - length);
 
     int result = 0;
     if (kind == DATA_FILE_SPEED_DIAL)

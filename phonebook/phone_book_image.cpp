@@ -87,8 +87,6 @@ size_t LastSyncCopiedBytes() { return g_lastCopied; }
 
 // ---- Speed-dial records ---------------------------------------------------
 
-void SpeedDialRecord::Clear() { std::memset(bytes, 0, sizeof(bytes)); }
-
 void SpeedDialEntry::Clear() const { std::memset(m_slot, 0, SPEED_DIAL_ENTRY_SIZE); }
 
 // ---- Number packing -------------------------------------------------------
@@ -124,14 +122,6 @@ uint8_t CompareSpeedDialNumbers(const char* a, const char* b) {
 }
 
 // ---- Character conversions --------------------------------------------------
-
-char NibbleToNumberChar(uint8_t b) { return NumberCharOfNibble(b, NumberCharCopy::WithDash); }
-
-char HighNibbleToNumberChar(uint8_t b) { return NumberCharOfNibble(uint8_t(b >> 4), NumberCharCopy::WithDash); }
-
-uint8_t NumberCharToNibble(char c) { return NibbleOfNumberChar(uint8_t(c)); }
-
-uint8_t NumberCharToHighNibble(char c) { return static_cast<uint8_t>(NumberCharToNibble(c) << 4); }
 
 char NibbleToHexChar(uint8_t b) { return HexCharOfNibble(b); }
 

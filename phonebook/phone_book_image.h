@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "engine/code_tables.h"
 #include "engine/numbering.h"
 #include "engine/phone_book_area.h"
 #include "engine/system_image.h"
@@ -94,7 +96,7 @@ struct SpeedDialRecord {
     uint8_t& LineGroup() { return bytes[SD_LINE_GROUP]; }
     uint8_t LineGroup() const { return bytes[SD_LINE_GROUP]; }
 
-    void Clear();
+    void Clear() { std::memset(bytes, 0, sizeof(bytes)); }
 };
 
 static_assert(sizeof(SpeedDialRecord) == SPEED_DIAL_ENTRY_SIZE);
@@ -141,11 +143,14 @@ uint8_t CompareSpeedDialNumbers(const char* a, const char* b);
 //
 // Over the nibble code and the code triples of engine/code_tables.h.
 
-// Number characters of the SpeedDialNumberCode: nibble 0 is a blank.
-char NibbleToNumberChar(uint8_t b);
-char HighNibbleToNumberChar(uint8_t b);
-uint8_t NumberCharToNibble(char c);      // 0 for a character not in the code
-uint8_t NumberCharToHighNibble(char c);  // the nibble in bits 7-4
+// Number characters of the SpeedDialNumberCode: nibble 0 is a blank. Inline,
+// as the loads and stores convert every character of every number.
+inline char NibbleToNumberChar(uint8_t b) { return NumberCharOfNibble(b, NumberCharCopy::WithDash); }
+inline char HighNibbleToNumberChar(uint8_t b) { return NumberCharOfNibble(uint8_t(b >> 4), NumberCharCopy::WithDash); }
+// 0 for a character not in the code.
+inline uint8_t NumberCharToNibble(char c) { return NibbleOfNumberChar(uint8_t(c)); }
+// The nibble in bits 7-4.
+inline uint8_t NumberCharToHighNibble(char c) { return static_cast<uint8_t>(NumberCharToNibble(c) << 4); }
 
 // Hexadecimal characters '0'-'9', 'A'-'F'.
 char NibbleToHexChar(uint8_t b);

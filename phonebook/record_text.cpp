@@ -17,10 +17,6 @@ bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
 
 std::string RecordFieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-bool IsUnsafeTextByte(uint8_t c) {
-    return c == ',' || c == '"' || c == '\\' || c == '<' || c == '>' || (c != 0 && c < 0x20);
-}
-
 void CleanNameText(uint8_t* p, size_t size) {
     for (size_t i = 0; i < size && p[i] != 0; ++i) {
         if (IsDoubleByteAt(p, i, size)) {

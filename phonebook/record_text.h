@@ -1,8 +1,10 @@
 // Text rules shared by the phone-book record stores. All text is CP932 bytes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // The decimal digits from the text's first character (at most `size` bytes),
@@ -22,11 +24,56 @@ void CleanNameText(uint8_t* p, size_t size);
 
 // True for the bytes that a stored name or reading never holds: ',', '"',
 // '\', '<', '>' and bytes below 0x20 other than NUL.
-bool IsUnsafeTextByte(uint8_t c);
+constexpr bool IsUnsafeTextByte(uint8_t c) {
+    return c == ',' || c == '"' || c == '\\' || c == '<' || c == '>' || (c != 0 && c < 0x20);
+}
 
 // True for the bytes 0x80-0xA0, which a reading (single-byte text) never
 // holds: a reading with one of them is unusable as a whole.
 constexpr bool IsNonReadingByte(uint8_t c) { return c >= 0x80 && c <= 0xA0; }
+
+// ---- Eight bytes at a time ----------------------------------------------------
+//
+// The texts and lines are searched a word of eight bytes at a time where the
+// machine stores the first byte lowest, so that a search of a few bytes
+// costs no branch per byte.
+
+constexpr bool WORD_SEARCH = std::endian::native == std::endian::little;
+
+// The top bit of exactly those bytes of `word` that equal `byte` (a byte's
+// low seven bits plus 0x7F carry into its top bit unless they are all 0).
+constexpr uint64_t MatchingBytes(uint64_t word, uint8_t byte) {
+    constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
+    constexpr uint64_t LOW_SEVEN = EACH_BYTE * 0x7F;
+    const uint64_t x = word ^ (EACH_BYTE * byte);
+    return ~(((x & LOW_SEVEN) + LOW_SEVEN) | x | LOW_SEVEN);
+}
+
+// The eight bytes at p as one word, the first byte lowest.
+inline uint64_t LoadWord(const void* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The place of the byte of a MatchingBytes mask that comes first.
+constexpr size_t FirstMatch(uint64_t mask) { return size_t(std::countr_zero(mask) / 8); }
+
+// The length of a record's text field of `size` bytes (char or uint8_t): up
+// to its first NUL, or all of it when it holds none. strnlen, inline: the
+// stores and loads measure every field of every entry, each a few bytes long.
+template <typename Byte>
+inline size_t TextLength(const Byte* text, size_t size) {
+    size_t n = 0;
+    if constexpr (WORD_SEARCH) {
+        for (; n + 8 <= size; n += 8) {
+            const uint64_t nul = MatchingBytes(LoadWord(text + n), 0);
+            if (nul != 0) return n + FirstMatch(nul);
+        }
+    }
+    while (n < size && text[n] != 0) ++n;
+    return n;
+}
 
 // The text of a record's text field of `size` bytes: up to its first NUL, or
 // all of it when it holds none.

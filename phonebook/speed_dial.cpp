@@ -107,7 +107,7 @@ struct UsageValue {
 UsageValue EvaluateUsage(const char* u) {
     const bool takesPart = IsDigit(u[0]) || IsDigit(u[1]) || IsDigit(u[2]) || (u[2] == '\0' && u[3] == '\0');
     if (!takesPart) return {UsageKind::Ignored, 0, -1};
-    const size_t length = strnlen(u, SD_USAGE_SIZE);
+    const size_t length = TextLength(u, SD_USAGE_SIZE);
     int value = 0;
     if (length == 3) {
         value = 100 * (u[0] - '0') + 10 * (u[1] - '0') + (u[2] - '0');
@@ -176,16 +176,16 @@ void RecordUsageError(int n) {
 
 // ---- Field steps shared by the stores ---------------------------------------
 
-bool IsNumberChar(char c) { return IsDigit(c) || c == '#' || c == '*' || c == 'P' || c == '-' || c == 'M'; }
+// The characters of a telephone number: those of the nibble code's rows
+// 1-15 ("0"-"9", "*", "#", "P", "-", "M"); row 0 is the blank.
+bool IsNumberChar(char c) { return NumberCharToNibble(c) != 0; }
 
 // Copies `size` bytes of a text into the entry: ',' becomes a blank, the
 // first NUL and everything after it are stored as NUL.
 void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
-    bool ended = false;
-    for (size_t i = 0; i < size; ++i) {
-        if (src[i] == 0) ended = true;
-        dst[i] = ended ? 0 : (src[i] == ',' ? ' ' : src[i]);
-    }
+    const size_t length = TextLength(src, size);
+    std::memset(dst, 0, size);
+    for (size_t i = 0; i < length; ++i) dst[i] = src[i] == ',' ? ' ' : src[i];
 }
 
 // Copies `size` bytes of a usage or group text into the entry, each digit in
@@ -254,7 +254,7 @@ void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
 // the record's group to "01" and its outside-line group to 0.
 void StoreUsage(SpeedDialRecord& r, uint8_t* e) {
     StoreDigitBytes(e + SD_USAGE, r.bytes + SD_USAGE, SD_USAGE_SIZE - 1);
-    if (strnlen(r.Usage(), SD_USAGE_SIZE) == 3) {
+    if (TextLength(r.Usage(), SD_USAGE_SIZE) == 3) {
         std::memcpy(r.Group(), "01", 3);
         r.LineGroup() = 0;
     }
@@ -277,6 +277,14 @@ int LastStagedNumber() { return SpeedDialSlotCount() - 1; }
 
 enum class LoadCopy { Current, Working, Staged };
 
+// Copies a stored text of at most `size` bytes, up to its NUL, into a cleared
+// field; answers its length.
+size_t CopyText(char* dst, const uint8_t* src, size_t size) {
+    const size_t length = TextLength(src, size);
+    for (size_t i = 0; i < length; ++i) dst[i] = char(src[i]);
+    return length;
+}
+
 uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecord& out) {
     out.Clear();
     out.LineGroup() = '0';
@@ -287,28 +295,18 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
     const uint8_t* slot = SpeedDialSlot(std::as_const(copy), n);
     const uint8_t* s = slot != nullptr ? slot : emptyEntry;
 
+    // Each nibble's character, the blank of nibble 0 as NUL.
     char* number = out.Number();
     for (size_t i = 0; i < SD_PACKED_NUMBER_SIZE; ++i) {
-        number[2 * i] = NibbleToNumberChar(s[SD_NUMBER + i]);
-        number[2 * i + 1] = HighNibbleToNumberChar(s[SD_NUMBER + i]);
+        const char low = NibbleToNumberChar(s[SD_NUMBER + i]);
+        const char high = HighNibbleToNumberChar(s[SD_NUMBER + i]);
+        number[2 * i] = low == ' ' ? '\0' : low;
+        number[2 * i + 1] = high == ' ' ? '\0' : high;
     }
-    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i) {
-        if (number[i] == ' ') number[i] = '\0';
-    }
-    std::memcpy(out.Reading(), s + SD_READING, strnlen(reinterpret_cast<const char*>(s + SD_READING), 20));
-    std::memcpy(out.Name(), s + SD_NAME, strnlen(reinterpret_cast<const char*>(s + SD_NAME), 20));
-    const size_t usageLength = strnlen(reinterpret_cast<const char*>(s + SD_USAGE), 3);
-    if (usageLength == 0) {
-        out.Usage()[0] = '0';
-    } else {
-        std::memcpy(out.Usage(), s + SD_USAGE, usageLength);
-    }
-    const size_t groupLength = strnlen(reinterpret_cast<const char*>(s + SD_GROUP), 2);
-    if (groupLength == 0 && which == LoadCopy::Current) {
-        std::memcpy(out.Group(), "01", 2);
-    } else {
-        std::memcpy(out.Group(), s + SD_GROUP, groupLength);
-    }
+    CopyText(out.Reading(), s + SD_READING, 20);
+    CopyText(out.Name(), s + SD_NAME, 20);
+    if (CopyText(out.Usage(), s + SD_USAGE, 3) == 0) out.Usage()[0] = '0';
+    if (CopyText(out.Group(), s + SD_GROUP, 2) == 0 && which == LoadCopy::Current) std::memcpy(out.Group(), "01", 2);
     out.LineGroup() = static_cast<uint8_t>('0' + s[SD_LINE_GROUP]);
 
     if (which == LoadCopy::Working && ReadTextAsNumber(out.Usage(), SD_USAGE_SIZE) == 0) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +69,14 @@ TEST(CodeTablesTest, NibbleTables) {
     EXPECT_EQ(hex, "0123456789ABCDEF");
     EXPECT_EQ(number1, " 1234567890*#PHM");
     EXPECT_EQ(number2, " 1234567890*#P-M");
+
+    // A byte is the number character of the first row that holds it; every
+    // other byte gives nibble 0.
+    for (int c = 0; c < 256; ++c) {
+        const char* row = std::find(std::begin(NUMBER_CODE_CHARS), std::end(NUMBER_CODE_CHARS), char(c));
+        const int expected = row == std::end(NUMBER_CODE_CHARS) ? 0 : int(row - NUMBER_CODE_CHARS);
+        EXPECT_EQ(NibbleOfNumberChar(uint8_t(c)), expected) << c;
+    }
 
     // Every nibble survives a round trip through its characters.
     for (uint8_t n = 0; n < 16; ++n) {

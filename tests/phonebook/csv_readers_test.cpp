@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/texts.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 
@@ -246,6 +248,132 @@ TEST_F(CsvReadersTest, ExtensionLineBudget) {
     EXPECT_STREQ(e.Number(), "7777");
     LoadExtensionDirectoryEntry(0, 104, e);
     EXPECT_STREQ(e.Number(), "104");
+}
+
+// ---- Generated files ----------------------------------------------------------
+
+// The rows of a generated file take their columns from these pieces: the
+// values that the readers cut, clean, refuse or turn into others.
+const std::vector<std::string>& ColumnPieces() {
+    static const std::vector<std::string> pieces = {
+        "",
+        "0",
+        "1",
+        "2",
+        "7",
+        "9",
+        "007",
+        "0x7",
+        "12",
+        "101",
+        "160",
+        "161",
+        "248",
+        "250",
+        " 15",
+        "015x",
+        "16",
+        "0311",
+        "03-1234-5678",
+        "*8P#M",
+        "03 1234",
+        "03x",
+        "123456789012345678901234",
+        "1234567890123456789012345",
+        "1-2a3#",
+        "name",
+        "abcdefghijklmnopqrs\x82",
+        "abcdefghijklmnopqrst",
+        "abcdefghijklmnopqrstuvwxy",
+        "東京都千代田区丸の内"_sjis,
+        "東京都千代田区丸の内x"_sjis,
+        "営業第一部門東京"_sjis,
+        "ソフト表示"_sjis,
+        "ｴｲｷﾞｮｳ"_sjis,
+        "ab\xE0"
+        "cd",
+        "ab\x80"
+        "cd",
+        "q\"b\\c<d>e",
+        "a\rb",
+        "\x01x",
+        "\xFF\xFE",
+    };
+    return pieces;
+}
+
+// A file of `rows` lines after its header: each row a number (mostly four
+// digits, also longer or missing; the last row sometimes led by a blank) and 0 to 9 more
+// columns, ended by CR LF, now and then by a trailing comma, a bare LF or a
+// line too long to be a row; the last line sometimes without its CR LF.
+std::string GeneratedFile(std::mt19937& random, const std::string& header, int rows, bool speedDial) {
+    auto pick = [&](size_t n) { return size_t(random() % n); };
+    const std::vector<std::string>& pieces = ColumnPieces();
+    std::string file = header;
+    for (int row = 0; row < rows; ++row) {
+        std::string line;
+        const size_t kind = pick(40);
+        char number[16];
+        if (speedDial && row == 0 && kind != 0) {
+            line = pick(2) == 0 ? "0000" : "0";
+        } else if (kind == 1) {
+            line = "x1";
+        } else if (kind == 2 && row + 1 == rows) {
+            line = " 0001";  // ends the speed-dial reading
+        } else if (kind == 3) {
+            line = std::to_string(pick(100000));
+        } else {
+            std::snprintf(number, sizeof number, speedDial ? "%04u" : "%03u",
+                          unsigned(speedDial ? pick(1200) : 100 + pick(520)));
+            line = number;
+        }
+        const size_t columns = pick(10);
+        for (size_t c = 0; c < columns; ++c) line += "," + pieces[pick(pieces.size())];
+        const size_t end = pick(40);
+        if (end == 0) line += std::string(5000, 'x');
+        if (end == 1) line += ",";
+        if (end == 2 && row + 1 == rows) break;
+        file += line + (end == 3 ? "\n" : "\r\n");
+    }
+    return file;
+}
+
+// A digest of the phone book and the per-extension usage rows.
+uint64_t PhoneBookDigest(uint64_t digest) {
+    auto mix = [&](const void* bytes, size_t size) {
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        for (size_t i = 0; i < size; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, p + i, std::min<size_t>(8, size - i));
+            digest = (digest ^ word) * 0x100000001B3ull;
+        }
+    };
+    mix(g_phoneBook, sizeof g_phoneBook);
+    mix(g_extensionUsageIndex, sizeof g_extensionUsageIndex);
+    return digest;
+}
+
+// Generated files of both kinds, in both reading modes and both layouts,
+// read into a fresh image each: the images they leave and the rows stored,
+// by their digest. It was taken when the readers split every line into
+// copied columns; a change of what the readers store changes it.
+TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
+    std::mt19937 random(20240309);
+    uint64_t digest = 0xCBF29CE484222325ull;
+    for (int file = 0; file < 48; ++file) {
+        ResetImageForTest();
+        const bool speedDial = file % 3 != 2;
+        if (file / 2 % 3 == 1) g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+        g_speedDialCsvHasLineGroup = file % 2;
+        const int rows = 1 + int(random() % 60);
+        const std::string stream = speedDial ? GeneratedFile(random, SPEED_DIAL_CSV_HEADER, rows, true)
+                                             : GeneratedFile(random, EXTENSION_CSV_HEADER, rows, false);
+        const int stored = speedDial ? ReadSpeedDial(stream) : ReadExtensions(stream);
+        digest = PhoneBookDigest(digest ^ uint64_t(stored));
+
+        if (file == 18) std::printf("\n[%s]\n", stream.substr(0, 600).c_str());
+    }
+    EXPECT_EQ(digest, 0xBF880E118E7FA8F0u) << std::hex << digest;
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/system_image.h"
@@ -314,6 +318,80 @@ TEST_F(DataFilesTest, RecordColumns) {
     EXPECT_EQ(record[7], ' ');
     EXPECT_EQ(record[48], ' ');
     EXPECT_EQ(BuildSpeedDialRecords(10001), 0);
+}
+
+// ---- The export beside the literal way ------------------------------------------
+
+// Every speed-dial slot and directory slot of g_phoneBook filled with random
+// bytes, each text cut at a random length or left without its NUL: packed
+// numbers with gaps, usages and groups of any bytes, outside-line groups of
+// any value.
+void FillPhoneBookWithRandomBytes(unsigned seed) {
+    std::mt19937 random(seed);
+    auto fill = [&](uint8_t* slot, size_t slotSize, std::initializer_list<std::pair<size_t, size_t>> texts) {
+        for (size_t i = 0; i < slotSize; ++i) slot[i] = uint8_t(random());
+        for (const auto& [at, size] : texts) {
+            const size_t length = random() % (size + 1);
+            if (length < size) slot[at + length] = 0;
+        }
+    };
+    for (int n = 0; n < 10000; ++n) {
+        fill(SpeedDialSlot(g_phoneBook, n), SPEED_DIAL_ENTRY_SIZE,
+             {{SD_READING, SD_READING_SIZE},
+              {SD_NAME, SD_NAME_SIZE},
+              {SD_USAGE, SD_USAGE_SIZE},
+              {SD_GROUP, SD_GROUP_SIZE}});
+    }
+    for (int position = 100; position <= 620; ++position) {
+        const int slot = PositionToDirectorySlot(position);
+        if (slot == NO_DIRECTORY_SLOT) continue;
+        fill(DirectorySlot(g_phoneBook, slot), DIRECTORY_ENTRY_SIZE,
+             {{EXT_NUMBER, EXT_NUMBER_SIZE}, {EXT_READING, EXT_READING_SIZE}, {EXT_NAME, EXT_NAME_SIZE}});
+    }
+}
+
+// The rows as the export wrote them before it gathered them in a buffer: each
+// entry loaded, the row printed with snprintf, every text up to its NUL and
+// cut at its record columns.
+std::string LiteralSpeedDialRows() {
+    std::string rows = SPEED_DIAL_HEADER;
+    SpeedDialRecord r;
+    char row[128];
+    for (int n = 0; n < 10000; ++n) {
+        LoadSpeedDialEntry(uint16_t(n), r);
+        const int size = std::snprintf(row, sizeof row, "%04d,%.24s,%.20s,%.20s,%.3s,%.2s,%c\r\n", n, r.Number(),
+                                       r.Name(), r.Reading(), r.Usage(), r.Group(), char(r.LineGroup()));
+        rows.append(row, size_t(size));
+    }
+    return rows;
+}
+
+std::string LiteralExtensionRows() {
+    std::string rows = EXTENSION_HEADER;
+    ExtensionDirectoryEntry e;
+    char row[128];
+    for (int position = 101; position <= 616; ++position) {
+        if (PositionToDirectorySlot(position) == NO_DIRECTORY_SLOT) continue;
+        LoadExtensionDirectoryEntry(0, uint16_t(position), e);
+        const int size =
+            std::snprintf(row, sizeof row, "%03d,%.4s,%.12s,%.10s\r\n", position, e.Number(), e.Name(), e.Reading());
+        rows.append(row, size_t(size));
+    }
+    return rows;
+}
+
+TEST_F(DataFilesTest, ExportWritesTheRowsOfTheLiteralWay) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        ResetImageForTest();
+        FillPhoneBookWithRandomBytes(seed);
+        UseFile("sys-tan.txt");
+        ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+        const std::string speedDial = FileText();
+        EXPECT_TRUE(speedDial.substr(192) == LiteralSpeedDialRows()) << seed;
+        UseFile("naisen.txt");
+        ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
+        EXPECT_TRUE(FileText().substr(192) == LiteralExtensionRows()) << seed;
+    }
 }
 
 }  // namespace

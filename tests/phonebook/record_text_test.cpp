@@ -1,0 +1,49 @@
+#include "phonebook/record_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// A word search marks exactly the bytes that match, whatever their
+// neighbours: the bytes next to a match (one above or below it, 0x80, 0xFF)
+// are those that a borrow or a carry would mark by mistake.
+TEST(RecordTextTest, WordSearchMarksExactlyTheMatchingBytes) {
+    if (!WORD_SEARCH) GTEST_SKIP() << "the texts are searched byte by byte here";
+    const uint8_t neighbours[] = {0x00, 0x01, 0x7F, 0x80, 0x81, 0xFE, 0xFF, ',', ',' + 1, ',' - 1};
+    for (uint8_t wanted : {uint8_t(0), uint8_t(',')}) {
+        for (uint8_t other : neighbours) {
+            if (other == wanted) continue;
+            for (unsigned pattern = 0; pattern < 256; ++pattern) {
+                uint8_t bytes[8];
+                uint64_t expected = 0;
+                for (int i = 0; i < 8; ++i) {
+                    const bool match = (pattern >> i) & 1;
+                    bytes[i] = match ? wanted : other;
+                    if (match) expected |= uint64_t(0x80) << (8 * i);
+                }
+                EXPECT_EQ(MatchingBytes(LoadWord(bytes), wanted), expected)
+                    << int(wanted) << " " << int(other) << " " << pattern;
+            }
+        }
+    }
+}
+
+// The length up to the first NUL, for fields of every size up to 24 bytes
+// with the NUL at every place or missing, the other bytes being ones that
+// could be mistaken for it.
+TEST(RecordTextTest, TextLengthStopsAtTheFirstNul) {
+    for (size_t size = 0; size <= 24; ++size) {
+        for (size_t nul = 0; nul <= size; ++nul) {
+            uint8_t text[24];
+            for (size_t i = 0; i < size; ++i) text[i] = i % 2 ? 0x01 : 0x80;
+            if (nul < size) text[nul] = 0;
+            if (nul + 1 < size) text[nul + 1] = 0;  // a second NUL changes nothing
+            EXPECT_EQ(TextLength(text, size), nul) << size << " " << nul;
+            EXPECT_EQ(TextLength(reinterpret_cast<const char*>(text), size), nul) << size << " " << nul;
+        }
+    }
+}
+
+}  // namespace
