@@ -231,7 +231,8 @@ constexpr char DEF_HEADER[] =
     "//\n"
     "// The Found and Open lines are written by the range search: run\n"
     "//   cmake --build <build folder> --target fieldmap-ranges\n"
-    "// after a command handler lands, and commit the changed file. The page\n"
+    "// after a command handler lands, and commit the changed file: the test\n"
+    "// FieldMapRanges.AsTheSearchFindsThem fails while they differ. The page\n"
     "// folder's common/fieldmap.js is made from this file by every build.\n";
 
 void WriteTemplate(std::ostream& out, int page, int list, const FieldTemplate& t, FieldRangeSource source,

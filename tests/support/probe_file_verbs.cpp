@@ -39,11 +39,6 @@ bool ParseKind(const std::string& text, int& kind) {
 
 }  // namespace
 
-bool IsProbeFileVerb(const std::string& verb) {
-    return verb == "file-read" || verb == "file-save" || verb == "history-read" || verb == "history-save" ||
-           verb == "history-row";
-}
-
 std::string RunProbeFileVerb(const std::vector<std::string>& fields) {
     const std::string& verb = fields[0];
     if (verb == "file-read" || verb == "file-save") {

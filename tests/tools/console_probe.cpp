@@ -1,67 +1,9 @@
-// console-probe: runs programming-console requests read from standard input,
-// one a line, and answers each with one line on standard output.
-//
-//   T<TAB>TEXT                        ExecuteCommandText(T, TEXT): the 27
-//                                     characters of the reply, or "(null)"
-//   key<TAB>T<TAB>CODE                one key code in hex (B03C, 2A) through
-//                                     DispatchConsoleKey on terminal T,
-//                                     answered as T<TAB>TEXT is
-//   prep<TAB>TEXT                     PrepareCommandText(TEXT): the rewritten text
-//   peek<TAB>ENTRY<TAB>OFFSET<TAB>COUNT  COUNT bytes of block directory entry
-//                                     ENTRY from OFFSET, as hex pairs separated
-//                                     by blanks
-//   reset                             the image back to its start state: "ok"
-//   export<TAB>KIND<TAB>PATH           ExportDataFile(KIND) to PATH: the result
-//   import<TAB>KIND<TAB>PATH           ImportDataFile(KIND) from PATH: the result
-//   sd<TAB>N                          LoadSpeedDialEntry(N): number, name,
-//                                     reading, usage, group, outside-line group
-//   ext<TAB>POSITION                  LoadExtensionDirectoryEntry: number,
-//                                     name, reading
-//   keytext<TAB>EXTENSION<TAB>KEY     KeyAssignmentToText for a telephone key:
-//                                     code text, label
-//   page<TAB>KEY<TAB>QUERY            BuildPageValues(KEY, ..., 12000, QUERY): the
-//                                     page data script, or -1; an empty QUERY
-//                                     is none. The phone-book copies are first
-//                                     committed or refreshed, as the web
-//                                     editor's worker does before every script
-//   post<TAB>PATH<TAB>BODY            the form BODY posted to PATH (both TEXTs), applied as the
-//                                     worker applies it: the steps,
-//                                     g_usageError, g_usageErrorNumber,
-//                                     g_duplicateCount and the first duplicate
-//                                     pair (lower, higher)
-//   link-read, link-history, link-write  a whole transfer with a main unit
-//                                     (see tests/support/probe_link_verbs.h)
-//   file-read, file-save, history-read, history-save, history  the phone-book
-//                                     file dialog and the call-history CSV
-//                                     files (see tests/support/probe_file_verbs.h)
-//   serve<TAB>FOLDER<TAB>INDEX<TAB>SCALE  starts the web editor server on
-//                                     127.0.0.1 at a port the system chooses,
-//                                     page folder FOLDER, index page INDEX,
-//                                     every pause times SCALE, and starts
-//                                     editing as the phone-book menu does: the
-//                                     URL to open, with a one-time launch code
-//                                     good for HTTP_LAUNCH_CODE_LIFETIME
-//   launch                            one more launch URL of the running
-//                                     server, as a second press of the menu's
-//                                     button draws
-//   stop                              closes it as the phone-book menu does
-//                                     (ImageLock, stop, the commit when
-//                                     g_duplicateCheck is 1, then the wait for
-//                                     the workers): "ok"
-//   messages                          the texts of the messages shown since
-//                                     the last call (by the server and its
-//                                     workers), one a field; an empty line
-//                                     when there was none
-//   history<TAB>COUNT                 the call history emptied and items 1 to
-//                                     COUNT filled with a fixed mix of calls
-//                                     of every kind, some without a date: "ok"
-//
-// Every verb but stop runs under ImageLock, so that the server's workers
-// and the verbs take turns.
-//
-// Fields of an answer are separated by tabs. TEXT and the answers write bytes
-// below 0x20 or above 0x7E as \xHH and the backslash as \\. Anything else answers "error: " and a reason, and the
-// program goes on with the next line.
+// console-probe: runs requests read from standard input, one a line, and
+// answers each with one line on standard output; `console-probe help` prints
+// how. Its verbs are the rows of tests/tools/console_probe_verbs.def, which
+// give each verb's fields, what it answers and the function below (or of
+// tests/support/) that answers it: the dispatch and the help are both made
+// from that table.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,7 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/cold_start.h"
@@ -120,14 +64,15 @@ void ResetImage() {
     g_formReport.Clear();
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
+// The fields of a text between its separators.
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (;;) {
-        size_t tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return parts;
-        start = tab + 1;
+        size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
     }
 }
 
@@ -203,7 +148,7 @@ std::string PressKey(uint8_t terminal, uint16_t code) {
     return text.find(REFUSED_REPLY) != std::string::npos ? "(null)" : Escape(text.data(), text.size());
 }
 
-std::string Serve(const std::vector<std::string>& parts) {
+std::string RunServe(const std::vector<std::string>& parts) {
     if (parts.size() != 4) return "error: serve needs FOLDER, INDEX and SCALE";
     if (g_served) return "error: a server runs";
     double scale = 1;
@@ -282,151 +227,257 @@ void FillCallHistory(int count) {
     }
 }
 
-std::string Answer(const std::string& line) {
-    std::vector<std::string> parts = SplitTabs(line);
-    const std::string& verb = parts[0];
+std::string RunReset(const std::vector<std::string>& parts) {
+    if (parts.size() != 1) return "error: reset takes no argument";
+    ResetImage();
+    return "ok";
+}
 
-    if (verb == "reset") {
-        if (parts.size() != 1) return "error: reset takes no argument";
-        ResetImage();
-        return "ok";
+std::string RunPeek(const std::vector<std::string>& parts) {
+    if (parts.size() != 4) return "error: peek needs ENTRY, OFFSET and COUNT";
+    auto entry = ParseNumber(parts[1]);
+    auto offset = ParseNumber(parts[2]);
+    auto count = ParseNumber(parts[3]);
+    if (!entry || !offset || !count) return "error: ENTRY, OFFSET and COUNT are decimal numbers";
+    if (*entry >= static_cast<unsigned long>(BLOCK_DIRECTORY_SIZE)) return "error: no directory entry " + parts[1];
+    unsigned long length = BlockDirectory[*entry].length;
+    if (*offset > length || *count > length - *offset) return "error: outside entry " + parts[1];
+    const uint8_t* area = BlockArea(static_cast<int>(*entry));
+    std::string out;
+    for (unsigned long i = 0; i < *count; ++i) {
+        if (i) out += ' ';
+        AppendHexByte(out, area[*offset + i], HexCase::Lower);
     }
-    if (verb == "peek") {
-        if (parts.size() != 4) return "error: peek needs ENTRY, OFFSET and COUNT";
-        auto entry = ParseNumber(parts[1]);
-        auto offset = ParseNumber(parts[2]);
-        auto count = ParseNumber(parts[3]);
-        if (!entry || !offset || !count) return "error: ENTRY, OFFSET and COUNT are decimal numbers";
-        if (*entry >= static_cast<unsigned long>(BLOCK_DIRECTORY_SIZE)) return "error: no directory entry " + parts[1];
-        unsigned long length = BlockDirectory[*entry].length;
-        if (*offset > length || *count > length - *offset) return "error: outside entry " + parts[1];
-        const uint8_t* area = BlockArea(static_cast<int>(*entry));
-        std::string out;
-        for (unsigned long i = 0; i < *count; ++i) {
-            if (i) out += ' ';
-            AppendHexByte(out, area[*offset + i], HexCase::Lower);
+    return out;
+}
+
+std::string RunPrep(const std::vector<std::string>& parts) {
+    if (parts.size() != 2) return "error: prep needs one TEXT";
+    std::string text, error;
+    if (!Unescape(parts[1], text, error)) return "error: " + error;
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    PrepareCommandText(buffer.data());
+    std::string rewritten(buffer.data());
+    return Escape(rewritten.data(), rewritten.size());
+}
+
+std::string RunExportOrImport(const std::vector<std::string>& parts) {
+    const std::string& verb = parts[0];
+    if (parts.size() != 3) return "error: " + verb + " needs KIND and PATH";
+    auto kind = ParseNumber(parts[1]);
+    if (!kind) return "error: KIND is a decimal number";
+    if (parts[2].empty()) return "error: PATH is empty";
+    size_t slash = parts[2].rfind('/');
+    std::string folder = slash == std::string::npos ? "./" : parts[2].substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? parts[2] : parts[2].substr(slash + 1);
+    SetDataFileLocation(folder, name);
+    int result = verb == "export" ? ExportDataFile(static_cast<int>(*kind)) : ImportDataFile(static_cast<int>(*kind));
+    return std::to_string(result);
+}
+
+std::string RunSpeedDial(const std::vector<std::string>& parts) {
+    if (parts.size() != 2) return "error: sd needs N";
+    auto n = ParseNumber(parts[1]);
+    if (!n || *n > 0xFFFF) return "error: N is a number of at most 65535";
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(static_cast<uint16_t>(*n), r);
+    char lineGroup = static_cast<char>(r.LineGroup());
+    return Field(r.Number(), SD_NUMBER_SIZE) + "\t" + Field(r.Name(), SD_NAME_SIZE) + "\t" +
+           Field(r.Reading(), SD_READING_SIZE) + "\t" + Field(r.Usage(), SD_USAGE_SIZE) + "\t" +
+           Field(r.Group(), SD_GROUP_SIZE) + "\t" + Field(&lineGroup, 1);
+}
+
+std::string RunExtension(const std::vector<std::string>& parts) {
+    if (parts.size() != 2) return "error: ext needs POSITION";
+    auto position = ParseNumber(parts[1]);
+    if (!position || *position > 0xFFFF) return "error: POSITION is a number of at most 65535";
+    ExtensionDirectoryEntry e;
+    LoadExtensionDirectoryEntry(0, static_cast<uint16_t>(*position), e);
+    return Field(e.Number(), EXT_NUMBER_SIZE) + "\t" + Field(e.Name(), EXT_NAME_SIZE) + "\t" +
+           Field(e.Reading(), EXT_READING_SIZE);
+}
+
+std::string RunKeyText(const std::vector<std::string>& parts) {
+    if (parts.size() != 3) return "error: keytext needs EXTENSION and KEY";
+    auto extension = ParseNumber(parts[1]);
+    auto key = ParseNumber(parts[2]);
+    if (!extension || *extension > 999 || !key || *key > 99)
+        return "error: EXTENSION has at most three digits and KEY at most two";
+    char name[16];
+    std::snprintf(name, sizeof name, "i92_%03lu_%02lu", *extension, *key);
+    char label[KEY_LABEL_SIZE] = {};
+    char code[KEY_CODE_TEXT_SIZE] = {};
+    KeyAssignmentToText(name, label, code);
+    return Field(code, sizeof code) + "\t" + Field(label, sizeof label);
+}
+
+std::string RunPage(const std::vector<std::string>& parts) {
+    if (parts.size() != 3) return "error: page needs KEY and QUERY";
+    PreparePageDataCopies(g_phoneBookPosted);
+    // The buffer and the limit with which the web editor's worker asks.
+    std::vector<char> script(1024000);
+    const int result =
+        BuildPageValues(parts[1].c_str(), script.data(), 12000, parts[2].empty() ? nullptr : parts[2].c_str());
+    if (result < 0) return "-1";
+    const std::string text = script.data() + TakeFormReportScript(g_formReport);
+    return Escape(text.data(), text.size());
+}
+
+std::string RunKey(const std::vector<std::string>& parts) {
+    if (parts.size() != 3) return "error: key needs T and CODE";
+    auto terminal = ParseNumber(parts[1]);
+    auto code = ParseHexCode(parts[2]);
+    if (!terminal || TerminalLineOf(static_cast<int>(*terminal)) == nullptr) return "error: T is a terminal 1-249";
+    if (!code) return "error: CODE is one to four hex digits";
+    return PressKey(static_cast<uint8_t>(*terminal), *code);
+}
+
+std::string RunPost(const std::vector<std::string>& parts) {
+    if (parts.size() != 3) return "error: post needs PATH and BODY";
+    std::string path, body, error;
+    if (!Unescape(parts[1], path, error) || !Unescape(parts[2], body, error)) return "error: " + error;
+    const int steps = ApplyFormRequest(path, body.c_str(), g_phoneBookPosted, &g_formReport, path);
+    return std::to_string(steps) + "\t" + std::to_string(g_usageError) + "\t" + std::to_string(g_usageErrorNumber) +
+           "\t" + std::to_string(g_duplicateCount) + "\t" + std::to_string(g_duplicatePairs[0].lower) + "\t" +
+           std::to_string(g_duplicatePairs[0].higher);
+}
+
+std::string RunStop(const std::vector<std::string>& parts) {
+    if (parts.size() != 1) return "error: stop takes no argument";
+    return StopServing();
+}
+
+std::string RunLaunch(const std::vector<std::string>& parts) {
+    if (parts.size() != 1) return "error: launch takes no argument";
+    if (!g_served) return "error: no server runs";
+    return g_served->server.DrawLaunchUrl();
+}
+
+std::string RunMessages(const std::vector<std::string>& parts) {
+    if (parts.size() != 1) return "error: messages takes no argument";
+    return TakeMessages();
+}
+
+std::string RunHistory(const std::vector<std::string>& parts) {
+    if (parts.size() != 2) return "error: history needs COUNT";
+    auto count = ParseNumber(parts[1]);
+    if (!count || *count > static_cast<unsigned long>(CALL_HISTORY_SLOTS))
+        return "error: COUNT is a number of at most 3000";
+    FillCallHistory(static_cast<int>(*count));
+    return "ok";
+}
+
+std::string RunTerminal(const std::vector<std::string>& parts) {
+    const std::string& verb = parts[0];
+    if (parts.size() != 2) return "error: a terminal needs one TEXT";
+    auto terminal = ParseNumber(verb);
+    if (*terminal > 255) return "error: terminal " + verb + " is not a byte";
+    std::string text, error;
+    if (!Unescape(parts[1], text, error)) return "error: " + error;
+    const char* reply = ExecuteCommandText(static_cast<uint8_t>(*terminal), text.c_str());
+    return reply ? Escape(reply, 27) : "(null)";
+}
+
+// ---- The verbs ------------------------------------------------------------------
+
+enum class VerbLock { Locked, Unlocked };
+
+struct ProbeVerb {
+    const char* name;
+    const char* arguments;
+    const char* description;
+    std::string (*run)(const std::vector<std::string>& parts);
+    VerbLock lock;
+};
+
+constexpr ProbeVerb kVerbs[] = {
+#define PROBE_VERB(name, arguments, description, handler, lock) {name, arguments, description, handler, VerbLock::lock},
+#include "tests/tools/console_probe_verbs.def"
+#undef PROBE_VERB
+};
+
+// The row that stands for every terminal number.
+constexpr std::string_view kTerminalVerb = "T";
+
+// The row of a request's first field; none for an unknown one.
+const ProbeVerb* FindVerb(const std::string& name) {
+    const bool terminal = ParseNumber(name).has_value();
+    for (const ProbeVerb& verb : kVerbs) {
+        if (terminal ? verb.name == kTerminalVerb : verb.name == name && name != kTerminalVerb) return &verb;
+    }
+    return nullptr;
+}
+
+std::string Answer(const std::string& line) {
+    const std::vector<std::string> parts = Split(line, '\t');
+    const ProbeVerb* verb = FindVerb(parts[0]);
+    if (verb == nullptr) return "error: unknown request \"" + Escape(parts[0].data(), parts[0].size()) + "\"";
+    if (verb->lock == VerbLock::Unlocked) return verb->run(parts);
+    std::lock_guard lock(ImageLock);
+    return verb->run(parts);
+}
+
+// ---- The help -------------------------------------------------------------------
+
+constexpr const char* kProtocol =
+    "console-probe runs requests read from standard input, one a line, and answers each with one line on "
+    "standard output. The fields of a request and of its answer are separated by tabs (<TAB> below); a line may "
+    "end in CR LF. A TEXT and the answers write each byte below 0x20 or above 0x7E as \\xHH and the backslash as "
+    "\\\\. A malformed request answers \"error: \" and the reason, a request of no verb below \"error: unknown "
+    "request\" and its first field, and the program goes on with the next line. Every verb but stop runs under "
+    "the image lock, taking turns with the requests of the server that serve starts. At the end of its input "
+    "the program closes a server that still runs, and ends.";
+
+constexpr size_t kHelpWidth = 79;
+
+// Text in lines of at most kHelpWidth characters, each begun by indent.
+void PrintWrapped(std::ostream& out, const std::string& text, const std::string& indent) {
+    std::string line = indent;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > kHelpWidth) {
+            out << line << '\n';
+            line = indent;
         }
-        return out;
+        if (line.size() > indent.size()) line += ' ';
+        line += word;
+        start = end + 1;
     }
-    if (verb == "prep") {
-        if (parts.size() != 2) return "error: prep needs one TEXT";
-        std::string text, error;
-        if (!Unescape(parts[1], text, error)) return "error: " + error;
-        std::vector<char> buffer(text.begin(), text.end());
-        buffer.push_back('\0');
-        PrepareCommandText(buffer.data());
-        std::string rewritten(buffer.data());
-        return Escape(rewritten.data(), rewritten.size());
+    out << line << '\n';
+}
+
+// A verb's request as help writes it: the name and its fields, <TAB> between.
+std::string RequestForm(const ProbeVerb& verb) {
+    std::string form = verb.name;
+    if (*verb.arguments == '\0') return form;
+    for (const std::string& argument : Split(verb.arguments, ' ')) form += "<TAB>" + argument;
+    return form;
+}
+
+void PrintHelp(std::ostream& out) {
+    PrintWrapped(out, kProtocol, "");
+    out << "\nVerbs:\n";
+    for (const ProbeVerb& verb : kVerbs) {
+        out << '\n' << RequestForm(verb) << '\n';
+        PrintWrapped(out, verb.description, "    ");
     }
-    if (verb == "export" || verb == "import") {
-        if (parts.size() != 3) return "error: " + verb + " needs KIND and PATH";
-        auto kind = ParseNumber(parts[1]);
-        if (!kind) return "error: KIND is a decimal number";
-        if (parts[2].empty()) return "error: PATH is empty";
-        size_t slash = parts[2].rfind('/');
-        std::string folder = slash == std::string::npos ? "./" : parts[2].substr(0, slash + 1);
-        std::string name = slash == std::string::npos ? parts[2] : parts[2].substr(slash + 1);
-        SetDataFileLocation(folder, name);
-        int result =
-            verb == "export" ? ExportDataFile(static_cast<int>(*kind)) : ImportDataFile(static_cast<int>(*kind));
-        return std::to_string(result);
-    }
-    if (verb == "sd") {
-        if (parts.size() != 2) return "error: sd needs N";
-        auto n = ParseNumber(parts[1]);
-        if (!n || *n > 0xFFFF) return "error: N is a number of at most 65535";
-        SpeedDialRecord r;
-        LoadSpeedDialEntry(static_cast<uint16_t>(*n), r);
-        char lineGroup = static_cast<char>(r.LineGroup());
-        return Field(r.Number(), SD_NUMBER_SIZE) + "\t" + Field(r.Name(), SD_NAME_SIZE) + "\t" +
-               Field(r.Reading(), SD_READING_SIZE) + "\t" + Field(r.Usage(), SD_USAGE_SIZE) + "\t" +
-               Field(r.Group(), SD_GROUP_SIZE) + "\t" + Field(&lineGroup, 1);
-    }
-    if (verb == "ext") {
-        if (parts.size() != 2) return "error: ext needs POSITION";
-        auto position = ParseNumber(parts[1]);
-        if (!position || *position > 0xFFFF) return "error: POSITION is a number of at most 65535";
-        ExtensionDirectoryEntry e;
-        LoadExtensionDirectoryEntry(0, static_cast<uint16_t>(*position), e);
-        return Field(e.Number(), EXT_NUMBER_SIZE) + "\t" + Field(e.Name(), EXT_NAME_SIZE) + "\t" +
-               Field(e.Reading(), EXT_READING_SIZE);
-    }
-    if (verb == "keytext") {
-        if (parts.size() != 3) return "error: keytext needs EXTENSION and KEY";
-        auto extension = ParseNumber(parts[1]);
-        auto key = ParseNumber(parts[2]);
-        if (!extension || *extension > 999 || !key || *key > 99)
-            return "error: EXTENSION has at most three digits and KEY at most two";
-        char name[16];
-        std::snprintf(name, sizeof name, "i92_%03lu_%02lu", *extension, *key);
-        char label[KEY_LABEL_SIZE] = {};
-        char code[KEY_CODE_TEXT_SIZE] = {};
-        KeyAssignmentToText(name, label, code);
-        return Field(code, sizeof code) + "\t" + Field(label, sizeof label);
-    }
-    if (verb == "page") {
-        if (parts.size() != 3) return "error: page needs KEY and QUERY";
-        PreparePageDataCopies(g_phoneBookPosted);
-        // The buffer and the limit with which the web editor's worker asks.
-        std::vector<char> script(1024000);
-        const int result =
-            BuildPageValues(parts[1].c_str(), script.data(), 12000, parts[2].empty() ? nullptr : parts[2].c_str());
-        if (result < 0) return "-1";
-        const std::string text = script.data() + TakeFormReportScript(g_formReport);
-        return Escape(text.data(), text.size());
-    }
-    if (verb == "key") {
-        if (parts.size() != 3) return "error: key needs T and CODE";
-        auto terminal = ParseNumber(parts[1]);
-        auto code = ParseHexCode(parts[2]);
-        if (!terminal || TerminalLineOf(static_cast<int>(*terminal)) == nullptr) return "error: T is a terminal 1-249";
-        if (!code) return "error: CODE is one to four hex digits";
-        return PressKey(static_cast<uint8_t>(*terminal), *code);
-    }
-    if (verb == "post") {
-        if (parts.size() != 3) return "error: post needs PATH and BODY";
-        std::string path, body, error;
-        if (!Unescape(parts[1], path, error) || !Unescape(parts[2], body, error)) return "error: " + error;
-        const int steps = ApplyFormRequest(path, body.c_str(), g_phoneBookPosted, &g_formReport, path);
-        return std::to_string(steps) + "\t" + std::to_string(g_usageError) + "\t" + std::to_string(g_usageErrorNumber) +
-               "\t" + std::to_string(g_duplicateCount) + "\t" + std::to_string(g_duplicatePairs[0].lower) + "\t" +
-               std::to_string(g_duplicatePairs[0].higher);
-    }
-    if (verb == "serve") return Serve(parts);
-    if (verb == "stop") return "error: stop takes no argument";
-    if (verb == "launch") {
-        if (parts.size() != 1) return "error: launch takes no argument";
-        if (!g_served) return "error: no server runs";
-        return g_served->server.DrawLaunchUrl();
-    }
-    if (verb == "messages") {
-        if (parts.size() != 1) return "error: messages takes no argument";
-        return TakeMessages();
-    }
-    if (verb == "history") {
-        if (parts.size() != 2) return "error: history needs COUNT";
-        auto count = ParseNumber(parts[1]);
-        if (!count || *count > static_cast<unsigned long>(CALL_HISTORY_SLOTS))
-            return "error: COUNT is a number of at most 3000";
-        FillCallHistory(static_cast<int>(*count));
-        return "ok";
-    }
-    if (IsProbeLinkVerb(verb)) return RunProbeLinkVerb(parts);
-    if (IsProbeFileVerb(verb)) return RunProbeFileVerb(parts);
-    if (auto terminal = ParseNumber(verb)) {
-        if (parts.size() != 2) return "error: a terminal needs one TEXT";
-        if (*terminal > 255) return "error: terminal " + verb + " is not a byte";
-        std::string text, error;
-        if (!Unescape(parts[1], text, error)) return "error: " + error;
-        const char* reply = ExecuteCommandText(static_cast<uint8_t>(*terminal), text.c_str());
-        return reply ? Escape(reply, 27) : "(null)";
-    }
-    return "error: unknown request \"" + Escape(verb.data(), verb.size()) + "\"";
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "help") == 0) {
+        PrintHelp(std::cout);
+        return 0;
+    }
+    if (argc != 1) {
+        std::cerr << "usage: console-probe [help]\n";
+        return 2;
+    }
     // A new process starts with the image zeroed and every global at its
     // start value: the cold start alone brings it to the start state.
     ScopedMessageBox messages(&g_messages);
@@ -434,14 +485,7 @@ int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string answer;
-        if (line == "stop") {
-            answer = StopServing();
-        } else {
-            std::lock_guard lock(ImageLock);
-            answer = Answer(line);
-        }
-        std::cout << answer << '\n' << std::flush;
+        std::cout << Answer(line) << '\n' << std::flush;
     }
     if (g_served) StopServing();
     return 0;

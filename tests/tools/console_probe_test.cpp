@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,8 +30,10 @@ std::string ProbePath() {
     return CONSOLE_PROBE_PATH;
 }
 
-// Runs the probe with `input` on standard input; its output lines.
-std::vector<std::string> RunProbe(const std::string& probe, const std::string& input) {
+// Runs the probe with `input` on standard input and the arguments; its
+// output lines.
+std::vector<std::string> RunProbe(const std::string& probe, const std::string& input,
+                                  std::vector<std::string> arguments = {}) {
     char inName[] = "/tmp/console-probe-in-XXXXXX";
     char outName[] = "/tmp/console-probe-out-XXXXXX";
     int in = mkstemp(inName);
@@ -47,9 +50,11 @@ std::vector<std::string> RunProbe(const std::string& probe, const std::string& i
     posix_spawn_file_actions_addopen(&actions, 1, outName, O_WRONLY | O_TRUNC, 0);
     std::vector<char> path(probe.begin(), probe.end());
     path.push_back('\0');
-    char* argv[] = {path.data(), nullptr};
+    std::vector<char*> argv = {path.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, path.data(), &actions, nullptr, argv, environ);
+    int spawned = posix_spawn(&pid, path.data(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << probe;
     int status = -1;
@@ -124,6 +129,25 @@ TEST(ConsoleProbe, AnswersEveryRequestWithOneLine) {
         {"key\t1", "error: key needs T and CODE"},
     };
     ExpectAnswers(probe, requests);
+}
+
+// Help lists every verb of the table that the program runs its requests
+// through, each with its fields.
+TEST(ConsoleProbe, HelpListsEveryVerbOfTheTable) {
+    const struct {
+        std::string name, arguments;
+    } verbs[] = {
+#define PROBE_VERB(name, arguments, description, handler, lock) {name, arguments},
+#include "tests/tools/console_probe_verbs.def"
+#undef PROBE_VERB
+    };
+    const std::vector<std::string> help = RunProbe(ProbePath(), "", {"help"});
+    for (const auto& verb : verbs) {
+        std::string form = verb.name;
+        std::istringstream arguments(verb.arguments);
+        for (std::string argument; arguments >> argument;) form += "<TAB>" + argument;
+        EXPECT_NE(std::find(help.begin(), help.end(), form), help.end()) << form;
+    }
 }
 
 // The probe starts from the cold start alone: what it answers before its
