@@ -263,7 +263,7 @@ const CommandDescriptor& CommandDescriptorTableView::operator[](size_t row) cons
 
 const CommandDescriptor* CommandDescriptorTableView::begin() const { return Table().rows.data(); }
 
-uint16_t LookupCommandDescriptor(const TerminalLine& line) { return LookupDigits(line.text, 4); }
+uint16_t LookupCommandDescriptor(const TerminalLine& line) { return LookupDigits(line.text, COMMAND_NUMBER_TEXT_SIZE); }
 
 uint8_t IsLongCommand(const TerminalLine& line) { return line.text[0] == '9' ? 1 : 0; }
 

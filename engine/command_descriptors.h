@@ -80,7 +80,9 @@ inline constexpr CommandDescriptorTableView CommandDescriptorTable{};
 
 // The row of the command number on a line: text positions 0..2, or 0..3
 // when position 0 holds "9". SENTINEL_COMMAND_ROW for a number the table
-// does not hold.
+// does not hold. It reads no more than the first COMMAND_NUMBER_TEXT_SIZE
+// characters of the text.
+constexpr size_t COMMAND_NUMBER_TEXT_SIZE = 4;
 uint16_t LookupCommandDescriptor(const TerminalLine& line);
 
 // 1 when text position 0 holds "9" (a four-digit number), else 0.

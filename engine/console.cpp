@@ -1,6 +1,7 @@
 #include "engine/console.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/command_descriptors.h"
@@ -68,13 +69,20 @@ constexpr StateRun kStateRuns[] = {
 
 constexpr uint8_t UNLISTED_STATE_ROW = 6;  // the row of 0x40: only "*" is taken
 
+// The row of every state value, looked up once per key.
+constexpr std::array<uint8_t, 256> MakeStateRows() {
+    std::array<uint8_t, 256> rows{};
+    for (uint8_t& row : rows) row = UNLISTED_STATE_ROW;
+    for (const StateRun& r : kStateRuns)
+        for (int state = r.first; state <= r.last; ++state)
+            rows[state] = static_cast<uint8_t>(r.row + (state - r.first));
+    return rows;
+}
+constexpr std::array<uint8_t, 256> kStateRows = MakeStateRows();
+
 }  // namespace
 
-uint8_t GetEntryStateIndex(EntryState state) {
-    for (const StateRun& r : kStateRuns)
-        if (state >= r.first && state <= r.last) return static_cast<uint8_t>(r.row + (state - r.first));
-    return UNLISTED_STATE_ROW;
-}
+uint8_t GetEntryStateIndex(EntryState state) { return kStateRows[state]; }
 
 uint8_t ClassifyConsoleKey(uint16_t code) {
     if (IsDigit(code)) return 0;
@@ -95,6 +103,31 @@ namespace {
 const CommandDescriptor& DescriptorOf(const TerminalLine& line) {
     return CommandDescriptorTable[LookupCommandDescriptor(line)];
 }
+
+// The descriptor of the number on a line, looked up again only when the
+// characters that the lookup reads have changed since the last look.
+class DescriptorMemo {
+public:
+    const CommandDescriptor& Of(const TerminalLine& line) {
+        uint32_t number;
+        static_assert(sizeof number == COMMAND_NUMBER_TEXT_SIZE);
+        std::memcpy(&number, line.text, sizeof number);
+        if (m_row == nullptr || number != m_number) {
+            m_number = number;
+            m_row = &DescriptorOf(line);
+        }
+        return *m_row;
+    }
+    // The descriptor of the number now on the line, known beforehand.
+    void Keep(const TerminalLine& line, const CommandDescriptor& row) {
+        std::memcpy(&m_number, line.text, sizeof m_number);
+        m_row = &row;
+    }
+
+private:
+    uint32_t m_number = 0;
+    const CommandDescriptor* m_row = nullptr;
+};
 
 uint8_t KeyChar() { return static_cast<uint8_t>(GetKeyCode() & 0xFF); }
 
@@ -131,7 +164,7 @@ void ResumeAfterEntry(TerminalLine& line, const CommandDescriptor& d, EntryState
     line.state = ENTRY_ADDRESS;
 }
 
-void CloseAddressField(TerminalLine& line, const CommandDescriptor& d) {
+inline void CloseAddressField(TerminalLine& line, const CommandDescriptor& d) {
     if (line.fieldNumber == d.resumeField)
         line.dataStart = static_cast<uint8_t>(line.length >= line.fieldDigits ? line.length - line.fieldDigits : 0);
     line.fieldDigits = 0;
@@ -211,44 +244,14 @@ void StartCommandEntry(TerminalLine& line) {
     line.state = ENTRY_COMMAND;
 }
 
-void EnterCommandDigit(TerminalLine& line) {
-    uint8_t c = KeyChar();
-    AppendLineChar(line, c);
-    if (line.length == 1 && c == '9') {
-        line.text[3] = ' ';
-        line.text[4] = '=';
-        line.state = ENTRY_LONG_COMMAND;
-        return;
-    }
-    if (line.length >= 3) {
-        line.length = 4;
-        line.fieldNumber = 1;
-        line.state = ChooseEntryState(line);
-    }
-}
+// ---- The keys that only type ------------------------------------------------
+//
+// The key handlers below and TypeConsoleText share these, each given the
+// key's character and the descriptor memo.
 
-void EraseCommandDigit(TerminalLine& line) { StepBack(line); }
+namespace {
 
-void EnterLongCommandDigit(TerminalLine& line) {
-    AppendLineChar(line, KeyChar());
-    if (line.length >= 4) {
-        line.length = 5;
-        line.fieldNumber = 1;
-        line.state = ChooseEntryState(line);
-    }
-}
-
-void EraseLongCommandDigit(TerminalLine& line) {
-    StepBack(line);
-    if (line.length == 0) {
-        line.text[3] = '=';
-        line.text[4] = ' ';
-        line.state = ENTRY_COMMAND;
-    }
-}
-
-EntryState ChooseEntryState(TerminalLine& line) {
-    const CommandDescriptor& d = DescriptorOf(line);
+EntryState ChooseEntryStateOf(TerminalLine& line, const CommandDescriptor& d) {
     switch (d.kind) {
         case KIND_CONFIRM: return ENTRY_CONFIRM;
         case KIND_MEMORY_READ:
@@ -264,30 +267,52 @@ EntryState ChooseEntryState(TerminalLine& line) {
     }
 }
 
-void EnterAddressDigit(TerminalLine& line) {
+void TypeCommandDigit(TerminalLine& line, uint8_t c, DescriptorMemo& memo) {
+    AppendLineChar(line, c);
+    if (line.length == 1 && c == '9') {
+        line.text[3] = ' ';
+        line.text[4] = '=';
+        line.state = ENTRY_LONG_COMMAND;
+        return;
+    }
+    if (line.length >= 3) {
+        line.length = 4;
+        line.fieldNumber = 1;
+        line.state = ChooseEntryStateOf(line, memo.Of(line));
+    }
+}
+
+void TypeLongCommandDigit(TerminalLine& line, uint8_t c, DescriptorMemo& memo) {
+    AppendLineChar(line, c);
+    if (line.length >= 4) {
+        line.length = 5;
+        line.fieldNumber = 1;
+        line.state = ChooseEntryStateOf(line, memo.Of(line));
+    }
+}
+
+inline void TypeAddressDigit(TerminalLine& line, uint8_t c, DescriptorMemo& memo) {
     ApplyPendingOverwrite(line);
-    AppendLineChar(line, KeyChar());
+    AppendLineChar(line, c);
     ++line.fieldDigits;
-    const CommandDescriptor& d = DescriptorOf(line);
+    const CommandDescriptor& d = memo.Of(line);
     if (line.fieldDigits >= d.FieldMaximum(line.fieldNumber)) CloseAddressField(line, d);
 }
 
-void EndAddressField(TerminalLine& line) {
-    const CommandDescriptor& d = DescriptorOf(line);
-    if (line.fieldDigits < d.FieldMinimum(line.fieldNumber)) {
-        IgnoreKey(line);
-        return;
-    }
+// False when the field has fewer digits than its minimum: the key is not
+// taken.
+bool TypeAddressFieldEnd(TerminalLine& line, DescriptorMemo& memo) {
+    const CommandDescriptor& d = memo.Of(line);
+    if (line.fieldDigits < d.FieldMinimum(line.fieldNumber)) return false;
     CloseAddressField(line, d);
+    return true;
 }
 
-void EraseAddressDigit(TerminalLine& line) { EraseFieldDigit(line); }
-
-void EnterDataDigit(TerminalLine& line) {
+void TypeDataDigit(TerminalLine& line, uint8_t c, DescriptorMemo& memo) {
     ApplyPendingOverwrite(line);
-    AppendLineChar(line, KeyChar());
+    AppendLineChar(line, c);
     ++line.fieldDigits;
-    const CommandDescriptor& d = DescriptorOf(line);
+    const CommandDescriptor& d = memo.Of(line);
     if (line.fieldDigits < d.FieldMaximum(line.fieldNumber)) return;
     line.fieldDigits = 0;
     if (line.fieldNumber >= d.AddressFieldCount() + d.DataFieldCount())
@@ -295,6 +320,48 @@ void EnterDataDigit(TerminalLine& line) {
     else
         AppendLineChar(line, ',');
     ++line.fieldNumber;
+}
+
+}  // namespace
+
+void EnterCommandDigit(TerminalLine& line) {
+    DescriptorMemo memo;
+    TypeCommandDigit(line, KeyChar(), memo);
+}
+
+void EraseCommandDigit(TerminalLine& line) { StepBack(line); }
+
+void EnterLongCommandDigit(TerminalLine& line) {
+    DescriptorMemo memo;
+    TypeLongCommandDigit(line, KeyChar(), memo);
+}
+
+void EraseLongCommandDigit(TerminalLine& line) {
+    StepBack(line);
+    if (line.length == 0) {
+        line.text[3] = '=';
+        line.text[4] = ' ';
+        line.state = ENTRY_COMMAND;
+    }
+}
+
+EntryState ChooseEntryState(TerminalLine& line) { return ChooseEntryStateOf(line, DescriptorOf(line)); }
+
+void EnterAddressDigit(TerminalLine& line) {
+    DescriptorMemo memo;
+    TypeAddressDigit(line, KeyChar(), memo);
+}
+
+void EndAddressField(TerminalLine& line) {
+    DescriptorMemo memo;
+    if (!TypeAddressFieldEnd(line, memo)) IgnoreKey(line);
+}
+
+void EraseAddressDigit(TerminalLine& line) { EraseFieldDigit(line); }
+
+void EnterDataDigit(TerminalLine& line) {
+    DescriptorMemo memo;
+    TypeDataDigit(line, KeyChar(), memo);
 }
 
 void EnterHexDataDigit(TerminalLine& line) {
@@ -727,6 +794,71 @@ constexpr std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> MakeKeyStat
 
 constinit const std::array<KeyHandler, ENTRY_STATE_ROWS* KEY_CLASS_COUNT> KeyStateTable = MakeKeyStateTable();
 
+namespace {
+
+// What TypeConsoleText does with a key, by the handler that the table names
+// for it: the keys that only type into the line are taken there, every
+// other key goes through the dispatch.
+enum class Typing : uint8_t {
+    Dispatch,
+    Start,
+    CommandDigit,
+    LongCommandDigit,
+    AddressDigit,
+    AddressEnd,
+    DataDigit,
+    Ignore
+};
+
+constexpr std::array<Typing, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> MakeTypings() {
+    const auto table = MakeKeyStateTable();
+    std::array<Typing, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> typings{};
+    for (size_t cell = 0; cell < table.size(); ++cell) {
+        const KeyHandler h = table[cell];
+        typings[cell] = h == StartCommandEntry       ? Typing::Start
+                        : h == EnterCommandDigit     ? Typing::CommandDigit
+                        : h == EnterLongCommandDigit ? Typing::LongCommandDigit
+                        : h == EnterAddressDigit     ? Typing::AddressDigit
+                        : h == EndAddressField       ? Typing::AddressEnd
+                        : h == EnterDataDigit        ? Typing::DataDigit
+                        : h == IgnoreKey             ? Typing::Ignore
+                                                     : Typing::Dispatch;
+    }
+    return typings;
+}
+constexpr std::array<Typing, ENTRY_STATE_ROWS* KEY_CLASS_COUNT> kTypings = MakeTypings();
+
+size_t CellOf(const TerminalLine& line, uint16_t key) {
+    return GetEntryStateIndex(line.state) * KEY_CLASS_COUNT + ClassifyConsoleKey(key);
+}
+
+// The display window follows the cursor after every key.
+void FollowCursor(TerminalLine& line) {
+    line.displayStart = static_cast<uint8_t>(line.length > 20 ? line.length - 20 : 0);
+}
+
+// Takes the key as its handler in the table would, when that handler only
+// types into the line (`typing`, the key's cell of kTypings), but leaves the
+// display window where it was; false, and nothing changed, for any other
+// handler. `taken` tells whether the key was taken.
+inline bool TypeEntryKey(TerminalLine& line, Typing typing, uint16_t key, DescriptorMemo& memo, bool& taken) {
+    const auto c = static_cast<uint8_t>(key & 0xFF);
+    taken = true;
+    switch (typing) {
+        case Typing::Dispatch: return false;
+        case Typing::Start: StartCommandEntry(line); break;
+        case Typing::CommandDigit: TypeCommandDigit(line, c, memo); break;
+        case Typing::LongCommandDigit: TypeLongCommandDigit(line, c, memo); break;
+        case Typing::AddressDigit: TypeAddressDigit(line, c, memo); break;
+        case Typing::AddressEnd: taken = TypeAddressFieldEnd(line, memo); break;
+        case Typing::DataDigit: TypeDataDigit(line, c, memo); break;
+        case Typing::Ignore: taken = false; break;
+    }
+    return true;
+}
+
+}  // namespace
+
 void DispatchConsoleKey() {
     TerminalLine* line = TerminalLineOf(GetActiveTerminal());
     if (line == nullptr) {
@@ -734,10 +866,120 @@ void DispatchConsoleKey() {
         SetKeyStatus(KEY_NOT_TAKEN);
         return;
     }
-    uint8_t row = GetEntryStateIndex(line->state);
-    uint8_t cls = ClassifyConsoleKey(GetKeyCode());
+    const KeyHandler handler = KeyStateTable[CellOf(*line, GetKeyCode())];
     SetKeyResult(1);
     SetKeyStatus(KEY_TAKEN);
-    KeyStateTable[row * KEY_CLASS_COUNT + cls](*line);
-    line->displayStart = static_cast<uint8_t>(line->length > 20 ? line->length - 20 : 0);
+    handler(*line);
+    FollowCursor(*line);
+}
+
+uint16_t KeyCodeOfTextByte(char c) { return static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(c))); }
+
+namespace {
+
+// The entry bytes of a line, from its state to kindFlags2: "*" sets every
+// one of them, and the digits of a command number then change only them, by
+// the number's descriptor. After "*" and a whole number they are therefore
+// the same whatever the line held before, and TypeConsoleText keeps those
+// of the last number it typed so, to copy them for the next text that
+// starts with the same number.
+constexpr size_t ENTRY_FIRST_BYTE = offsetof(TerminalLine, state);
+constexpr size_t ENTRY_END_BYTE = offsetof(TerminalLine, kindFlags2) + 1;
+
+struct TypedNumber {
+    char digits[COMMAND_NUMBER_TEXT_SIZE] = {};
+    size_t count = 0;  // 0 while none is kept
+    uint8_t entry[ENTRY_END_BYTE - ENTRY_FIRST_BYTE] = {};
+    const CommandDescriptor* row = nullptr;
+};
+TypedNumber g_typedNumber;
+
+uint8_t* EntryBytes(TerminalLine& line) { return reinterpret_cast<uint8_t*>(&line) + ENTRY_FIRST_BYTE; }
+
+// The digits of a whole command number right after the "*" at `star`: four
+// when the first is "9", else three; 0 when the text holds fewer there.
+size_t NumberDigitsAfter(const char* star) {
+    const size_t count = star[1] == '9' ? 4 : 3;
+    for (size_t i = 1; i <= count; ++i)
+        if (!IsDigit(star[i])) return 0;
+    return count;
+}
+
+// The entry bytes kept for the number after the "*" at `star`, copied into
+// the line; false when none are kept for it.
+bool CopyKeptNumber(TerminalLine& line, const char* star, size_t count, DescriptorMemo& memo) {
+    const TypedNumber& kept = g_typedNumber;
+    if (kept.count != count || std::memcmp(kept.digits, star + 1, count) != 0) return false;
+    std::memcpy(EntryBytes(line), kept.entry, sizeof kept.entry);
+    memo.Keep(line, *kept.row);
+    return true;
+}
+
+// Keeps the entry bytes of the line right after "*" and the number's
+// `count` digits at `digits` were typed.
+void KeepNumber(TerminalLine& line, const char* digits, size_t count, DescriptorMemo& memo) {
+    TypedNumber& kept = g_typedNumber;
+    FollowCursor(line);
+    std::memcpy(kept.digits, digits, count);
+    std::memcpy(kept.entry, EntryBytes(line), sizeof kept.entry);
+    kept.row = &memo.Of(line);
+    kept.count = count;
+}
+
+}  // namespace
+
+void TypeConsoleText(const char* text) {
+    DescriptorMemo memo;
+    // After a run of keys taken here, the display window and the key record
+    // are brought to what the run's last key leaves (each key moves the
+    // window after the cursor and sets the record's code, result and status,
+    // so that the last one decides them): nothing reads them meanwhile, and
+    // a key given to DispatchConsoleKey sets the record anew.
+    bool runBehind = false;
+    uint16_t lastKey = 0;
+    bool lastTaken = true;
+    // A "*" and a number whose entry bytes are not kept: they are kept once
+    // its last digit is typed, when every key of it only typed.
+    const char* numberEnd = nullptr;
+    size_t numberDigits = 0;
+    TerminalLine* line = TerminalLineOf(GetActiveTerminal());
+    for (const char* p = text; *p != '\0'; ++p) {
+        const uint16_t key = KeyCodeOfTextByte(*p);
+        const Typing typing = line != nullptr ? kTypings[CellOf(*line, key)] : Typing::Dispatch;
+        if (typing == Typing::Start) {
+            numberEnd = nullptr;
+            if (const size_t digits = NumberDigitsAfter(p)) {
+                if (CopyKeptNumber(*line, p, digits, memo)) {
+                    p += digits;
+                    lastKey = KeyCodeOfTextByte(*p);
+                    lastTaken = true;
+                    runBehind = true;
+                    continue;
+                }
+                numberEnd = p + digits;
+                numberDigits = digits;
+            }
+        } else if (numberEnd && typing != Typing::CommandDigit && typing != Typing::LongCommandDigit) {
+            numberEnd = nullptr;
+        }
+        if (typing != Typing::Dispatch && TypeEntryKey(*line, typing, key, memo, lastTaken)) {
+            lastKey = key;
+            runBehind = true;
+            if (p == numberEnd) {
+                KeepNumber(*line, p + 1 - numberDigits, numberDigits, memo);
+                numberEnd = nullptr;
+            }
+            continue;
+        }
+        if (runBehind) FollowCursor(*line);
+        SetKeyCode(key);
+        DispatchConsoleKey();
+        runBehind = false;
+        line = TerminalLineOf(GetActiveTerminal());
+    }
+    if (!runBehind) return;
+    FollowCursor(*line);
+    SetKeyCode(lastKey);
+    SetKeyResult(lastTaken ? 1 : 0);
+    SetKeyStatus(lastTaken ? KEY_TAKEN : KEY_NOT_TAKEN);
 }

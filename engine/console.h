@@ -119,6 +119,23 @@ extern const std::array<KeyHandler, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> KeyState
 // touched.
 void DispatchConsoleKey();
 
+// The key code of one byte of a command text: the byte sign-extended to 16
+// bits, so that a byte of 0x80 or above gives a code of 0xFF80 or above,
+// which no state takes.
+uint16_t KeyCodeOfTextByte(char c);
+
+// Gives every byte of `text` (NUL-terminated), in order, to the console as
+// the key KeyCodeOfTextByte, as DispatchConsoleKey takes it on the terminal
+// in activeTerminal, and leaves the lines, the key record and the image as
+// those keys one by one leave them. The keys that only type into the line
+// ("*", the digits of the number and of the fields, the "#" that closes an
+// address field, and a key that the state does not take) are taken in one
+// pass, with the command's descriptor looked up again only when the number
+// on the line has changed; every other key (the "#" that runs a show or a
+// set, the keys of the memory view and of the confirmations) goes through
+// DispatchConsoleKey.
+void TypeConsoleText(const char* text);
+
 void IgnoreKey(TerminalLine& line);
 void StartCommandEntry(TerminalLine& line);
 void EnterCommandDigit(TerminalLine& line);

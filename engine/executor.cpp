@@ -1,6 +1,7 @@
 #include "engine/executor.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/console.h"
 #include "engine/decimal_numbers.h"
@@ -15,16 +16,14 @@ namespace {
 // Feeds every byte of the text to the console on the terminals already set.
 void FeedKeys(const char* text) {
     for (const char* p = text; *p; ++p) {
-        // Sign-extended: bytes of 0x80 and above give codes no state takes.
-        SetKeyCode(static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(*p))));
+        SetKeyCode(KeyCodeOfTextByte(*p));
         DispatchConsoleKey();
     }
 }
 
 bool HoldsRefusal(const TerminalLine& line) {
-    for (int p = 0; p + 2 < TERMINAL_TEXT_SIZE; ++p)
-        if (line.text[p] == '-' && line.text[p + 1] == '-' && line.text[p + 2] == 'P') return true;
-    return false;
+    const std::string_view text(reinterpret_cast<const char*>(line.text), TERMINAL_TEXT_SIZE);
+    return text.find(REFUSED_REPLY) != std::string_view::npos;
 }
 
 }  // namespace
@@ -45,19 +44,31 @@ bool IsAssignableKeyCode(unsigned code) {
     return false;
 }
 
-const char* ExecuteCommandText(uint8_t terminal, const char* text) {
+namespace {
+
+// The text typed into the terminal by `type`, between the saved and the
+// restored terminals of the key record.
+const char* RunCommandText(uint8_t terminal, const char* text, void (*type)(const char*)) {
     TerminalLine* line = TerminalLineOf(terminal);
     if (line == nullptr || text == nullptr) return nullptr;
     uint8_t active = GetActiveTerminal();
     uint8_t command = GetCommandTerminal();
     SetActiveTerminal(terminal);
     SetCommandTerminal(terminal);
-    FeedKeys(text);
+    type(text);
     SetActiveTerminal(active);
     SetCommandTerminal(command);
     line->terminator = 0;
     if (HoldsRefusal(*line)) return nullptr;
     return reinterpret_cast<const char*>(line->text);
+}
+
+}  // namespace
+
+const char* ExecuteCommandText(uint8_t terminal, const char* text) { return RunCommandText(terminal, text, FeedKeys); }
+
+const char* ExecuteCommandTextInOnePass(uint8_t terminal, const char* text) {
+    return RunCommandText(terminal, text, TypeConsoleText);
 }
 
 // ---- Rewriting -------------------------------------------------------------

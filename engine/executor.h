@@ -14,6 +14,12 @@
 // or a null text answers null and touches nothing.
 const char* ExecuteCommandText(uint8_t terminal, const char* text);
 
+// The same command with the same answer, and the same lines, key record and
+// image after it, the text typed through the console's one-pass text path
+// (TypeConsoleText) instead of key by key: the web editor's page data runs
+// its show commands so.
+const char* ExecuteCommandTextInOnePass(uint8_t terminal, const char* text);
+
 // Rewrites a web-editor command text in place right before it runs ("*",
 // the number, the field keys, "#"): defaults for empty fields and cuts
 // ("#" written at a position and the text ended after it; the text never

@@ -56,6 +56,35 @@ inline void AppendHexByte(std::string& out, uint8_t byte, HexCase letters = HexC
     out += HexDigitOf(byte, letters);
 }
 
+// The decimal digits of `value`, with leading "0"s up to `width` characters,
+// as the C library's "%0*u" writes them ("7" with width 3 gives "007", 1234
+// with width 2 "1234"), written at `out`, which has room for
+// DECIMAL_TEXT_ROOM characters or `width`, whichever is more. Answers their
+// count.
+constexpr int DECIMAL_TEXT_ROOM = 10;  // the digits of the largest unsigned value
+inline size_t WriteDecimal(char* out, unsigned value, int width = 0) {
+    constexpr unsigned kPowers[DECIMAL_TEXT_ROOM] = {1,      10,      100,      1000,      10000,
+                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+    size_t digits = 1;
+    while (digits < DECIMAL_TEXT_ROOM && value >= kPowers[digits]) ++digits;
+    size_t n = width > static_cast<int>(digits) ? static_cast<size_t>(width) : digits;
+    // From the last digit back: the digits, then the leading "0"s.
+    char* p = out + n;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (p > out) *--p = '0';
+    return n;
+}
+
+// Appends what WriteDecimal writes.
+inline void AppendDecimal(std::string& out, unsigned value, int width = 0) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(width > DECIMAL_TEXT_ROOM ? width : DECIMAL_TEXT_ROOM));
+    out.resize(at + WriteDecimal(out.data() + at, value, width));
+}
+
 // Appends the escape "\xHH" of a byte (upper-case digits), as a JavaScript
 // string and a line of the test probe write a byte that cannot stand as it is.
 inline void AppendHexEscape(std::string& out, uint8_t byte) {

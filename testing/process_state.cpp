@@ -13,6 +13,7 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/local_clock.h"
+#include "web/page_data.h"
 
 void ResetProcessState() {
     // Programming console: the unit window of the hex memory view reads 0.
@@ -54,6 +55,10 @@ void ResetProcessState() {
 
     // Clock: the local clock follows the system clock (no fixed time).
     ResetLocalClock();
+
+    // Page data: names made from their formats' pieces, shows typed in one
+    // pass.
+    SetPageDataReading(PageDataReading::Direct);
 
     // Application: the working folder and the phone-book file dialog's
     // choices.

@@ -5,8 +5,8 @@
 // the speed-dial reports, usage index and lookup indexes, the call history,
 // the key lock flags, the data-file location and reading mode, the phone
 // book's duplicate check and loaded flag, the transfer switches, the socket
-// cipher state, the local clock, the working folder and the file dialog's
-// choices. It stands above every library whose globals it resets, and only
+// cipher state, the local clock, the page data's way of reading, the
+// working folder and the file dialog's choices. It stands above every library whose globals it resets, and only
 // the tests, the fuzz targets and the benchmarks link it: the program
 // itself starts from these values once and never goes back to them.
 //

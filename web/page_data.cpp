@@ -1,6 +1,7 @@
 #include "web/page_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -22,7 +23,14 @@
 
 namespace {
 
-PageShowFunction g_show = ExecuteCommandText;
+PageShowFunction g_installedShow = nullptr;
+PageDataReading g_reading = PageDataReading::Direct;
+
+const char* RunShow(uint8_t terminal, const char* text) {
+    if (g_installedShow) return g_installedShow(terminal, text);
+    return g_reading == PageDataReading::Typed ? ExecuteCommandText(terminal, text)
+                                               : ExecuteCommandTextInOnePass(terminal, text);
+}
 
 constexpr char OPENER[] = "<!--\r\n";
 constexpr char REPLACEMENT_ESCAPE[] = "\\uFFFD";
@@ -53,10 +61,14 @@ void AppendValue(PageRowCache& cache, const std::string& value) {
     if (out.size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
 }
 
+// A row of empty values; a row of an earlier key is used again, its
+// values' room kept.
 PageRow& AppendRow(PageRowCache& cache, size_t emptyValues) {
-    cache.rows.emplace_back();
-    cache.rows.back().values.resize(std::min(emptyValues, PAGE_ROW_VALUE_LIMIT));
-    return cache.rows.back();
+    if (cache.rowCount == cache.rows.size()) cache.rows.emplace_back();
+    PageRow& row = cache.rows[cache.rowCount++];
+    row.values.resize(std::min(emptyValues, PAGE_ROW_VALUE_LIMIT));
+    for (std::string& value : row.values) value.clear();
+    return row;
 }
 
 const char* CallerKindText(uint8_t kind) {
@@ -94,9 +106,10 @@ int FetchPositionNumberRow(const std::string& name, PageRowCache& cache) {
     PageRow& row = AppendRow(cache, 1);
     unsigned position = 0;
     for (size_t i = 5; i < name.size() && i < 8 && IsDigit(name[i]); ++i) position = position * 10 + (name[i] - '0');
-    char command[16];
-    std::snprintf(command, sizeof command, "*082%03u#", position);
-    const char* reply = g_show(COMMAND_TERMINAL, command);
+    std::string command = "*082";
+    AppendDecimal(command, position, 3);
+    command += '#';
+    const char* reply = RunShow(COMMAND_TERMINAL, command.c_str());
     if (reply) {
         std::string& value = row.values[0];
         for (size_t i = 8; i < 12 && reply[i] != '\0' && reply[i] != 'c'; ++i) value += reply[i];
@@ -127,8 +140,8 @@ int FetchCallHistoryRow(const std::string& name, PageRowCache& cache) {
     if (!LoadCallHistoryRecord(static_cast<uint16_t>(item - 1), r)) return REPORTED;
     using F = CallHistoryField;
     const bool dated = r.Text(F::Date)[0] != '\0';
-    char group[8];
-    std::snprintf(group, sizeof group, "%02d", r.TelephoneGroup() & 0x0F);
+    std::string group;
+    AppendDecimal(group, r.TelephoneGroup() & 0x0Fu, 2);
     const std::string values[VALUES] = {
         r.Text(F::Date),
         r.Text(F::CallTime),
@@ -173,9 +186,13 @@ int FetchKeyRow(const std::string& name, PageRowCache& cache) {
     return 2;
 }
 
+int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command);
+
 int FetchShowRow(const std::string& name, PageRowCache& cache) {
-    std::string command;
-    const int field = FieldNameToCommand(command, name);
+    std::string& command = cache.command;
+    const int field = cache.nameParams && cache.plan.commandPlanned
+                          ? PlannedCommand(cache.plan, *cache.nameParams, command)
+                          : FieldNameToCommand(command, name);
     const int count = ShowToRowCache(PAGE_READ_TERMINAL, command, cache);
     if (count >= 0 && !(count == 1 && field >= 1)) return count;
     // A refused command gives a row of empty values; a single value of a
@@ -184,7 +201,7 @@ int FetchShowRow(const std::string& name, PageRowCache& cache) {
     if (count < 0) {
         AppendRow(cache, static_cast<size_t>(reported));
     } else {
-        PageRow& row = cache.rows.back();
+        PageRow& row = cache.LastRow();
         const std::string first = row.values[0];
         row.values.resize(std::clamp<size_t>(static_cast<size_t>(reported), 1, PAGE_ROW_VALUE_LIMIT), first);
     }
@@ -215,20 +232,47 @@ void AppendWebItemValue(const std::string& format, const FieldParams* params, Pa
 }  // namespace
 
 void PageRowCache::Clear() {
-    rows.clear();
+    rowCount = 0;
     currentRow = 0;
 }
 
 PageShowFunction SetPageShowFunction(PageShowFunction show) {
-    PageShowFunction before = g_show == ExecuteCommandText ? nullptr : g_show;
-    g_show = show ? show : ExecuteCommandText;
+    PageShowFunction before = g_installedShow;
+    g_installedShow = show;
     return before;
 }
 
+void SetPageDataReading(PageDataReading reading) { g_reading = reading; }
+
+PageDataReading GetPageDataReading() { return g_reading; }
+
+namespace {
+
+// Whether AppendJsStringText writes the byte as it is wherever it stands:
+// neither a lead byte nor a byte that it escapes or replaces.
+constexpr bool IsPlainJsByte(uint8_t c) {
+    return !IsShiftJisLeadByte(c) && c != '\\' && c != '"' && c != '<' && c >= 0x20 && c != 0x7F && c != 0x80 &&
+           !(c > 0x80 && !IsHalfWidthKatakana(c));
+}
+
+constexpr std::array<bool, 256> MakePlainJsBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) plain[c] = IsPlainJsByte(static_cast<uint8_t>(c));
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainJsBytes = MakePlainJsBytes();
+
+}  // namespace
+
 bool AppendJsStringText(std::string& out, const char* text, size_t n) {
     const auto* p = reinterpret_cast<const uint8_t*>(text);
+    // The plain bytes at the start in one piece: the values are mostly
+    // digits.
+    size_t plain = 0;
+    while (plain < n && kPlainJsBytes[p[plain]]) ++plain;
+    out.append(text, plain);
     bool faithful = true;
-    for (size_t i = 0; i < n;) {
+    for (size_t i = plain; i < n;) {
         const uint8_t c = p[i];
         if (IsShiftJisLeadByte(c) && i + 1 < n && IsShiftJisTrailByte(p[i + 1])) {
             const ShiftJisPair pair = ClassifyShiftJisPair(c, p[i + 1]);
@@ -266,6 +310,159 @@ bool AppendJsStringText(std::string& out, const char* text, size_t n) {
     return faithful;
 }
 
+namespace {
+
+// The characters that end a piece of an "h" name, marked in a table of
+// every byte.
+constexpr std::array<bool, 256> MakeNamePieceEnds() {
+    std::array<bool, 256> ends{};
+    for (char c : {'_', 's', 'n', '"', ' '}) ends[static_cast<uint8_t>(c)] = true;
+    return ends;
+}
+constexpr std::array<bool, 256> kNamePieceEnds = MakeNamePieceEnds();
+constexpr bool EndsNamePiece(char c) { return kNamePieceEnds[static_cast<uint8_t>(c)]; }
+
+// The widest conversion that a name takes; FormatFieldName writes no more.
+constexpr int NAME_WIDTH_LIMIT = 8;
+
+// The command pieces of a format's names, as FieldNameToCommand reads each
+// name: the digits of a conversion are never a character that ends a piece.
+void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
+    plan.commandPlanned = false;
+    plan.commandText.clear();
+    plan.commandPieces.clear();
+    plan.commandRoom = 0;
+    plan.fieldDigit = 0;
+    plan.fieldConversion = -1;
+    if (plan.pieces.empty() || plan.pieces[0].width >= 0) return;
+    struct Token {
+        char c;
+        int conversion;  // -1 for a character of text
+    };
+    std::vector<Token> tokens;
+    for (const FieldNamePiece& piece : plan.pieces) {
+        if (piece.width >= 0)
+            tokens.push_back({'\0', piece.conversion});
+        else
+            for (size_t k = 0; k < piece.length; ++k) tokens.push_back({format[piece.from + k], -1});
+    }
+    auto addChar = [&](char c) {
+        if (plan.commandPieces.empty() || plan.commandPieces.back().width >= 0)
+            plan.commandPieces.push_back({plan.commandText.size(), 0, -1, -1});
+        plan.commandText += c;
+        ++plan.commandPieces.back().length;
+        ++plan.commandRoom;
+    };
+    addChar('*');
+    for (size_t i = 1;;) {
+        for (; i < tokens.size() && (tokens[i].conversion >= 0 || !EndsNamePiece(tokens[i].c)); ++i) {
+            if (tokens[i].conversion < 0) {
+                addChar(tokens[i].c);
+                continue;
+            }
+            const FieldNamePiece& conversion =
+                *std::find_if(plan.pieces.begin(), plan.pieces.end(),
+                              [&](const auto& p) { return p.conversion == tokens[i].conversion; });
+            plan.commandPieces.push_back(conversion);
+            plan.commandRoom += DECIMAL_TEXT_ROOM;
+        }
+        const char stop = i < tokens.size() ? tokens[i].c : '\0';
+        ++i;
+        if (stop == '_') continue;
+        addChar('#');
+        if (stop == 's') continue;
+        if (stop == 'n' && i < tokens.size()) {
+            if (tokens[i].conversion >= 0)
+                plan.fieldConversion = tokens[i].conversion;
+            else if (IsDigit(tokens[i].c))
+                plan.fieldDigit = tokens[i].c - '0';
+        }
+        break;
+    }
+    plan.commandPlanned = true;
+}
+
+void PlanFieldName(const std::string& format, FieldNamePlan& plan) {
+    plan.format = format;
+    plan.pieces.clear();
+    plan.room = 0;
+    size_t text = 0;
+    int conversions = 0;
+    auto addText = [&](size_t end) {
+        if (end <= text) return;
+        plan.pieces.push_back({text, end - text, -1, -1});
+        plan.room += end - text;
+    };
+    for (size_t i = 0; i < format.size(); ++i) {
+        const auto conversion = FormatConversionAt(format, i);
+        if (!conversion) continue;
+        addText(i);
+        plan.pieces.push_back({0, 0, std::min(conversion->width, NAME_WIDTH_LIMIT), conversions++});
+        plan.room += DECIMAL_TEXT_ROOM;
+        i = conversion->last;
+        text = i + 1;
+    }
+    addText(format.size());
+    PlanFieldCommand(format, plan);
+}
+
+unsigned ParameterValue(const FieldParams& params, int k) {
+    return k < params.count && k < FIELD_PARAMETER_LIMIT ? params.values[k] : 0;
+}
+
+// The command and the data field number that FieldNameToCommand gives for
+// the name of the planned format and these parameters.
+int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command) {
+    command.resize(plan.commandRoom);
+    char* out = command.data();
+    size_t n = 0;
+    for (const FieldNamePiece& piece : plan.commandPieces) {
+        if (piece.width < 0) {
+            std::memcpy(out + n, plan.commandText.data() + piece.from, piece.length);
+            n += piece.length;
+        } else {
+            n += WriteDecimal(out + n, ParameterValue(params, piece.conversion), piece.width);
+        }
+    }
+    command.resize(n);
+    if (plan.fieldConversion < 0) return plan.fieldDigit;
+    const auto& conversion = *std::find_if(plan.pieces.begin(), plan.pieces.end(),
+                                           [&](const auto& p) { return p.conversion == plan.fieldConversion; });
+    char digits[DECIMAL_TEXT_ROOM + NAME_WIDTH_LIMIT];
+    WriteDecimal(digits, ParameterValue(params, plan.fieldConversion), conversion.width);
+    return digits[0] - '0';
+}
+
+// The name of a format and its parameters, as FormatFieldName makes it: in
+// the direct way from the pieces of the format, read once for the names of
+// one template; in the typed way by FormatFieldName itself.
+const std::string& NameOf(const std::string& format, const FieldParams* params, PageRowCache& cache) {
+    cache.nameParams = nullptr;
+    if (!params) return format;
+    if (g_reading == PageDataReading::Typed) {
+        cache.name = FormatFieldName(format, params);
+        return cache.name;
+    }
+    if (cache.plan.format != format) PlanFieldName(format, cache.plan);
+    std::string& name = cache.name;
+    name.resize(cache.plan.room);
+    char* out = name.data();
+    size_t n = 0;
+    for (const FieldNamePiece& piece : cache.plan.pieces) {
+        if (piece.width < 0) {
+            std::memcpy(out + n, format.data() + piece.from, piece.length);
+            n += piece.length;
+        } else {
+            n += WriteDecimal(out + n, ParameterValue(*params, piece.conversion), piece.width);
+        }
+    }
+    name.resize(n);
+    cache.nameParams = params;
+    return name;
+}
+
+}  // namespace
+
 std::string FormatFieldName(const std::string& format, const FieldParams* params) {
     if (!params) return format;
     std::string name;
@@ -279,7 +476,7 @@ std::string FormatFieldName(const std::string& format, const FieldParams* params
         const unsigned value = next < params->count && next < FIELD_PARAMETER_LIMIT ? params->values[next] : 0;
         ++next;
         char digits[16];
-        std::snprintf(digits, sizeof digits, "%0*u", std::min(conversion->width, 8), value);
+        std::snprintf(digits, sizeof digits, "%0*u", std::min(conversion->width, NAME_WIDTH_LIMIT), value);
         name += digits;
         i = conversion->last;
     }
@@ -287,17 +484,28 @@ std::string FormatFieldName(const std::string& format, const FieldParams* params
 }
 
 int FieldNameToCommand(std::string& command, const std::string& name) {
-    command.assign(1, '*');
+    // Each character of the name gives at most one of the command, and the
+    // end one "#" more.
+    const char* in = name.data();
+    const size_t size = name.size();
+    command.resize(size + 2);
+    char* out = command.data();
+    size_t n = 0;
+    out[n++] = '*';
     for (size_t i = 1;;) {
-        while (i < name.size() && std::strchr("_sn\" ", name[i]) == nullptr) command += name[i++];
-        const char stop = i < name.size() ? name[i] : '\0';
+        while (i < size && !EndsNamePiece(in[i])) out[n++] = in[i++];
+        const char stop = i < size ? in[i] : '\0';
         ++i;
         switch (stop) {
             case '_': break;
-            case 's': command += '#'; break;
-            case 'n': command += '#'; return i < name.size() && IsDigit(name[i]) ? name[i] - '0' : 0;
+            case 's': out[n++] = '#'; break;
+            case 'n':
+                out[n++] = '#';
+                command.resize(n);
+                return i < size && IsDigit(in[i]) ? in[i] - '0' : 0;
             default:  // end of the name, a blank or a double quote
-                command += '#';
+                out[n++] = '#';
+                command.resize(n);
                 return 0;
         }
     }
@@ -307,31 +515,35 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache) {
     if (!reply) return -1;
     const char* equals = std::strchr(reply, '=');
     if (!equals) return -1;
-    std::string body(equals + 1);
-    while (!body.empty() && body.back() == ' ') body.pop_back();
-    if (body.empty() || body.back() != 'c') return -1;
-    size_t start = 0;
+    const char* body = equals + 1;
+    const char* end = body + std::strlen(body);
+    // The blanks that pad the line, eight at a time first.
+    while (end - body >= 8 && std::memcmp(end - 8, "        ", 8) == 0) end -= 8;
+    while (end > body && end[-1] == ' ') --end;
+    if (end == body || end[-1] != 'c') return -1;
+    const char* start = body;
     const CommandDescriptor& d = CommandDescriptorTable[LookupCommandDescriptorText(reply)];
     if (d.AddressFieldCount() > 0) {
-        const size_t dash = body.find('-');
-        if (dash == std::string::npos) return -1;
+        const auto* dash = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
+        if (!dash) return -1;
         start = dash + 1;
     }
-    const size_t end = body.size() - 1;
-    if (start > end) return -1;
-    const std::string text = body.substr(start, end - start);
-    PageRow& row = AppendRow(cache, 0);
-    for (size_t from = 0;;) {
-        const size_t comma = text.find(',', from);
-        if (row.values.size() < PAGE_ROW_VALUE_LIMIT) row.values.push_back(text.substr(from, comma - from));
-        if (comma == std::string::npos) break;
+    const char* last = end - 1;  // the closing "c"
+    if (start > last) return -1;
+    const size_t values = std::min<size_t>(1 + static_cast<size_t>(std::count(start, last, ',')), PAGE_ROW_VALUE_LIMIT);
+    PageRow& row = AppendRow(cache, values);
+    const char* from = start;
+    for (std::string& value : row.values) {
+        const auto* comma = static_cast<const char*>(std::memchr(from, ',', static_cast<size_t>(last - from)));
+        value.assign(from, comma ? comma : last);
+        if (!comma) break;
         from = comma + 1;
     }
-    return static_cast<int>(row.values.size());
+    return static_cast<int>(values);
 }
 
 int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& cache) {
-    const char* reply = g_show(terminal, command.c_str());
+    const char* reply = RunShow(terminal, command.c_str());
     if (!reply) return -1;
     return SplitReplyToRow(reply, cache);
 }
@@ -364,10 +576,12 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
         AppendValue(cache, std::string());
         return;
     }
-    const std::string name = FormatFieldName(format, params);
+    const std::string& name = NameOf(format, params, cache);
 
     // Fetch a row, or reuse or replay the cached ones.
-    const bool sameKey = name.compare(0, cache.keyLength, cache.cacheKey, 0, cache.keyLength) == 0;
+    const size_t keyed = std::min(cache.keyLength, name.size());
+    const bool sameKey = keyed == std::min(cache.keyLength, cache.cacheKey.size()) &&
+                         std::memcmp(name.data(), cache.cacheKey.data(), keyed) == 0;
     if (cache.replayIndex <= 0 && !sameKey) {
         if (cache.replayIndex < 0) {
             cache.replayIndex = 0;
@@ -380,24 +594,25 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
             cache.keyLength = n == std::string::npos ? name.size() : n;
         }
         if (FetchPageRowValues(name, cache) > 1) ++cache.multiRowCount;
-        cache.currentRow = cache.rows.size() - 1;
+        cache.currentRow = cache.rowCount - 1;
     } else if (cache.multiRowCount <= 1) {
         cache.replayIndex = -1;
     } else {
         if (cache.replayIndex < 0) cache.replayIndex = 0;
         if (cache.replayIndex == 0)
             cache.currentRow = 0;
-        else if (cache.currentRow + 1 < cache.rows.size())
+        else if (cache.currentRow + 1 < cache.rowCount)
             ++cache.currentRow;
         if (++cache.replayIndex >= cache.multiRowCount) cache.replayIndex = -1;
     }
 
     const int index = ValueIndexOf(name);
-    const PageRow* row = cache.currentRow < cache.rows.size() ? &cache.rows[cache.currentRow] : nullptr;
+    const PageRow* row = cache.currentRow < cache.rowCount ? &cache.rows[cache.currentRow] : nullptr;
     if (row && index >= 0 && static_cast<size_t>(index) < row->values.size())
         AppendValue(cache, row->values[static_cast<size_t>(index)]);
     else
         AppendValue(cache, std::string());
+    cache.nameParams = nullptr;
 }
 
 void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,

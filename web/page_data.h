@@ -40,21 +40,55 @@ struct PageRow {
 
 constexpr size_t PAGE_ROW_VALUE_LIMIT = 16;
 
+// The pieces of a name format, read once for the names of a template: the
+// text between the conversions and each conversion's width; and the pieces
+// of the show command that FieldNameToCommand makes of each name, with where
+// its data field number comes from.
+struct FieldNamePiece {
+    size_t from = 0;  // a piece of text: [from, from + length) of the format, or of commandText
+    size_t length = 0;
+    int width = -1;       // a conversion's width ("%d" 0, "%02d" 2); -1 for text
+    int conversion = -1;  // a conversion's place among the format's conversions, from 0
+};
+struct FieldNamePlan {
+    std::string format;  // the format the pieces are of
+    std::vector<FieldNamePiece> pieces;
+    size_t room = 0;  // the most characters that a name of the format takes
+    // Not planned for a format that does not begin with text: its names are
+    // read one by one.
+    bool commandPlanned = false;
+    std::string commandText;
+    std::vector<FieldNamePiece> commandPieces;
+    size_t commandRoom = 0;
+    int fieldDigit = 0;        // the data field number, when the format's text gives it
+    int fieldConversion = -1;  // else the conversion whose first digit it is
+};
+
 // The rows of one script and where its values go.
 struct PageRowCache {
+    // The rows in use are rows[0, rowCount); those after them keep their
+    // room for the rows of the next key.
     std::vector<PageRow> rows;
-    size_t currentRow = 0;          // the row whose values the next name reads
-    std::string cacheKey;           // the name that started the cached rows
-    size_t keyLength = 1;           // leading characters of cacheKey that are compared
-    int replayIndex = 0;            // -1, 0, or the rows replayed so far
-    int multiRowCount = 0;          // rows since the last emptying that held more than one value
-    std::string* output = nullptr;  // the script being written
-    size_t limit = 0;               // bytes the whole script may take
-    bool overflow = false;          // the script no longer fits: nothing more is read
-    int values = 0;                 // values written so far
-    std::vector<int> keep;          // the values that the browser cannot send back unchanged
+    size_t rowCount = 0;
+    size_t currentRow = 0;                    // the row whose values the next name reads
+    std::string cacheKey;                     // the name that started the cached rows
+    size_t keyLength = 1;                     // leading characters of cacheKey that are compared
+    int replayIndex = 0;                      // -1, 0, or the rows replayed so far
+    int multiRowCount = 0;                    // rows since the last emptying that held more than one value
+    std::string* output = nullptr;            // the script being written
+    size_t limit = 0;                         // bytes the whole script may take
+    bool overflow = false;                    // the script no longer fits: nothing more is read
+    int values = 0;                           // values written so far
+    std::vector<int> keep;                    // the values that the browser cannot send back unchanged
+    FieldNamePlan plan;                       // the pieces of the format whose names are being made
+    std::string name;                         // the name being read
+    const FieldParams* nameParams = nullptr;  // its parameters, while it was made from the plan
+    std::string command;                      // the show command of the row being read
 
+    // Empties the rows.
     void Clear();
+    size_t RowCount() const { return rowCount; }
+    PageRow& LastRow() { return rows[rowCount - 1]; }
 };
 
 // The whole script for a page key: fills `out` (NUL-terminated, at most
@@ -120,8 +154,20 @@ std::string FormatFieldName(const std::string& format, const FieldParams* params
 // ClassifyShiftJisPair).
 bool AppendJsStringText(std::string& out, const char* text, size_t n);
 
-// Test seam: how the page data runs a command text on a terminal
-// (ExecuteCommandText by default). Answers the function installed before;
-// nullptr restores the default.
+// How the page data makes its names and runs its show commands. Direct (the
+// start value): each template's name format is read once per script and
+// its names are made from its pieces, and each show command is typed in one
+// pass (ExecuteCommandTextInOnePass). Typed: every name formatted by the C
+// library's snprintf, its format read anew for each name (FormatFieldName),
+// and every show command typed key by key (ExecuteCommandText), as the
+// yardstick that the direct way is compared with. Either way the scripts,
+// the terminal lines, the key record and the image come out the same.
+enum class PageDataReading { Direct, Typed };
+void SetPageDataReading(PageDataReading reading);
+PageDataReading GetPageDataReading();
+
+// Test seam: how the page data runs a command text on a terminal (by
+// default as SetPageDataReading chooses). Answers the function installed
+// before, nullptr for the default; nullptr restores the default.
 using PageShowFunction = const char* (*)(uint8_t terminal, const char* text);
 PageShowFunction SetPageShowFunction(PageShowFunction show);

@@ -303,4 +303,101 @@ TEST_F(Executor, PressConsoleKeyDrivesTerminalOneAndTheDisplayCopy) {
     EXPECT_EQ(GetCommandTerminal(), 1);
 }
 
+// ---- The one-pass text path --------------------------------------------------
+
+// What a run of command texts leaves behind: each answer, the whole image
+// (the terminal lines, the key records and the dispatch's record of the last
+// command among its areas) and the unit window of the memory view.
+struct CommandTrace {
+    std::vector<std::string> answers;
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> unitWindow;
+};
+
+using Execute = const char* (*)(uint8_t terminal, const char* text);
+
+CommandTrace RunFromTheStart(Execute execute, const std::vector<std::pair<uint8_t, std::string>>& texts) {
+    ResetImageForTest();
+    AreaByte(OptionBlock003, 43) = COMMAND_TERMINAL;  // the memory view's terminal
+    AreaByte(OptionBlock055, 11) &= 0x7F;             // 007 prompts in katakana
+    SetActiveTerminal(3);
+    SetCommandTerminal(4);
+    CommandTrace trace;
+    for (const auto& [terminal, text] : texts) {
+        const char* answer = execute(terminal, text.c_str());
+        trace.answers.push_back(answer ? answer : "(none)");
+    }
+    ImageGuardsLifted lifted;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&g_image);
+    trace.image.assign(bytes, bytes + sizeof g_image);
+    for (uint32_t a = 0; a < UNIT_WINDOW_SIZE; ++a) trace.unitWindow.push_back(*MemoryViewByte(UNIT_WINDOW_BASE + a));
+    return trace;
+}
+
+// The name of the image area that holds byte `offset`.
+std::string AreaAt(size_t offset) {
+    for (const ImageAreaSpan& a : ImageAreaSpans())
+        if (offset >= a.offset && offset < a.offset + a.size)
+            return a.name + std::string(" +") + std::to_string(offset - a.offset);
+    return "offset " + std::to_string(offset);
+}
+
+// Typed in one pass, every text answers as typed key by key and leaves the
+// lines, the key records, the image and the unit window as those keys do:
+// shows and sets with and without address fields, entries resumed by a
+// later text, every state of the memory view and of the confirmations,
+// back-spaces, blanks, hex digits, bytes no state takes, refusals and texts
+// cut short.
+TEST_F(Executor, OnePassLeavesWhatTheKeysLeave) {
+    const std::vector<std::vector<std::pair<uint8_t, std::string>>> runs = {
+        {{249, "*005#"}, {249, "*0011#"}, {249, "*0012#"}, {249, "*000#"}},
+        {{249, "*009101##"}, {249, "*01305##"}, {249, "*030101#05#"}, {249, "*9334#"}, {249, "*113101#1#"}},
+        {{249, "*9334#"}, {249, "*9335#"}, {249, "*9535"}, {249, "*95353011#"}, {1, "*0801#"}, {1, "*080"}},
+        {{249, "*0801#"}, {249, "2#"}, {249, "3"}, {249, "#"}},
+        {{1, "*00512#"}, {1, "*0011102#"}, {1, "*01305#1#"}, {1, "*113101#80#"}, {249, "*113101#8#"}},
+        {{1, "*952010A1B2C3D#"}, {1, "*9520"}, {1, "1A#"}, {1, "*0051A#"}},
+        {{1, "*9521301123456789#"}, {1, "*830112105106#"}, {1, "*141101#"}, {1, "*6150101#"}},
+        {{1, "*0801\x08"},
+         {1,
+          "*01312#\x08\x08"
+          "3#"},
+         {1,
+          "*9\x08"
+          "005#"},
+         {1, "*0101234\x08#"}},
+        {{1, "*005 1 2 #"},
+         {1, "*161101      #"},
+         {1,
+          "*005\xb1"
+          "1\x80\xff"
+          "2#"},
+         {1, "*\x80"}},
+        {{1, "*200#"}, {1, "*200#12*005#"}, {1, "#12"}, {1, ""}, {1, "005#"}, {1, "*9100#3"}},
+        {{1, "*0801*005#"}, {1, "*08212#"}, {1, "*08212345#"}, {1, "*01312#"}, {1, "*0131234#"}},
+        {{1, "*0890712345678901234567"}, {249, "*089071234567890123456"}, {249, "7#"}},
+        {{1, "*02300100001"}, {1, "1#"}, {249, "*02300100000"}, {1, "*024FFF02FFF3C#41#"}},
+        {{1, "*00700#2"}, {1, "*00700#0#"}, {1, "*9361#2#5"}, {1, "1#"}, {1, "*93613#0#"}},
+        {{1, "*16903#2#1#"}, {1, "*16903053#1#"}, {1, "*16905031#"}, {1, "*00799#1#"}},
+    };
+    for (const auto& texts : runs) {
+        std::string name;
+        for (const auto& [terminal, text] : texts) name += std::to_string(terminal) + ":" + text + " ";
+        SCOPED_TRACE(name);
+        const CommandTrace keyByKey = RunFromTheStart(ExecuteCommandText, texts);
+        const CommandTrace onePass = RunFromTheStart(ExecuteCommandTextInOnePass, texts);
+        EXPECT_EQ(onePass.answers, keyByKey.answers);
+        if (onePass.image != keyByKey.image) {
+            const auto differs = std::mismatch(onePass.image.begin(), onePass.image.end(), keyByKey.image.begin());
+            ADD_FAILURE() << "first difference at "
+                          << AreaAt(static_cast<size_t>(differs.first - onePass.image.begin()));
+        }
+        EXPECT_EQ(onePass.unitWindow, keyByKey.unitWindow);
+    }
+    // The terminals of the key record come back as for ExecuteCommandText.
+    EXPECT_EQ(GetActiveTerminal(), 3);
+    EXPECT_EQ(GetCommandTerminal(), 4);
+    EXPECT_EQ(ExecuteCommandTextInOnePass(0, "*005#"), nullptr);
+    EXPECT_EQ(ExecuteCommandTextInOnePass(1, nullptr), nullptr);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "phonebook/speed_dial.h"
 #include "platform/local_clock.h"
 #include "testing/process_state.h"
+#include "web/page_data.h"
 
 TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     // Everything as a session might leave it.
@@ -41,6 +42,7 @@ TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     g_fileDialogMode = FILE_DIALOG_SAVE;
     g_phoneBookFileKind = 2;
     g_chosenFileFolder = "/tmp/";
+    SetPageDataReading(PageDataReading::Typed);
 
     ASSERT_EQ(GetConsoleKeyLock(128, 8, 16), 1);
     ResetProcessState();
@@ -76,4 +78,5 @@ TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     EXPECT_EQ(g_fileDialogMode, FILE_DIALOG_READ);
     EXPECT_EQ(g_phoneBookFileKind, 0);
     EXPECT_EQ(g_chosenFileFolder, "");
+    EXPECT_EQ(GetPageDataReading(), PageDataReading::Direct);
 }

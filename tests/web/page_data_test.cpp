@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/executor.h"
+#include "engine/system_image.h"
 #include "phonebook/call_history.h"
+#include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
@@ -91,6 +96,7 @@ protected:
         g_usageError = 0;
         SetPageShowFunction(nullptr);
         SetWebItemRegion(nullptr, 0);
+        SetPageDataReading(PageDataReading::Direct);
     }
 };
 
@@ -413,6 +419,37 @@ TEST_F(RowCache, AFailedShowKeepsEveryLaterValueInPlace) {
     EXPECT_EQ(v[v.size() - 416], "1011");
 }
 
+// The direct way makes each name and its show command from the pieces of
+// the format, read once: the commands, and the data field numbers by which a
+// single value stands for every field, are those of the typed way, which
+// reads each name as it stands.
+TEST_F(RowCache, CommandsPlannedFromTheFormatAreThoseOfEachName) {
+    const std::vector<FieldTemplate> templates = {
+        Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0}),    // field number from a conversion
+        Plain("h323_%02dsn2", {{1, 2}}, {0}),                // from the text
+        Plain("h323_%02dsn%02d", {{1, 2}, {1, 2}}, {1, 0}),  // a zero-padded one: its first digit, 0
+        Plain("h9334n%d", {{1, 5}}, {0}),
+        Plain("h%03d#", {{9, 10}}, {0}),                    // a conversion inside the number
+        Plain("h32%d_%02ds n5", {{3, 3}, {1, 2}}, {0, 1}),  // a blank ends the command
+        Plain("h0%d_%ds_%d\"x", {{0, 1}, {1, 2}, {2, 2}}, {2, 1, 0}),
+        Plain("h%dn%d", {{9, 9}, {1, 2}}, {1, 0}),
+    };
+    for (const FieldTemplate& t : templates) {
+        SCOPED_TRACE(t.format);
+        SetPageDataReading(PageDataReading::Typed);
+        g_commands.clear();
+        const std::vector<std::string> typed = Expand(t);
+        const std::vector<std::string> typedCommands = g_commands;
+        SetPageDataReading(PageDataReading::Direct);
+        g_commands.clear();
+        EXPECT_EQ(Expand(t), typed);
+        EXPECT_EQ(g_commands, typedCommands);
+    }
+    // The single value of 323 stands for its second field too.
+    SetPageDataReading(PageDataReading::Direct);
+    EXPECT_EQ(Expand(Plain("h323_%02dsn2", {{1, 2}}, {0})), (std::vector<std::string>{"5", "7"}));
+}
+
 TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
     struct Case {
         const char* reply;
@@ -432,10 +469,149 @@ TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
         PageRowCache cache;
         EXPECT_EQ(SplitReplyToRow(c.reply, cache), c.count) << c.reply;
         if (c.count < 0) {
-            EXPECT_TRUE(cache.rows.empty()) << c.reply;
+            EXPECT_EQ(cache.RowCount(), 0u) << c.reply;
         } else if (!c.values.empty()) {
-            EXPECT_EQ(cache.rows.back().values, c.values) << c.reply;
+            EXPECT_EQ(cache.LastRow().values, c.values) << c.reply;
         }
+    }
+}
+
+// ---- The direct way beside the typed way -------------------------------------------
+
+// What the show commands of a script leave in the console: the terminal
+// lines, the key records and the dispatch's record of the last command.
+class ConsoleState {
+public:
+    static ConsoleState Take() {
+        ConsoleState s;
+        for (const Region& r : Regions()) s.m_bytes.insert(s.m_bytes.end(), r.bytes, r.bytes + r.size);
+        return s;
+    }
+    void Put() const {
+        size_t at = 0;
+        for (const Region& r : Regions()) {
+            std::memcpy(r.bytes, m_bytes.data() + at, r.size);
+            at += r.size;
+        }
+    }
+    bool operator==(const ConsoleState&) const = default;
+
+private:
+    struct Region {
+        uint8_t* bytes;
+        size_t size;
+    };
+    static std::vector<Region> Regions() {
+        return {{reinterpret_cast<uint8_t*>(TerminalLines), sizeof TerminalLines},
+                {KeyInputBlock, sizeof KeyInputBlock},
+                {reinterpret_cast<uint8_t*>(&g_commandIndex), sizeof g_commandIndex},
+                {&g_commandLong, sizeof g_commandLong}};
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+std::vector<uint8_t> ImageCopy() {
+    ImageGuardsLifted lifted;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&g_image);
+    return std::vector<uint8_t>(bytes, bytes + sizeof g_image);
+}
+
+// Every page key, without a query and, for a paged list, with its first and
+// last block, or, for a list that takes the query number, with an extension.
+std::vector<std::pair<std::string, std::optional<std::string>>> EveryKeyAndQuery() {
+    std::vector<std::pair<std::string, std::optional<std::string>>> keys;
+    for (int page = 1; page <= PAGE_COUNT; ++page) {
+        for (int l = 1; l <= PageListCount(page); ++l) {
+            const std::string key = std::to_string(page) + "_" + std::to_string(l) + ".js";
+            keys.emplace_back(key, std::nullopt);
+            const FieldList& list = *PageList(page, l);
+            if (!list.templates.empty() && list.templates.front().IsPaged()) {
+                keys.emplace_back(key, "1");
+                keys.emplace_back(key, std::to_string(list.templates.front().repeat));
+            }
+            for (const FieldTemplate& t : list.templates) {
+                if (t.repeat > 0 || t.paramCount == 0) continue;
+                keys.emplace_back(key, "101");
+                break;
+            }
+        }
+    }
+    return keys;
+}
+
+// Every speed-dial entry and every extension directory slot filled, a few
+// names with a trail byte 0x5C or without a character among them.
+void FillThePhoneBook() {
+    for (uint16_t n = 0; n < SPEED_DIAL_SLOTS_FOUR_DIGIT; ++n) {
+        SpeedDialRecord r;
+        std::snprintf(r.Number(), SD_NUMBER_SIZE, "03%08u", 10000000u + n);
+        if (n % 97 == 0)
+            std::strcpy(r.Name(), n % 2 ? "\x83\x5C"
+                                          "A"
+                                        : "A\x85\x5C");
+        else
+            std::snprintf(r.Name(), SD_NAME_SIZE, "NAME%04u", n);
+        std::snprintf(r.Reading(), SD_READING_SIZE, "READ%04u", n);
+        std::strcpy(r.Usage(), "1");
+        ASSERT_EQ(StoreSpeedDialEntry(n, r), 1) << n;
+    }
+    for (uint16_t position = 100; position < 700; ++position) {
+        ExtensionDirectoryEntry e;
+        std::snprintf(e.Number(), EXT_NUMBER_SIZE, "%u", position);
+        std::snprintf(e.Name(), EXT_NAME_SIZE, "EXT%03u", position);
+        std::snprintf(e.Reading(), EXT_READING_SIZE, "R%03u", position);
+        StoreExtensionDirectoryEntry(0, position, e);
+    }
+    SyncPhoneBookCopies(0);
+}
+
+// Settings that differ from the factory's, each stored by a set command.
+void ChangeSomeSettings() {
+    for (const char* set : {"*0011102#", "*01305#1#", "*113101#80#", "*61501015#", "*952010A1B2C3D#",
+                            "*9521301123456789#", "*830112105106#"}) {
+        const char* reply = ExecuteCommandText(COMMAND_TERMINAL, set);
+        ASSERT_NE(reply, nullptr) << set;
+        EXPECT_NE(std::strchr(reply, 'P'), nullptr) << set << ": " << reply;
+    }
+}
+
+// The typed way (names formatted by snprintf, every show typed key by key)
+// is the yardstick: the direct way makes every script byte for byte alike,
+// leaves the console as it leaves it, and, like it, changes nothing else.
+TEST_F(PageData, TheDirectWayMakesTheScriptsOfTheTypedWay) {
+    const auto keys = EveryKeyAndQuery();
+    auto compareEveryScript = [&keys] {
+        const std::vector<uint8_t> before = ImageCopy();
+        const ConsoleState console = ConsoleState::Take();
+        size_t made = 0;
+        for (const auto& [key, query] : keys) {
+            SCOPED_TRACE(key + (query ? "?" + *query : ""));
+            const char* q = query ? query->c_str() : nullptr;
+            const ConsoleState start = ConsoleState::Take();
+            SetPageDataReading(PageDataReading::Typed);
+            const Script typed = Build(key.c_str(), q);
+            const ConsoleState afterTyped = ConsoleState::Take();
+            start.Put();
+            SetPageDataReading(PageDataReading::Direct);
+            const Script direct = Build(key.c_str(), q);
+            ASSERT_EQ(direct.result, typed.result);
+            ASSERT_EQ(direct.text, typed.text);
+            ASSERT_TRUE(ConsoleState::Take() == afterTyped);
+            made += typed.result >= 0;
+        }
+        EXPECT_GT(made, keys.size() * 9 / 10);
+        console.Put();
+        EXPECT_TRUE(ImageCopy() == before);
+    };
+    {
+        SCOPED_TRACE("factory settings, empty phone book");
+        compareEveryScript();
+    }
+    {
+        SCOPED_TRACE("settings changed, every entry filled");
+        ChangeSomeSettings();
+        FillThePhoneBook();
+        compareEveryScript();
     }
 }
 
