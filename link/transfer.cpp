@@ -105,7 +105,7 @@ int CUnitLink::RunTransferSteps(int direction) {
     }
     if (m_fileCount <= 0) m_fileCount = int(m_pendingFiles.size());
 
-    DeleteTempFiles(FolderPath("qVU_K"));
+    DeleteTempFiles(FolderPath(LINK_TEMP_FOLDER));
     g_cipherMode = CIPHER_MODE_ENCIPHERED;
 
     m_state = LINK_STATE_HANDSHAKE;
@@ -141,7 +141,7 @@ int CUnitLink::RunTransferSteps(int direction) {
     // version, and its password (letter case counts in both texts).
     const char* refusal = nullptr;
     const bool historyRead = g_historyMode == 1;
-    if (m_deviceType != "qV/K") {
+    if (m_deviceType != UNIT_DEVICE_TYPE) {
         refusal = LINK_UNIT_TYPE_ERROR;
     } else {
         g_historyMode = 0;
