@@ -95,6 +95,17 @@ int CUnitLink::RunTransfer(int direction) {
 }
 
 int CUnitLink::RunTransferSteps(int direction) {
+    // However the steps end, the handshake's connection and the listening
+    // socket close (the transfer operation deletes them afterwards); a
+    // socket not opened stays as it is.
+    struct HandshakeSocketsClose {
+        CUnitLink& link;
+        ~HandshakeSocketsClose() {
+            CloseSocket(link.m_clientSocket);
+            CloseSocket(link.m_listenSocket);
+        }
+    } closing{*this};
+
     m_progressWindow = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
     if (m_pendingFiles.empty()) return -1;
     // Said before anything is sent: in a folder too deep for its files the
@@ -113,29 +124,14 @@ int CUnitLink::RunTransferSteps(int direction) {
     m_progressStep = 5;
     m_progressStart = 0;
 
-    if (!ConnectDevice()) {
-        CloseSocket(m_clientSocket);
-        return -1;
-    }
+    if (!ConnectDevice()) return -1;
     WriteFileList(direction);
-    if (!ListenDevice()) {
-        CloseSocket(m_clientSocket);
-        CloseSocket(m_listenSocket);
-        return -1;
-    }
+    if (!ListenDevice()) return -1;
     g_cipherKey = VKT_KeyCreate(m_keyBlock);
-    if (g_cipherKey.load() == NO_CIPHER_KEY) {
-        CloseSocket(m_clientSocket);
-        CloseSocket(m_listenSocket);
-        return -1;
-    }
+    if (g_cipherKey.load() == NO_CIPHER_KEY) return -1;
 
     m_header = std::make_unique<HttpHeaderRecord>();
-    if (!RequestUnitInfo()) {
-        CloseSocket(m_clientSocket);
-        CloseSocket(m_listenSocket);
-        return -1;
-    }
+    if (!RequestUnitInfo()) return -1;
 
     // The unit's answers: its type, for a call-history read its firmware
     // version, and its password (letter case counts in both texts).
@@ -152,8 +148,6 @@ int CUnitLink::RunTransferSteps(int direction) {
     }
     if (refusal) {
         ShowLinkError(refusal);
-        CloseSocket(m_clientSocket);
-        CloseSocket(m_listenSocket);
         return -1;
     }
 
