@@ -161,36 +161,41 @@ int CUnitLink::RunTransferSteps(int direction) {
     m_progressStart = 5;
     SetProgressSegment(5, 5 + m_progressStep, INT_MAX);
 
-    // Serving: the first request over the connection back is for the file
-    // list; in an UPLOAD the unit then fetches every listed file.
+    return direction == TRANSFER_DOWNLOAD ? FetchListedFiles(p) : ServeListedFiles(p);
+}
+
+void CUnitLink::StartFileSegment(int& position) {
+    PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(position), 0);
+    m_progressStart = position;
+    position += m_progressStep;
+    SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
+}
+
+int CUnitLink::ServeListedFiles(int position) {
+    // The first request over the connection back is for the file list; the
+    // unit then fetches every listed file, the last one twice.
     for (;;) {
         m_header = std::make_unique<HttpHeaderRecord>();
-        if (!ServiceProcess(direction)) return -1;
-        if (direction == TRANSFER_DOWNLOAD) break;
-
+        if (!ServiceProcess(TRANSFER_UPLOAD)) return -1;
         m_state = LINK_STATE_FILES;
-        PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
-        m_progressStart = p;
-        p += m_progressStep;
-        SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
-        if (m_pendingFiles.empty()) {
-            PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, 100, 0);
-            for (int i = 0; i < 10; ++i) PumpMessages();
-            Sleep(5000);
-            CloseSocket(m_unitSocket);
-            return 0;
-        }
+        StartFileSegment(position);
+        if (m_pendingFiles.empty()) break;
         DeleteHeader();
     }
+    PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, 100, 0);
+    for (int i = 0; i < 10; ++i) PumpMessages();
+    Sleep(5000);
+    CloseSocket(m_unitSocket);
+    return 0;
+}
 
-    // DOWNLOAD: fetch every listed file over the connection back.
+int CUnitLink::FetchListedFiles(int position) {
+    m_header = std::make_unique<HttpHeaderRecord>();
+    if (!ServiceProcess(TRANSFER_DOWNLOAD)) return -1;
     DeleteHeader();
     m_state = LINK_STATE_FILES;
     for (;;) {
-        PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
-        m_progressStart = p;
-        p += m_progressStep;
-        SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
+        StartFileSegment(position);
         PumpMessages();
         m_header = std::make_unique<HttpHeaderRecord>();
         if (!FetchUnitFile()) {

@@ -179,6 +179,16 @@ public:
 private:
     // The steps of RunTransfer; RunTransfer adds what every way out does.
     int RunTransferSteps(int direction);
+    // After the handshake, over the unit's connection back: an UPLOAD serves
+    // the file list and then every listed file as the unit asks for it; a
+    // DOWNLOAD serves the file list and then fetches every listed file. The
+    // progress runs on from `position`. 0 or -1, as RunTransfer.
+    int ServeListedFiles(int position);
+    int FetchListedFiles(int position);
+    // Posts the bar's `position` and makes the next file's stretch of
+    // m_progressStep points, from there, the segment of the byte counts;
+    // `position` moves to the stretch's end.
+    void StartFileSegment(int& position);
     // How reading a message's first line and header lines ended.
     enum MessageHead {
         MESSAGE_HEAD_READ,       // the first line parsed; the header lines went into m_header
