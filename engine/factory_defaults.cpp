@@ -575,7 +575,7 @@ void FixUpDefaults() {
     DefaultWhenZero(&AreaByte(AddressSettingsB, 115), 4, SetBits20, GetBits20);
     DefaultWhenZero(&AreaByte(AddressSettingsB, 115), 4, SetHighNibble, GetHighNibble);
     for (size_t b = 0; b < sizeof CodeOptionTable; ++b)
-        DefaultWhenZero(&CodeOptionTable[b], b == 1 ? 2 : 1, SetBits20, GetBits20);
+        DefaultWhenZero(&AreaByte(CodeOptionTable, b), b == 1 ? 2 : 1, SetBits20, GetBits20);
 }
 
 void LoadDefaultKeyLayout() {
