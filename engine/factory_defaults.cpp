@@ -272,7 +272,7 @@ constexpr NumberRun kNumberRecordRuns[] = {{0, 15, 10},  {16, 23, 34},  {40, 47,
 
 // ---- Writing the values --------------------------------------------------------
 
-int HexValue(char c) { return IsHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(c)) : -1; }
+int HexValue(char c) { return IsUpperHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(c)) : -1; }
 
 // The dial-digit nibble of a digit character: "1"-"9" as 1-9, "0" as 0xA.
 uint8_t DialNibble(char c) { return c == '0' ? 0xA : static_cast<uint8_t>(c - '0'); }
