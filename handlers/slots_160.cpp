@@ -1,4 +1,8 @@
-// Handler slots 160-169.
+// Handler slots 160-169: the key assignment of command 030 (slot 160), the
+// target port of one port (161), the flags, fields, dial codes, code or
+// digit options and settings of the group records (162-166), a byte per
+// port over a range of positions (167) and a bit per CO line (168). The
+// dispatch fixes slot 169.
 #include <array>
 #include <iterator>
 
