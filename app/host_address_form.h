@@ -5,8 +5,11 @@
 #include <string>
 
 #include "app/dialog_outcome.h"
+#include "link/unit_link.h"
 
-class CUnitLink;
+// The port that the host dialog shows and hands to the link unless it is
+// given another: the product's.
+constexpr int HOST_DIALOG_PORT = UNIT_LINK_PORT;
 
 // Controls of the host dialog.
 constexpr int IDC_HOST_EDIT = 2550;
@@ -17,7 +20,7 @@ constexpr int PORT_TEXT_LIMIT = 5;
 
 class HostAddressForm {
 public:
-    // The port is UNIT_LINK_PORT in the product.
+    // The port is HOST_DIALOG_PORT in the product.
     HostAddressForm(CUnitLink& link, int port);
 
     // The text of the (disabled) port edit.

@@ -21,3 +21,5 @@ std::string PasswordForm::TakePassword() {
     WipeText(m_password);
     return password;
 }
+
+void PasswordForm::WipeTyped(std::string& typed) { WipeText(typed); }

@@ -27,6 +27,10 @@ public:
     // The password kept by OK, handed over once: the form's copy is wiped.
     std::string TakePassword();
 
+    // Overwrites the bytes of another copy of what was typed, then empties
+    // it: the dialog's copy of the edit's text.
+    static void WipeTyped(std::string& typed);
+
 private:
     std::string m_password;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/texts.h"
-#include "link/progress_messages.h"
 #include "link/texts.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/progress_messages.h"
 #include "platform/window_registry.h"
 
 // Controls of the progress dialogs.

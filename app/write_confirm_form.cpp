@@ -3,24 +3,17 @@
 #include <cstdio>
 
 #include "app/texts.h"
-#include "link/transfer.h"
 #include "platform/message_box.h"
 
-namespace {
-
-constexpr int SPEED_DIAL_BLOCKS = WRITE_BLOCK_EXTENSIONS;
-
-}  // namespace
-
 int WriteBlockOfControl(int controlId) {
-    if (controlId >= IDC_WRITE_FIRST_BLOCK && controlId < IDC_WRITE_FIRST_BLOCK + SPEED_DIAL_BLOCKS) {
+    if (controlId >= IDC_WRITE_FIRST_BLOCK && controlId < IDC_WRITE_FIRST_BLOCK + WRITE_SPEED_DIAL_BLOCKS) {
         return controlId - IDC_WRITE_FIRST_BLOCK;
     }
-    return controlId == IDC_WRITE_EXTENSIONS ? WRITE_BLOCK_EXTENSIONS : -1;
+    return controlId == IDC_WRITE_EXTENSIONS ? WRITE_EXTENSION_ENTRY : -1;
 }
 
 int ControlOfWriteBlock(int entry) {
-    return entry == WRITE_BLOCK_EXTENSIONS ? IDC_WRITE_EXTENSIONS : IDC_WRITE_FIRST_BLOCK + entry;
+    return entry == WRITE_EXTENSION_ENTRY ? IDC_WRITE_EXTENSIONS : IDC_WRITE_FIRST_BLOCK + entry;
 }
 
 std::string WriteBlockLabel(int entry) {

@@ -5,13 +5,21 @@
 #include <string>
 
 #include "app/dialog_outcome.h"
+#include "link/transfer.h"
+#include "phonebook/transfer_files.h"
+
+// The entries of g_writeBlockFlags that the check boxes stand for: the
+// speed-dial blocks 0 to WRITE_SPEED_DIAL_BLOCKS - 1, then the extension
+// phone book at WRITE_EXTENSION_ENTRY.
+constexpr int WRITE_EXTENSION_ENTRY = WRITE_BLOCK_EXTENSIONS;
+constexpr int WRITE_SPEED_DIAL_BLOCKS = WRITE_BLOCK_EXTENSIONS;
 
 // Check boxes: the speed-dial blocks 0000-0499 ... 9500-9999 are 2566-2585,
 // the extension phone book 2590.
 constexpr int IDC_WRITE_FIRST_BLOCK = 2566;
 constexpr int IDC_WRITE_EXTENSIONS = 2590;
 // Speed-dial numbers in one block.
-constexpr int WRITE_BLOCK_SIZE = 500;
+constexpr int WRITE_BLOCK_SIZE = SPEED_DIAL_BLOCK_ROWS;
 
 // The entry of g_writeBlockFlags that a check box stands for; -1 for any
 // other control.

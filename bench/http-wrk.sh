@@ -43,8 +43,12 @@ probe_pid=
 nginx_pid=
 cleanup() {
     if [ -n "$probe_pid" ]; then
-        echo stop >&"${probe[1]}" 2>/dev/null || true
-        exec {probe[1]}>&- 2>/dev/null || true
+        # A probe that has ended takes nothing: bash may have closed its
+        # descriptors by then (the failed write's message goes to /dev/null
+        # with that one command), and its pipe may have no reader left.
+        trap '' PIPE
+        echo stop 2>/dev/null >&"$probe_input" || true
+        exec {probe_input}>&-
         wait "$probe_pid" 2>/dev/null || true
     fi
     if [ -n "$nginx_pid" ]; then
@@ -72,9 +76,12 @@ EOF
 
 # The server, through the probe.
 coproc probe { exec "$build_dir/tests/console-probe"; }
+# The descriptors by number: bash unsets the array once the probe has ended.
+probe_output=${probe[0]}
+probe_input=${probe[1]}
 probe_pid=$probe_PID
-printf 'serve\t%s\thoshu.html\t1\n' "$work/pages" >&"${probe[1]}"
-read -r launch <&"${probe[0]}"
+printf 'serve\t%s\thoshu.html\t1\n' "$work/pages" >&"$probe_input"
+read -r launch <&"$probe_output"
 case $launch in
     http://*) ;;
     *) echo "the server did not start: $launch" >&2; exit 1 ;;

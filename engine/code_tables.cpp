@@ -33,7 +33,7 @@ uint8_t ToHigh(uint8_t n) { return static_cast<uint8_t>(n << 4); }
 
 char HexCharOfNibble(uint8_t n) { return static_cast<char>(HexDigitChar(n & 0x0F)); }
 
-uint8_t NibbleOfHexChar(uint8_t c) { return IsHexDigitChar(c) ? HexCharValue(c) : 0; }
+uint8_t NibbleOfHexChar(uint8_t c) { return IsUpperHexDigitChar(c) ? HexCharValue(c) : 0; }
 
 uint8_t CodeValueOfChar(uint8_t c, CodeTripleRows rows) {
     for (size_t i = 0; i < RowCount(rows); ++i)

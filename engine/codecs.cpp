@@ -117,7 +117,7 @@ void AppendPositionCode(TerminalLine& line, PortNumber port) {
     unsigned number = port >= 249 ? 800u + (port - 249u) : PositionNumberOfPort(port);
     // The three lowest digits of the split, highest first.
     SplitDecimalDigits(number);
-    for (int i = 2; i >= 0; --i) AppendLineChar(line, static_cast<uint8_t>('0' + g_digitSplit[i]));
+    for (int i = 2; i >= 0; --i) AppendLineChar(line, static_cast<uint8_t>('0' + AreaByte(g_digitSplit, size_t(i))));
 }
 
 // ---- Digit strings -----------------------------------------------------------

@@ -506,7 +506,7 @@ void StepMemory(TerminalLine& line, int delta) {
 uint8_t* MemoryViewByte(uint32_t address) {
     // Unsigned differences: an address below a base wraps far past its size.
     if (address - MEMORY_VIEW_AREA_BASE < sizeof MemoryViewArea)
-        return &MemoryViewArea[address - MEMORY_VIEW_AREA_BASE];
+        return &AreaByte(MemoryViewArea, address - MEMORY_VIEW_AREA_BASE);
     if (address - UNIT_WINDOW_BASE < UNIT_WINDOW_SIZE) return &g_unitWindow[address - UNIT_WINDOW_BASE];
     return nullptr;
 }

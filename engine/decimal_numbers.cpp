@@ -30,10 +30,10 @@ uint8_t SplitDecimalDigits(uint32_t value) {
     g_digitSplitValue = value;
     uint8_t index = 0;
     while (value > 9) {
-        g_digitSplit[index++] = static_cast<uint8_t>(value % 10);
+        AreaByte(g_digitSplit, index++) = static_cast<uint8_t>(value % 10);
         value /= 10;
     }
-    g_digitSplit[index] = static_cast<uint8_t>(value);
+    AreaByte(g_digitSplit, index) = static_cast<uint8_t>(value);
     return index;
 }
 

@@ -258,7 +258,7 @@ void PressConsoleKey(uint8_t key) {
     const TerminalLine* line = TerminalLineOf(COMMAND_TERMINAL);
     size_t n = 0;
     while (n < TERMINAL_TEXT_SIZE && n < sizeof g_lcdLine && line->text[n] != 0) {
-        g_lcdLine[n] = line->text[n];
+        AreaByte(g_lcdLine, n) = line->text[n];
         ++n;
     }
     std::memset(g_lcdLine + n, ' ', sizeof g_lcdLine - n);

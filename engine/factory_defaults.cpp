@@ -272,7 +272,7 @@ constexpr NumberRun kNumberRecordRuns[] = {{0, 15, 10},  {16, 23, 34},  {40, 47,
 
 // ---- Writing the values --------------------------------------------------------
 
-int HexValue(char c) { return IsHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(c)) : -1; }
+int HexValue(char c) { return IsUpperHexDigitChar(uint8_t(c)) ? HexCharValue(uint8_t(c)) : -1; }
 
 // The dial-digit nibble of a digit character: "1"-"9" as 1-9, "0" as 0xA.
 uint8_t DialNibble(char c) { return c == '0' ? 0xA : static_cast<uint8_t>(c - '0'); }
@@ -575,7 +575,7 @@ void FixUpDefaults() {
     DefaultWhenZero(&AreaByte(AddressSettingsB, 115), 4, SetBits20, GetBits20);
     DefaultWhenZero(&AreaByte(AddressSettingsB, 115), 4, SetHighNibble, GetHighNibble);
     for (size_t b = 0; b < sizeof CodeOptionTable; ++b)
-        DefaultWhenZero(&CodeOptionTable[b], b == 1 ? 2 : 1, SetBits20, GetBits20);
+        DefaultWhenZero(&AreaByte(CodeOptionTable, b), b == 1 ? 2 : 1, SetBits20, GetBits20);
 }
 
 void LoadDefaultKeyLayout() {

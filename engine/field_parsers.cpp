@@ -67,7 +67,7 @@ uint8_t HexDigitChar(uint8_t value) { return static_cast<uint8_t>(value < 16 ? H
 
 uint8_t HexCharValue(uint8_t c) { return static_cast<uint8_t>(IsDigit(c) ? c - '0' : c - 55); }
 
-bool IsHexDigitChar(uint8_t c) { return IsDigit(c) || (c >= 'A' && c <= 'F'); }
+bool IsUpperHexDigitChar(uint8_t c) { return IsDigit(c) || (c >= 'A' && c <= 'F'); }
 
 // The digits are taken from the least significant end by repeated division:
 // the same characters as dividing by falling powers of the base, but with no

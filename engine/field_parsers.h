@@ -52,8 +52,8 @@ uint8_t HexDigitChar(uint8_t value);
 // "0".."9" → 0..9; any other character → its code - 55 ("A".."F" → 10..15).
 uint8_t HexCharValue(uint8_t c);
 
-// True for "0".."9" and "A".."F".
-bool IsHexDigitChar(uint8_t c);
+// True for "0".."9" and "A".."F"; "a".."f" are no digits here.
+bool IsUpperHexDigitChar(uint8_t c);
 
 // Appends exactly `count` characters of `value` in `base` (10 or 16), most
 // significant first, and advances the cursor by count (characters that do

@@ -26,9 +26,9 @@ uint8_t CopyLineBufferField8(uint8_t* destination, uint8_t n) {
 }
 
 uint8_t CopyStatusField6(uint8_t* destination) {
-    return CopyUpTo(destination, UnitStatusBuffer + 4, UnitStatusBuffer[3], 6);
+    return CopyUpTo(destination, &AreaByte(UnitStatusBuffer, 4), AreaByte(UnitStatusBuffer, 3), 6);
 }
 
 uint8_t CopyStatusField2(uint8_t* destination) {
-    return CopyUpTo(destination, UnitStatusBuffer + 1, UnitStatusBuffer[0], 2);
+    return CopyUpTo(destination, &AreaByte(UnitStatusBuffer, 1), AreaByte(UnitStatusBuffer, 0), 2);
 }

@@ -12,9 +12,11 @@
 #include "handlers/range_forms.h"
 #include "handlers/record_bytes.h"
 
-inline constexpr uint16_t PORT_RECORDS = 248;
+// The ports that own a record in the per-port tables: as many as
+// PortTable52 holds.
+inline constexpr uint16_t PORT_RECORDS = static_cast<uint16_t>(records::PortTable52.Count());
 
-// Byte `byte` of every port's record in a table of 248 ports.
+// Byte `byte` of every port's record in a table of PORT_RECORDS ports.
 constexpr RecordBytes PortByteOf(const RecordView& table, uint8_t byte) {
     return RecordBytesOf(table, byte, PORT_RECORDS);
 }

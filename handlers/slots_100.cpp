@@ -427,8 +427,10 @@ uint8_t ShowUnitStatus(TerminalLine& line) {
     ShowWriter out(line);
     switch (RunningCommand().subKind) {
         case 1: out.Number32(LoadDword(&AreaByte(OptionBlock122, 68)), 8, 16); return HANDLER_OK;
-        case 2: out.Digit(LoadedFlag021[0] == 0 ? 1 : (LoadedValue021[0] >> 4) & 1); return HANDLER_OK;
-        case 5: out.Digit(LoadedValue9410[0]); return HANDLER_OK;
+        case 2:
+            out.Digit(AreaByte(LoadedFlag021, 0) == 0 ? 1 : (AreaByte(LoadedValue021, 0) >> 4) & 1);
+            return HANDLER_OK;
+        case 5: out.Digit(AreaByte(LoadedValue9410, 0)); return HANDLER_OK;
         case 6: out.Digit(GetBits76(&AreaByte(OptionBlock080, 481))); return HANDLER_OK;
         default: return HANDLER_BAD_INPUT;
     }

@@ -114,7 +114,8 @@ uint8_t ShowCoLinePairDigits(TerminalLine& line) {
 // NN,-vv or NN,MM-vv over the numbers 1-96; every record of the range is
 // written and a read-back difference is reported at the end.
 
-constexpr uint8_t NUMBERED_RECORDS = 96;
+constexpr uint8_t NUMBERED_RECORDS = static_cast<uint8_t>(records::NumberedTable12.Count());
+static_assert(records::NumberedTable4B.Count() == NUMBERED_RECORDS);
 constexpr RangeForm kNumberForm{2, 0, nullptr, 1, NUMBERED_RECORDS};
 constexpr RangeWalk kNumberWalk{ItemMap::NUMBER, 0, false, true};
 

@@ -1,4 +1,6 @@
-// Handler slots 150-159.
+// Handler slots 150-159: two flags of a CO line (slot 152), a level 0-5
+// (153), a digit or a code per index 1-4 (154) and a value 0-7 of lines 3
+// and 4 of each four (155). No command selects slots 150, 151 and 156-159.
 #include "engine/handler_registry.h"
 #include "handlers/co_line_fields.h"
 #include "handlers/handler_frame.h"

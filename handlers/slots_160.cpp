@@ -1,4 +1,8 @@
-// Handler slots 160-169.
+// Handler slots 160-169: the key assignment of command 030 (slot 160), the
+// target port of one port (161), the flags, fields, dial codes, code or
+// digit options and settings of the group records (162-166), a byte per
+// port over a range of positions (167) and a bit per CO line (168). The
+// dispatch fixes slot 169.
 #include <array>
 #include <iterator>
 
@@ -549,7 +553,7 @@ bool Refuses104(uint8_t v) { return v != 0 && v % 4 != 1; }
 // The value leaves every entry that holds it.
 void Take104FromEveryEntry(uint8_t v, ReadBack& check) {
     for (size_t i = 0; i < sizeof DualValueTable13; ++i) {
-        uint8_t& other = DualValueTable13[i];
+        uint8_t& other = AreaByte(DualValueTable13, i);
         if (other != v) continue;
         other = 0;
         check.Expect(other == 0);
@@ -670,7 +674,8 @@ uint8_t ShowCoLineBit(TerminalLine& line) {
     FieldReader fields(line);
     const ItemRange range = ReadSingleItem(fields, CO_LINE_FORM);
     if (fields.Refused()) return HANDLER_BAD_INPUT;
-    ShowWriter(line).Digit(static_cast<uint8_t>(CoLineBitmap8[(range.first - 1u) / 8] >> ((range.first - 1u) % 8) & 1));
+    const unsigned bit = range.first - 1u;
+    ShowWriter(line).Digit(static_cast<uint8_t>(AreaByte(CoLineBitmap8, bit / 8) >> (bit % 8) & 1));
     return HANDLER_OK;
 }
 

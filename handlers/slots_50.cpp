@@ -1,4 +1,7 @@
-// Handler slots 50-59.
+// Handler slots 50-59: a value pair per group and item (slot 50), day and
+// time (52), dial-number tables (53), a four-digit number (54), an entry of
+// a list of eight ports (55), one port (56), coded dial entries (57) and
+// dial number pairs (58). No command selects slots 51 and 59.
 #include <cstddef>
 #include <optional>
 

@@ -95,6 +95,17 @@ int CUnitLink::RunTransfer(int direction) {
 }
 
 int CUnitLink::RunTransferSteps(int direction) {
+    // However the steps end, the handshake's connection and the listening
+    // socket close (the transfer operation deletes them afterwards); a
+    // socket not opened stays as it is.
+    struct HandshakeSocketsClose {
+        CUnitLink& link;
+        ~HandshakeSocketsClose() {
+            CloseSocket(link.m_clientSocket);
+            CloseSocket(link.m_listenSocket);
+        }
+    } closing{*this};
+
     m_progressWindow = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
     if (m_pendingFiles.empty()) return -1;
     // Said before anything is sent: in a folder too deep for its files the
@@ -105,7 +116,7 @@ int CUnitLink::RunTransferSteps(int direction) {
     }
     if (m_fileCount <= 0) m_fileCount = int(m_pendingFiles.size());
 
-    DeleteTempFiles(FolderPath("qVU_K"));
+    DeleteTempFiles(FolderPath(LINK_TEMP_FOLDER));
     g_cipherMode = CIPHER_MODE_ENCIPHERED;
 
     m_state = LINK_STATE_HANDSHAKE;
@@ -113,35 +124,20 @@ int CUnitLink::RunTransferSteps(int direction) {
     m_progressStep = 5;
     m_progressStart = 0;
 
-    if (!ConnectDevice()) {
-        CloseSocket(m_clientSocket);
-        return -1;
-    }
+    if (!ConnectDevice()) return -1;
     WriteFileList(direction);
-    if (!ListenDevice()) {
-        CloseSocket(m_clientSocket);
-        CloseSocket(m_listenSocket);
-        return -1;
-    }
+    if (!ListenDevice()) return -1;
     g_cipherKey = VKT_KeyCreate(m_keyBlock);
-    if (g_cipherKey.load() == NO_CIPHER_KEY) {
-        CloseSocket(m_clientSocket);
-        CloseSocket(m_listenSocket);
-        return -1;
-    }
+    if (g_cipherKey.load() == NO_CIPHER_KEY) return -1;
 
     m_header = std::make_unique<HttpHeaderRecord>();
-    if (!RequestUnitInfo()) {
-        CloseSocket(m_clientSocket);
-        CloseSocket(m_listenSocket);
-        return -1;
-    }
+    if (!RequestUnitInfo()) return -1;
 
     // The unit's answers: its type, for a call-history read its firmware
     // version, and its password (letter case counts in both texts).
     const char* refusal = nullptr;
     const bool historyRead = g_historyMode == 1;
-    if (m_deviceType != "qV/K") {
+    if (m_deviceType != UNIT_DEVICE_TYPE) {
         refusal = LINK_UNIT_TYPE_ERROR;
     } else {
         g_historyMode = 0;
@@ -152,8 +148,6 @@ int CUnitLink::RunTransferSteps(int direction) {
     }
     if (refusal) {
         ShowLinkError(refusal);
-        CloseSocket(m_clientSocket);
-        CloseSocket(m_listenSocket);
         return -1;
     }
 
@@ -167,36 +161,41 @@ int CUnitLink::RunTransferSteps(int direction) {
     m_progressStart = 5;
     SetProgressSegment(5, 5 + m_progressStep, INT_MAX);
 
-    // Serving: the first request over the connection back is for the file
-    // list; in an UPLOAD the unit then fetches every listed file.
+    return direction == TRANSFER_DOWNLOAD ? FetchListedFiles(p) : ServeListedFiles(p);
+}
+
+void CUnitLink::StartFileSegment(int& position) {
+    PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(position), 0);
+    m_progressStart = position;
+    position += m_progressStep;
+    SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
+}
+
+int CUnitLink::ServeListedFiles(int position) {
+    // The first request over the connection back is for the file list; the
+    // unit then fetches every listed file, the last one twice.
     for (;;) {
         m_header = std::make_unique<HttpHeaderRecord>();
-        if (!ServiceProcess(direction)) return -1;
-        if (direction == TRANSFER_DOWNLOAD) break;
-
+        if (!ServiceProcess(TRANSFER_UPLOAD)) return -1;
         m_state = LINK_STATE_FILES;
-        PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
-        m_progressStart = p;
-        p += m_progressStep;
-        SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
-        if (m_pendingFiles.empty()) {
-            PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, 100, 0);
-            for (int i = 0; i < 10; ++i) PumpMessages();
-            Sleep(5000);
-            CloseSocket(m_unitSocket);
-            return 0;
-        }
+        StartFileSegment(position);
+        if (m_pendingFiles.empty()) break;
         DeleteHeader();
     }
+    PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, 100, 0);
+    for (int i = 0; i < 10; ++i) PumpMessages();
+    Sleep(5000);
+    CloseSocket(m_unitSocket);
+    return 0;
+}
 
-    // DOWNLOAD: fetch every listed file over the connection back.
+int CUnitLink::FetchListedFiles(int position) {
+    m_header = std::make_unique<HttpHeaderRecord>();
+    if (!ServiceProcess(TRANSFER_DOWNLOAD)) return -1;
     DeleteHeader();
     m_state = LINK_STATE_FILES;
     for (;;) {
-        PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
-        m_progressStart = p;
-        p += m_progressStep;
-        SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, INT_MAX);
+        StartFileSegment(position);
         PumpMessages();
         m_header = std::make_unique<HttpHeaderRecord>();
         if (!FetchUnitFile()) {

@@ -172,19 +172,19 @@ void CUnitLink::SetProgressSegment(int start, int end, int range) {
 
 namespace {
 
-// The name pattern of a temporary file in "qVU_K".
+// The name pattern of a temporary file in LINK_TEMP_FOLDER.
 constexpr char TEMP_FILE_PATTERN[] = "/XXXXXX.tmp";
 
 }  // namespace
 
 bool CUnitLink::WorkingFolderFits() const {
-    return FolderPath("qVU_K").size() + std::strlen(TEMP_FILE_PATTERN) <= LINK_PATH_MAX;
+    return FolderPath(LINK_TEMP_FOLDER).size() + std::strlen(TEMP_FILE_PATTERN) <= LINK_PATH_MAX;
 }
 
 std::string CUnitLink::MakeTempFileName() {
     // A path that does not fit the path buffers gives no name: a shortened
     // folder would be another folder, which the cleanup never looks at.
-    const std::string folder = FolderPath("qVU_K");
+    const std::string folder = FolderPath(LINK_TEMP_FOLDER);
     std::string path = folder + TEMP_FILE_PATTERN;
     if (path.size() > LINK_PATH_MAX) return {};
     ::mkdir(folder.c_str(), 0700);  // an existing folder is fine

@@ -48,6 +48,14 @@ constexpr int UNIT_LINK_PORT = 9000;
 // Path buffers of the temporary files hold at most this many bytes.
 constexpr size_t LINK_PATH_MAX = 260;
 
+// The sub-folder of the working folder that holds a transfer's temporary
+// files.
+constexpr char LINK_TEMP_FOLDER[] = "qVU_K";
+
+// The device type that the main unit reports in its handshake reply
+// ("dev_type"); a transfer goes on with no other (letter case counts).
+constexpr char UNIT_DEVICE_TYPE[] = "qV/K";
+
 // The largest body the link accepts in one reply.
 constexpr long LINK_BODY_LIMIT = 16L * 1024 * 1024;
 
@@ -94,8 +102,8 @@ public:
     std::string MakeTempFileName();
     int StatusClass() const;
     // True when every file that a transfer makes in the working folder,
-    // the temporary files of "qVU_K" being the longest, fits the path
-    // buffers of LINK_PATH_MAX bytes.
+    // the temporary files of LINK_TEMP_FOLDER being the longest, fits the
+    // path buffers of LINK_PATH_MAX bytes.
     bool WorkingFolderFits() const;
 
     // The ports are 9000 in the product. Tests and the probe set others; 0
@@ -171,6 +179,16 @@ public:
 private:
     // The steps of RunTransfer; RunTransfer adds what every way out does.
     int RunTransferSteps(int direction);
+    // After the handshake, over the unit's connection back: an UPLOAD serves
+    // the file list and then every listed file as the unit asks for it; a
+    // DOWNLOAD serves the file list and then fetches every listed file. The
+    // progress runs on from `position`. 0 or -1, as RunTransfer.
+    int ServeListedFiles(int position);
+    int FetchListedFiles(int position);
+    // Posts the bar's `position` and makes the next file's stretch of
+    // m_progressStep points, from there, the segment of the byte counts;
+    // `position` moves to the stretch's end.
+    void StartFileSegment(int& position);
     // How reading a message's first line and header lines ended.
     enum MessageHead {
         MESSAGE_HEAD_READ,       // the first line parsed; the header lines went into m_header

@@ -89,8 +89,9 @@ bool IsPrivateUseCharacter(const std::string& utf8) {
 }  // namespace
 
 ShiftJisPair ClassifyShiftJisPair(uint8_t lead, uint8_t trail) {
-    // The browser's encoder never gives a code with these leads: the
-    // NEC-selected IBM extensions (0xED, 0xEE) are sent as their IBM codes.
+    // The browser's encoder never gives a code with these leads: a
+    // character of lead bytes 0xED-0xEE is sent as its code of lead bytes
+    // 0xFA-0xFC.
     constexpr uint8_t FIRST_UNSENT_LEAD = 0xED, LAST_UNSENT_LEAD = 0xEF;
     static const std::array<ShiftJisPair, 65536> table = [] {
         std::array<ShiftJisPair, 65536> pairs{};

@@ -34,8 +34,9 @@ constexpr bool IsHalfWidthKatakana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
 //                ASCII (0x5C a backslash);
 //   Character    a character, which the browser's encoder gives back as the
 //                same two bytes;
-//   SecondCode   a character that has another code too (the NEC-selected IBM
-//                extensions, the row-13 copies of JIS symbols): the browser
+//   SecondCode   a character that has another code too (the characters of
+//                lead bytes 0xED-0xEE, which lead bytes 0xFA-0xFC hold
+//                again, and the row-13 copies of JIS symbols): the browser
 //                shows it but sends it back as the other code;
 //   PrivateUse   a user-defined character (leads 0xF0-0xF9): the browser
 //                shows it as a private-use character, which its encoder has

@@ -62,6 +62,7 @@ void WriteFieldMapScript(std::ostream& out) {
            "// pbxFieldMap[page][list - 1] = {shown, templates}; a template is\n"
            "// {format, sets, params, repeat, loop, ranges}, loop[k] the parameter of\n"
            "// loop level k (0 innermost), ranges [lo, hi, ...] per parameter and set.\n"
+           "'use strict';\n\n"
            "var pbxFieldMap = {\n";
     const PageFieldMap& map = GetPageFieldMap();
     for (int page = 1; page <= PAGE_COUNT; ++page) {

@@ -286,7 +286,7 @@ int AppendDataFieldsWhy(std::string& command, const PostedForm& form, const Fiel
         const RoomValue decoded = DecodeForRoom(form.fields[static_cast<size_t>(index)].value, Decoding::Data, maximum);
         const std::string& value = decoded.text;
         const bool keys = std::all_of(value.begin(), value.end(), [&](char c) {
-            return spec.hexData ? IsHexDigitChar(static_cast<uint8_t>(c)) : IsDigit(c);
+            return spec.hexData ? IsUpperHexDigitChar(static_cast<uint8_t>(c)) : IsDigit(c);
         });
         if (!keys || decoded.fit == Fit::Unusable) {
             why = spec.hexData ? FORM_NOT_HEX_DIGITS : FORM_NOT_DIGITS;

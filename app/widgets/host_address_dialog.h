@@ -4,13 +4,12 @@
 
 #include "app/host_address_form.h"
 #include "app/widgets/dialog_frame.h"
-#include "link/unit_link.h"
 
 class QLineEdit;
 
 class CHostAddressDialog : public FramedDialog {
 public:
-    explicit CHostAddressDialog(CUnitLink& link, int port = UNIT_LINK_PORT, QWidget* parent = nullptr);
+    explicit CHostAddressDialog(CUnitLink& link, int port = HOST_DIALOG_PORT, QWidget* parent = nullptr);
 
 protected:
     DialogOutcome OnOK() override;

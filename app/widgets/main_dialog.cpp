@@ -8,11 +8,11 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include "app/progress_state.h"
 #include "app/texts.h"
 #include "app/widgets/host_address_dialog.h"
 #include "app/widgets/password_dialog.h"
 #include "app/widgets/write_confirm_dialog.h"
-#include "link/progress_messages.h"
 #include "platform/qt/qt_text.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <QRegularExpressionValidator>
 
 #include "app/texts.h"
-#include "link/unit_link.h"
 #include "platform/qt/qt_text.h"
 
 CPasswordDialog::CPasswordDialog(QWidget* parent) : FramedDialog(parent, APP_PASSWORD_CAPTION, 150, 110) {
@@ -25,7 +24,7 @@ CPasswordDialog::CPasswordDialog(QWidget* parent) : FramedDialog(parent, APP_PAS
 DialogOutcome CPasswordDialog::OnOK() {
     std::string typed = m_password->text().toStdString();
     DialogOutcome outcome = m_form.OnOK(typed);
-    WipeText(typed);
+    PasswordForm::WipeTyped(typed);
     if (outcome.Closes()) m_password->clear();
     return outcome;
 }

@@ -5,7 +5,6 @@
 #include <QLabel>
 
 #include "app/texts.h"
-#include "link/transfer.h"
 #include "platform/qt/qt_text.h"
 
 CWriteConfirmDialog::CWriteConfirmDialog(QWidget* parent) : FramedDialog(parent, APP_WRITE_CAPTION, 178, 334) {
@@ -20,11 +19,11 @@ CWriteConfirmDialog::CWriteConfirmDialog(QWidget* parent) : FramedDialog(parent,
         int id = ControlOfWriteBlock(entry);
         connect(box, &QCheckBox::clicked, this, [this, id] { m_form.OnClick(id); });
     };
-    constexpr int rows = WRITE_BLOCK_EXTENSIONS / 2;
-    for (int entry = 0; entry < WRITE_BLOCK_EXTENSIONS; ++entry) {
+    constexpr int rows = WRITE_SPEED_DIAL_BLOCKS / 2;
+    for (int entry = 0; entry < WRITE_SPEED_DIAL_BLOCKS; ++entry) {
         addBox(entry, FromCp932(WriteBlockLabel(entry)), entry < rows ? 17 : 94, 55 + (entry % rows) * 9, 70);
     }
-    addBox(WRITE_BLOCK_EXTENSIONS, FromCp932(APP_WRITE_EXTENSION_BOX), 17, 164, 140);
+    addBox(WRITE_EXTENSION_ENTRY, FromCp932(APP_WRITE_EXTENSION_BOX), 17, 164, 140);
 
     PlaceControl(WrappedLabel(this, APP_WRITE_CAUTION), u, 0, 7, 182, 164, 86);
     PlaceControl(WrappedLabel(this, APP_WRITE_FINAL), u, 0, 7, 270, 164, 38);

@@ -256,7 +256,10 @@ private:
         char text[16];
         std::snprintf(text, sizeof text, kItemForms[Pick(5)], item);
         std::string line = text;
-        for (int c = Pick(19); c > 0; --c) line += "," + Column();
+        for (int c = Pick(19); c > 0; --c) {
+            line += ',';
+            line += Column();
+        }
         return line;
     }
 

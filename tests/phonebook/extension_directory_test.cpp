@@ -44,9 +44,11 @@ TEST_F(ExtensionDirectoryTest, PositionsAndTheirSlots) {
         int slot;
     } cases[] = {{101, 0}, {160, 59}, {248, 107}, {378, 185}, {601, 188}, {616, 203}};
     for (const auto& c : cases) {
-        ASSERT_EQ(Store(c.position, Ext("9" + std::to_string(c.position % 1000), "", "")), 1) << c.position;
+        std::string number = "9";
+        number += std::to_string(c.position % 1000);
+        ASSERT_EQ(Store(c.position, Ext(number, "", "")), 1) << c.position;
         EXPECT_EQ(g_phoneBook[790000 + 79 * c.slot], '9') << c.position;
-        EXPECT_EQ(Load(c.position).number, "9" + std::to_string(c.position % 1000)) << c.position;
+        EXPECT_EQ(Load(c.position).number, number) << c.position;
     }
     for (uint16_t p : {100, 161, 250, 379, 600, 617, 0, 65535}) {
         EXPECT_EQ(Store(p, Ext("1", "a", "b")), 0) << p;

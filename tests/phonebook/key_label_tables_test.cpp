@@ -29,7 +29,7 @@ TEST(KeyLabelTablesTest, RowCountsAndLabelWidths) {
     EXPECT_EQ(std::string(KeyLabelRow(140, 61), 15), std::string("再生1"_sjis) + std::string(10, ' '));
     EXPECT_EQ(std::string(KeyLabelRow(140, 58), 15), std::string("留守録通知先切"_sjis) + "\x91");
     EXPECT_EQ(std::string(KeyLabelRow(15, 0), 15), std::string(15, ' '));
-    EXPECT_EQ(std::string(KeyLabelRow(15, 21), 15), "<" + std::string(13, ' ') + ">");
+    EXPECT_EQ(std::string(KeyLabelRow(15, 21), 15), std::string("<").append(13, ' ') + ">");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(PlatformSjisTest, PairsAsTheBrowserReadsThem) {
         {0x8541, P::NoCharacter},                           // row 9 is empty
         {0xF040, P::PrivateUse},                            // the first user-defined character
         {0xF9FC, P::PrivateUse},                            // the last one
-        {0xED40, P::SecondCode},                            // NEC-selected IBM extension, sent as 0xFA5C
+        {0xED40, P::SecondCode},                            // lead byte 0xED, sent as 0xFA5C
         {0xFA5C, P::Character},   {0x8790, P::SecondCode},  // the row-13 copy of 0x81E0
         {0x81E0, P::Character},   {0x8754, P::Character},   // roman numeral one, also at 0xFA4A
         {0xFA4A, P::SecondCode},  {0xEEEF, P::SecondCode},  // small roman numeral one, sent as 0xFA40

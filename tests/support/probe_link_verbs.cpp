@@ -98,6 +98,9 @@ std::string RunProbeLinkVerb(const std::vector<std::string>& fields) {
     }
 
     std::string line = std::to_string(result);
-    for (const FakeMessageBox::Call& call : boxes.Calls()) line += "\t" + ProbeEscape(call.text);
+    for (const FakeMessageBox::Call& call : boxes.Calls()) {
+        line += '\t';
+        line += ProbeEscape(call.text);
+    }
     return line;
 }

@@ -2,7 +2,11 @@
 // a page data script, loading the data script, the checks of what a page
 // posts (Shift_JIS lengths, readings, digits), what a form posts, and what
 // the page says after a post. A classic script: the pages load it with
-// <script src>.
+// <script src>. Strict mode holds for this file alone; the page data
+// scripts, classic scripts of their own, leave their arrays as globals,
+// which this file reads.
+'use strict';
+
 var pbx = {};
 
 // The pages' common look, put first into the page's head while it is read,
