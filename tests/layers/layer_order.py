@@ -6,8 +6,9 @@ Each folder of the tree may use only itself and the folders below it:
     platform <- engine <- handlers, phonebook <- link, web <- app <- testing
 
 (the handlers and the phone book both stand on the engine; the web editor on
-the link and the handlers; the process reset of testing/, which only the
-tests, the fuzz targets and the benchmarks link, on the application). Three things are checked against that order:
+the link and the handlers; testing/, the process reset and the fakes of the
+seams, which only the tests, the fuzz targets and the benchmarks link, on the
+application). Three things are checked against that order:
 
 - the includes of every source file of a folder ("#include "FOLDER/...""),
 - the link lines of the folders' libraries (the pbx_ targets they link),
@@ -59,6 +60,7 @@ TARGET_FOLDER = {
     "pbx_web": "web",
     "pbx_app": "app",
     "pbx_process_reset": "testing",
+    "pbx_fakes": "testing",
 }
 
 # The symbols that a folder may take from one above it.

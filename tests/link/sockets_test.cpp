@@ -24,6 +24,8 @@
 #include "link/texts.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "testing/fake_message_box.h"
+#include "testing/fake_time_seam.h"
 #include "tests/support/reserved_port.h"
 #include "tests/support/sjis_literal.h"
 
