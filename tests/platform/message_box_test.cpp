@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/texts.h"
 #include "platform/window_registry.h"
 #include "testing/fake_message_box.h"
 
