@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/texts.h"
 #include "link/progress_messages.h"
 #include "link/texts.h"
 #include "platform/message_box.h"
@@ -313,7 +312,7 @@ TEST_F(SocketPairTest, BlocksGoInPiecesWithProgress) {
     EXPECT_EQ(posts[1].wParam, 2048u);
     EXPECT_EQ(posts[2].wParam, 3000u);
     // No progress window: the posts are lost, the transfer goes on.
-    ScopedWindow other(FILE_PROGRESS_CAPTION);
+    ScopedWindow other("another dialog");
     UnitSends(Bytes("xyz"));
     EXPECT_EQ(m_tool.ReceiveBlock(in.data(), 3, 5, 1), 3);
     EXPECT_TRUE(other.Take().empty());
