@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
-#include <optional>
 
 #include "engine/command_descriptors.h"
 #include "engine/dispatch.h"

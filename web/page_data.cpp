@@ -188,16 +188,30 @@ int FetchKeyRow(const std::string& name, PageRowCache& cache) {
 
 int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command);
 
+// The digits of the command number at the start of `text`: four when the
+// first is "9", else three, as the descriptor lookup reads them.
+size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
+
 int FetchShowRow(const std::string& name, PageRowCache& cache) {
     std::string& command = cache.command;
-    const int field = cache.nameParams && cache.plan.commandPlanned
-                          ? PlannedCommand(cache.plan, *cache.nameParams, command)
-                          : FieldNameToCommand(command, name);
-    const int count = ShowToRowCache(PAGE_READ_TERMINAL, command, cache);
+    const bool planned = cache.nameParams && cache.plan.commandPlanned;
+    const int field =
+        planned ? PlannedCommand(cache.plan, *cache.nameParams, command) : FieldNameToCommand(command, name);
+    const uint16_t row = planned && cache.plan.numberDigits > 0 ? cache.plan.commandRow
+                                                                : LookupCommandDescriptorText(command.c_str() + 1);
+    const char* reply = RunShow(PAGE_READ_TERMINAL, command.c_str());
+    int count = -1;
+    if (reply) {
+        // The reply's descriptor is the command's while it starts with the
+        // same number.
+        const size_t digits = NumberDigitsOf(command.c_str() + 1);
+        const bool sameNumber = std::strncmp(reply, command.c_str() + 1, digits) == 0;
+        count = sameNumber ? SplitReplyToRow(reply, row, cache) : SplitReplyToRow(reply, cache);
+    }
     if (count >= 0 && !(count == 1 && field >= 1)) return count;
     // A refused command gives a row of empty values; a single value of a
     // command with more data fields stands for each of them.
-    const int reported = CommandDescriptorTable[LookupCommandDescriptorText(command.c_str() + 1)].DataFieldCount();
+    const int reported = CommandDescriptorTable[row].DataFieldCount();
     if (count < 0) {
         AppendRow(cache, static_cast<size_t>(reported));
     } else {
@@ -334,6 +348,8 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
     plan.commandRoom = 0;
     plan.fieldDigit = 0;
     plan.fieldConversion = -1;
+    plan.numberDigits = 0;
+    plan.commandRow = 0;
     if (plan.pieces.empty() || plan.pieces[0].width >= 0) return;
     struct Token {
         char c;
@@ -380,6 +396,12 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
         break;
     }
     plan.commandPlanned = true;
+    const FieldNamePiece& first = plan.commandPieces.front();
+    const size_t digits = first.length > 1 ? NumberDigitsOf(plan.commandText.c_str() + 1) : 0;
+    if (digits > 0 && first.length >= 1 + digits) {
+        plan.numberDigits = digits;
+        plan.commandRow = LookupCommandDescriptorText(plan.commandText.substr(1, digits).c_str());
+    }
 }
 
 void PlanFieldName(const std::string& format, FieldNamePlan& plan) {
@@ -513,6 +535,11 @@ int FieldNameToCommand(std::string& command, const std::string& name) {
 
 int SplitReplyToRow(const char* reply, PageRowCache& cache) {
     if (!reply) return -1;
+    return SplitReplyToRow(reply, LookupCommandDescriptorText(reply), cache);
+}
+
+int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cache) {
+    if (!reply) return -1;
     const char* equals = std::strchr(reply, '=');
     if (!equals) return -1;
     const char* body = equals + 1;
@@ -522,7 +549,7 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache) {
     while (end > body && end[-1] == ' ') --end;
     if (end == body || end[-1] != 'c') return -1;
     const char* start = body;
-    const CommandDescriptor& d = CommandDescriptorTable[LookupCommandDescriptorText(reply)];
+    const CommandDescriptor& d = CommandDescriptorTable[descriptorRow];
     if (d.AddressFieldCount() > 0) {
         const auto* dash = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
         if (!dash) return -1;

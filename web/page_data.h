@@ -62,6 +62,10 @@ struct FieldNamePlan {
     size_t commandRoom = 0;
     int fieldDigit = 0;        // the data field number, when the format's text gives it
     int fieldConversion = -1;  // else the conversion whose first digit it is
+    // The descriptor row of the command number, when the command's first
+    // piece of text holds the whole number (numberDigits of them), else 0.
+    size_t numberDigits = 0;
+    uint16_t commandRow = 0;
 };
 
 // The rows of one script and where its values go.
@@ -137,6 +141,8 @@ int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& c
 // last "c", split at ",". Answers the number of values, or -1 for a reply
 // without "=" (or without the echo's "-"), or not ending in "c".
 int SplitReplyToRow(const char* reply, PageRowCache& cache);
+// The same for a reply whose command's descriptor row is known.
+int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cache);
 
 // The name that a format and its parameters make; values beyond the count
 // are 0, and without parameters the format is the name.
