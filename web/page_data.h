@@ -68,6 +68,17 @@ struct FieldNamePlan {
     uint16_t commandRow = 0;
 };
 
+// A text made from pieces and parameters (a name, or its show command), kept
+// so that the next parameters need only the digits of the conversions that
+// changed written over in place, while each keeps its count of digits.
+struct MadeFieldText {
+    bool valid = false;
+    FieldParams params;                     // the parameters it was made with
+    size_t at[FIELD_PARAMETER_LIMIT] = {};  // where each conversion's digits stand
+    size_t digits[FIELD_PARAMETER_LIMIT] = {};
+    int width[FIELD_PARAMETER_LIMIT] = {};  // the conversion's width; -1 for one not in the text
+};
+
 // The rows of one script and where its values go.
 struct PageRowCache {
     // The rows in use are rows[0, rowCount); those after them keep their
@@ -88,6 +99,8 @@ struct PageRowCache {
     std::string name;                         // the name being read
     const FieldParams* nameParams = nullptr;  // its parameters, while it was made from the plan
     std::string command;                      // the show command of the row being read
+    MadeFieldText madeName;                   // name, made from the plan
+    MadeFieldText madeCommand;                // command, made from the plan
 
     // Empties the rows.
     void Clear();
