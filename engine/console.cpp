@@ -12,48 +12,6 @@
 #include "engine/system_image.h"
 #include "platform/ascii.h"
 
-// ---- KeyInputBlock -------------------------------------------------------
-
-uint8_t* ActiveKeyInputRecord() {
-    size_t record = GetActiveInputPort() >= 64 ? 1 : 0;
-    return records::KeyInputBlock[record];
-}
-
-uint8_t& KeyInputByte(size_t offset) {
-    assert(offset < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
-    return ActiveKeyInputRecord()[offset < KEY_INPUT_RECORD_SIZE ? offset : KEY_INPUT_RECORD_SIZE - 1];
-}
-
-uint16_t KeyInputWord(size_t offset) {
-    assert(offset + 1 < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
-    const uint8_t* r = ActiveKeyInputRecord();
-    return static_cast<uint16_t>(r[offset] | r[offset + 1] << 8);
-}
-
-void SetKeyInputWord(size_t offset, uint16_t value) {
-    assert(offset + 1 < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
-    uint8_t* r = ActiveKeyInputRecord();
-    r[offset] = static_cast<uint8_t>(value);
-    r[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint8_t GetActiveTerminal() { return KeyInputByte(KEY_INPUT_ACTIVE_TERMINAL); }
-void SetActiveTerminal(uint8_t terminal) { KeyInputByte(KEY_INPUT_ACTIVE_TERMINAL) = terminal; }
-uint16_t GetKeyCode() { return KeyInputWord(KEY_INPUT_KEY_CODE); }
-void SetKeyCode(uint16_t code) { SetKeyInputWord(KEY_INPUT_KEY_CODE, code); }
-uint8_t GetCommandTerminal() { return KeyInputByte(KEY_INPUT_COMMAND_TERMINAL); }
-void SetCommandTerminal(uint8_t terminal) { KeyInputByte(KEY_INPUT_COMMAND_TERMINAL) = terminal; }
-uint16_t GetKeyResult() { return KeyInputWord(KEY_INPUT_KEY_RESULT); }
-void SetKeyResult(uint16_t result) { SetKeyInputWord(KEY_INPUT_KEY_RESULT, result); }
-uint8_t GetKeyStatus() { return KeyInputByte(KEY_INPUT_KEY_STATUS); }
-void SetKeyStatus(uint8_t status) { KeyInputByte(KEY_INPUT_KEY_STATUS) = status; }
-uint8_t GetAssignTerminal() { return KeyInputByte(KEY_INPUT_ASSIGN_TERMINAL); }
-void SetAssignTerminal(uint8_t terminal) { KeyInputByte(KEY_INPUT_ASSIGN_TERMINAL) = terminal; }
-uint8_t GetAssignKey() { return KeyInputByte(KEY_INPUT_ASSIGN_KEY); }
-void SetAssignKey(uint8_t key) { KeyInputByte(KEY_INPUT_ASSIGN_KEY) = key; }
-uint16_t GetAssignCode() { return KeyInputWord(KEY_INPUT_ASSIGN_CODE); }
-void SetAssignCode(uint16_t code) { SetKeyInputWord(KEY_INPUT_ASSIGN_CODE, code); }
-
 // ---- States and classes --------------------------------------------------
 
 namespace {
@@ -828,6 +786,15 @@ constexpr std::array<Typing, ENTRY_STATE_ROWS * KEY_CLASS_COUNT> MakeTypings() {
 }
 constexpr std::array<Typing, ENTRY_STATE_ROWS* KEY_CLASS_COUNT> kTypings = MakeTypings();
 
+// "*" starts a command in every state, whatever the line held: a text's
+// form holds for any line.
+constexpr bool StarStartsEveryState() {
+    for (int row = 0; row < ENTRY_STATE_ROWS; ++row)
+        if (kTypings[static_cast<size_t>(row * KEY_CLASS_COUNT + CLASS_STAR)] != Typing::Start) return false;
+    return true;
+}
+static_assert(StarStartsEveryState());
+
 size_t CellOf(const TerminalLine& line, uint16_t key) {
     return GetEntryStateIndex(line.state) * KEY_CLASS_COUNT + ClassifyConsoleKey(key);
 }
@@ -877,24 +844,22 @@ uint16_t KeyCodeOfTextByte(char c) { return static_cast<uint16_t>(static_cast<in
 
 namespace {
 
-// The entry bytes of a line, from its state to kindFlags2: "*" sets every
-// one of them, and the digits of a command number then change only them, by
-// the number's descriptor. After "*" and a whole number they are therefore
+// The entry bytes of a line (LINE_ENTRY_FIRST_BYTE up to LINE_ENTRY_END_BYTE,
+// from its state to kindFlags2): "*" sets every one of them, and the digits
+// of a command number then change only them, by the number's descriptor. After "*" and a whole number they are therefore
 // the same whatever the line held before, and TypeConsoleText keeps those
 // of the last number it typed so, to copy them for the next text that
 // starts with the same number.
-constexpr size_t ENTRY_FIRST_BYTE = offsetof(TerminalLine, state);
-constexpr size_t ENTRY_END_BYTE = offsetof(TerminalLine, kindFlags2) + 1;
 
 struct TypedNumber {
     char digits[COMMAND_NUMBER_TEXT_SIZE] = {};
     size_t count = 0;  // 0 while none is kept
-    uint8_t entry[ENTRY_END_BYTE - ENTRY_FIRST_BYTE] = {};
+    uint8_t entry[LINE_ENTRY_END_BYTE - LINE_ENTRY_FIRST_BYTE] = {};
     const CommandDescriptor* row = nullptr;
 };
 TypedNumber g_typedNumber;
 
-uint8_t* EntryBytes(TerminalLine& line) { return reinterpret_cast<uint8_t*>(&line) + ENTRY_FIRST_BYTE; }
+uint8_t* EntryBytes(TerminalLine& line) { return reinterpret_cast<uint8_t*>(&line) + LINE_ENTRY_FIRST_BYTE; }
 
 // The digits of a whole command number right after the "*" at `star`: four
 // when the first is "9", else three; 0 when the text holds fewer there.
@@ -926,24 +891,28 @@ void KeepNumber(TerminalLine& line, const char* digits, size_t count, Descriptor
     kept.count = count;
 }
 
-}  // namespace
+// The state in which the keys of a text go on after the last key taken in
+// one pass.
+struct TypingRun {
+    bool behind = false;  // keys were taken here since the last dispatch
+    uint16_t lastKey = 0;
+    bool lastTaken = true;
+};
 
-void TypeConsoleText(const char* text) {
-    DescriptorMemo memo;
+// Gives the keys from `p` on to the console, as TypeConsoleText describes,
+// going on from `run`.
+void TypeKeys(TerminalLine* line, const char* p, DescriptorMemo& memo, TypingRun run) {
     // After a run of keys taken here, the display window and the key record
     // are brought to what the run's last key leaves (each key moves the
     // window after the cursor and sets the record's code, result and status,
     // so that the last one decides them): nothing reads them meanwhile, and
     // a key given to DispatchConsoleKey sets the record anew.
-    bool runBehind = false;
-    uint16_t lastKey = 0;
-    bool lastTaken = true;
+    //
     // A "*" and a number whose entry bytes are not kept: they are kept once
     // its last digit is typed, when every key of it only typed.
     const char* numberEnd = nullptr;
     size_t numberDigits = 0;
-    TerminalLine* line = TerminalLineOf(GetActiveTerminal());
-    for (const char* p = text; *p != '\0'; ++p) {
+    for (; *p != '\0'; ++p) {
         const uint16_t key = KeyCodeOfTextByte(*p);
         const Typing typing = line != nullptr ? kTypings[CellOf(*line, key)] : Typing::Dispatch;
         if (typing == Typing::Start) {
@@ -951,9 +920,7 @@ void TypeConsoleText(const char* text) {
             if (const size_t digits = NumberDigitsAfter(p)) {
                 if (CopyKeptNumber(*line, p, digits, memo)) {
                     p += digits;
-                    lastKey = KeyCodeOfTextByte(*p);
-                    lastTaken = true;
-                    runBehind = true;
+                    run = {true, KeyCodeOfTextByte(*p), true};
                     continue;
                 }
                 numberEnd = p + digits;
@@ -962,24 +929,118 @@ void TypeConsoleText(const char* text) {
         } else if (numberEnd && typing != Typing::CommandDigit && typing != Typing::LongCommandDigit) {
             numberEnd = nullptr;
         }
-        if (typing != Typing::Dispatch && TypeEntryKey(*line, typing, key, memo, lastTaken)) {
-            lastKey = key;
-            runBehind = true;
+        if (typing != Typing::Dispatch && TypeEntryKey(*line, typing, key, memo, run.lastTaken)) {
+            run.lastKey = key;
+            run.behind = true;
             if (p == numberEnd) {
                 KeepNumber(*line, p + 1 - numberDigits, numberDigits, memo);
                 numberEnd = nullptr;
             }
             continue;
         }
-        if (runBehind) FollowCursor(*line);
+        if (run.behind) FollowCursor(*line);
         SetKeyCode(key);
         DispatchConsoleKey();
-        runBehind = false;
+        run.behind = false;
         line = TerminalLineOf(GetActiveTerminal());
     }
-    if (!runBehind) return;
+    if (!run.behind) return;
     FollowCursor(*line);
-    SetKeyCode(lastKey);
-    SetKeyResult(lastTaken ? 1 : 0);
-    SetKeyStatus(lastTaken ? KEY_TAKEN : KEY_NOT_TAKEN);
+    SetKeyCode(run.lastKey);
+    SetKeyResult(run.lastTaken ? 1 : 0);
+    SetKeyStatus(run.lastTaken ? KEY_TAKEN : KEY_NOT_TAKEN);
+}
+
+// The forms that TypeConsoleText keeps, the one it used last first.
+constexpr size_t KEPT_FORMS = 8;
+std::array<CommandForm, KEPT_FORMS> g_keptForms;
+size_t g_lastForm = 0;
+
+const CommandForm* KeptFormOf(const char* text, size_t size) {
+    if (HasCommandForm(g_keptForms[g_lastForm], text, size)) return &g_keptForms[g_lastForm];
+    for (size_t k = 0; k < KEPT_FORMS; ++k) {
+        if (!HasCommandForm(g_keptForms[k], text, size)) continue;
+        g_lastForm = k;
+        return &g_keptForms[k];
+    }
+    // A new form takes the place after the one used last.
+    const size_t k = (g_lastForm + 1) % KEPT_FORMS;
+    if (!LearnCommandForm(text, size, g_keptForms[k])) return nullptr;
+    g_lastForm = k;
+    return &g_keptForms[k];
+}
+
+}  // namespace
+
+bool LearnCommandForm(const char* text, size_t size, CommandForm& form) {
+    form = CommandForm{};
+    if (text == nullptr || size < 2 || size - 1 > COMMAND_FORM_TEXT_SIZE || text[0] != '*') return false;
+    const size_t digits = NumberDigitsAfter(text);
+    if (digits == 0) return false;
+    CommandForm learnt;
+    learnt.length = size - 1;
+    learnt.numberEnd = 1 + digits;
+    std::memcpy(learnt.text, text, learnt.length);
+    std::memset(learnt.digitAt, COMMAND_FORM_NO_DIGIT, sizeof learnt.digitAt);
+    // A line of its own: "*" sets every entry byte, and the keys that only
+    // type change nothing but the line.
+    TerminalLine line{};
+    DescriptorMemo memo;
+    StartCommandEntry(line);
+    bool taken = true;
+    for (size_t i = 1; i < learnt.length; ++i) {
+        const uint16_t key = KeyCodeOfTextByte(text[i]);
+        const Typing typing = kTypings[CellOf(line, key)];
+        if (typing == Typing::Dispatch || typing == Typing::Start) return false;
+        const bool afterNumber = i >= learnt.numberEnd;
+        if (afterNumber && (typing == Typing::CommandDigit || typing == Typing::LongCommandDigit)) return false;
+        const bool fieldDigit = afterNumber && (typing == Typing::AddressDigit || typing == Typing::DataDigit);
+        const uint8_t at = line.length;
+        TypeEntryKey(line, typing, key, memo, taken);
+        if (fieldDigit && at < TERMINAL_TEXT_SIZE) {
+            if (line.text[at] != static_cast<uint8_t>(text[i])) return false;
+            learnt.digitAt[i] = at;
+        }
+    }
+    FollowCursor(line);
+    std::memcpy(learnt.entry, EntryBytes(line), sizeof learnt.entry);
+    learnt.row = static_cast<uint16_t>(&memo.Of(line) - CommandDescriptorTable.begin());
+    learnt.lastTaken = taken;
+    form = learnt;
+    return true;
+}
+
+bool HasCommandForm(const CommandForm& form, const char* text, size_t size) {
+    if (form.length == 0 || size != form.length + 1 || std::memcmp(form.text, text, form.numberEnd) != 0) return false;
+    for (size_t i = form.numberEnd; i < form.length; ++i) {
+        const bool same = IsDigit(form.text[i]) ? IsDigit(text[i]) : text[i] == form.text[i];
+        if (!same) return false;
+    }
+    return true;
+}
+
+void TypeFormText(const CommandForm& form, const char* text) {
+    TerminalLine* line = TerminalLineOf(GetActiveTerminal());
+    DescriptorMemo memo;
+    if (line == nullptr) {
+        TypeKeys(line, text, memo, {});
+        return;
+    }
+    std::memcpy(EntryBytes(*line), form.entry, sizeof form.entry);
+    for (size_t i = form.numberEnd; i < form.length; ++i)
+        if (form.digitAt[i] != COMMAND_FORM_NO_DIGIT) line->text[form.digitAt[i]] = static_cast<uint8_t>(text[i]);
+    memo.Keep(*line, CommandDescriptorTable[form.row]);
+    TypeKeys(line, text + form.length, memo, {true, KeyCodeOfTextByte(text[form.length - 1]), form.lastTaken});
+}
+
+void TypeConsoleText(const char* text) {
+    TerminalLine* line = TerminalLineOf(GetActiveTerminal());
+    if (line != nullptr) {
+        if (const CommandForm* form = KeptFormOf(text, std::strlen(text))) {
+            TypeFormText(*form, text);
+            return;
+        }
+    }
+    DescriptorMemo memo;
+    TypeKeys(line, text, memo, {});
 }

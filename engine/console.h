@@ -15,9 +15,12 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/command_descriptors.h"
+#include "engine/slot_queries.h"
 #include "engine/system_image.h"
 #include "engine/terminal_line.h"
 
@@ -46,28 +49,43 @@ constexpr uint8_t KEY_TAKEN = 1;
 constexpr uint8_t KEY_SET_STORED = 2;
 
 // The record in use.
-uint8_t* ActiveKeyInputRecord();
+inline uint8_t* ActiveKeyInputRecord() {
+    const size_t record = GetActiveInputPort() >= 64 ? 1 : 0;
+    return records::KeyInputBlock[record];
+}
 // Byte `offset` of the record in use (offset below 474).
-uint8_t& KeyInputByte(size_t offset);
-uint16_t KeyInputWord(size_t offset);
-void SetKeyInputWord(size_t offset, uint16_t value);
+inline uint8_t& KeyInputByte(size_t offset) {
+    assert(offset < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
+    return ActiveKeyInputRecord()[offset < KEY_INPUT_RECORD_SIZE ? offset : KEY_INPUT_RECORD_SIZE - 1];
+}
+inline uint16_t KeyInputWord(size_t offset) {
+    assert(offset + 1 < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
+    const uint8_t* r = ActiveKeyInputRecord();
+    return static_cast<uint16_t>(r[offset] | r[offset + 1] << 8);
+}
+inline void SetKeyInputWord(size_t offset, uint16_t value) {
+    assert(offset + 1 < KEY_INPUT_RECORD_SIZE && "offset outside the key record");
+    uint8_t* r = ActiveKeyInputRecord();
+    r[offset] = static_cast<uint8_t>(value);
+    r[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
 
-uint8_t GetActiveTerminal();
-void SetActiveTerminal(uint8_t terminal);
-uint16_t GetKeyCode();
-void SetKeyCode(uint16_t code);
-uint8_t GetCommandTerminal();
-void SetCommandTerminal(uint8_t terminal);
-uint16_t GetKeyResult();
-void SetKeyResult(uint16_t result);
-uint8_t GetKeyStatus();
-void SetKeyStatus(uint8_t status);
-uint8_t GetAssignTerminal();
-void SetAssignTerminal(uint8_t terminal);
-uint8_t GetAssignKey();
-void SetAssignKey(uint8_t key);
-uint16_t GetAssignCode();
-void SetAssignCode(uint16_t code);
+inline uint8_t GetActiveTerminal() { return KeyInputByte(KEY_INPUT_ACTIVE_TERMINAL); }
+inline void SetActiveTerminal(uint8_t terminal) { KeyInputByte(KEY_INPUT_ACTIVE_TERMINAL) = terminal; }
+inline uint16_t GetKeyCode() { return KeyInputWord(KEY_INPUT_KEY_CODE); }
+inline void SetKeyCode(uint16_t code) { SetKeyInputWord(KEY_INPUT_KEY_CODE, code); }
+inline uint8_t GetCommandTerminal() { return KeyInputByte(KEY_INPUT_COMMAND_TERMINAL); }
+inline void SetCommandTerminal(uint8_t terminal) { KeyInputByte(KEY_INPUT_COMMAND_TERMINAL) = terminal; }
+inline uint16_t GetKeyResult() { return KeyInputWord(KEY_INPUT_KEY_RESULT); }
+inline void SetKeyResult(uint16_t result) { SetKeyInputWord(KEY_INPUT_KEY_RESULT, result); }
+inline uint8_t GetKeyStatus() { return KeyInputByte(KEY_INPUT_KEY_STATUS); }
+inline void SetKeyStatus(uint8_t status) { KeyInputByte(KEY_INPUT_KEY_STATUS) = status; }
+inline uint8_t GetAssignTerminal() { return KeyInputByte(KEY_INPUT_ASSIGN_TERMINAL); }
+inline void SetAssignTerminal(uint8_t terminal) { KeyInputByte(KEY_INPUT_ASSIGN_TERMINAL) = terminal; }
+inline uint8_t GetAssignKey() { return KeyInputByte(KEY_INPUT_ASSIGN_KEY); }
+inline void SetAssignKey(uint8_t key) { KeyInputByte(KEY_INPUT_ASSIGN_KEY) = key; }
+inline uint16_t GetAssignCode() { return KeyInputWord(KEY_INPUT_ASSIGN_CODE); }
+inline void SetAssignCode(uint16_t code) { SetKeyInputWord(KEY_INPUT_ASSIGN_CODE, code); }
 
 // ---- Entry states and key classes -----------------------------------------
 
@@ -134,7 +152,55 @@ uint16_t KeyCodeOfTextByte(char c);
 // on the line has changed; every other key (the "#" that runs a show or a
 // set, the keys of the memory view and of the confirmations) goes through
 // DispatchConsoleKey.
+//
+// A text that starts with "*" and a whole command number, and whose keys
+// before the last all only type, is put on the line from its form (see
+// CommandForm below), which TypeConsoleText keeps for the last few forms it
+// met, and only its last key is typed.
 void TypeConsoleText(const char* text);
+
+// ---- Forms of command texts ------------------------------------------------
+//
+// The keys of a text that starts with "*" and a whole command number, up to
+// its last key, leave a line that depends on the text alone when each of
+// them only types: "*" sets every entry byte of the line (its state to
+// kindFlags2), and the keys after the number look at how many digits a field
+// holds, never at which. Two such texts that differ only in the digits after
+// the number (the same length, a digit wherever the other has one) leave the
+// same entry bytes but for the characters of those digits, each written at
+// the same text position or dropped past the text's end alike. That is the
+// form of the text: those entry bytes, where each digit went and whether
+// the last of the keys was taken.
+
+constexpr size_t COMMAND_FORM_TEXT_SIZE = 32;  // the most keys before the last that a form holds
+constexpr uint8_t COMMAND_FORM_NO_DIGIT = 0xFF;
+constexpr size_t LINE_ENTRY_FIRST_BYTE = offsetof(TerminalLine, state);
+constexpr size_t LINE_ENTRY_END_BYTE = offsetof(TerminalLine, kindFlags2) + 1;
+
+struct CommandForm {
+    size_t length = 0;     // the keys before the last; 0 for no form
+    size_t numberEnd = 0;  // "*" and the number: the characters from here on that are digits may differ
+    char text[COMMAND_FORM_TEXT_SIZE] = {};
+    uint8_t digitAt[COMMAND_FORM_TEXT_SIZE] = {};  // the text position of each digit from numberEnd on
+    uint8_t entry[LINE_ENTRY_END_BYTE - LINE_ENTRY_FIRST_BYTE] = {};
+    bool lastTaken = false;
+    uint16_t row = SENTINEL_COMMAND_ROW;  // the number's descriptor row
+};
+
+// The form of `text` (`size` bytes), its keys before the last typed on a
+// line of its own; false, and `form` empty, when the text has none (it does
+// not start with "*" and a whole number, one of those keys would go to the
+// dispatch or start a number, or it holds more than COMMAND_FORM_TEXT_SIZE
+// of them).
+bool LearnCommandForm(const char* text, size_t size, CommandForm& form);
+
+// True when `text` (`size` bytes) has the form.
+bool HasCommandForm(const CommandForm& form, const char* text, size_t size);
+
+// Gives the keys of `text`, which has the form `form`, to the console as
+// TypeConsoleText does: the line of the terminal in activeTerminal put from
+// the form, then its last key typed.
+void TypeFormText(const CommandForm& form, const char* text);
 
 void IgnoreKey(TerminalLine& line);
 void StartCommandEntry(TerminalLine& line);

@@ -76,6 +76,8 @@ void NoteWholePhoneBookWritten() { g_writtenParts.set(); }
 
 bool IsPhoneBookPartWritten(size_t part) { return part < PHONE_BOOK_PARTS && g_writtenParts.test(part); }
 
+bool IsAnyPhoneBookPartWritten() { return g_writtenParts.any(); }
+
 void ForgetPhoneBookWrites() { g_writtenParts.reset(); }
 
 // ---- Clear ----------------------------------------------------------------------

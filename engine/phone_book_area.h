@@ -87,6 +87,8 @@ void NoteWholePhoneBookWritten();
 
 // Whether part `part` (0 .. PHONE_BOOK_PARTS - 1) is noted.
 bool IsPhoneBookPartWritten(size_t part);
+// True when any part is noted.
+bool IsAnyPhoneBookPartWritten();
 
 // No part is noted: the three copies are the same again.
 void ForgetPhoneBookWrites();

@@ -2,8 +2,6 @@
 
 #include "engine/system_image.h"
 
-uint8_t GetActiveInputPort() { return 0; }
-
 uint8_t MapItemToSlot(uint8_t item) {
     switch (item) {
         case 3: return 29;

@@ -13,7 +13,7 @@ constexpr int PORTS_PER_SLOT = records::SlotPortTypeTable.Size();
 
 // The port whose key input block the console uses: always 0, which selects
 // the first KeyInputBlock record (64 or more would select the second).
-uint8_t GetActiveInputPort();
+inline uint8_t GetActiveInputPort() { return 0; }
 
 // The slot of an item number 0-79; NO_SLOT for an item without a slot and
 // for any item above 79.

@@ -100,8 +100,3 @@ void ZeroSystemDataImage() {
     ImageGuardsLifted lifted;
     std::memset(static_cast<void*>(&g_image), 0, sizeof g_image);
 }
-
-TerminalLine* TerminalLineOf(int terminal) {
-    if (terminal < 1 || terminal > TERMINAL_COUNT) return nullptr;
-    return &TerminalLines[terminal - 1];
-}

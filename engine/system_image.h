@@ -191,4 +191,7 @@ inline uint8_t& AreaByte(uint8_t (&area)[N], size_t offset) {
 }
 
 // The line of terminal n (1..249), or nullptr for any other number.
-TerminalLine* TerminalLineOf(int terminal);
+inline TerminalLine* TerminalLineOf(int terminal) {
+    if (terminal < 1 || terminal > TERMINAL_COUNT) return nullptr;
+    return &TerminalLines[terminal - 1];
+}

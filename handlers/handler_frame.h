@@ -38,8 +38,9 @@ inline int RunningCommandNumber() { return CommandNumberOfRow(g_commandIndex); }
 // subKind; nullptr when no row has it.
 template <typename Row>
 const Row* RowOfKind(std::span<const Row> rows) {
+    const auto kind = RunningCommand().subKind;
     for (const Row& row : rows)
-        if (row.kind == RunningCommand().subKind) return &row;
+        if (row.kind == kind) return &row;
     return nullptr;
 }
 template <typename Row, size_t N>

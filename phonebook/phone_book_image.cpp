@@ -66,6 +66,11 @@ void SyncPhoneBookCopies(int commit) {
         g_lastCopied = PHONE_BOOK_IMAGE_SIZE;
         return;
     }
+    // Nothing written since the last refresh: the copies are the same.
+    if (!IsAnyPhoneBookPartWritten()) {
+        g_lastCopied = 0;
+        return;
+    }
     if (commit == 0) {
         g_lastCopied = CopyWrittenParts(g_phoneBookWorking, g_phoneBook);
         CopyWrittenParts(g_phoneBookStaging, g_phoneBook);

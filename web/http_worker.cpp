@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "link/text_codecs.h"
@@ -482,9 +483,11 @@ int CEasyHttpWorker::SendResponseHeader(int status, const char* contentType, lon
 bool CEasyHttpWorker::WriteJsDataFile(const std::string& path, std::string& script) {
     int unposted = 0;
     PreparePageDataCopies(m_server ? m_server->phoneBookPosted : unposted);
-    std::vector<char> out(HTTP_PAGE_DATA_LIMIT, '\0');
-    BuildPageValues(PageKeyOf(path).c_str(), out.data(), out.size(), m_query.empty() ? nullptr : m_query.c_str());
-    script.assign(out.data(), strnlen(out.data(), out.size()));
+    // BuildPageValues ends what it writes with a NUL, an empty text included.
+    const auto out = std::make_unique_for_overwrite<char[]>(HTTP_PAGE_DATA_LIMIT);
+    BuildPageValues(PageKeyOf(path).c_str(), out.get(), HTTP_PAGE_DATA_LIMIT,
+                    m_query.empty() ? nullptr : m_query.c_str());
+    script.assign(out.get(), strnlen(out.get(), HTTP_PAGE_DATA_LIMIT));
     if (script.empty()) return false;
     if (m_server) script += TakeFormReportScript(m_server->formReport);
     return true;

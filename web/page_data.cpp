@@ -186,18 +186,33 @@ int FetchKeyRow(const std::string& name, PageRowCache& cache) {
     return 2;
 }
 
-int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command);
+int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made);
+
+// The digits of the command number at the start of `text`: four when the
+// first is "9", else three, as the descriptor lookup reads them.
+size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
 
 int FetchShowRow(const std::string& name, PageRowCache& cache) {
     std::string& command = cache.command;
-    const int field = cache.nameParams && cache.plan.commandPlanned
-                          ? PlannedCommand(cache.plan, *cache.nameParams, command)
-                          : FieldNameToCommand(command, name);
-    const int count = ShowToRowCache(PAGE_READ_TERMINAL, command, cache);
+    const bool planned = cache.nameParams && cache.plan.commandPlanned;
+    if (!planned) cache.madeCommand.valid = false;
+    const int field = planned ? PlannedCommand(cache.plan, *cache.nameParams, command, cache.madeCommand)
+                              : FieldNameToCommand(command, name);
+    const uint16_t row = planned && cache.plan.numberDigits > 0 ? cache.plan.commandRow
+                                                                : LookupCommandDescriptorText(command.c_str() + 1);
+    const char* reply = RunShow(PAGE_READ_TERMINAL, command.c_str());
+    int count = -1;
+    if (reply) {
+        // The reply's descriptor is the command's while it starts with the
+        // same number.
+        const size_t digits = NumberDigitsOf(command.c_str() + 1);
+        const bool sameNumber = std::strncmp(reply, command.c_str() + 1, digits) == 0;
+        count = sameNumber ? SplitReplyToRow(reply, row, cache) : SplitReplyToRow(reply, cache);
+    }
     if (count >= 0 && !(count == 1 && field >= 1)) return count;
     // A refused command gives a row of empty values; a single value of a
     // command with more data fields stands for each of them.
-    const int reported = CommandDescriptorTable[LookupCommandDescriptorText(command.c_str() + 1)].DataFieldCount();
+    const int reported = CommandDescriptorTable[row].DataFieldCount();
     if (count < 0) {
         AppendRow(cache, static_cast<size_t>(reported));
     } else {
@@ -334,6 +349,8 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
     plan.commandRoom = 0;
     plan.fieldDigit = 0;
     plan.fieldConversion = -1;
+    plan.numberDigits = 0;
+    plan.commandRow = 0;
     if (plan.pieces.empty() || plan.pieces[0].width >= 0) return;
     struct Token {
         char c;
@@ -380,6 +397,12 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
         break;
     }
     plan.commandPlanned = true;
+    const FieldNamePiece& first = plan.commandPieces.front();
+    const size_t digits = first.length > 1 ? NumberDigitsOf(plan.commandText.c_str() + 1) : 0;
+    if (digits > 0 && first.length >= 1 + digits) {
+        plan.numberDigits = digits;
+        plan.commandRow = LookupCommandDescriptorText(plan.commandText.substr(1, digits).c_str());
+    }
 }
 
 void PlanFieldName(const std::string& format, FieldNamePlan& plan) {
@@ -410,21 +433,60 @@ unsigned ParameterValue(const FieldParams& params, int k) {
     return k < params.count && k < FIELD_PARAMETER_LIMIT ? params.values[k] : 0;
 }
 
+// Writes over the digits of the conversions of `made` whose parameters
+// changed; false, with `out` to be made anew, when one of them would take
+// another count of digits.
+bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& made) {
+    if (!made.valid || made.params.count != params.count) return false;
+    const int count = std::min(params.count, FIELD_PARAMETER_LIMIT);
+    for (int k = 0; k < count; ++k) {
+        if (params.values[k] == made.params.values[k]) continue;
+        made.params.values[k] = params.values[k];
+        if (made.width[k] < 0) continue;
+        char digits[DECIMAL_TEXT_ROOM + NAME_WIDTH_LIMIT];
+        const size_t n = WriteDecimal(digits, params.values[k], made.width[k]);
+        if (n != made.digits[k]) return false;
+        std::memcpy(out.data() + made.at[k], digits, n);
+    }
+    return true;
+}
+
+// Makes `out` of the pieces (each piece of text from `text`, each
+// conversion the decimal digits of its parameter), written over from
+// `made` where it can be.
+void MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+                    const FieldParams& params, MadeFieldText& made) {
+    if (RemakeDigits(out, params, made)) return;
+    made.valid = true;
+    made.params = params;
+    std::fill(std::begin(made.width), std::end(made.width), -1);
+    out.resize(room);
+    char* to = out.data();
+    size_t n = 0;
+    for (const FieldNamePiece& piece : pieces) {
+        if (piece.width < 0) {
+            std::memcpy(to + n, text + piece.from, piece.length);
+            n += piece.length;
+            continue;
+        }
+        const size_t digits = WriteDecimal(to + n, ParameterValue(params, piece.conversion), piece.width);
+        const int k = piece.conversion;
+        if (k >= 0 && k < FIELD_PARAMETER_LIMIT) {
+            // A conversion that stands twice is made anew each time.
+            if (made.width[k] >= 0) made.valid = false;
+            made.at[k] = n;
+            made.digits[k] = digits;
+            made.width[k] = piece.width;
+        }
+        n += digits;
+    }
+    out.resize(n);
+}
+
 // The command and the data field number that FieldNameToCommand gives for
 // the name of the planned format and these parameters.
-int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command) {
-    command.resize(plan.commandRoom);
-    char* out = command.data();
-    size_t n = 0;
-    for (const FieldNamePiece& piece : plan.commandPieces) {
-        if (piece.width < 0) {
-            std::memcpy(out + n, plan.commandText.data() + piece.from, piece.length);
-            n += piece.length;
-        } else {
-            n += WriteDecimal(out + n, ParameterValue(params, piece.conversion), piece.width);
-        }
-    }
-    command.resize(n);
+int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made) {
+    MakeFromPieces(command, plan.commandRoom, plan.commandPieces, plan.commandText.data(), params, made);
     if (plan.fieldConversion < 0) return plan.fieldDigit;
     const auto& conversion = *std::find_if(plan.pieces.begin(), plan.pieces.end(),
                                            [&](const auto& p) { return p.conversion == plan.fieldConversion; });
@@ -440,25 +502,18 @@ const std::string& NameOf(const std::string& format, const FieldParams* params, 
     cache.nameParams = nullptr;
     if (!params) return format;
     if (g_reading == PageDataReading::Typed) {
+        cache.madeName.valid = false;
         cache.name = FormatFieldName(format, params);
         return cache.name;
     }
-    if (cache.plan.format != format) PlanFieldName(format, cache.plan);
-    std::string& name = cache.name;
-    name.resize(cache.plan.room);
-    char* out = name.data();
-    size_t n = 0;
-    for (const FieldNamePiece& piece : cache.plan.pieces) {
-        if (piece.width < 0) {
-            std::memcpy(out + n, format.data() + piece.from, piece.length);
-            n += piece.length;
-        } else {
-            n += WriteDecimal(out + n, ParameterValue(*params, piece.conversion), piece.width);
-        }
+    if (cache.plan.format != format) {
+        PlanFieldName(format, cache.plan);
+        cache.madeName.valid = false;
+        cache.madeCommand.valid = false;
     }
-    name.resize(n);
+    MakeFromPieces(cache.name, cache.plan.room, cache.plan.pieces, format.data(), *params, cache.madeName);
     cache.nameParams = params;
-    return name;
+    return cache.name;
 }
 
 }  // namespace
@@ -513,6 +568,11 @@ int FieldNameToCommand(std::string& command, const std::string& name) {
 
 int SplitReplyToRow(const char* reply, PageRowCache& cache) {
     if (!reply) return -1;
+    return SplitReplyToRow(reply, LookupCommandDescriptorText(reply), cache);
+}
+
+int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cache) {
+    if (!reply) return -1;
     const char* equals = std::strchr(reply, '=');
     if (!equals) return -1;
     const char* body = equals + 1;
@@ -522,7 +582,7 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache) {
     while (end > body && end[-1] == ' ') --end;
     if (end == body || end[-1] != 'c') return -1;
     const char* start = body;
-    const CommandDescriptor& d = CommandDescriptorTable[LookupCommandDescriptorText(reply)];
+    const CommandDescriptor& d = CommandDescriptorTable[descriptorRow];
     if (d.AddressFieldCount() > 0) {
         const auto* dash = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
         if (!dash) return -1;

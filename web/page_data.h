@@ -62,6 +62,21 @@ struct FieldNamePlan {
     size_t commandRoom = 0;
     int fieldDigit = 0;        // the data field number, when the format's text gives it
     int fieldConversion = -1;  // else the conversion whose first digit it is
+    // The descriptor row of the command number, when the command's first
+    // piece of text holds the whole number (numberDigits of them), else 0.
+    size_t numberDigits = 0;
+    uint16_t commandRow = 0;
+};
+
+// A text made from pieces and parameters (a name, or its show command), kept
+// so that the next parameters need only the digits of the conversions that
+// changed written over in place, while each keeps its count of digits.
+struct MadeFieldText {
+    bool valid = false;
+    FieldParams params;                     // the parameters it was made with
+    size_t at[FIELD_PARAMETER_LIMIT] = {};  // where each conversion's digits stand
+    size_t digits[FIELD_PARAMETER_LIMIT] = {};
+    int width[FIELD_PARAMETER_LIMIT] = {};  // the conversion's width; -1 for one not in the text
 };
 
 // The rows of one script and where its values go.
@@ -84,6 +99,8 @@ struct PageRowCache {
     std::string name;                         // the name being read
     const FieldParams* nameParams = nullptr;  // its parameters, while it was made from the plan
     std::string command;                      // the show command of the row being read
+    MadeFieldText madeName;                   // name, made from the plan
+    MadeFieldText madeCommand;                // command, made from the plan
 
     // Empties the rows.
     void Clear();
@@ -137,6 +154,8 @@ int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& c
 // last "c", split at ",". Answers the number of values, or -1 for a reply
 // without "=" (or without the echo's "-"), or not ending in "c".
 int SplitReplyToRow(const char* reply, PageRowCache& cache);
+// The same for a reply whose command's descriptor row is known.
+int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cache);
 
 // The name that a format and its parameters make; values beyond the count
 // are 0, and without parameters the format is the name.

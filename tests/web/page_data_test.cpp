@@ -433,6 +433,12 @@ TEST_F(RowCache, CommandsPlannedFromTheFormatAreThoseOfEachName) {
         Plain("h32%d_%02ds n5", {{3, 3}, {1, 2}}, {0, 1}),  // a blank ends the command
         Plain("h0%d_%ds_%d\"x", {{0, 1}, {1, 2}, {2, 2}}, {2, 1, 0}),
         Plain("h%dn%d", {{9, 9}, {1, 2}}, {1, 0}),
+        // Names made again from the last one: counts of digits that change
+        // within a range, in the inner and in the outer loop.
+        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {1, 0}),
+        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {0, 1}),
+        Plain("h0%d_%02ds", {{8, 11}, {99, 101}}, {1, 0}),
+        Plain("h009_%dsn%d", {{9, 10}, {1, 4}, {9, 10}, {3, 4}}, {1, 0}),
     };
     for (const FieldTemplate& t : templates) {
         SCOPED_TRACE(t.format);
