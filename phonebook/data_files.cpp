@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "engine/numbering.h"
@@ -88,6 +89,13 @@ public:
         std::memcpy(m_buffer.get() + m_used, record + from, end - from);
         m_used += TextLength(record + from, end - from);
     }
+    // A text that starts a field of `Width` bytes: the whole field is
+    // copied, which the room made for a row allows, and only the text counts.
+    template <size_t Width>
+    void AppendField(std::string_view text) {
+        std::memcpy(m_buffer.get() + m_used, text.data(), Width);
+        m_used += text.size();
+    }
     // Each text of the record's columns [From, End), [Rest...), after a
     // comma. The columns are template arguments, so that each copy has its
     // fixed size.
@@ -126,21 +134,20 @@ constexpr size_t SPEED_DIAL_ROW_LIMIT = (SDR_PHONE - SDR_NUMBER) + (SDR_PHONE_EN
 constexpr size_t EXTENSION_ROW_LIMIT = (EXR_POSITION_END - EXR_POSITION) + (EXR_NUMBER_END - EXR_NUMBER) +
                                        (EXR_NAME_END - EXR_NAME) + (EXR_READING_END - EXR_READING) + 3 + 2;
 
-// Writes the header line and one row per record of the list, up to the first
-// blank record; false when a write failed. `rows` receives the number of
-// rows.
+// Writes the header line and the rows that `buildRow` (int i, RowWriter&)
+// appends for i = 0, 1, ... up to 10,000 rows or until it answers false for
+// a row it has not appended; false when a write failed. `rows` receives the
+// number of rows.
 template <typename RowBuilder>
-bool WriteRecordRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder buildRow, int& rows) {
+bool WriteRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder buildRow, int& rows) {
     rows = 0;
     RowWriter writer(file);
     const size_t headerSize = std::strlen(header);
     writer.MakeRoom(headerSize);
     writer.Append(header, headerSize);
     for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
-        const uint8_t* record = DataRecordAt(i);
-        if (record[0] == ' ') break;
         if (!writer.MakeRoom(rowLimit)) return false;
-        buildRow(record, writer);
+        if (!buildRow(i, writer)) break;
         writer.Append('\r');
         writer.Append('\n');
         ++rows;
@@ -148,18 +155,27 @@ bool WriteRecordRows(BinaryFile& file, const char* header, size_t rowLimit, RowB
     return writer.Flush();
 }
 
-void SpeedDialRow(const uint8_t* record, RowWriter& row) {
-    row.Append(record + SDR_NUMBER, SDR_PHONE - SDR_NUMBER);
-    row.AppendCommaColumns<SDR_PHONE, SDR_PHONE_END, SDR_NAME, SDR_NAME_END, SDR_READING, SDR_READING_END, SDR_USAGE,
-                           SDR_USAGE_END>(record);
+// The row of speed-dial entry n, from the texts that LoadSpeedDialEntry gives
+// for it, as the record of the list would hold them: each text up to its
+// columns, the outside-line group's one character.
+void SpeedDialRow(uint16_t n, RowWriter& row) {
+    SpeedDialTexts texts;
+    ReadSpeedDialTexts(n, texts);
+    char digits[SDR_PHONE - SDR_NUMBER];
+    PutDecimalDigits(reinterpret_cast<uint8_t*>(digits), n, sizeof digits);
+    row.Append(digits, sizeof digits);
     row.Append(',');
-    size_t groupEnd = SDR_GROUP;
-    while (groupEnd < SDR_GROUP_END && record[groupEnd] != '\0') ++groupEnd;
-    row.Append(record + SDR_GROUP, groupEnd - SDR_GROUP);
+    row.AppendField<SDR_PHONE_END - SDR_PHONE>(std::string_view(texts.number, texts.numberLength));
     row.Append(',');
-    // The outside-line group follows the group's NUL, or stands at its own
-    // column after a full group.
-    row.Append(char(record[groupEnd < SDR_GROUP_END ? groupEnd + 1 : SDR_LINE_GROUP]));
+    row.AppendField<SDR_NAME_END - SDR_NAME>(texts.name);
+    row.Append(',');
+    row.AppendField<SDR_READING_END - SDR_READING>(texts.reading);
+    row.Append(',');
+    row.AppendField<SDR_USAGE_END - SDR_USAGE>(texts.usage);
+    row.Append(',');
+    row.AppendField<SDR_GROUP_END - SDR_GROUP>(texts.group);
+    row.Append(',');
+    row.Append(texts.lineGroup);
 }
 
 void ExtensionRow(const uint8_t* record, RowWriter& row) {
@@ -169,12 +185,29 @@ void ExtensionRow(const uint8_t* record, RowWriter& row) {
     row.AppendCommaColumns<EXR_NUMBER, EXR_NUMBER_END, EXR_NAME, EXR_NAME_END, EXR_READING, EXR_READING_END>(record);
 }
 
+// The rows of the speed-dial numbers 0-9999, straight from the phone book.
 bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
-    return WriteRecordRows(file, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT, SpeedDialRow, rows);
+    static_assert(DATA_RECORD_LIST_LIMIT == SPEED_DIAL_SLOTS_FOUR_DIGIT);
+    return WriteRows(
+        file, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT,
+        [](int n, RowWriter& row) {
+            SpeedDialRow(uint16_t(n), row);
+            return true;
+        },
+        rows);
 }
 
+// The rows of the extension records, up to the first blank one.
 bool WriteExtensionCsv(BinaryFile& file, int& rows) {
-    return WriteRecordRows(file, EXTENSION_CSV_HEADER, EXTENSION_ROW_LIMIT, ExtensionRow, rows);
+    return WriteRows(
+        file, EXTENSION_CSV_HEADER, EXTENSION_ROW_LIMIT,
+        [](int i, RowWriter& row) {
+            const uint8_t* record = DataRecordAt(i);
+            if (record[0] == ' ') return false;
+            ExtensionRow(record, row);
+            return true;
+        },
+        rows);
 }
 
 // The directory positions in file order: the positions of the three port
@@ -310,7 +343,6 @@ int WriteDataFile(int kind) {
     int rows = 0;
     if (written) {
         if (kind == DATA_FILE_SPEED_DIAL) {
-            BuildSpeedDialRecords(0);
             written = WriteSpeedDialCsv(file, rows);
         } else {
             BuildExtensionRecords(101);

@@ -277,37 +277,65 @@ int LastStagedNumber() { return SpeedDialSlotCount() - 1; }
 
 enum class LoadCopy { Current, Working, Staged };
 
-// Copies a stored text of at most `size` bytes, up to its NUL, into a cleared
-// field; answers its length.
-size_t CopyText(char* dst, const uint8_t* src, size_t size) {
-    const size_t length = TextLength(src, size);
-    for (size_t i = 0; i < length; ++i) dst[i] = char(src[i]);
-    return length;
+// What the loads read for an empty stored usage and, from the current copy,
+// for an empty stored group; each as wide as its field.
+constexpr char EMPTY_USAGE_TEXT[SD_USAGE_SIZE] = "0";
+constexpr char EMPTY_GROUP_TEXT[SD_GROUP_SIZE] = "01";
+
+// The stored entry that a load reads: slot n of the copy, or the empty entry
+// for a number without a slot in the current layout.
+const uint8_t* LoadedSlot(const PhoneBookCopy& copy, uint16_t n) {
+    static const uint8_t emptyEntry[SPEED_DIAL_ENTRY_SIZE] = {};
+    const uint8_t* slot = SpeedDialSlot(copy, n);
+    return slot != nullptr ? slot : emptyEntry;
 }
+
+// A stored text of at most `size` bytes, up to its NUL.
+std::string_view StoredText(const uint8_t* field, size_t size) {
+    return {reinterpret_cast<const char*>(field), TextLength(field, size)};
+}
+
+std::string_view LoadedReading(const uint8_t* s) { return StoredText(s + SD_READING, SD_READING_SIZE - 1); }
+std::string_view LoadedName(const uint8_t* s) { return StoredText(s + SD_NAME, SD_NAME_SIZE - 1); }
+
+std::string_view LoadedUsage(const uint8_t* s) {
+    const std::string_view usage = StoredText(s + SD_USAGE, SD_USAGE_SIZE - 1);
+    return usage.empty() ? std::string_view(EMPTY_USAGE_TEXT, 1) : usage;
+}
+
+std::string_view LoadedGroup(const uint8_t* s, LoadCopy which) {
+    const std::string_view group = StoredText(s + SD_GROUP, SD_GROUP_SIZE - 1);
+    return group.empty() && which == LoadCopy::Current ? std::string_view(EMPTY_GROUP_TEXT, 2) : group;
+}
+
+uint8_t LoadedLineGroup(const uint8_t* s) { return static_cast<uint8_t>('0' + s[SD_LINE_GROUP]); }
+
+// Each nibble's character of the packed number, the blank for nibble 0.
+void UnpackNumberChars(const uint8_t* s, char* chars) {
+    for (size_t i = 0; i < SD_PACKED_NUMBER_SIZE; ++i) {
+        chars[2 * i] = NibbleToNumberChar(s[SD_NUMBER + i]);
+        chars[2 * i + 1] = HighNibbleToNumberChar(s[SD_NUMBER + i]);
+    }
+}
+
+void CopyText(char* dst, std::string_view text) { std::memcpy(dst, text.data(), text.size()); }
 
 uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecord& out) {
     out.Clear();
     out.LineGroup() = '0';
     if (n > 9999) return 0;
 
-    // Numbers without a slot in the current layout read as an empty entry.
-    static const uint8_t emptyEntry[SPEED_DIAL_ENTRY_SIZE] = {};
-    const uint8_t* slot = SpeedDialSlot(std::as_const(copy), n);
-    const uint8_t* s = slot != nullptr ? slot : emptyEntry;
-
+    const uint8_t* s = LoadedSlot(std::as_const(copy), n);
     // Each nibble's character, the blank of nibble 0 as NUL.
     char* number = out.Number();
-    for (size_t i = 0; i < SD_PACKED_NUMBER_SIZE; ++i) {
-        const char low = NibbleToNumberChar(s[SD_NUMBER + i]);
-        const char high = HighNibbleToNumberChar(s[SD_NUMBER + i]);
-        number[2 * i] = low == ' ' ? '\0' : low;
-        number[2 * i + 1] = high == ' ' ? '\0' : high;
-    }
-    CopyText(out.Reading(), s + SD_READING, 20);
-    CopyText(out.Name(), s + SD_NAME, 20);
-    if (CopyText(out.Usage(), s + SD_USAGE, 3) == 0) out.Usage()[0] = '0';
-    if (CopyText(out.Group(), s + SD_GROUP, 2) == 0 && which == LoadCopy::Current) std::memcpy(out.Group(), "01", 2);
-    out.LineGroup() = static_cast<uint8_t>('0' + s[SD_LINE_GROUP]);
+    UnpackNumberChars(s, number);
+    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i)
+        if (number[i] == ' ') number[i] = '\0';
+    CopyText(out.Reading(), LoadedReading(s));
+    CopyText(out.Name(), LoadedName(s));
+    CopyText(out.Usage(), LoadedUsage(s));
+    CopyText(out.Group(), LoadedGroup(s, which));
+    out.LineGroup() = LoadedLineGroup(s);
 
     if (which == LoadCopy::Working && ReadTextAsNumber(out.Usage(), SD_USAGE_SIZE) == 0) {
         std::memset(out.Number(), 0, SD_NUMBER_SIZE);
@@ -315,8 +343,8 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
         std::memset(out.Name(), 0, SD_NAME_SIZE);
         std::memset(out.Group(), 0, SD_GROUP_SIZE);
         out.LineGroup() = '0';
-        if (slot != nullptr) {
-            std::memset(SpeedDialSlot(copy, n), 0, SPEED_DIAL_ENTRY_SIZE);
+        if (uint8_t* slot = SpeedDialSlot(copy, n)) {
+            std::memset(slot, 0, SPEED_DIAL_ENTRY_SIZE);
             NoteWorkingSlotsChanged(n);
         }
     }
@@ -524,4 +552,15 @@ uint8_t LoadStagedSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
 
 uint8_t PeekWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
     return LoadFrom(g_phoneBookWorking, LoadCopy::Staged, n, out);
+}
+
+void ReadSpeedDialTexts(uint16_t n, SpeedDialTexts& out) {
+    const uint8_t* s = LoadedSlot(g_phoneBook, n);
+    UnpackNumberChars(s, out.number);
+    out.numberLength = PackedNumberLength(s + SD_NUMBER);
+    out.reading = LoadedReading(s);
+    out.name = LoadedName(s);
+    out.usage = LoadedUsage(s);
+    out.group = LoadedGroup(s, LoadCopy::Current);
+    out.lineGroup = static_cast<char>(LoadedLineGroup(s));
 }

@@ -335,7 +335,7 @@ void FillPhoneBookWithRandomBytes(unsigned seed) {
             if (length < size) slot[at + length] = 0;
         }
     };
-    for (int n = 0; n < 10000; ++n) {
+    for (int n = 0; n < SpeedDialSlotCount(); ++n) {
         fill(SpeedDialSlot(g_phoneBook, n), SPEED_DIAL_ENTRY_SIZE,
              {{SD_READING, SD_READING_SIZE},
               {SD_NAME, SD_NAME_SIZE},
@@ -380,9 +380,12 @@ std::string LiteralExtensionRows() {
     return rows;
 }
 
+// In the 990 layout the numbers from 1000 on have no slot and are written as
+// the rows of empty entries.
 TEST_F(DataFilesTest, ExportWritesTheRowsOfTheLiteralWay) {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
         ResetImageForTest();
+        if (seed == 4) g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
         FillPhoneBookWithRandomBytes(seed);
         UseFile("sys-tan.txt");
         ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
