@@ -18,12 +18,14 @@ bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
 std::string RecordFieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 void CleanNameText(uint8_t* p, size_t size) {
-    for (size_t i = 0; i < size && p[i] != 0; ++i) {
-        if (IsDoubleByteAt(p, i, size)) {
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
+        if ((classes & (TEXT_END | TEXT_LEAD | TEXT_UNSAFE)) == 0) continue;
+        if (classes & TEXT_END) break;
+        if ((classes & TEXT_LEAD) && i + 1 < size && (TEXT_BYTE_CLASSES[p[i + 1]] & TEXT_TRAIL))
             ++i;  // the trail byte is part of the character, whatever its value
-        } else if (IsShiftJisLeadByteWide(p[i]) || IsUnsafeTextByte(p[i])) {
-            p[i] = ' ';
-        }
+        else
+            p[i] = ' ';  // a lead byte without its trail byte, or an unsafe byte
     }
 }
 

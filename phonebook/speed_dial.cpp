@@ -176,11 +176,7 @@ void RecordUsageError(int n) {
 
 // ---- Field steps shared by the stores ---------------------------------------
 
-// The characters of a telephone number: those of the nibble code's rows
-// 1-15 ("0"-"9", "*", "#", "P", "-", "M"); row 0 is the blank.
-bool IsNumberChar(char c) { return NumberCharToNibble(c) != 0; }
-
-// Copies `size` bytes of a text into the entry: ',' becomes a blank, the
+// Copies a text of `size` bytes into the entry: ',' becomes a blank, the
 // first NUL and everything after it are stored as NUL.
 void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     const size_t length = TextLength(src, size);
@@ -200,24 +196,95 @@ void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     }
 }
 
-// A reading or name field of 21 bytes; its last byte is always NUL so that
-// the stored text stays terminated.
-void StoreTextField(uint8_t* dst, const uint8_t* src, size_t size) {
-    StoreTextBytes(dst, src, size);
-    dst[size - 1] = 0;
+// The bytes of a word that come before byte `length` (a count that may lie
+// before or after the word's eight bytes).
+uint64_t BytesBefore(size_t length) {
+    return length >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * length)) - 1;
+}
+
+// A reading or name field of 21 bytes from the record's field at `src`; its
+// last byte is always NUL so that the stored text stays terminated. With
+// WORD_SEARCH, the record's 24 bytes from `src` (which a record's reading and
+// name fields have after them) are taken eight at a time.
+void StoreTextField(uint8_t* dst, const uint8_t* src) {
+    constexpr size_t SIZE = SD_READING_SIZE;
+    static_assert(SD_NAME_SIZE == SIZE && SD_NAME + 24 <= SPEED_DIAL_ENTRY_SIZE);
+    if constexpr (WORD_SEARCH) {
+        // The text before its first NUL within 20 bytes, the rest NUL, each
+        // comma turned into a blank by the bits in which the two differ.
+        const size_t length = TextLength(src, SIZE - 1);
+        uint64_t words[3];
+        for (size_t k = 0; k < 3; ++k) {
+            const uint64_t word = LoadWord(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
+            words[k] = word ^ (MatchingBytes(word, ',') >> 7) * uint8_t(',' ^ ' ');
+        }
+        std::memcpy(dst, words, SIZE);
+        return;
+    }
+    StoreTextBytes(dst, src, SIZE);
+    dst[SIZE - 1] = 0;
 }
 
 // The reading is single-byte text: a byte 0x80-0xA0 makes the whole reading
 // unusable, and the entry keeps its previous one.
 void CheckReading(SpeedDialRecord& r, const uint8_t* old) {
     uint8_t* p = r.bytes + SD_READING;
-    for (size_t i = 0; i < SD_READING_SIZE - 1 && p[i] != 0; ++i) {
-        if (IsNonReadingByte(p[i])) {
+    for (size_t i = 0; i < SD_READING_SIZE - 1; ++i) {
+        const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
+        if ((classes & (TEXT_END | TEXT_NON_READING | TEXT_UNSAFE)) == 0) continue;
+        if (classes & TEXT_END) return;
+        if (classes & TEXT_NON_READING) {
             std::memcpy(p, old + SD_READING, SD_READING_SIZE);
             return;
         }
-        if (IsUnsafeTextByte(p[i])) p[i] = ' ';
+        p[i] = ' ';
     }
+}
+
+// What the pack of a valid number leaves in the record after its `length`
+// characters: the blanks it was filled with, and a NUL at the first place of
+// every pair packed into a byte 0.
+constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \0 \0 \0 \0 \0 ";
+
+// The number check and store: a number of the code's characters up to its
+// NUL (or 24 of them) is packed into the entry, as PackSpeedDialNumber packs
+// it once filled with blanks, and the record is left as that pack leaves it;
+// any other character (the blank too, the nibble code's row 0) makes the
+// number unusable, and the record and the entry
+// take the previous packed number. The characters are taken in pairs, each
+// pair one byte of the packed number.
+void CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+    char* number = r.Number();
+    uint8_t packed[SD_PACKED_NUMBER_SIZE] = {};
+    size_t length = 0;
+    bool valid = true;
+    for (; length < SD_NUMBER_CHARS; length += 2) {
+        const uint8_t low = NumberCharToNibble(number[length]);
+        const uint8_t high = NumberCharToNibble(number[length + 1]);
+        if (low != 0 && high != 0) {
+            packed[length / 2] = uint8_t(low | high << 4);
+            continue;
+        }
+        // The pair holds the number's end or a character not of the code.
+        if (number[length] == '\0') break;
+        if (low == 0) {
+            valid = false;
+        } else if (number[length + 1] == '\0') {
+            packed[length / 2] = low;
+            ++length;
+        } else {
+            valid = false;
+        }
+        break;
+    }
+    if (!valid) {
+        std::memcpy(r.bytes + SD_NUMBER, old + SD_NUMBER, SD_NUMBER_SIZE);
+        std::memcpy(e + SD_NUMBER, r.bytes + SD_NUMBER, SD_NUMBER_CHARS);
+        return;
+    }
+    std::memcpy(e + SD_NUMBER, packed, sizeof packed);
+    if (length == SD_NUMBER_CHARS) return;
+    std::memcpy(number + length, PACKED_NUMBER_TAIL + length, SD_NUMBER_CHARS - length);
 }
 
 // Cleaning, reading check, number check, number store, reading and name
@@ -225,29 +292,9 @@ void CheckReading(SpeedDialRecord& r, const uint8_t* old) {
 void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
     CheckReading(r, old);
-
-    char* number = r.Number();
-    bool valid = true;
-    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i) {
-        if (number[i] == '\0') {
-            std::memset(number + i, ' ', SD_NUMBER_CHARS - i);
-            break;
-        }
-        if (!IsNumberChar(number[i])) {
-            // Unusable: the record takes the previous packed number.
-            std::memcpy(r.bytes + SD_NUMBER, old + SD_NUMBER, SD_NUMBER_SIZE);
-            valid = false;
-            break;
-        }
-    }
-    if (valid) {
-        PackSpeedDialNumber(number, e + SD_NUMBER);
-    } else {
-        std::memcpy(e + SD_NUMBER, r.bytes + SD_NUMBER, SD_NUMBER_CHARS);
-    }
-
-    StoreTextField(e + SD_READING, r.bytes + SD_READING, SD_READING_SIZE);
-    StoreTextField(e + SD_NAME, r.bytes + SD_NAME, SD_NAME_SIZE);
+    CheckAndStoreNumber(r, e, old);
+    StoreTextField(e + SD_READING, r.bytes + SD_READING);
+    StoreTextField(e + SD_NAME, r.bytes + SD_NAME);
 }
 
 // Stores an accepted usage, digits only; a usage of three characters resets
