@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/sjis.h"
 #include "platform/time_seam.h"
+#include "testing/fake_message_box.h"
 #include "testing/process_state.h"
 #include "tests/support/simulated_unit.h"
 #include "tests/support/temp_folder.h"

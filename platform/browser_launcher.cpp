@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -244,27 +245,3 @@ pid_t SystemBrowserLauncher::LastChild() const {
 }
 
 void WaitForLaunchedPrograms() { Reaper::Get().WaitForNone(); }
-
-bool FakeBrowserLauncher::Open(const std::string& url, LaunchFailed failed) {
-    std::lock_guard lock(m_mutex);
-    m_urls.push_back(url);
-    m_lastFailed = m_result ? std::move(failed) : LaunchFailed();
-    return m_result;
-}
-
-std::vector<std::string> FakeBrowserLauncher::Urls() const {
-    std::lock_guard lock(m_mutex);
-    return m_urls;
-}
-
-bool FakeBrowserLauncher::FailLastLaunch() {
-    LaunchFailed failed;
-    {
-        std::lock_guard lock(m_mutex);
-        failed = std::move(m_lastFailed);
-        m_lastFailed = nullptr;
-    }
-    if (!failed) return false;
-    failed();
-    return true;
-}

@@ -1,8 +1,8 @@
 // Starting the desktop's web browser on an address.
 //
 // The implementation is process-wide and replaceable; the default runs
-// "xdg-open" with the address as its one argument. FakeBrowserLauncher
-// records every address and starts nothing, for tests.
+// "xdg-open" with the address as its one argument; the tests install
+// testing/fake_browser_launcher.h.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/scoped_seam.h"
 
@@ -67,20 +66,3 @@ private:
 // Blocks until every program started by a SystemBrowserLauncher has ended,
 // been waited for and, when it failed, reported.
 void WaitForLaunchedPrograms();
-
-class FakeBrowserLauncher : public IBrowserLauncher {
-public:
-    // `result`: what each Open answers.
-    explicit FakeBrowserLauncher(bool result = true) : m_result(result) {}
-    bool Open(const std::string& url, LaunchFailed failed = {}) override;
-    std::vector<std::string> Urls() const;
-    // Reports the last launch as a program that ended with an error, on the
-    // calling thread; false when it has no report to give.
-    bool FailLastLaunch();
-
-private:
-    mutable std::mutex m_mutex;
-    bool m_result;
-    std::vector<std::string> m_urls;
-    LaunchFailed m_lastFailed;
-};

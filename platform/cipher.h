@@ -14,8 +14,8 @@
 // handle lives (byte i of a direction uses key-stream byte i). K[56..63] is
 // random filler. The block comes from the system's random source.
 //
-// The implementation is process-wide and replaceable (FakeCipher records the
-// calls, for tests). Unknown and destroyed handles are refused: the call
+// The implementation is process-wide and replaceable (the tests' fake is
+// testing/fake_cipher.h). Unknown and destroyed handles are refused: the call
 // answers CIPHER_REFUSED and leaves the output untouched.
 #pragma once
 
@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <vector>
 
 #include "platform/scoped_seam.h"
 
@@ -89,36 +88,6 @@ private:
 
 // The stand-in that is installed by default.
 ChaChaCipher& StandInCipher();
-
-// Records every call. Enciphering and deciphering XOR each byte with 0x5A,
-// so that a test can see which bytes went through which call; handles are
-// 1, 2, ... and a destroyed or unknown one is refused.
-class FakeCipher : public ICipherLibrary {
-public:
-    enum Operation { KEY_CREATE, KEY_DESTROY, SEND_ENCRYPT, RECV_DECRYPT };
-    struct Call {
-        Operation operation;
-        CipherKeyHandle key;
-        size_t length;
-    };
-    static constexpr uint8_t MASK = 0x5A;
-
-    CipherKeyHandle KeyCreate(uint8_t* keyBlock) override;
-    int KeyDestroy(CipherKeyHandle key) override;
-    int SendEncrypt(CipherKeyHandle key, size_t length, const uint8_t* input, uint8_t* output) override;
-    int RecvDecrypt(CipherKeyHandle key, size_t length, const uint8_t* input, uint8_t* output) override;
-
-    std::vector<Call> Calls() const;
-    void Clear();
-
-private:
-    int Apply(Operation operation, CipherKeyHandle key, size_t length, const uint8_t* input, uint8_t* output);
-
-    mutable std::mutex m_mutex;
-    std::vector<Call> m_calls;
-    std::vector<CipherKeyHandle> m_live;
-    CipherKeyHandle m_next = 1;
-};
 
 // Installs a library for the lifetime of the object.
 using ScopedCipherLibrary = ScopedSeam<ICipherLibrary*, SetCipherLibrary>;

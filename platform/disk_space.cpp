@@ -23,14 +23,3 @@ std::optional<uint64_t> SystemDiskSpace::FreeBytes(const std::string& folder) {
     if (::statvfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return std::nullopt;
     return uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
 }
-
-std::optional<uint64_t> FakeDiskSpace::FreeBytes(const std::string& folder) {
-    std::lock_guard lock(m_mutex);
-    m_folders.push_back(folder);
-    return m_freeBytes;
-}
-
-std::vector<std::string> FakeDiskSpace::Folders() const {
-    std::lock_guard lock(m_mutex);
-    return m_folders;
-}

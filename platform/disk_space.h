@@ -3,15 +3,12 @@
 // are not counted).
 //
 // The implementation is process-wide and replaceable; the default asks the
-// system. FakeDiskSpace answers a set figure and records each folder asked
-// about, for tests.
+// system; the tests install testing/fake_disk_space.h.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/scoped_seam.h"
 
@@ -35,17 +32,4 @@ using ScopedDiskSpace = ScopedSeam<IDiskSpace*, SetDiskSpace>;
 class SystemDiskSpace : public IDiskSpace {
 public:
     std::optional<uint64_t> FreeBytes(const std::string& folder) override;
-};
-
-class FakeDiskSpace : public IDiskSpace {
-public:
-    // Nothing: the query fails.
-    explicit FakeDiskSpace(std::optional<uint64_t> freeBytes) : m_freeBytes(freeBytes) {}
-    std::optional<uint64_t> FreeBytes(const std::string& folder) override;
-    std::vector<std::string> Folders() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::optional<uint64_t> m_freeBytes;
-    std::vector<std::string> m_folders;
 };

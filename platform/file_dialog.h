@@ -3,18 +3,14 @@
 //
 // The implementation is process-wide and replaceable: the user interface
 // installs the one that shows a real dialog; until then every dialog is
-// cancelled. FakeFileDialog records every request and answers from a
-// script, for tests.
+// cancelled. The tests install testing/fake_file_dialog.h.
 //
 // Titles and filters are Shift_JIS; chosen paths are the file system's own
 // bytes, ready to be opened.
 #pragma once
 
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/scoped_seam.h"
 
@@ -45,18 +41,3 @@ std::optional<std::string> ChooseFile(const FileDialogRequest& request);
 IFileDialog* SetFileDialog(IFileDialog* implementation);
 
 using ScopedFileDialog = ScopedSeam<IFileDialog*, SetFileDialog>;
-
-// Records every request; answers the scripted paths in order, then Cancel.
-class FakeFileDialog : public IFileDialog {
-public:
-    std::optional<std::string> Choose(const FileDialogRequest& request) override;
-
-    void Answer(const std::string& path);
-    void AnswerCancel();
-    std::vector<FileDialogRequest> Requests() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<FileDialogRequest> m_requests;
-    std::deque<std::optional<std::string>> m_script;
-};

@@ -1,7 +1,7 @@
 // The physical memory available to start new work without swapping.
 //
 // The implementation is process-wide and replaceable; the default reads the
-// system's estimate. FakeMemoryStatus answers a set figure, for tests.
+// system's estimate; the tests install testing/fake_memory_status.h.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +35,3 @@ public:
 // The figure of /proc/meminfo's text (its "MemAvailable:" line, in kB), or
 // nothing when the text has none.
 std::optional<uint64_t> ParseMemAvailable(const std::string& meminfo);
-
-class FakeMemoryStatus : public IMemoryStatus {
-public:
-    explicit FakeMemoryStatus(std::optional<uint64_t> bytes) : m_bytes(bytes) {}
-    std::optional<uint64_t> AvailableBytes() override { return m_bytes; }
-
-private:
-    std::optional<uint64_t> m_bytes;
-};

@@ -3,8 +3,8 @@
 //
 // The implementation is process-wide and replaceable: the user interface
 // installs the one that shows a real dialog; until then the default answers
-// the default button without showing anything. FakeMessageBox records every
-// call and answers from a script, for tests.
+// the default button without showing anything. The tests install
+// testing/fake_message_box.h.
 //
 // No thread shows a message while it holds the image lock (ImageLock):
 // a message waits for the user, and the user-interface thread may itself be
@@ -12,10 +12,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/scoped_seam.h"
 #include "platform/texts.h"
@@ -84,34 +81,6 @@ class SilentMessageBox : public IMessageBox {
 public:
     int Show(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
              uint32_t icon) override;
-};
-
-// Records every call; answers the scripted answers in order, then the
-// default button.
-class FakeMessageBox : public IMessageBox {
-public:
-    struct Call {
-        WindowHandle owner;
-        std::string text;
-        std::string caption;
-        uint32_t buttons;
-        uint32_t icon;
-    };
-
-    int Show(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons,
-             uint32_t icon) override;
-
-    void Answer(int answer);
-    std::vector<Call> Calls() const;
-    // The calls recorded so far, which are forgotten (the script stays).
-    std::vector<Call> TakeCalls();
-    size_t CallCount() const;
-    void Clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Call> m_calls;
-    std::deque<int> m_script;
 };
 
 // Installs an implementation for the lifetime of the object and puts the

@@ -2,7 +2,7 @@
 // files (such as the web editor's pages) stand beside it.
 //
 // The implementation is process-wide and replaceable; the default asks the
-// system. FakeProgramFolder answers a set folder, for tests.
+// system; the tests install testing/fake_program_folder.h.
 #pragma once
 
 #include <string>
@@ -30,13 +30,4 @@ using ScopedProgramFolder = ScopedSeam<IProgramFolder*, SetProgramFolder>;
 class SystemProgramFolder : public IProgramFolder {
 public:
     std::string Folder() override;
-};
-
-class FakeProgramFolder : public IProgramFolder {
-public:
-    explicit FakeProgramFolder(std::string folder) : m_folder(std::move(folder)) {}
-    std::string Folder() override { return m_folder; }
-
-private:
-    std::string m_folder;
 };

@@ -168,14 +168,3 @@ std::optional<uid_t> SystemSocketOwner::FromTable(const sockaddr_in& self, const
     }
     return std::nullopt;
 }
-
-std::optional<uid_t> FakeSocketOwner::OwnerOf(const sockaddr_in&, const sockaddr_in&) {
-    std::lock_guard lock(m_mutex);
-    ++m_lookups;
-    return m_owner;
-}
-
-int FakeSocketOwner::Lookups() const {
-    std::lock_guard lock(m_mutex);
-    return m_lookups;
-}

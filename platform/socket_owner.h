@@ -6,13 +6,13 @@
 // socket diagnostics (NETLINK_SOCK_DIAG, the one socket of the exact
 // addresses and ports) and, when they do not find the socket and have never
 // found one in this process (the kernel may lack their module for TCP),
-// reads the table /proc/net/tcp; FakeSocketOwner answers what a test sets.
+// reads the table /proc/net/tcp. The tests install
+// testing/fake_socket_owner.h.
 #pragma once
 
 #include <netinet/in.h>
 #include <sys/types.h>
 
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -46,17 +46,4 @@ public:
     static std::optional<uid_t> FromSocketDiagnostics(const sockaddr_in& self, const sockaddr_in& peer);
     static std::optional<uid_t> FromTable(const sockaddr_in& self, const sockaddr_in& peer,
                                           const std::string& table = "/proc/net/tcp");
-};
-
-// Answers `owner` for every socket and counts the lookups.
-class FakeSocketOwner : public ISocketOwner {
-public:
-    explicit FakeSocketOwner(std::optional<uid_t> owner) : m_owner(owner) {}
-    std::optional<uid_t> OwnerOf(const sockaddr_in& self, const sockaddr_in& peer) override;
-    int Lookups() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::optional<uid_t> m_owner;
-    int m_lookups = 0;
 };

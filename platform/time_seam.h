@@ -3,17 +3,14 @@
 // The link waits in fixed pauses and lets the user interface run between
 // them. Both go through the installed implementation: the real one sleeps
 // and runs one pass of the message pump hook that the user interface sets;
-// FakeTimeSeam returns at once and records every pause, so tests run the
-// pauses without waiting and can still check each one. The monotonic clock
-// by which things expire goes through it as well: the fake's stands still
-// until the test moves it.
+// the tests' fake (testing/fake_time_seam.h) returns at once and records
+// every pause. The monotonic clock by which things expire goes through it as
+// well.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <vector>
 
 #include "platform/scoped_seam.h"
 
@@ -56,25 +53,6 @@ class RealTimeSeam : public ITimeSeam {
 public:
     void Sleep(uint32_t milliseconds) override;
     void PumpMessages() override;
-};
-
-class FakeTimeSeam : public ITimeSeam {
-public:
-    void Sleep(uint32_t milliseconds) override;
-    void PumpMessages() override;
-    // The system's clock when the fake was made, moved only by Advance.
-    std::chrono::steady_clock::time_point SteadyNow() override;
-    void Advance(std::chrono::steady_clock::duration by);
-
-    std::vector<uint32_t> Pauses() const;
-    uint64_t TotalPause() const;
-    int PumpCount() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<uint32_t> m_pauses;
-    int m_pumps = 0;
-    std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
 };
 
 // Installs an implementation for the lifetime of the object.

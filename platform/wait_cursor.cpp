@@ -20,13 +20,3 @@ IWaitCursor* SetWaitCursorImplementation(IWaitCursor* implementation) {
     IWaitCursor* previous = g_waitCursor.exchange(implementation ? implementation : &g_noWaitCursor);
     return previous == &g_noWaitCursor ? nullptr : previous;
 }
-
-void FakeWaitCursor::Set(bool wait) {
-    std::lock_guard lock(m_mutex);
-    m_calls.push_back(wait);
-}
-
-std::vector<bool> FakeWaitCursor::Calls() const {
-    std::lock_guard lock(m_mutex);
-    return m_calls;
-}

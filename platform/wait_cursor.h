@@ -3,11 +3,8 @@
 //
 // The implementation is process-wide and replaceable: the user interface
 // installs the one that changes the real cursor; until then nothing happens.
-// FakeWaitCursor records every call, for tests.
+// The tests install testing/fake_wait_cursor.h.
 #pragma once
-
-#include <mutex>
-#include <vector>
 
 class IWaitCursor {
 public:
@@ -23,17 +20,6 @@ void SetWaitCursor(int flag);
 // Installs an implementation (nullptr restores the default, which does
 // nothing) and returns the one installed before. The caller keeps ownership.
 IWaitCursor* SetWaitCursorImplementation(IWaitCursor* implementation);
-
-// Records the flag of every call, as true (wait) or false (arrow).
-class FakeWaitCursor : public IWaitCursor {
-public:
-    void Set(bool wait) override;
-    std::vector<bool> Calls() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<bool> m_calls;
-};
 
 // Installs an implementation for the lifetime of the object and puts the
 // previous one back afterwards.

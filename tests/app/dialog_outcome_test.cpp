@@ -7,6 +7,7 @@
 
 #include "app/texts.h"
 #include "platform/message_box.h"
+#include "testing/fake_message_box.h"
 
 namespace {
 

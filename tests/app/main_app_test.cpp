@@ -15,6 +15,7 @@
 #include "phonebook/speed_dial.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
+#include "testing/fake_message_box.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/recording_main_view.h"
 #include "tests/support/temp_folder.h"

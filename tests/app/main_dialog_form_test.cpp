@@ -26,6 +26,8 @@
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
+#include "testing/fake_message_box.h"
+#include "testing/fake_program_folder.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/recording_main_view.h"
 #include "tests/support/simulated_unit.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/bit_fields.h"
+#include "engine/phone_book_area.h"
 #include "engine/system_image.h"
-#include "phonebook/phone_book_image.h"
 #include "tests/support/byte_runs.h"
 #include "tests/support/image_fixture.h"
 

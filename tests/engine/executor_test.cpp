@@ -11,9 +11,9 @@
 #include "engine/command_descriptors.h"
 #include "engine/console.h"
 #include "engine/dispatch.h"
+#include "engine/key_tables.h"
 #include "engine/line_writer.h"
 #include "engine/system_image.h"
-#include "phonebook/key_data.h"
 #include "tests/support/image_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/dispatch.h"
+#include "engine/phone_book_area.h"
 #include "engine/system_image.h"
-#include "phonebook/phone_book_image.h"
 #include "tests/support/image_fixture.h"
 
 namespace {

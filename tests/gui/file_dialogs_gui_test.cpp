@@ -22,6 +22,9 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/wait_cursor.h"
+#include "testing/fake_disk_space.h"
+#include "testing/fake_file_dialog.h"
+#include "testing/fake_wait_cursor.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/temp_folder.h"
 

@@ -24,6 +24,7 @@
 
 #include "app/widgets/dialog_frame.h"
 #include "platform/program_folder.h"
+#include "testing/fake_program_folder.h"
 #include "tests/support/temp_folder.h"
 
 // Saves the picture as NAME.png in the screenshot folder.

@@ -15,6 +15,7 @@
 #include "link/transfer.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_text.h"
+#include "testing/fake_message_box.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/write_block_flags.h"
 

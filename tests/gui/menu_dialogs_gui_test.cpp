@@ -14,6 +14,10 @@
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_text.h"
+#include "testing/fake_browser_launcher.h"
+#include "testing/fake_editor_server.h"
+#include "testing/fake_file_dialog.h"
+#include "testing/fake_memory_status.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/temp_folder.h"
 

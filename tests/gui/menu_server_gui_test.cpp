@@ -14,6 +14,8 @@
 #include "platform/browser_launcher.h"
 #include "platform/memory_status.h"
 #include "platform/qt/qt_text.h"
+#include "testing/fake_browser_launcher.h"
+#include "testing/fake_memory_status.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/http_exchange.h"
 #include "web/http_server.h"

@@ -4,8 +4,8 @@
 
 #include "engine/console.h"
 #include "engine/executor.h"
+#include "engine/key_tables.h"
 #include "engine/system_image.h"
-#include "phonebook/key_data.h"
 #include "tests/support/command_steps.h"
 #include "tests/support/image_fixture.h"
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "engine/console.h"
+#include "engine/key_tables.h"
 #include "engine/system_image.h"
-#include "phonebook/key_data.h"
 #include "tests/support/command_steps.h"
 #include "tests/support/image_fixture.h"
 

@@ -6,17 +6,22 @@ Each folder of the tree may use only itself and the folders below it:
     platform <- engine <- handlers, phonebook <- link, web <- app <- testing
 
 (the handlers and the phone book both stand on the engine; the web editor on
-the link and the handlers; the process reset of testing/, which only the
-tests, the fuzz targets and the benchmarks link, on the application). Three things are checked against that order:
+the link and the handlers; testing/, the process reset and the fakes of the
+seams, which only the tests, the fuzz targets and the benchmarks link, on the
+application). Three things are checked against that order:
 
 - the includes of every source file of a folder ("#include "FOLDER/...""),
+  and those of every folder of tests/ against the place of the code it tests
+  (TEST_PLACES): a test of tests/engine/ includes the engine and what is
+  below it, the fixtures of testing/ and tests/support/, the tests' own text
+  table and the files of its own folder, nothing else of the tree;
 - the link lines of the folders' libraries (the pbx_ targets they link),
 - the symbols that each library's archive takes from the others: a symbol
   that a library uses and does not define must be defined, if by any of the
   libraries, by one below it.
 
 The one use upward is the plug-in point of the handlers: the engine takes the
-list of handler blocks, RegisteredHandlerBlocks, which the handlers define.
+list of handler blocks, RegisteredHandlerBlocks(), which the handlers define.
 
 Usage (tests/layers/CMakeLists.txt runs it as the test Layers.OneWay):
 
@@ -25,8 +30,8 @@ Usage (tests/layers/CMakeLists.txt runs it as the test Layers.OneWay):
 
 --list-targets names the libraries of the folders, one a line. FILE of
 --links holds a line TARGET=NAME,NAME... for each of them: the pbx_ targets
-that it links. The check exits 1 and lists every use against the order, 0
-when there is none.
+that it links. The check exits 1 and lists every use against the order, each
+include as FILE:LINE, 0 when there is none.
 """
 
 import argparse
@@ -59,13 +64,39 @@ TARGET_FOLDER = {
     "pbx_web": "web",
     "pbx_app": "app",
     "pbx_process_reset": "testing",
+    "pbx_fakes": "testing",
 }
 
-# The symbols that a folder may take from one above it.
+# The place in the order of each folder of tests/ that holds C++ sources: the
+# folder of the code its tests test. The widget tests test app/widgets/; the
+# shared fixtures, the test-support programs and the fuzz targets stand on
+# every library, as testing/ does; the text tables' tests on none.
+TEST_PLACES = {
+    "platform": "platform",
+    "engine": "engine",
+    "handlers": "handlers",
+    "phonebook": "phonebook",
+    "link": "link",
+    "web": "web",
+    "app": "app",
+    "gui": "app",
+    "testing": "testing",
+    "support": "testing",
+    "tools": "testing",
+    "fuzz": "testing",
+    "text_tables": "platform",
+}
+
+# What every test may include besides the code below its place: the fixtures
+# of testing/ and tests/support/, and the tests' own text table.
+TEST_FIXTURES = ("testing/", "tests/support/", "tests/texts.h")
+
+# The functions that a folder may take from one above it, by name; each is a
+# function of no arguments outside any namespace.
 PLUG_INS = {("engine", "handlers"): ["RegisteredHandlerBlocks"]}
 
 SOURCE_SUFFIXES = {".h", ".cpp", ".inc", ".def"}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def below(folder):
@@ -84,21 +115,56 @@ def may_use(folder, other):
     return other == folder or other in below(folder)
 
 
+def sources(folder):
+    return [p for p in sorted(folder.rglob("*")) if p.suffix in SOURCE_SUFFIXES and p.is_file()]
+
+
+def includes(path):
+    """(line number, included path) of every quoted include of a file."""
+    text = path.read_text(encoding="utf-8", errors="replace")
+    for number, line in enumerate(text.splitlines(), 1):
+        match = INCLUDE.match(line)
+        if match:
+            yield number, match.group(1)
+
+
+def code_include_problem(folder, included, top_folders):
+    """Why a file of the code folder `folder` may not include `included`."""
+    other = included.partition("/")[0]
+    if "/" in included and other in top_folders and not may_use(folder, other):
+        return f"{folder}/ includes {other}/"
+    return None
+
+
+def test_include_problem(folder, included, top_folders):
+    """Why a file of tests/`folder` may not include `included`."""
+    if included.startswith(TEST_FIXTURES) or included.startswith(f"tests/{folder}/"):
+        return None
+    if included.startswith("tests/"):
+        return f"tests/{folder}/ includes {included}, a file of other tests"
+    other = included.partition("/")[0]
+    place = TEST_PLACES[folder]
+    if "/" in included and other in top_folders and not may_use(place, other):
+        return f"tests/{folder}/ (the tests of {place}/) includes {other}/"
+    return None
+
+
 def check_includes(source):
     problems = []
     top_folders = {p.name for p in source.iterdir() if p.is_dir()}
-    for folder in STANDS_ON:
-        for path in sorted((source / folder).rglob("*")):
-            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
-                continue
-            text = path.read_text(encoding="utf-8", errors="replace")
-            for number, line in enumerate(text.splitlines(), 1):
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                other = match.group(1)
-                if other in top_folders and not may_use(folder, other):
-                    problems.append(f"{path.relative_to(source)}:{number}: {folder}/ includes {other}/")
+    checked = [(source / folder, folder, code_include_problem) for folder in STANDS_ON]
+    tests = source / "tests"
+    for folder in sorted(p for p in tests.iterdir() if p.is_dir()) if tests.is_dir() else []:
+        if folder.name in TEST_PLACES:
+            checked.append((folder, folder.name, test_include_problem))
+        elif sources(folder):
+            problems.append(f"{folder.relative_to(source)}/ holds sources but has no place in TEST_PLACES")
+    for root, folder, problem_of in checked:
+        for path in sources(root):
+            for number, included in includes(path):
+                problem = problem_of(folder, included, top_folders)
+                if problem:
+                    problems.append(f"{path.relative_to(source)}:{number}: {problem}")
     return problems
 
 
@@ -133,9 +199,14 @@ def archive_symbols(nm, archive):
     return strong, used - defined
 
 
-def check_symbols(nm, archives):
+def linker_name(function):
+    """The symbol of a C++ function of no arguments outside any namespace."""
+    return f"_Z{len(function)}{function}v"
+
+
+def symbol_problems(symbols):
+    """The uses against the order, from {target: (strong, used)}."""
     problems = []
-    symbols = {target: archive_symbols(nm, path) for target, path in archives.items()}
     owner = {}
     for target, (strong, _) in symbols.items():
         for name in strong:
@@ -149,10 +220,14 @@ def check_symbols(nm, archives):
             other = TARGET_FOLDER[other_target]
             if may_use(folder, other):
                 continue
-            if any(allowed in name for allowed in PLUG_INS.get((folder, other), [])):
+            if name in {linker_name(f) for f in PLUG_INS.get((folder, other), [])}:
                 continue
             problems.append(f"{target} ({folder}/) uses {name} of {other_target} ({other}/)")
     return problems
+
+
+def check_symbols(nm, archives):
+    return symbol_problems({target: archive_symbols(nm, path) for target, path in archives.items()})
 
 
 def pairs(values):

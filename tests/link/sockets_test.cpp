@@ -19,11 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/texts.h"
 #include "link/progress_messages.h"
 #include "link/texts.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "testing/fake_message_box.h"
+#include "testing/fake_time_seam.h"
 #include "tests/support/reserved_port.h"
 #include "tests/support/sjis_literal.h"
 
@@ -311,7 +312,7 @@ TEST_F(SocketPairTest, BlocksGoInPiecesWithProgress) {
     EXPECT_EQ(posts[1].wParam, 2048u);
     EXPECT_EQ(posts[2].wParam, 3000u);
     // No progress window: the posts are lost, the transfer goes on.
-    ScopedWindow other(FILE_PROGRESS_CAPTION);
+    ScopedWindow other("another dialog");
     UnitSends(Bytes("xyz"));
     EXPECT_EQ(m_tool.ReceiveBlock(in.data(), 3, 5, 1), 3);
     EXPECT_TRUE(other.Take().empty());

@@ -17,6 +17,7 @@
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "testing/fake_message_box.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/reserved_port.h"

@@ -14,6 +14,8 @@
 #include "link/unit_link.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "testing/fake_message_box.h"
+#include "testing/fake_time_seam.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

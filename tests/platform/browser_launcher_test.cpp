@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/fake_browser_launcher.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

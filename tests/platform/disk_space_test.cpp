@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/fake_disk_space.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/fake_file_dialog.h"
+
 namespace {
 
 TEST(PlatformFilesTest, WithoutAUserInterfaceEveryDialogIsCancelled) {

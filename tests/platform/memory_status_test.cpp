@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "testing/fake_memory_status.h"
+
 namespace {
 
 TEST(MemoryStatusTest, MemAvailableIsReadFromTheStartOfItsLine) {

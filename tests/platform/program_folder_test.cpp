@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/fake_program_folder.h"
+
 namespace {
 
 TEST(ProgramFolderTest, TheFolderOfTheRunningProgramEndsInASeparator) {

@@ -2,22 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
-
-TEST(PlatformTimeSeamTest, FakeRecordsPausesWithoutWaiting) {
-    FakeTimeSeam fake;
-    {
-        ScopedTimeSeam use(&fake);
-        Sleep(3000);
-        PumpMessages();
-        Sleep(100);
-    }
-    EXPECT_EQ(fake.Pauses(), (std::vector<uint32_t>{3000, 100}));
-    EXPECT_EQ(fake.TotalPause(), 3100u);
-    EXPECT_EQ(fake.PumpCount(), 1);
-}
 
 // Pauses slept to deadlines are never cut short: a run of pauses lasts at
 // least their sum, and a pause after other work its whole length from its

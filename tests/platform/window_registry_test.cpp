@@ -6,23 +6,24 @@
 #include <thread>
 #include <vector>
 
-#include "app/texts.h"
-#include "link/progress_messages.h"
-#include "link/texts.h"
-
 namespace {
 
-TEST(PlatformWindowRegistryTest, PostsReachTheWindowFoundByCaptionInOrder) {
-    ScopedWindow progress(TRANSFER_PROGRESS_CAPTION);
-    WindowHandle found = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
-    ASSERT_EQ(found, progress.Handle());
-    EXPECT_EQ(FindWindowByCaption(FILE_PROGRESS_CAPTION), NO_WINDOW);
+// Two windows' captions and a message of the program's own range.
+constexpr char kCaption[] = "progress";
+constexpr char kOtherCaption[] = "file build";
+constexpr uint32_t kMessage = WM_USER + 1;
 
-    EXPECT_TRUE(PostWindowMessage(found, WM_PROGRESS_COUNT, 2048, 0));
-    EXPECT_TRUE(PostWindowMessage(found, WM_PROGRESS_COUNT, 3000, 0));
+TEST(PlatformWindowRegistryTest, PostsReachTheWindowFoundByCaptionInOrder) {
+    ScopedWindow progress(kCaption);
+    WindowHandle found = FindWindowByCaption(kCaption);
+    ASSERT_EQ(found, progress.Handle());
+    EXPECT_EQ(FindWindowByCaption(kOtherCaption), NO_WINDOW);
+
+    EXPECT_TRUE(PostWindowMessage(found, kMessage, 2048, 0));
+    EXPECT_TRUE(PostWindowMessage(found, kMessage, 3000, 0));
     std::vector<WindowMessage> got = progress.Take();
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].message, WM_PROGRESS_COUNT);
+    EXPECT_EQ(got[0].message, kMessage);
     EXPECT_EQ(got[0].wParam, 2048u);
     EXPECT_EQ(got[1].wParam, 3000u);
     EXPECT_TRUE(progress.Take().empty());
@@ -30,9 +31,9 @@ TEST(PlatformWindowRegistryTest, PostsReachTheWindowFoundByCaptionInOrder) {
 
 TEST(PlatformWindowRegistryTest, PostToAGoneWindowIsLost) {
     WindowHandle w = RegisterWindow("x");
-    PostWindowMessage(w, WM_PROGRESS_POS, 1, 0);
+    PostWindowMessage(w, kMessage, 1, 0);
     UnregisterWindow(w);
-    EXPECT_FALSE(PostWindowMessage(w, WM_PROGRESS_POS, 2, 0));
+    EXPECT_FALSE(PostWindowMessage(w, kMessage, 2, 0));
     EXPECT_FALSE(IsWindowRegistered(w));
     EXPECT_EQ(FindWindowByCaption("x"), NO_WINDOW);
     WindowHandle again = RegisterWindow("x");
@@ -46,12 +47,12 @@ TEST(PlatformWindowRegistryTest, ManyThreadsPostWhileTheOwnerDrains) {
     std::atomic<int> wakes{0};
     int marker = 0;
     WindowHandle w = RegisterWindow(
-        FILE_PROGRESS_CAPTION, [&] { ++wakes; }, &marker);
+        kOtherCaption, [&] { ++wakes; }, &marker);
     EXPECT_EQ(GetWindowNative(w), &marker);
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t) {
         posters.emplace_back([w, t] {
-            for (int i = 0; i < 500; ++i) PostWindowMessage(w, WM_PROGRESS_POS, t * 1000 + i, 0);
+            for (int i = 0; i < 500; ++i) PostWindowMessage(w, kMessage, t * 1000 + i, 0);
         });
     }
     std::vector<WindowMessage> got;

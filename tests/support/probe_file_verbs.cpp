@@ -10,6 +10,8 @@
 #include "phonebook/data_files.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "testing/fake_file_dialog.h"
+#include "testing/fake_message_box.h"
 #include "tests/support/probe_text.h"
 
 namespace {

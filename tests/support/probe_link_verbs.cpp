@@ -12,6 +12,7 @@
 #include "phonebook/transfer_files.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
+#include "testing/fake_message_box.h"
 #include "tests/support/probe_text.h"
 #include "tests/support/scaled_time_seam.h"
 

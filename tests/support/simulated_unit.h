@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/time_seam.h"
+#include "testing/fake_time_seam.h"
 
 struct SimulatedUnitConfig {
     std::string address = "127.0.0.1";  // where it listens

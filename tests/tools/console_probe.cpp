@@ -28,6 +28,7 @@
 #include "phonebook/speed_dial.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"
+#include "testing/fake_message_box.h"
 #include "tests/support/probe_file_verbs.h"
 #include "tests/support/probe_link_verbs.h"
 #include "tests/support/probe_text.h"
