@@ -365,8 +365,8 @@ int ReadDataFile(int kind, int* rowsStored) {
     const bool hasHeader = got > 0 && header[0] == '2';
     if (!hasHeader) file.Rewind();
 
-    // The records hold the file's bytes followed by blanks: only what the
-    // reads leave is blanked.
+    // The records hold the file's bytes as one stream. The readers look at
+    // nothing after it, so the rest of the table is left as it was.
     unsigned length = 0;
     for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
         size_t n = file.Read(DataRecordAt(i), DATA_RECORD_SIZE);
@@ -375,7 +375,6 @@ int ReadDataFile(int kind, int* rowsStored) {
         if (n < DATA_RECORD_SIZE) break;
     }
     file.Close();
-    std::memset(DataRecordAt(0) + length, ' ', DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE - length);
 
     int result = 0;
     if (kind == DATA_FILE_SPEED_DIAL)
