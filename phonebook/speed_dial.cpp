@@ -1,8 +1,10 @@
 #include "phonebook/speed_dial.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
+#include "engine/code_tables.h"
 #include "engine/numbering.h"
 #include "phonebook/duplicate_index.h"
 #include "phonebook/record_text.h"
@@ -357,12 +359,18 @@ std::string_view LoadedGroup(const uint8_t* s, LoadCopy which) {
 
 uint8_t LoadedLineGroup(const uint8_t* s) { return static_cast<uint8_t>('0' + s[SD_LINE_GROUP]); }
 
+// For every byte of a packed number, the characters of its low and its high
+// nibble: one look-up per byte rather than one per nibble.
+constexpr std::array<std::array<char, 2>, 256> NUMBER_CHAR_PAIRS = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (size_t b = 0; b < 256; ++b) pairs[b] = {NUMBER_CODE_CHARS[b & 0x0F], NUMBER_CODE_CHARS[b >> 4]};
+    return pairs;
+}();
+
 // Each nibble's character of the packed number, the blank for nibble 0.
 void UnpackNumberChars(const uint8_t* s, char* chars) {
-    for (size_t i = 0; i < SD_PACKED_NUMBER_SIZE; ++i) {
-        chars[2 * i] = NibbleToNumberChar(s[SD_NUMBER + i]);
-        chars[2 * i + 1] = HighNibbleToNumberChar(s[SD_NUMBER + i]);
-    }
+    for (size_t i = 0; i < SD_PACKED_NUMBER_SIZE; ++i)
+        std::memcpy(chars + 2 * i, NUMBER_CHAR_PAIRS[s[SD_NUMBER + i]].data(), 2);
 }
 
 void CopyText(char* dst, std::string_view text) { std::memcpy(dst, text.data(), text.size()); }
