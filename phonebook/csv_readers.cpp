@@ -114,10 +114,11 @@ public:
     // Column i (0-based, i < KEPT); empty when the line has none.
     std::string_view operator[](size_t i) const {
         if (i > m_commas) return {};
+        const size_t start = StartOf(i);
         const size_t end = i < m_commas ? m_commaAt[i] : m_line.size();
-        return m_line.substr(StartOf(i), end - StartOf(i));
+        return std::string_view(m_line.data() + start, end - start);
     }
-    std::string_view Last() const { return m_line.substr(m_lastStart); }
+    std::string_view Last() const { return std::string_view(m_line.data() + m_lastStart, m_line.size() - m_lastStart); }
     // Where column i (i < KEPT, a column the line has) starts in the line.
     size_t StartOf(size_t i) const { return i == 0 ? 0 : m_commaAt[i - 1] + 1; }
 
