@@ -17,7 +17,7 @@ bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
 
 std::string RecordFieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-void CleanNameText(uint8_t* p, size_t size) {
+size_t CleanNameText(uint8_t* p, size_t size) {
     size_t i = 0;
     while (i < size) {
         const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
@@ -36,6 +36,7 @@ void CleanNameText(uint8_t* p, size_t size) {
         }
         ++i;
     }
+    return i;
 }
 
 size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit) {

@@ -22,8 +22,9 @@ bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size);
 // Cleans a name of at most `size` bytes up to its first NUL: ',', '"', '\',
 // '<', '>' and bytes below 0x20 become blanks. A double-byte character is
 // kept whole (its trail byte may be 0x5C); a lead byte without a valid trail
-// byte inside the name becomes a blank.
-void CleanNameText(uint8_t* p, size_t size);
+// byte inside the name becomes a blank. Answers the name's length: the
+// place of its first NUL, or `size` (a trail byte is never NUL).
+size_t CleanNameText(uint8_t* p, size_t size);
 
 // True for the bytes that a stored name or reading never holds: ',', '"',
 // '\', '<', '>' and bytes below 0x20 other than NUL.

@@ -207,18 +207,18 @@ uint64_t BytesBefore(size_t length) {
 // A reading or name field of 21 bytes from the record's field at `src`; its
 // last byte is always NUL so that the stored text stays terminated. With
 // WORD_SEARCH, the record's 24 bytes from `src` (which a record's reading and
-// name fields have after them) are taken eight at a time.
-void StoreTextField(uint8_t* dst, const uint8_t* src) {
+// name fields have after them) are taken eight at a time: the text's first
+// `length` bytes, the rest NUL, and each comma turned into a blank (by the
+// bits in which the two differ) unless the text is known to hold none.
+template <bool MayHoldCommas>
+void StoreTextField(uint8_t* dst, const uint8_t* src, size_t length) {
     constexpr size_t SIZE = SD_READING_SIZE;
     static_assert(SD_NAME_SIZE == SIZE && SD_NAME + 24 <= SPEED_DIAL_ENTRY_SIZE);
     if constexpr (WORD_SEARCH) {
-        // The text before its first NUL within 20 bytes, the rest NUL, each
-        // comma turned into a blank by the bits in which the two differ.
-        const size_t length = TextLength(src, SIZE - 1);
         uint64_t words[3];
         for (size_t k = 0; k < 3; ++k) {
             const uint64_t word = LoadWord(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
-            words[k] = word ^ (MatchingBytes(word, ',') >> 7) * uint8_t(',' ^ ' ');
+            words[k] = MayHoldCommas ? word ^ (MatchingBytes(word, ',') >> 7) * uint8_t(',' ^ ' ') : word;
         }
         std::memcpy(dst, words, SIZE);
         return;
@@ -228,19 +228,24 @@ void StoreTextField(uint8_t* dst, const uint8_t* src) {
 }
 
 // The reading is single-byte text: a byte 0x80-0xA0 makes the whole reading
-// unusable, and the entry keeps its previous one.
-void CheckReading(SpeedDialRecord& r, const uint8_t* old) {
+// unusable, and the entry keeps its previous one. False when the previous
+// one was taken; else true, with the reading's length (up to its first NUL,
+// at most 20), whose unsafe bytes (the comma among them) are now blanks.
+bool CheckReading(SpeedDialRecord& r, const uint8_t* old, size_t& length) {
     uint8_t* p = r.bytes + SD_READING;
-    for (size_t i = 0; i < SD_READING_SIZE - 1; ++i) {
+    size_t i = 0;
+    for (; i < SD_READING_SIZE - 1; ++i) {
         const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
         if ((classes & (TEXT_END | TEXT_NON_READING | TEXT_UNSAFE)) == 0) continue;
-        if (classes & TEXT_END) return;
+        if (classes & TEXT_END) break;
         if (classes & TEXT_NON_READING) {
             std::memcpy(p, old + SD_READING, SD_READING_SIZE);
-            return;
+            return false;
         }
         p[i] = ' ';
     }
+    length = i;
+    return true;
 }
 
 // What the pack of a valid number leaves in the record after its `length`
@@ -291,12 +296,18 @@ void CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
 
 // Cleaning, reading check, number check, number store, reading and name
 // store. `old` is the entry as it was before the store began.
+// The cleaned name and a checked reading hold no comma; the previous reading
+// is taken as it stands.
 void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
-    CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
-    CheckReading(r, old);
+    const size_t nameLength = CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
+    size_t readingLength = 0;
+    const bool readingChecked = CheckReading(r, old, readingLength);
     CheckAndStoreNumber(r, e, old);
-    StoreTextField(e + SD_READING, r.bytes + SD_READING);
-    StoreTextField(e + SD_NAME, r.bytes + SD_NAME);
+    if (readingChecked)
+        StoreTextField<false>(e + SD_READING, r.bytes + SD_READING, readingLength);
+    else
+        StoreTextField<true>(e + SD_READING, r.bytes + SD_READING, TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
+    StoreTextField<false>(e + SD_NAME, r.bytes + SD_NAME, nameLength);
 }
 
 // Stores an accepted usage, digits only; a usage of three characters resets
