@@ -1,6 +1,7 @@
 #include "phonebook/data_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -59,6 +60,14 @@ size_t CopyIntoColumns(uint8_t* record, size_t from, size_t end, const char* tex
 void PutDecimalDigits(uint8_t* at, unsigned value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = uint8_t('0' + value % 10);
 }
+
+// The two digits of each value 0-99: a row's four-digit number is two
+// look-ups rather than four divisions.
+constexpr std::array<std::array<char, 2>, 100> TWO_DIGITS = [] {
+    std::array<std::array<char, 2>, 100> digits{};
+    for (size_t v = 0; v < 100; ++v) digits[v] = {char('0' + v / 10), char('0' + v % 10)};
+    return digits;
+}();
 
 // The rows of a data file, gathered in a buffer and written in pieces of
 // up to its size rather than row by row.
@@ -161,9 +170,9 @@ bool WriteRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder
 void SpeedDialRow(uint16_t n, RowWriter& row) {
     SpeedDialTexts texts;
     ReadSpeedDialTexts(n, texts);
-    char digits[SDR_PHONE - SDR_NUMBER];
-    PutDecimalDigits(reinterpret_cast<uint8_t*>(digits), n, sizeof digits);
-    row.Append(digits, sizeof digits);
+    static_assert(SDR_PHONE - SDR_NUMBER == 4);
+    row.Append(TWO_DIGITS[n / 100 % 100].data(), 2);
+    row.Append(TWO_DIGITS[n % 100].data(), 2);
     row.Append(',');
     row.AppendField<SDR_PHONE_END - SDR_PHONE>(std::string_view(texts.number, texts.numberLength));
     row.Append(',');
