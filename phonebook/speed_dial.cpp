@@ -215,12 +215,19 @@ void StoreTextField(uint8_t* dst, const uint8_t* src, size_t length) {
     constexpr size_t SIZE = SD_READING_SIZE;
     static_assert(SD_NAME_SIZE == SIZE && SD_NAME + 24 <= SPEED_DIAL_ENTRY_SIZE);
     if constexpr (WORD_SEARCH) {
-        uint64_t words[3];
-        for (size_t k = 0; k < 3; ++k) {
-            const uint64_t word = LoadWord(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
-            words[k] = MayHoldCommas ? word ^ (MatchingBytes(word, ',') >> 7) * uint8_t(',' ^ ' ') : word;
-        }
-        std::memcpy(dst, words, SIZE);
+        // Each word is stored from its register, the last one's first four
+        // bytes and then the closing NUL (no text reaches byte 20): a copy of
+        // the words through memory would read them back across their stores.
+        auto word = [&](size_t k) {
+            const uint64_t w = LoadWord(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
+            return MayHoldCommas ? w ^ (MatchingBytes(w, ',') >> 7) * uint8_t(',' ^ ' ') : w;
+        };
+        const uint64_t first = word(0), second = word(1);
+        const uint32_t third = uint32_t(word(2));
+        std::memcpy(dst, &first, 8);
+        std::memcpy(dst + 8, &second, 8);
+        std::memcpy(dst + 16, &third, 4);
+        dst[SIZE - 1] = 0;
         return;
     }
     StoreTextBytes(dst, src, SIZE);
