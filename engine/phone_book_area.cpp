@@ -13,23 +13,15 @@ constexpr int FIRST_EXTRA_SLOT = 188;
 std::bitset<PHONE_BOOK_PARTS> g_writtenParts = std::bitset<PHONE_BOOK_PARTS>().set();
 uint32_t g_clears = 0;
 
-size_t SpeedDialSlotOffset(int n) { return SPEED_DIAL_ENTRY_SIZE * static_cast<size_t>(n); }
-
 size_t DirectorySlotOffset(int slot) {
     return ExtensionDirectoryStart() + DIRECTORY_ENTRY_SIZE * static_cast<size_t>(slot);
 }
-
-bool HasSpeedDialSlot(int n) { return n >= 0 && n < SpeedDialSlotCount(); }
 
 bool IsDirectorySlot(int slot) { return slot >= 0 && slot < DIRECTORY_SLOT_COUNT; }
 
 }  // namespace
 
 // ---- Layout -----------------------------------------------------------------
-
-bool IsSpeedDial990Layout() { return (g_speedDialMemoryMode[0] & 0x03) == SPEED_DIAL_MEMORY_990; }
-
-int SpeedDialSlotCount() { return IsSpeedDial990Layout() ? SPEED_DIAL_SLOTS_990 : SPEED_DIAL_SLOTS_FOUR_DIGIT; }
 
 size_t ExtensionDirectoryStart() { return IsSpeedDial990Layout() ? DIRECTORY_START_990 : DIRECTORY_START_FOUR_DIGIT; }
 
@@ -38,11 +30,6 @@ uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {
     NotePhoneBookWritten(SpeedDialSlotOffset(n), SPEED_DIAL_ENTRY_SIZE);
     // A copy is one record of speed-dial entries followed by the directory.
     return RecordAt(copy, static_cast<size_t>(n), SPEED_DIAL_ENTRY_SIZE);
-}
-
-const uint8_t* SpeedDialSlot(const PhoneBookCopy& copy, int n) {
-    if (!HasSpeedDialSlot(n)) return nullptr;
-    return copy + SpeedDialSlotOffset(n);
 }
 
 uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot) {

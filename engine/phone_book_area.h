@@ -42,11 +42,18 @@ static_assert(PHONE_BOOK_IMAGE_SIZE == 10000 * 79 + 128 * 14694);
 
 // ---- Layout -----------------------------------------------------------------
 
-// True while g_speedDialMemoryMode selects the 990 layout.
-bool IsSpeedDial990Layout();
+// True while g_speedDialMemoryMode selects the 990 layout. The layout is
+// asked for at every slot of a list's walk, so these stand inline.
+inline bool IsSpeedDial990Layout() { return (g_speedDialMemoryMode[0] & 0x03) == SPEED_DIAL_MEMORY_990; }
 
 // Speed-dial slots of the current layout: 10,000 or 1,000.
-int SpeedDialSlotCount();
+inline int SpeedDialSlotCount() { return IsSpeedDial990Layout() ? SPEED_DIAL_SLOTS_990 : SPEED_DIAL_SLOTS_FOUR_DIGIT; }
+
+// True when n has a speed-dial slot in the current layout.
+inline bool HasSpeedDialSlot(int n) { return n >= 0 && n < SpeedDialSlotCount(); }
+
+// Byte offset of speed-dial slot n in a copy.
+inline size_t SpeedDialSlotOffset(int n) { return SPEED_DIAL_ENTRY_SIZE * static_cast<size_t>(n); }
 
 // Byte offset of the extension directory in the current layout.
 size_t ExtensionDirectoryStart();
@@ -55,7 +62,9 @@ size_t ExtensionDirectoryStart();
 // The form that gives a writable slot notes the slot as written (see "Written
 // parts" below); a reader takes the const form (std::as_const on a copy).
 uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n);
-const uint8_t* SpeedDialSlot(const PhoneBookCopy& copy, int n);
+inline const uint8_t* SpeedDialSlot(const PhoneBookCopy& copy, int n) {
+    return HasSpeedDialSlot(n) ? copy + SpeedDialSlotOffset(n) : nullptr;
+}
 
 // Directory slot s (0-203) of a copy in the current layout, or nullptr for a
 // slot outside 0-203. The writable form notes the slot as written.

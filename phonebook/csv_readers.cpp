@@ -1,6 +1,7 @@
 #include "phonebook/csv_readers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -85,16 +86,17 @@ public:
 
     // The columns are found in one pass over the line's bytes, eight at a
     // time where it can: a search per column of a few bytes, or a branch per
-    // byte, would cost more than the pass.
+    // byte, would cost more than the pass. Only the places of the first
+    // commas are kept; the views are made from them when asked for.
     explicit Columns(std::string_view line) : m_line(line) {
         const char* const bytes = line.data();
         const size_t size = line.size();
         size_t commas = 0;
-        size_t start = 0;
+        size_t last = 0;
         auto comma = [&](size_t i) {
-            if (commas < KEPT) m_columns[commas] = std::string_view(bytes + start, i - start);
+            if (commas < KEPT) m_commaAt[commas] = uint32_t(i);
             ++commas;
-            start = i + 1;
+            last = i + 1;
         };
         size_t i = 0;
         if constexpr (WORD_SEARCH) {
@@ -105,22 +107,26 @@ public:
         for (; i < size; ++i)
             if (bytes[i] == ',') comma(i);
         m_commas = commas;
-        m_last = std::string_view(bytes + start, size - start);
-        if (commas < KEPT) m_columns[commas] = m_last;
+        m_lastStart = last;
     }
 
     size_t Commas() const { return m_commas; }
     // Column i (0-based, i < KEPT); empty when the line has none.
-    std::string_view operator[](size_t i) const { return m_columns[i]; }
-    std::string_view Last() const { return m_last; }
+    std::string_view operator[](size_t i) const {
+        if (i > m_commas) return {};
+        const size_t start = StartOf(i);
+        const size_t end = i < m_commas ? m_commaAt[i] : m_line.size();
+        return std::string_view(m_line.data() + start, end - start);
+    }
+    std::string_view Last() const { return std::string_view(m_line.data() + m_lastStart, m_line.size() - m_lastStart); }
     // Where column i (i < KEPT, a column the line has) starts in the line.
-    size_t StartOf(size_t i) const { return size_t(m_columns[i].data() - m_line.data()); }
+    size_t StartOf(size_t i) const { return i == 0 ? 0 : m_commaAt[i - 1] + 1; }
 
 private:
     std::string_view m_line;
-    std::string_view m_columns[KEPT];
-    std::string_view m_last;
+    uint32_t m_commaAt[KEPT];  // the places of the first KEPT commas, as many as there are
     size_t m_commas = 0;
+    size_t m_lastStart = 0;
 };
 
 // Cuts a name to `max` bytes, then drops a last byte that would be half of a
@@ -144,11 +150,19 @@ void PutField(uint8_t* field, size_t size, std::string_view text) {
 // and ">" become blanks; a byte below 0x20 or from 0xE0 up ends it. Answers
 // its length.
 size_t PutEndingReading(uint8_t* field, std::string_view column) {
+    // Each byte as the reading keeps it, 0 for a byte that ends it.
+    static constexpr std::array<uint8_t, 256> kept = [] {
+        std::array<uint8_t, 256> bytes{};
+        for (int c = 0x20; c < 0xE0; ++c) bytes[size_t(c)] = uint8_t(c);
+        for (char c : {'"', '\\', '<', '>'}) bytes[uint8_t(c)] = ' ';
+        return bytes;
+    }();
+    const size_t limit = std::min<size_t>(column.size(), 20);
     size_t i = 0;
-    for (; i < column.size() && i < 20; ++i) {
-        const uint8_t c = uint8_t(column[i]);
-        if (c < 0x20 || c >= 0xE0) break;
-        field[i] = c == '"' || c == '\\' || c == '<' || c == '>' ? ' ' : c;
+    for (; i < limit; ++i) {
+        const uint8_t c = kept[uint8_t(column[i])];
+        if (c == 0) break;
+        field[i] = c;
     }
     return i;
 }
@@ -158,12 +172,10 @@ std::string_view CutWhole(std::string_view text, size_t limit) {
     return text.substr(0, DoubleByteSafeLength(reinterpret_cast<const uint8_t*>(text.data()), text.size(), limit));
 }
 
-// The number or position at the line's start: up to 4 leading digits.
-uint16_t LineNumber(std::string_view line) {
-    char head[5] = {};
-    std::memcpy(head, line.data(), std::min<size_t>(line.size(), 4));
-    return ParseDecimal4(head);
-}
+// The number or position at the line's start: up to 4 leading digits. A
+// row's line is followed by its CR LF in the stream, where the digits end,
+// so they are read in place.
+uint16_t LineNumber(std::string_view line) { return ParseDecimal4(line.data()); }
 
 int DecimalDigits(std::string_view text) {
     int value = 0;

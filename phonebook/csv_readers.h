@@ -1,9 +1,9 @@
 // The CSV readers of the speed-dial and extension data files.
 //
 // The file's text after its header record lies at the start of g_dataRecords
-// as one byte stream of `length` bytes, followed by blanks. The readers walk
-// it line by line (only CR LF ends a line; there is no quoting), clean and
-// check each row's columns and store it in g_phoneBook. An entry without a
+// as one byte stream of `length` bytes; no byte after it counts. The readers
+// walk it line by line (only CR LF ends a line; there is no quoting), clean
+// and check each row's columns and store it in g_phoneBook. An entry without a
 // row in the file keeps its value. Both skip the first line, the CSV header,
 // unless it is the header line of the other kind of data file: such a file
 // is not read at all, so that a speed-dial list read as the extension phone

@@ -1,9 +1,11 @@
 #include "phonebook/data_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "engine/numbering.h"
@@ -59,6 +61,14 @@ void PutDecimalDigits(uint8_t* at, unsigned value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = uint8_t('0' + value % 10);
 }
 
+// The two digits of each value 0-99: a row's four-digit number is two
+// look-ups rather than four divisions.
+constexpr std::array<std::array<char, 2>, 100> TWO_DIGITS = [] {
+    std::array<std::array<char, 2>, 100> digits{};
+    for (size_t v = 0; v < 100; ++v) digits[v] = {char('0' + v / 10), char('0' + v % 10)};
+    return digits;
+}();
+
 // The rows of a data file, gathered in a buffer and written in pieces of
 // up to its size rather than row by row.
 class RowWriter {
@@ -87,6 +97,13 @@ public:
     void AppendColumns(const uint8_t* record, size_t from, size_t end) {
         std::memcpy(m_buffer.get() + m_used, record + from, end - from);
         m_used += TextLength(record + from, end - from);
+    }
+    // A text that starts a field of `Width` bytes: the whole field is
+    // copied, which the room made for a row allows, and only the text counts.
+    template <size_t Width>
+    void AppendField(std::string_view text) {
+        std::memcpy(m_buffer.get() + m_used, text.data(), Width);
+        m_used += text.size();
     }
     // Each text of the record's columns [From, End), [Rest...), after a
     // comma. The columns are template arguments, so that each copy has its
@@ -126,21 +143,20 @@ constexpr size_t SPEED_DIAL_ROW_LIMIT = (SDR_PHONE - SDR_NUMBER) + (SDR_PHONE_EN
 constexpr size_t EXTENSION_ROW_LIMIT = (EXR_POSITION_END - EXR_POSITION) + (EXR_NUMBER_END - EXR_NUMBER) +
                                        (EXR_NAME_END - EXR_NAME) + (EXR_READING_END - EXR_READING) + 3 + 2;
 
-// Writes the header line and one row per record of the list, up to the first
-// blank record; false when a write failed. `rows` receives the number of
-// rows.
+// Writes the header line and the rows that `buildRow` (int i, RowWriter&)
+// appends for i = 0, 1, ... up to 10,000 rows or until it answers false for
+// a row it has not appended; false when a write failed. `rows` receives the
+// number of rows.
 template <typename RowBuilder>
-bool WriteRecordRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder buildRow, int& rows) {
+bool WriteRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder buildRow, int& rows) {
     rows = 0;
     RowWriter writer(file);
     const size_t headerSize = std::strlen(header);
     writer.MakeRoom(headerSize);
     writer.Append(header, headerSize);
     for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
-        const uint8_t* record = DataRecordAt(i);
-        if (record[0] == ' ') break;
         if (!writer.MakeRoom(rowLimit)) return false;
-        buildRow(record, writer);
+        if (!buildRow(i, writer)) break;
         writer.Append('\r');
         writer.Append('\n');
         ++rows;
@@ -148,18 +164,27 @@ bool WriteRecordRows(BinaryFile& file, const char* header, size_t rowLimit, RowB
     return writer.Flush();
 }
 
-void SpeedDialRow(const uint8_t* record, RowWriter& row) {
-    row.Append(record + SDR_NUMBER, SDR_PHONE - SDR_NUMBER);
-    row.AppendCommaColumns<SDR_PHONE, SDR_PHONE_END, SDR_NAME, SDR_NAME_END, SDR_READING, SDR_READING_END, SDR_USAGE,
-                           SDR_USAGE_END>(record);
+// The row of speed-dial entry n, from the texts that LoadSpeedDialEntry gives
+// for it, as the record of the list would hold them: each text up to its
+// columns, the outside-line group's one character.
+void SpeedDialRow(uint16_t n, RowWriter& row) {
+    SpeedDialTexts texts;
+    ReadSpeedDialTexts(n, texts);
+    static_assert(SDR_PHONE - SDR_NUMBER == 4);
+    row.Append(TWO_DIGITS[n / 100 % 100].data(), 2);
+    row.Append(TWO_DIGITS[n % 100].data(), 2);
     row.Append(',');
-    size_t groupEnd = SDR_GROUP;
-    while (groupEnd < SDR_GROUP_END && record[groupEnd] != '\0') ++groupEnd;
-    row.Append(record + SDR_GROUP, groupEnd - SDR_GROUP);
+    row.AppendField<SDR_PHONE_END - SDR_PHONE>(std::string_view(texts.number, texts.numberLength));
     row.Append(',');
-    // The outside-line group follows the group's NUL, or stands at its own
-    // column after a full group.
-    row.Append(char(record[groupEnd < SDR_GROUP_END ? groupEnd + 1 : SDR_LINE_GROUP]));
+    row.AppendField<SDR_NAME_END - SDR_NAME>(texts.name);
+    row.Append(',');
+    row.AppendField<SDR_READING_END - SDR_READING>(texts.reading);
+    row.Append(',');
+    row.AppendField<SDR_USAGE_END - SDR_USAGE>(texts.usage);
+    row.Append(',');
+    row.AppendField<SDR_GROUP_END - SDR_GROUP>(texts.group);
+    row.Append(',');
+    row.Append(texts.lineGroup);
 }
 
 void ExtensionRow(const uint8_t* record, RowWriter& row) {
@@ -169,12 +194,29 @@ void ExtensionRow(const uint8_t* record, RowWriter& row) {
     row.AppendCommaColumns<EXR_NUMBER, EXR_NUMBER_END, EXR_NAME, EXR_NAME_END, EXR_READING, EXR_READING_END>(record);
 }
 
+// The rows of the speed-dial numbers 0-9999, straight from the phone book.
 bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
-    return WriteRecordRows(file, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT, SpeedDialRow, rows);
+    static_assert(DATA_RECORD_LIST_LIMIT == SPEED_DIAL_SLOTS_FOUR_DIGIT);
+    return WriteRows(
+        file, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT,
+        [](int n, RowWriter& row) {
+            SpeedDialRow(uint16_t(n), row);
+            return true;
+        },
+        rows);
 }
 
+// The rows of the extension records, up to the first blank one.
 bool WriteExtensionCsv(BinaryFile& file, int& rows) {
-    return WriteRecordRows(file, EXTENSION_CSV_HEADER, EXTENSION_ROW_LIMIT, ExtensionRow, rows);
+    return WriteRows(
+        file, EXTENSION_CSV_HEADER, EXTENSION_ROW_LIMIT,
+        [](int i, RowWriter& row) {
+            const uint8_t* record = DataRecordAt(i);
+            if (record[0] == ' ') return false;
+            ExtensionRow(record, row);
+            return true;
+        },
+        rows);
 }
 
 // The directory positions in file order: the positions of the three port
@@ -310,7 +352,6 @@ int WriteDataFile(int kind) {
     int rows = 0;
     if (written) {
         if (kind == DATA_FILE_SPEED_DIAL) {
-            BuildSpeedDialRecords(0);
             written = WriteSpeedDialCsv(file, rows);
         } else {
             BuildExtensionRecords(101);
@@ -333,8 +374,8 @@ int ReadDataFile(int kind, int* rowsStored) {
     const bool hasHeader = got > 0 && header[0] == '2';
     if (!hasHeader) file.Rewind();
 
-    // The records hold the file's bytes followed by blanks: only what the
-    // reads leave is blanked.
+    // The records hold the file's bytes as one stream. The readers look at
+    // nothing after it, so the rest of the table is left as it was.
     unsigned length = 0;
     for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
         size_t n = file.Read(DataRecordAt(i), DATA_RECORD_SIZE);
@@ -343,7 +384,6 @@ int ReadDataFile(int kind, int* rowsStored) {
         if (n < DATA_RECORD_SIZE) break;
     }
     file.Close();
-    std::memset(DataRecordAt(0) + length, ' ', DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE - length);
 
     int result = 0;
     if (kind == DATA_FILE_SPEED_DIAL)

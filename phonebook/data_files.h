@@ -5,9 +5,12 @@
 // are the transfer files "sys-tan.txt" / "naisen.txt" and the user's CSV
 // files.
 //
-// Writing goes through the record table g_dataRecords (one DataRecord per
-// entry, then one row per record); reading lays the file's bytes after the
-// header record into the same table as one text stream for the CSV readers.
+// The speed-dial list is written straight from the phone book, one row per
+// entry from the texts its load gives; the extension phone book goes through
+// the record table g_dataRecords (one DataRecord per entry, then one row per
+// record). Reading lays the file's bytes after the header record into the
+// same table as one text stream for the CSV readers. Nothing reads the table
+// after an export or an import.
 #pragma once
 
 #include <cstddef>
@@ -62,7 +65,8 @@ uint8_t* DataRecordAt(int index);
 void BlankDataRecordList();
 
 // Blanks the list and fills records first..9999 from the speed-dial entries
-// of g_phoneBook; 0 (nothing changed) when first is above 10000, else 1.
+// of g_phoneBook; 0 (nothing changed) when first is above 10000, else 1. Its
+// records hold the texts of the rows that the export writes without them.
 int BuildSpeedDialRecords(int first);
 
 // Blanks the list and fills one record per directory position from first

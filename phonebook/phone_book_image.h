@@ -5,6 +5,7 @@
 // (engine/phone_book_area.h).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "engine/numbering.h"
 #include "engine/phone_book_area.h"
 #include "engine/system_image.h"
+#include "phonebook/record_text.h"
 
 // ---- The copies -------------------------------------------------------------
 //
@@ -134,6 +136,28 @@ void PackSpeedDialNumber(char* text, uint8_t* packed);
 // Unpacks 12 bytes into 24 characters; a nibble 0 ends the number and the
 // rest of the 24 characters become NUL. No NUL is written beyond the 24.
 void UnpackSpeedDialNumber(const uint8_t* packed, char* text);
+
+// The length of a packed number: the place of its first nibble 0, or 24 when
+// it has none. Eight bytes at a time where it can (WORD_SEARCH): a nibble is
+// 0 when all four of its bits are 0.
+inline size_t PackedNumberLength(const uint8_t* packed) {
+    if constexpr (WORD_SEARCH) {
+        constexpr uint64_t NIBBLE_LOW_BITS = 0x1111111111111111ull;
+        auto zeroNibbles = [](uint64_t word) {
+            const uint64_t ones = ~word;
+            return ones & (ones >> 1) & (ones >> 2) & (ones >> 3) & NIBBLE_LOW_BITS;
+        };
+        const uint64_t first = zeroNibbles(LoadWord(packed));
+        if (first != 0) return size_t(std::countr_zero(first) / 4);
+        uint32_t rest;
+        std::memcpy(&rest, packed + 8, sizeof rest);
+        const uint64_t last = zeroNibbles(rest) & uint32_t(NIBBLE_LOW_BITS);
+        return last != 0 ? 16 + size_t(std::countr_zero(last) / 4) : SD_NUMBER_CHARS;
+    }
+    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i)
+        if (((packed[i / 2] >> (i % 2 * 4)) & 0x0F) == 0) return i;
+    return SD_NUMBER_CHARS;
+}
 
 // 0 when a and b are the same number, 1 when a sorts after b, 2 when a sorts
 // before b; characters compare as unsigned bytes, at most 24 of them.

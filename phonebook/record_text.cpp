@@ -17,14 +17,26 @@ bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
 
 std::string RecordFieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-void CleanNameText(uint8_t* p, size_t size) {
-    for (size_t i = 0; i < size && p[i] != 0; ++i) {
-        if (IsDoubleByteAt(p, i, size)) {
-            ++i;  // the trail byte is part of the character, whatever its value
-        } else if (IsShiftJisLeadByteWide(p[i]) || IsUnsafeTextByte(p[i])) {
+size_t CleanNameText(uint8_t* p, size_t size) {
+    size_t i = 0;
+    while (i < size) {
+        const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
+        if (classes & TEXT_LEAD) {
+            // The trail byte is part of the character, whatever its value; a
+            // lead byte without one becomes a blank.
+            if (i + 1 < size && (TEXT_BYTE_CLASSES[p[i + 1]] & TEXT_TRAIL)) {
+                i += 2;
+                continue;
+            }
+            p[i] = ' ';
+        } else if (classes & TEXT_END) {
+            break;
+        } else if (classes & TEXT_UNSAFE) {
             p[i] = ' ';
         }
+        ++i;
     }
+    return i;
 }
 
 size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit) {

@@ -1,11 +1,14 @@
 // Text rules shared by the phone-book record stores. All text is CP932 bytes.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "platform/sjis.h"
 
 // The decimal digits from the text's first character (at most `size` bytes),
 // as a number; 0 when there are none.
@@ -19,8 +22,9 @@ bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size);
 // Cleans a name of at most `size` bytes up to its first NUL: ',', '"', '\',
 // '<', '>' and bytes below 0x20 become blanks. A double-byte character is
 // kept whole (its trail byte may be 0x5C); a lead byte without a valid trail
-// byte inside the name becomes a blank.
-void CleanNameText(uint8_t* p, size_t size);
+// byte inside the name becomes a blank. Answers the name's length: the
+// place of its first NUL, or `size` (a trail byte is never NUL).
+size_t CleanNameText(uint8_t* p, size_t size);
 
 // True for the bytes that a stored name or reading never holds: ',', '"',
 // '\', '<', '>' and bytes below 0x20 other than NUL.
@@ -31,6 +35,30 @@ constexpr bool IsUnsafeTextByte(uint8_t c) {
 // True for the bytes 0x80-0xA0, which a reading (single-byte text) never
 // holds: a reading with one of them is unusable as a whole.
 constexpr bool IsNonReadingByte(uint8_t c) { return c >= 0x80 && c <= 0xA0; }
+
+// ---- The byte classes of the record texts ------------------------------------
+
+// The classes a byte of a stored text can be in, as bits.
+enum TextByteClass : uint8_t {
+    TEXT_END = 1,          // NUL, the end of a text
+    TEXT_UNSAFE = 2,       // IsUnsafeTextByte
+    TEXT_NON_READING = 4,  // IsNonReadingByte
+    TEXT_LEAD = 8,         // IsShiftJisLeadByteWide, as the name cleaning takes it
+    TEXT_TRAIL = 16,       // IsShiftJisTrailByte
+};
+
+// For every byte the classes it is in: the stores clean and check each text
+// with one look-up per byte rather than the tests one after the other.
+inline constexpr std::array<uint8_t, 256> TEXT_BYTE_CLASSES = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t c = uint8_t(i);
+        classes[c] = uint8_t((c == 0 ? TEXT_END : 0) | (IsUnsafeTextByte(c) ? TEXT_UNSAFE : 0) |
+                             (IsNonReadingByte(c) ? TEXT_NON_READING : 0) |
+                             (IsShiftJisLeadByteWide(c) ? TEXT_LEAD : 0) | (IsShiftJisTrailByte(c) ? TEXT_TRAIL : 0));
+    }
+    return classes;
+}();
 
 // ---- Eight bytes at a time ----------------------------------------------------
 //

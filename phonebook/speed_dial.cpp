@@ -1,8 +1,10 @@
 #include "phonebook/speed_dial.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
+#include "engine/code_tables.h"
 #include "engine/numbering.h"
 #include "phonebook/duplicate_index.h"
 #include "phonebook/record_text.h"
@@ -176,11 +178,7 @@ void RecordUsageError(int n) {
 
 // ---- Field steps shared by the stores ---------------------------------------
 
-// The characters of a telephone number: those of the nibble code's rows
-// 1-15 ("0"-"9", "*", "#", "P", "-", "M"); row 0 is the blank.
-bool IsNumberChar(char c) { return NumberCharToNibble(c) != 0; }
-
-// Copies `size` bytes of a text into the entry: ',' becomes a blank, the
+// Copies a text of `size` bytes into the entry: ',' becomes a blank, the
 // first NUL and everything after it are stored as NUL.
 void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     const size_t length = TextLength(src, size);
@@ -200,54 +198,123 @@ void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     }
 }
 
-// A reading or name field of 21 bytes; its last byte is always NUL so that
-// the stored text stays terminated.
-void StoreTextField(uint8_t* dst, const uint8_t* src, size_t size) {
-    StoreTextBytes(dst, src, size);
-    dst[size - 1] = 0;
+// The bytes of a word that come before byte `length` (a count that may lie
+// before or after the word's eight bytes).
+uint64_t BytesBefore(size_t length) {
+    return length >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * length)) - 1;
+}
+
+// A reading or name field of 21 bytes from the record's field at `src`; its
+// last byte is always NUL so that the stored text stays terminated. With
+// WORD_SEARCH, the record's 24 bytes from `src` (which a record's reading and
+// name fields have after them) are taken eight at a time: the text's first
+// `length` bytes, the rest NUL, and each comma turned into a blank (by the
+// bits in which the two differ) unless the text is known to hold none.
+template <bool MayHoldCommas>
+void StoreTextField(uint8_t* dst, const uint8_t* src, size_t length) {
+    constexpr size_t SIZE = SD_READING_SIZE;
+    static_assert(SD_NAME_SIZE == SIZE && SD_NAME + 24 <= SPEED_DIAL_ENTRY_SIZE);
+    if constexpr (WORD_SEARCH) {
+        // Each word is stored from its register, the last one's first four
+        // bytes and then the closing NUL (no text reaches byte 20): a copy of
+        // the words through memory would read them back across their stores.
+        auto word = [&](size_t k) {
+            const uint64_t w = LoadWord(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
+            return MayHoldCommas ? w ^ (MatchingBytes(w, ',') >> 7) * uint8_t(',' ^ ' ') : w;
+        };
+        const uint64_t first = word(0), second = word(1);
+        const uint32_t third = uint32_t(word(2));
+        std::memcpy(dst, &first, 8);
+        std::memcpy(dst + 8, &second, 8);
+        std::memcpy(dst + 16, &third, 4);
+        dst[SIZE - 1] = 0;
+        return;
+    }
+    StoreTextBytes(dst, src, SIZE);
+    dst[SIZE - 1] = 0;
 }
 
 // The reading is single-byte text: a byte 0x80-0xA0 makes the whole reading
-// unusable, and the entry keeps its previous one.
-void CheckReading(SpeedDialRecord& r, const uint8_t* old) {
+// unusable, and the entry keeps its previous one. False when the previous
+// one was taken; else true, with the reading's length (up to its first NUL,
+// at most 20), whose unsafe bytes (the comma among them) are now blanks.
+bool CheckReading(SpeedDialRecord& r, const uint8_t* old, size_t& length) {
     uint8_t* p = r.bytes + SD_READING;
-    for (size_t i = 0; i < SD_READING_SIZE - 1 && p[i] != 0; ++i) {
-        if (IsNonReadingByte(p[i])) {
+    size_t i = 0;
+    for (; i < SD_READING_SIZE - 1; ++i) {
+        const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
+        if ((classes & (TEXT_END | TEXT_NON_READING | TEXT_UNSAFE)) == 0) continue;
+        if (classes & TEXT_END) break;
+        if (classes & TEXT_NON_READING) {
             std::memcpy(p, old + SD_READING, SD_READING_SIZE);
-            return;
+            return false;
         }
-        if (IsUnsafeTextByte(p[i])) p[i] = ' ';
+        p[i] = ' ';
     }
+    length = i;
+    return true;
+}
+
+// What the pack of a valid number leaves in the record after its `length`
+// characters: the blanks it was filled with, and a NUL at the first place of
+// every pair packed into a byte 0.
+constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \0 \0 \0 \0 \0 ";
+
+// The number check and store: a number of the code's characters up to its
+// NUL (or 24 of them) is packed into the entry, as PackSpeedDialNumber packs
+// it once filled with blanks, and the record is left as that pack leaves it;
+// any other character (the blank too, the nibble code's row 0) makes the
+// number unusable, and the record and the entry
+// take the previous packed number. The characters are taken in pairs, each
+// pair one byte of the packed number.
+void CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+    char* number = r.Number();
+    uint8_t packed[SD_PACKED_NUMBER_SIZE] = {};
+    size_t length = 0;
+    bool valid = true;
+    for (; length < SD_NUMBER_CHARS; length += 2) {
+        const uint8_t low = NumberCharToNibble(number[length]);
+        const uint8_t high = NumberCharToNibble(number[length + 1]);
+        if (low != 0 && high != 0) {
+            packed[length / 2] = uint8_t(low | high << 4);
+            continue;
+        }
+        // The pair holds the number's end or a character not of the code.
+        if (number[length] == '\0') break;
+        if (low == 0) {
+            valid = false;
+        } else if (number[length + 1] == '\0') {
+            packed[length / 2] = low;
+            ++length;
+        } else {
+            valid = false;
+        }
+        break;
+    }
+    if (!valid) {
+        std::memcpy(r.bytes + SD_NUMBER, old + SD_NUMBER, SD_NUMBER_SIZE);
+        std::memcpy(e + SD_NUMBER, r.bytes + SD_NUMBER, SD_NUMBER_CHARS);
+        return;
+    }
+    std::memcpy(e + SD_NUMBER, packed, sizeof packed);
+    if (length == SD_NUMBER_CHARS) return;
+    std::memcpy(number + length, PACKED_NUMBER_TAIL + length, SD_NUMBER_CHARS - length);
 }
 
 // Cleaning, reading check, number check, number store, reading and name
 // store. `old` is the entry as it was before the store began.
+// The cleaned name and a checked reading hold no comma; the previous reading
+// is taken as it stands.
 void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
-    CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
-    CheckReading(r, old);
-
-    char* number = r.Number();
-    bool valid = true;
-    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i) {
-        if (number[i] == '\0') {
-            std::memset(number + i, ' ', SD_NUMBER_CHARS - i);
-            break;
-        }
-        if (!IsNumberChar(number[i])) {
-            // Unusable: the record takes the previous packed number.
-            std::memcpy(r.bytes + SD_NUMBER, old + SD_NUMBER, SD_NUMBER_SIZE);
-            valid = false;
-            break;
-        }
-    }
-    if (valid) {
-        PackSpeedDialNumber(number, e + SD_NUMBER);
-    } else {
-        std::memcpy(e + SD_NUMBER, r.bytes + SD_NUMBER, SD_NUMBER_CHARS);
-    }
-
-    StoreTextField(e + SD_READING, r.bytes + SD_READING, SD_READING_SIZE);
-    StoreTextField(e + SD_NAME, r.bytes + SD_NAME, SD_NAME_SIZE);
+    const size_t nameLength = CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
+    size_t readingLength = 0;
+    const bool readingChecked = CheckReading(r, old, readingLength);
+    CheckAndStoreNumber(r, e, old);
+    if (readingChecked)
+        StoreTextField<false>(e + SD_READING, r.bytes + SD_READING, readingLength);
+    else
+        StoreTextField<true>(e + SD_READING, r.bytes + SD_READING, TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
+    StoreTextField<false>(e + SD_NAME, r.bytes + SD_NAME, nameLength);
 }
 
 // Stores an accepted usage, digits only; a usage of three characters resets
@@ -277,37 +344,71 @@ int LastStagedNumber() { return SpeedDialSlotCount() - 1; }
 
 enum class LoadCopy { Current, Working, Staged };
 
-// Copies a stored text of at most `size` bytes, up to its NUL, into a cleared
-// field; answers its length.
-size_t CopyText(char* dst, const uint8_t* src, size_t size) {
-    const size_t length = TextLength(src, size);
-    for (size_t i = 0; i < length; ++i) dst[i] = char(src[i]);
-    return length;
+// What the loads read for an empty stored usage and, from the current copy,
+// for an empty stored group; each as wide as its field.
+constexpr char EMPTY_USAGE_TEXT[SD_USAGE_SIZE] = "0";
+constexpr char EMPTY_GROUP_TEXT[SD_GROUP_SIZE] = "01";
+
+// The stored entry that a load reads: slot n of the copy, or the empty entry
+// for a number without a slot in the current layout.
+const uint8_t* LoadedSlot(const PhoneBookCopy& copy, uint16_t n) {
+    static const uint8_t emptyEntry[SPEED_DIAL_ENTRY_SIZE] = {};
+    const uint8_t* slot = SpeedDialSlot(copy, n);
+    return slot != nullptr ? slot : emptyEntry;
 }
+
+// A stored text of at most `size` bytes, up to its NUL.
+std::string_view StoredText(const uint8_t* field, size_t size) {
+    return {reinterpret_cast<const char*>(field), TextLength(field, size)};
+}
+
+std::string_view LoadedReading(const uint8_t* s) { return StoredText(s + SD_READING, SD_READING_SIZE - 1); }
+std::string_view LoadedName(const uint8_t* s) { return StoredText(s + SD_NAME, SD_NAME_SIZE - 1); }
+
+std::string_view LoadedUsage(const uint8_t* s) {
+    const std::string_view usage = StoredText(s + SD_USAGE, SD_USAGE_SIZE - 1);
+    return usage.empty() ? std::string_view(EMPTY_USAGE_TEXT, 1) : usage;
+}
+
+std::string_view LoadedGroup(const uint8_t* s, LoadCopy which) {
+    const std::string_view group = StoredText(s + SD_GROUP, SD_GROUP_SIZE - 1);
+    return group.empty() && which == LoadCopy::Current ? std::string_view(EMPTY_GROUP_TEXT, 2) : group;
+}
+
+uint8_t LoadedLineGroup(const uint8_t* s) { return static_cast<uint8_t>('0' + s[SD_LINE_GROUP]); }
+
+// For every byte of a packed number, the characters of its low and its high
+// nibble: one look-up per byte rather than one per nibble.
+constexpr std::array<std::array<char, 2>, 256> NUMBER_CHAR_PAIRS = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (size_t b = 0; b < 256; ++b) pairs[b] = {NUMBER_CODE_CHARS[b & 0x0F], NUMBER_CODE_CHARS[b >> 4]};
+    return pairs;
+}();
+
+// Each nibble's character of the packed number, the blank for nibble 0.
+void UnpackNumberChars(const uint8_t* s, char* chars) {
+    for (size_t i = 0; i < SD_PACKED_NUMBER_SIZE; ++i)
+        std::memcpy(chars + 2 * i, NUMBER_CHAR_PAIRS[s[SD_NUMBER + i]].data(), 2);
+}
+
+void CopyText(char* dst, std::string_view text) { std::memcpy(dst, text.data(), text.size()); }
 
 uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecord& out) {
     out.Clear();
     out.LineGroup() = '0';
     if (n > 9999) return 0;
 
-    // Numbers without a slot in the current layout read as an empty entry.
-    static const uint8_t emptyEntry[SPEED_DIAL_ENTRY_SIZE] = {};
-    const uint8_t* slot = SpeedDialSlot(std::as_const(copy), n);
-    const uint8_t* s = slot != nullptr ? slot : emptyEntry;
-
+    const uint8_t* s = LoadedSlot(std::as_const(copy), n);
     // Each nibble's character, the blank of nibble 0 as NUL.
     char* number = out.Number();
-    for (size_t i = 0; i < SD_PACKED_NUMBER_SIZE; ++i) {
-        const char low = NibbleToNumberChar(s[SD_NUMBER + i]);
-        const char high = HighNibbleToNumberChar(s[SD_NUMBER + i]);
-        number[2 * i] = low == ' ' ? '\0' : low;
-        number[2 * i + 1] = high == ' ' ? '\0' : high;
-    }
-    CopyText(out.Reading(), s + SD_READING, 20);
-    CopyText(out.Name(), s + SD_NAME, 20);
-    if (CopyText(out.Usage(), s + SD_USAGE, 3) == 0) out.Usage()[0] = '0';
-    if (CopyText(out.Group(), s + SD_GROUP, 2) == 0 && which == LoadCopy::Current) std::memcpy(out.Group(), "01", 2);
-    out.LineGroup() = static_cast<uint8_t>('0' + s[SD_LINE_GROUP]);
+    UnpackNumberChars(s, number);
+    for (size_t i = 0; i < SD_NUMBER_CHARS; ++i)
+        if (number[i] == ' ') number[i] = '\0';
+    CopyText(out.Reading(), LoadedReading(s));
+    CopyText(out.Name(), LoadedName(s));
+    CopyText(out.Usage(), LoadedUsage(s));
+    CopyText(out.Group(), LoadedGroup(s, which));
+    out.LineGroup() = LoadedLineGroup(s);
 
     if (which == LoadCopy::Working && ReadTextAsNumber(out.Usage(), SD_USAGE_SIZE) == 0) {
         std::memset(out.Number(), 0, SD_NUMBER_SIZE);
@@ -315,8 +416,8 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
         std::memset(out.Name(), 0, SD_NAME_SIZE);
         std::memset(out.Group(), 0, SD_GROUP_SIZE);
         out.LineGroup() = '0';
-        if (slot != nullptr) {
-            std::memset(SpeedDialSlot(copy, n), 0, SPEED_DIAL_ENTRY_SIZE);
+        if (uint8_t* slot = SpeedDialSlot(copy, n)) {
+            std::memset(slot, 0, SPEED_DIAL_ENTRY_SIZE);
             NoteWorkingSlotsChanged(n);
         }
     }
@@ -524,4 +625,15 @@ uint8_t LoadStagedSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
 
 uint8_t PeekWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out) {
     return LoadFrom(g_phoneBookWorking, LoadCopy::Staged, n, out);
+}
+
+void ReadSpeedDialTexts(uint16_t n, SpeedDialTexts& out) {
+    const uint8_t* s = LoadedSlot(g_phoneBook, n);
+    UnpackNumberChars(s, out.number);
+    out.numberLength = PackedNumberLength(s + SD_NUMBER);
+    out.reading = LoadedReading(s);
+    out.name = LoadedName(s);
+    out.usage = LoadedUsage(s);
+    out.group = LoadedGroup(s, LoadCopy::Current);
+    out.lineGroup = static_cast<char>(LoadedLineGroup(s));
 }

@@ -19,7 +19,9 @@
 // indexes kept next to the data (phonebook/duplicate_index.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "phonebook/duplicate_index.h"
 #include "phonebook/phone_book_image.h"
@@ -98,3 +100,26 @@ uint8_t LoadStagedSpeedDialEntry(uint16_t n, SpeedDialRecord& out);
 // The working copy's entry as it stands, read as LoadStagedSpeedDialEntry
 // reads the staging copy: nothing is cleared.
 uint8_t PeekWorkingSpeedDialEntry(uint16_t n, SpeedDialRecord& out);
+
+// ---- The current copy's texts, read in place ----------------------------------
+
+// The texts that LoadSpeedDialEntry gives for an entry of g_phoneBook, for a
+// writer that copies each one on at once (the rows of the data files)
+// without filling a record: the number's characters up to its first nibble 0,
+// the reading and the name up to their NUL, the usage ("0" when none is
+// stored), the group ("01" when none is stored) and the outside-line group's
+// character. Each text starts a field of its full width (number 24 bytes,
+// reading and name 20, usage 3, group 2), which may be read whole whatever
+// the text's length.
+struct SpeedDialTexts {
+    char number[SD_NUMBER_CHARS];  // every nibble's character, the blank for nibble 0
+    size_t numberLength;
+    std::string_view reading;
+    std::string_view name;
+    std::string_view usage;
+    std::string_view group;
+    char lineGroup;
+};
+
+// The texts of entry n (at most 9999).
+void ReadSpeedDialTexts(uint16_t n, SpeedDialTexts& out);

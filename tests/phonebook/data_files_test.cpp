@@ -248,6 +248,31 @@ TEST_F(DataFilesTest, FilesWithoutHeaderRecordOrRows) {
     EXPECT_STREQ(r.Number(), "0422");
 }
 
+// A short file read after a longer one: the rows of the longer one that
+// still lie in the record table after the short file's bytes are not read,
+// nor do they end the short file's unended last line.
+TEST_F(DataFilesTest, ShortFileAfterALongerOne) {
+    std::string longRows;
+    for (int n = 0; n < 40; ++n) longRows += "00" + std::to_string(10 + n) + ",0311" + std::to_string(10 + n) + ",a,,1,01,0\r\n";
+    TempFolder::WriteBytes(folder.File("sys-tan.txt"), SPEED_DIAL_HEADER + "0000,0300,a,,1,01,0\r\n" + longRows);
+    int rows = -1;
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
+    ASSERT_EQ(rows, 41);
+    for (int n = 1; n < 50; ++n) {
+        SpeedDialRecord cleared;
+        cleared.Clear();
+        ASSERT_EQ(StoreSpeedDialEntry(uint16_t(n), cleared), 1);
+    }
+    const std::vector<uint8_t> before = PhoneBookBytes();
+
+    // "0001,..." without its CR LF, where the longer file had a CR LF a few
+    // bytes further on.
+    TempFolder::WriteBytes(folder.File("sys-tan.txt"), SPEED_DIAL_HEADER + "0000,0300,a,,1,01,0\r\n0001,0322,b,,1,01,");
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(PhoneBookBytes(), before);
+}
+
 TEST_F(DataFilesTest, TheOtherKindsFileIsNotRead) {
     // The tool's own files, with and without their header record, read as
     // the other kind: nothing of the phone book or the header fields changes.
@@ -335,7 +360,7 @@ void FillPhoneBookWithRandomBytes(unsigned seed) {
             if (length < size) slot[at + length] = 0;
         }
     };
-    for (int n = 0; n < 10000; ++n) {
+    for (int n = 0; n < SpeedDialSlotCount(); ++n) {
         fill(SpeedDialSlot(g_phoneBook, n), SPEED_DIAL_ENTRY_SIZE,
              {{SD_READING, SD_READING_SIZE},
               {SD_NAME, SD_NAME_SIZE},
@@ -380,9 +405,12 @@ std::string LiteralExtensionRows() {
     return rows;
 }
 
+// In the 990 layout the numbers from 1000 on have no slot and are written as
+// the rows of empty entries.
 TEST_F(DataFilesTest, ExportWritesTheRowsOfTheLiteralWay) {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
         ResetImageForTest();
+        if (seed == 4) g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
         FillPhoneBookWithRandomBytes(seed);
         UseFile("sys-tan.txt");
         ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <random>
+
+#include "platform/sjis.h"
 
 namespace {
 
@@ -43,6 +47,46 @@ TEST(RecordTextTest, TextLengthStopsAtTheFirstNul) {
             EXPECT_EQ(TextLength(text, size), nul) << size << " " << nul;
             EXPECT_EQ(TextLength(reinterpret_cast<const char*>(text), size), nul) << size << " " << nul;
         }
+    }
+}
+
+// The name cleaning as it tested each byte in turn.
+void LiteralCleanNameText(uint8_t* p, size_t size) {
+    for (size_t i = 0; i < size && p[i] != 0; ++i) {
+        if (i + 1 < size && IsShiftJisLeadByteWide(p[i]) && IsShiftJisTrailByte(p[i + 1]))
+            ++i;
+        else if (IsShiftJisLeadByteWide(p[i]) || IsUnsafeTextByte(p[i]))
+            p[i] = ' ';
+    }
+}
+
+// Every pair of bytes, at the start of a name and across its end, and random
+// names of lead, trail, unsafe and plain bytes: the cleaning leaves what the
+// byte-by-byte way leaves.
+TEST(RecordTextTest, NameCleaningOfTheLiteralWay) {
+    auto expectSame = [](const uint8_t* text, size_t size, size_t cleaned) {
+        uint8_t fast[24], literal[24];
+        std::memcpy(fast, text, size);
+        std::memcpy(literal, text, size);
+        CleanNameText(fast, cleaned);
+        LiteralCleanNameText(literal, cleaned);
+        return std::memcmp(fast, literal, size) == 0;
+    };
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const uint8_t text[4] = {uint8_t(a), uint8_t(b), uint8_t(a), uint8_t(b)};
+            ASSERT_TRUE(expectSame(text, 4, 4)) << a << " " << b;
+            ASSERT_TRUE(expectSame(text, 4, 3)) << a << " " << b;  // the second a is the last byte
+        }
+    }
+    std::mt19937 random(7);
+    const uint8_t bytes[] = {0x00, 'a', ',', '"', '\\', '<', '>', 0x1F, 0x40, 0x7E, 0x7F,
+                             0x80, 0x81, 0x9F, 0xA0, 0xDF, 0xE0, 0xFC, 0xFD, 0xFE, 0xFF};
+    for (int round = 0; round < 20000; ++round) {
+        uint8_t text[24];
+        for (uint8_t& c : text) c = bytes[random() % std::size(bytes)];
+        if (random() % 2) text[random() % 24] = 0;
+        ASSERT_TRUE(expectSame(text, 24, random() % 24)) << round;
     }
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
+#include "phonebook/record_text.h"
+#include "platform/sjis.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 
@@ -417,6 +420,94 @@ TEST_F(SpeedDialTest, The990DirectStoreKeepsUnwrittenBytes) {
     ASSERT_EQ(Store(4, Rec("12", "", "", "1")), 1);
     EXPECT_EQ(g_phoneBook[79 * 4 + 20], 0);
     EXPECT_EQ(g_phoneBook[79 * 4 + 77], 0);
+}
+
+// ---- The field steps beside the literal way ---------------------------------
+
+// The field steps of the stores as they were taken byte by byte: the name
+// cleaned, the reading checked, the number checked and packed once filled
+// with blanks, the reading and the name copied with each comma as a blank.
+void LiteralFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+    uint8_t* name = r.bytes + SD_NAME;
+    for (size_t i = 0; i < 20 && name[i] != 0; ++i) {
+        if (i + 1 < 20 && IsShiftJisLeadByteWide(name[i]) && IsShiftJisTrailByte(name[i + 1]))
+            ++i;
+        else if (IsShiftJisLeadByteWide(name[i]) || IsUnsafeTextByte(name[i]))
+            name[i] = ' ';
+    }
+    uint8_t* reading = r.bytes + SD_READING;
+    for (size_t i = 0; i < 20 && reading[i] != 0; ++i) {
+        if (IsNonReadingByte(reading[i])) {
+            std::memcpy(reading, old + SD_READING, SD_READING_SIZE);
+            break;
+        }
+        if (IsUnsafeTextByte(reading[i])) reading[i] = ' ';
+    }
+    char* number = r.Number();
+    bool valid = true;
+    for (size_t i = 0; i < 24; ++i) {
+        if (number[i] == '\0') {
+            std::memset(number + i, ' ', 24 - i);
+            break;
+        }
+        if (NumberCharToNibble(number[i]) == 0) {
+            std::memcpy(r.bytes, old, SD_NUMBER_SIZE);
+            valid = false;
+            break;
+        }
+    }
+    if (valid)
+        PackSpeedDialNumber(number, e);
+    else
+        std::memcpy(e, r.bytes, 24);
+    for (size_t field : {SD_READING, SD_NAME}) {
+        const size_t length = strnlen(reinterpret_cast<const char*>(r.bytes + field), 21);
+        std::memset(e + field, 0, 21);
+        for (size_t i = 0; i < length; ++i) e[field + i] = r.bytes[field + i] == ',' ? ' ' : r.bytes[field + i];
+        e[field + 20] = 0;
+    }
+}
+
+// Random records and previous entries through the direct store, in both
+// layouts: the entry's number, reading and name and the record's fields come
+// out as the literal way leaves them. The texts are made of the bytes that the
+// steps treat apart (number characters and others, lead and trail bytes,
+// unsafe bytes, bytes a reading never holds), a NUL anywhere or none.
+TEST_F(SpeedDialTest, FieldStepsOfTheLiteralWay) {
+    std::mt19937 random(20240310);
+    const std::string numberChars = "0123456789*#P-M";
+    const uint8_t textBytes[] = {'a',  ' ',  ',',  '"',  '\\', '<',  '>',  0x01, 0x1F, 0x7F, 0x40, 0x5C, 0x7E,
+                                 0x80, 0x81, 0x9F, 0xA0, 0xA1, 0xDF, 0xE0, 0xFC, 0xFD, 0xFE, 0xFF, 0x00};
+    auto pick = [&](size_t n) { return size_t(random() % n); };
+    for (int layout = 0; layout < 2; ++layout) {
+        ResetImageForTest();
+        g_speedDialMemoryMode[0] = layout == 0 ? 1 : SPEED_DIAL_MEMORY_990;
+        for (int round = 0; round < 3000; ++round) {
+            SpeedDialRecord r;
+            for (size_t i = 0; i < SD_NUMBER_SIZE; ++i)
+                r.bytes[i] = pick(12) == 0 ? uint8_t(" xH\0"[pick(4)]) : uint8_t(numberChars[pick(numberChars.size())]);
+            for (size_t i = SD_READING; i < SD_UNUSED; ++i) r.bytes[i] = textBytes[pick(std::size(textBytes))];
+            if (pick(3) != 0) r.bytes[SD_NUMBER + pick(SD_NUMBER_SIZE)] = 0;
+            if (pick(3) != 0) r.bytes[SD_READING + pick(SD_READING_SIZE)] = 0;
+            if (pick(3) != 0) r.bytes[SD_NAME + pick(SD_NAME_SIZE)] = 0;
+            std::memcpy(r.Usage(), pick(2) ? "1" : "9", 2);  // a code and a value that takes no row
+
+            const uint16_t n = uint16_t(pick(990));
+            uint8_t* slot = g_phoneBook + SPEED_DIAL_ENTRY_SIZE * n;
+            for (size_t i = 0; i < SPEED_DIAL_ENTRY_SIZE; ++i) slot[i] = uint8_t(random());
+            uint8_t old[SPEED_DIAL_ENTRY_SIZE];
+            std::memcpy(old, slot, sizeof old);
+            uint8_t expected[SPEED_DIAL_ENTRY_SIZE];
+            std::memcpy(expected, old, sizeof old);
+            if (layout == 0) std::memset(expected, 0, SD_UNUSED);
+            SpeedDialRecord literal = r;
+            LiteralFieldSteps(literal, expected, old);
+
+            ASSERT_EQ(StoreSpeedDialEntry(n, r), 1);
+            ASSERT_EQ(std::memcmp(slot, expected, SD_UNUSED), 0) << layout << " " << round;
+            ASSERT_EQ(std::memcmp(r.bytes, literal.bytes, SD_UNUSED), 0) << layout << " " << round;
+        }
+    }
 }
 
 }  // namespace
