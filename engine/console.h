@@ -202,6 +202,27 @@ bool HasCommandForm(const CommandForm& form, const char* text, size_t size);
 // the form, then its last key typed.
 void TypeFormText(const CommandForm& form, const char* text);
 
+// A text of a form whose last key is the "#" that runs a show: the line that
+// its form leaves makes that key go to EndDataEntry with no data field typed
+// (or to ShowCompleteEntry), which calls the show half of the command's
+// handler. Such a text is run by putting the line from the form, setting the
+// key record as the dispatch sets it for the "#", and calling the show the
+// way that handler calls it, with the number's descriptor row known.
+struct ShowForm {
+    CommandForm form;
+    bool direct = false;    // the "#" runs the show as above
+    bool complete = false;  // through ShowCompleteEntry rather than EndDataEntry
+};
+
+// The show form of `text` (`size` bytes); false, and `show` empty, when the
+// text has no form. A text of a form whose "#" does anything else is kept
+// with `direct` false, and is typed as TypeFormText types it.
+bool LearnShowForm(const char* text, size_t size, ShowForm& show);
+
+// Gives the keys of `text`, which has the form of `show`, to the console as
+// TypeConsoleText does.
+void TypeShowText(const ShowForm& show, const char* text);
+
 void IgnoreKey(TerminalLine& line);
 void StartCommandEntry(TerminalLine& line);
 void EnterCommandDigit(TerminalLine& line);

@@ -88,7 +88,13 @@ bool RangeEndsAllowed(const RangeWalk& walk, const ItemRange& range) {
 }
 
 bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target) {
-    const ItemRange r = ReadSingleItem(fields, form);
+    ItemRange r;
+    return ReadShowTarget(fields, form, walk, target, r);
+}
+
+bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target,
+                    ItemRange& r) {
+    r = ReadSingleItem(fields, form);
     if (fields.Refused()) return false;
     if (WalkSkips(walk, r.first)) {
         fields.Refuse();

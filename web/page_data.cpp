@@ -61,12 +61,18 @@ void AppendValue(PageRowCache& cache, const std::string& value) {
     if (out.size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
 }
 
-// A row of empty values; a row of an earlier key is used again, its
+// A row of `count` values; a row of an earlier key is used again, its
 // values' room kept.
-PageRow& AppendRow(PageRowCache& cache, size_t emptyValues) {
+PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
     if (cache.rowCount == cache.rows.size()) cache.rows.emplace_back();
     PageRow& row = cache.rows[cache.rowCount++];
-    row.values.resize(std::min(emptyValues, PAGE_ROW_VALUE_LIMIT));
+    row.values.resize(std::min(count, PAGE_ROW_VALUE_LIMIT));
+    return row;
+}
+
+// A row of empty values.
+PageRow& AppendRow(PageRowCache& cache, size_t emptyValues) {
+    PageRow& row = AppendRowToFill(cache, emptyValues);
     for (std::string& value : row.values) value.clear();
     return row;
 }
@@ -186,21 +192,40 @@ int FetchKeyRow(const std::string& name, PageRowCache& cache) {
     return 2;
 }
 
-int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made);
+int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made,
+                   bool& writtenOver);
 
 // The digits of the command number at the start of `text`: four when the
 // first is "9", else three, as the descriptor lookup reads them.
 size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
 
+// The show of a planned command. In the direct way a command of the show
+// form of the last one runs from that form; a command whose digits alone
+// were written over, after a fixed command number, has the last one's form.
+const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
+    const std::string& command = cache.command;
+    if (g_installedShow || g_reading == PageDataReading::Typed) return RunShow(PAGE_READ_TERMINAL, command.c_str());
+    const bool sameForm = writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried;
+    if (!sameForm) {
+        const bool kept =
+            cache.showFormKnown && HasCommandForm(cache.showForm.form, command.data(), command.size());
+        if (!kept) cache.showFormKnown = LearnShowForm(command.data(), command.size(), cache.showForm);
+        cache.showFormTried = true;
+    }
+    if (!cache.showFormKnown) return RunShow(PAGE_READ_TERMINAL, command.c_str());
+    return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, command.c_str());
+}
+
 int FetchShowRow(const std::string& name, PageRowCache& cache) {
     std::string& command = cache.command;
     const bool planned = cache.nameParams && cache.plan.commandPlanned;
     if (!planned) cache.madeCommand.valid = false;
-    const int field = planned ? PlannedCommand(cache.plan, *cache.nameParams, command, cache.madeCommand)
+    bool writtenOver = false;
+    const int field = planned ? PlannedCommand(cache.plan, *cache.nameParams, command, cache.madeCommand, writtenOver)
                               : FieldNameToCommand(command, name);
     const uint16_t row = planned && cache.plan.numberDigits > 0 ? cache.plan.commandRow
                                                                 : LookupCommandDescriptorText(command.c_str() + 1);
-    const char* reply = RunShow(PAGE_READ_TERMINAL, command.c_str());
+    const char* reply = planned ? RunPlannedShow(cache, writtenOver) : RunShow(PAGE_READ_TERMINAL, command.c_str());
     int count = -1;
     if (reply) {
         // The reply's descriptor is the command's while it starts with the
@@ -440,23 +465,33 @@ bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& ma
     if (!made.valid || made.params.count != params.count) return false;
     const int count = std::min(params.count, FIELD_PARAMETER_LIMIT);
     for (int k = 0; k < count; ++k) {
-        if (params.values[k] == made.params.values[k]) continue;
+        const unsigned before = made.params.values[k];
+        if (params.values[k] == before) continue;
         made.params.values[k] = params.values[k];
         if (made.width[k] < 0) continue;
-        char digits[DECIMAL_TEXT_ROOM + NAME_WIDTH_LIMIT];
-        const size_t n = WriteDecimal(digits, params.values[k], made.width[k]);
-        if (n != made.digits[k]) return false;
-        std::memcpy(out.data() + made.at[k], digits, n);
+        char* digits = out.data() + made.at[k];
+        if (params.values[k] == before + 1u) {
+            // One more: the last digit counted up, a carry over the 9s
+            // before it; all 9s would take one digit more.
+            size_t p = made.digits[k];
+            while (p > 0 && digits[p - 1] == '9') digits[--p] = '0';
+            if (p == 0) return false;
+            ++digits[p - 1];
+            continue;
+        }
+        if (DecimalTextLength(params.values[k], made.width[k]) != made.digits[k]) return false;
+        WriteDecimal(digits, params.values[k], made.width[k]);
     }
     return true;
 }
 
 // Makes `out` of the pieces (each piece of text from `text`, each
 // conversion the decimal digits of its parameter), written over from
-// `made` where it can be.
-void MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+// `made` where it can be; true when it was, every conversion keeping its
+// count of digits.
+bool MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
                     const FieldParams& params, MadeFieldText& made) {
-    if (RemakeDigits(out, params, made)) return;
+    if (RemakeDigits(out, params, made)) return true;
     made.valid = true;
     made.params = params;
     std::fill(std::begin(made.width), std::end(made.width), -1);
@@ -481,12 +516,15 @@ void MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePi
         n += digits;
     }
     out.resize(n);
+    return false;
 }
 
 // The command and the data field number that FieldNameToCommand gives for
-// the name of the planned format and these parameters.
-int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made) {
-    MakeFromPieces(command, plan.commandRoom, plan.commandPieces, plan.commandText.data(), params, made);
+// the name of the planned format and these parameters; `writtenOver` tells
+// whether only the digits of the last command were written over.
+int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made,
+                   bool& writtenOver) {
+    writtenOver = MakeFromPieces(command, plan.commandRoom, plan.commandPieces, plan.commandText.data(), params, made);
     if (plan.fieldConversion < 0) return plan.fieldDigit;
     const auto& conversion = *std::find_if(plan.pieces.begin(), plan.pieces.end(),
                                            [&](const auto& p) { return p.conversion == plan.fieldConversion; });
@@ -591,7 +629,8 @@ int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cac
     const char* last = end - 1;  // the closing "c"
     if (start > last) return -1;
     const size_t values = std::min<size_t>(1 + static_cast<size_t>(std::count(start, last, ',')), PAGE_ROW_VALUE_LIMIT);
-    PageRow& row = AppendRow(cache, values);
+    // Each value is written below.
+    PageRow& row = AppendRowToFill(cache, values);
     const char* from = start;
     for (std::string& value : row.values) {
         const auto* comma = static_cast<const char*>(std::memchr(from, ',', static_cast<size_t>(last - from)));

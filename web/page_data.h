@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/console.h"
 #include "web/page_field_map.h"
 
 // The parameter values of one generated name.
@@ -101,6 +102,9 @@ struct PageRowCache {
     std::string command;                      // the show command of the row being read
     MadeFieldText madeName;                   // name, made from the plan
     MadeFieldText madeCommand;                // command, made from the plan
+    ShowForm showForm;                        // the show form of the last planned command
+    bool showFormKnown = false;               // showForm holds one
+    bool showFormTried = false;               // a planned command was looked at for its form
 
     // Empties the rows.
     void Clear();
