@@ -1002,7 +1002,6 @@ bool LearnCommandForm(const char* text, size_t size, CommandForm& form) {
     learnt.length = size - 1;
     learnt.numberEnd = 1 + digits;
     std::memcpy(learnt.text, text, learnt.length);
-    std::memset(learnt.digitAt, COMMAND_FORM_NO_DIGIT, sizeof learnt.digitAt);
     // A line of its own: "*" sets every entry byte, and the keys that only
     // type change nothing but the line.
     TerminalLine line{};
@@ -1020,7 +1019,8 @@ bool LearnCommandForm(const char* text, size_t size, CommandForm& form) {
         TypeEntryKey(line, typing, key, memo, taken);
         if (fieldDigit && at < TERMINAL_TEXT_SIZE) {
             if (line.text[at] != static_cast<uint8_t>(text[i])) return false;
-            learnt.digitAt[i] = at;
+            learnt.digitKey[learnt.digits] = static_cast<uint8_t>(i);
+            learnt.digitAt[learnt.digits++] = at;
         }
     }
     FollowCursor(line);
@@ -1045,8 +1045,7 @@ namespace {
 // The line that the keys of `text` before its last leave, put from its form.
 void PutFormLine(TerminalLine& line, const CommandForm& form, const char* text) {
     std::memcpy(EntryBytes(line), form.entry, sizeof form.entry);
-    for (size_t i = form.numberEnd; i < form.length; ++i)
-        if (form.digitAt[i] != COMMAND_FORM_NO_DIGIT) line.text[form.digitAt[i]] = static_cast<uint8_t>(text[i]);
+    for (size_t k = 0; k < form.digits; ++k) line.text[form.digitAt[k]] = static_cast<uint8_t>(text[form.digitKey[k]]);
 }
 
 }  // namespace
@@ -1082,6 +1081,7 @@ bool LearnShowForm(const char* text, size_t size, ShowForm& show) {
     std::memcpy(EntryBytes(line), show.form.entry, sizeof show.form.entry);
     const KeyHandler handler = KeyStateTable[CellOf(line, '#')];
     const CommandDescriptor& d = CommandDescriptorTable[show.form.row];
+    show.descriptor = &d;
     show.complete = handler == ShowCompleteEntry;
     show.direct = show.complete || (handler == EndDataEntry && EndsInShow(line, d));
     return true;
@@ -1098,10 +1098,9 @@ void TypeShowText(const ShowForm& show, const char* text) {
     SetKeyCode('#');
     SetKeyResult(1);
     SetKeyStatus(KEY_TAKEN);
-    const uint16_t row = show.form.row;
     if (show.complete)
-        ShowWholeEntry(*line, CommandDescriptorTable[row], row);
+        ShowWholeEntry(*line, *show.descriptor, show.form.row);
     else
-        ShowDataEntry(*line, CommandDescriptorTable[row], row);
+        ShowDataEntry(*line, *show.descriptor, show.form.row);
     FollowCursor(*line);
 }

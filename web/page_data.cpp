@@ -195,6 +195,9 @@ int FetchKeyRow(const std::string& name, PageRowCache& cache) {
 int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made,
                    bool& writtenOver);
 
+// SplitReplyToRow with the descriptor of the reply's number.
+int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache);
+
 // The digits of the command number at the start of `text`: four when the
 // first is "9", else three, as the descriptor lookup reads them.
 size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
@@ -223,21 +226,25 @@ int FetchShowRow(const std::string& name, PageRowCache& cache) {
     bool writtenOver = false;
     const int field = planned ? PlannedCommand(cache.plan, *cache.nameParams, command, cache.madeCommand, writtenOver)
                               : FieldNameToCommand(command, name);
-    const uint16_t row = planned && cache.plan.numberDigits > 0 ? cache.plan.commandRow
-                                                                : LookupCommandDescriptorText(command.c_str() + 1);
+    const bool rowPlanned = planned && cache.plan.numberDigits > 0;
+    const uint16_t row = rowPlanned ? cache.plan.commandRow : LookupCommandDescriptorText(command.c_str() + 1);
+    const CommandDescriptor& descriptor = rowPlanned ? *cache.plan.commandDescriptor : CommandDescriptorTable[row];
     const char* reply = planned ? RunPlannedShow(cache, writtenOver) : RunShow(PAGE_READ_TERMINAL, command.c_str());
     int count = -1;
     if (reply) {
         // The reply's descriptor is the command's while it starts with the
         // same number.
-        const size_t digits = NumberDigitsOf(command.c_str() + 1);
-        const bool sameNumber = std::strncmp(reply, command.c_str() + 1, digits) == 0;
-        count = sameNumber ? SplitReplyToRow(reply, row, cache) : SplitReplyToRow(reply, cache);
+        const char* number = command.c_str() + 1;
+        const size_t digits = NumberDigitsOf(number);
+        bool sameNumber = true;
+        for (size_t i = 0; i < digits && sameNumber && (i == 0 || number[i - 1] != '\0'); ++i)
+            sameNumber = reply[i] == number[i];
+        count = sameNumber ? SplitReplyByDescriptor(reply, descriptor, cache) : SplitReplyToRow(reply, cache);
     }
     if (count >= 0 && !(count == 1 && field >= 1)) return count;
     // A refused command gives a row of empty values; a single value of a
     // command with more data fields stands for each of them.
-    const int reported = CommandDescriptorTable[row].DataFieldCount();
+    const int reported = descriptor.DataFieldCount();
     if (count < 0) {
         AppendRow(cache, static_cast<size_t>(reported));
     } else {
@@ -376,6 +383,7 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
     plan.fieldConversion = -1;
     plan.numberDigits = 0;
     plan.commandRow = 0;
+    plan.commandDescriptor = nullptr;
     if (plan.pieces.empty() || plan.pieces[0].width >= 0) return;
     struct Token {
         char c;
@@ -427,6 +435,7 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
     if (digits > 0 && first.length >= 1 + digits) {
         plan.numberDigits = digits;
         plan.commandRow = LookupCommandDescriptorText(plan.commandText.substr(1, digits).c_str());
+        plan.commandDescriptor = &CommandDescriptorTable[plan.commandRow];
     }
 }
 
@@ -544,11 +553,14 @@ const std::string& NameOf(const std::string& format, const FieldParams* params, 
         cache.name = FormatFieldName(format, params);
         return cache.name;
     }
-    if (cache.plan.format != format) {
+    // The templates' formats stand still while a script is made: the same
+    // object is the same format.
+    if (cache.planned != &format && cache.plan.format != format) {
         PlanFieldName(format, cache.plan);
         cache.madeName.valid = false;
         cache.madeCommand.valid = false;
     }
+    cache.planned = &format;
     MakeFromPieces(cache.name, cache.plan.room, cache.plan.pieces, format.data(), *params, cache.madeName);
     cache.nameParams = params;
     return cache.name;
@@ -610,6 +622,12 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache) {
 }
 
 int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cache) {
+    return SplitReplyByDescriptor(reply, CommandDescriptorTable[descriptorRow], cache);
+}
+
+namespace {
+
+int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache) {
     if (!reply) return -1;
     const char* equals = std::strchr(reply, '=');
     if (!equals) return -1;
@@ -620,7 +638,6 @@ int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cac
     while (end > body && end[-1] == ' ') --end;
     if (end == body || end[-1] != 'c') return -1;
     const char* start = body;
-    const CommandDescriptor& d = CommandDescriptorTable[descriptorRow];
     if (d.AddressFieldCount() > 0) {
         const auto* dash = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
         if (!dash) return -1;
@@ -640,6 +657,8 @@ int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cac
     }
     return static_cast<int>(values);
 }
+
+}  // namespace
 
 int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& cache) {
     const char* reply = RunShow(terminal, command.c_str());

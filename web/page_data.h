@@ -67,6 +67,7 @@ struct FieldNamePlan {
     // piece of text holds the whole number (numberDigits of them), else 0.
     size_t numberDigits = 0;
     uint16_t commandRow = 0;
+    const CommandDescriptor* commandDescriptor = nullptr;  // the row's, while numberDigits > 0
 };
 
 // A text made from pieces and parameters (a name, or its show command), kept
@@ -97,6 +98,7 @@ struct PageRowCache {
     int values = 0;                           // values written so far
     std::vector<int> keep;                    // the values that the browser cannot send back unchanged
     FieldNamePlan plan;                       // the pieces of the format whose names are being made
+    const std::string* planned = nullptr;     // the format of the plan, while it is made for one format object
     std::string name;                         // the name being read
     const FieldParams* nameParams = nullptr;  // its parameters, while it was made from the plan
     std::string command;                      // the show command of the row being read
