@@ -69,18 +69,24 @@ uint8_t WalkTarget(const RangeWalk& walk, uint8_t item) {
     return item;
 }
 
-bool WalkSkips(const RangeWalk& walk, uint8_t item) {
+namespace {
+
+// WalkSkips, given the walk's target of the item.
+bool WalkSkipsTarget(const RangeWalk& walk, uint8_t item, PortNumber port) {
     if (walk.map == ItemMap::NUMBER) {
         const unsigned inFour = item % 4u;
         return (walk.skips & SKIP_LINES_1_2_OF_4) != 0 && inFour != 3 && inFour != 0;
     }
-    const PortNumber port = WalkTarget(walk, item);
     if (port == 0 || port == FIELD_INVALID8) return true;
     if ((walk.skips & SKIP_POSITIONS_157_160) != 0 && ClassifyPositionIndex(item) == 0) return true;
     if ((walk.skips & SKIP_PORTS_TO_128) != 0 && port <= 128) return true;
     if ((walk.skips & SKIP_OUTSIDE_FIRST_PAIRS) != 0 && PortInFirstPairList(port) == FIELD_INVALID8) return true;
     return false;
 }
+
+}  // namespace
+
+bool WalkSkips(const RangeWalk& walk, uint8_t item) { return WalkSkipsTarget(walk, item, WalkTarget(walk, item)); }
 
 bool RangeEndsAllowed(const RangeWalk& walk, const ItemRange& range) {
     if (!walk.refuseSkippedEnds) return true;
@@ -96,11 +102,12 @@ bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk&
                     ItemRange& r) {
     r = ReadSingleItem(fields, form);
     if (fields.Refused()) return false;
-    if (WalkSkips(walk, r.first)) {
+    const PortNumber port = WalkTarget(walk, r.first);
+    if (WalkSkipsTarget(walk, r.first, port)) {
         fields.Refuse();
         return false;
     }
-    target = WalkTarget(walk, r.first);
+    target = port;
     return true;
 }
 

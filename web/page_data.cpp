@@ -66,7 +66,8 @@ void AppendValue(PageRowCache& cache, const std::string& value) {
 PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
     if (cache.rowCount == cache.rows.size()) cache.rows.emplace_back();
     PageRow& row = cache.rows[cache.rowCount++];
-    row.values.resize(std::min(count, PAGE_ROW_VALUE_LIMIT));
+    const size_t values = std::min(count, PAGE_ROW_VALUE_LIMIT);
+    if (row.values.size() != values) row.values.resize(values);
     return row;
 }
 
@@ -633,8 +634,9 @@ int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRo
     if (!equals) return -1;
     const char* body = equals + 1;
     const char* end = body + std::strlen(body);
-    // The blanks that pad the line, eight at a time first.
+    // The blanks that pad the line, eight and four at a time first.
     while (end - body >= 8 && std::memcmp(end - 8, "        ", 8) == 0) end -= 8;
+    if (end - body >= 4 && std::memcmp(end - 4, "    ", 4) == 0) end -= 4;
     while (end > body && end[-1] == ' ') --end;
     if (end == body || end[-1] != 'c') return -1;
     const char* start = body;
