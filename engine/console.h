@@ -213,8 +213,8 @@ void TypeFormText(const CommandForm& form, const char* text);
 // way that handler calls it, with the number's descriptor row known.
 struct ShowForm {
     CommandForm form;
-    bool direct = false;    // the "#" runs the show as above
-    bool complete = false;  // through ShowCompleteEntry rather than EndDataEntry
+    bool direct = false;                            // the "#" runs the show as above
+    bool complete = false;                          // through ShowCompleteEntry rather than EndDataEntry
     const CommandDescriptor* descriptor = nullptr;  // the number's, row form.row
 };
 

@@ -98,8 +98,7 @@ bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk&
     return ReadShowTarget(fields, form, walk, target, r);
 }
 
-bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target,
-                    ItemRange& r) {
+bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target, ItemRange& r) {
     r = ReadSingleItem(fields, form);
     if (fields.Refused()) return false;
     const PortNumber port = WalkTarget(walk, r.first);

@@ -211,8 +211,7 @@ const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
     if (g_installedShow || g_reading == PageDataReading::Typed) return RunShow(PAGE_READ_TERMINAL, command.c_str());
     const bool sameForm = writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried;
     if (!sameForm) {
-        const bool kept =
-            cache.showFormKnown && HasCommandForm(cache.showForm.form, command.data(), command.size());
+        const bool kept = cache.showFormKnown && HasCommandForm(cache.showForm.form, command.data(), command.size());
         if (!kept) cache.showFormKnown = LearnShowForm(command.data(), command.size(), cache.showForm);
         cache.showFormTried = true;
     }

@@ -392,21 +392,28 @@ TextRuns TextsOfEveryState() {
     };
 }
 
-TEST_F(Executor, OnePassLeavesWhatTheKeysLeave) {
-    for (const auto& texts : TextsOfEveryState()) {
+// Each run of texts, from the start, gives through `execute` the answers,
+// the image, the unit window and the last command that reached a handler
+// that the texts typed key by key give.
+void ExpectWhatTheKeysLeave(Execute execute, const TextRuns& runs) {
+    for (const auto& texts : runs) {
         std::string name;
         for (const auto& [terminal, text] : texts) name += std::to_string(terminal) + ":" + text + " ";
         SCOPED_TRACE(name);
         const CommandTrace keyByKey = RunFromTheStart(ExecuteCommandText, texts);
-        const CommandTrace onePass = RunFromTheStart(ExecuteCommandTextInOnePass, texts);
-        EXPECT_EQ(onePass.answers, keyByKey.answers);
-        if (onePass.image != keyByKey.image) {
-            const auto differs = std::mismatch(onePass.image.begin(), onePass.image.end(), keyByKey.image.begin());
-            ADD_FAILURE() << "first difference at "
-                          << AreaAt(static_cast<size_t>(differs.first - onePass.image.begin()));
+        const CommandTrace other = RunFromTheStart(execute, texts);
+        EXPECT_EQ(other.answers, keyByKey.answers);
+        if (other.image != keyByKey.image) {
+            const auto differs = std::mismatch(other.image.begin(), other.image.end(), keyByKey.image.begin());
+            ADD_FAILURE() << "first difference at " << AreaAt(static_cast<size_t>(differs.first - other.image.begin()));
         }
-        EXPECT_EQ(onePass.unitWindow, keyByKey.unitWindow);
+        EXPECT_EQ(other.unitWindow, keyByKey.unitWindow);
+        EXPECT_EQ(other.command, keyByKey.command);
     }
+}
+
+TEST_F(Executor, OnePassLeavesWhatTheKeysLeave) {
+    ExpectWhatTheKeysLeave(ExecuteCommandTextInOnePass, TextsOfEveryState());
     // The terminals of the key record come back as for ExecuteCommandText.
     EXPECT_EQ(GetActiveTerminal(), 3);
     EXPECT_EQ(GetCommandTerminal(), 4);
@@ -432,9 +439,9 @@ TEST_F(Executor, ShowFormsLeaveWhatTheKeysLeave) {
         bool direct;
     };
     const Case cases[] = {
-        {"*009101##", true},    // after the address fields, no data typed
-        {"*9334#", true},       // a command without fields
-        {"*0801#", true},
+        {"*009101##", true},   // after the address fields, no data typed
+        {"*9334#", true},      // a command without fields
+        {"*0801#", true},      // an address field full at its one digit
         {"*113101#", false},   // the "#" closes an address field
         {"*01305#1#", false},  // the "#" stores
     };
@@ -449,16 +456,7 @@ TEST_F(Executor, ShowFormsLeaveWhatTheKeysLeave) {
 
     TextRuns runs = TextsOfEveryState();
     runs.push_back({{249, "*009101##"}, {249, "*009160##"}, {1, "*009999##"}, {249, "*9334#"}, {1, "*9335#"}});
-    for (const auto& texts : runs) {
-        std::string name;
-        for (const auto& [terminal, text] : texts) name += std::to_string(terminal) + ":" + text + " ";
-        SCOPED_TRACE(name);
-        const CommandTrace keyByKey = RunFromTheStart(ExecuteCommandText, texts);
-        const CommandTrace fromForms = RunFromTheStart(ExecuteFromShowForm, texts);
-        EXPECT_EQ(fromForms.answers, keyByKey.answers);
-        EXPECT_TRUE(fromForms.image == keyByKey.image);
-        EXPECT_EQ(fromForms.command, keyByKey.command);
-    }
+    ExpectWhatTheKeysLeave(ExecuteFromShowForm, runs);
     EXPECT_EQ(GetActiveTerminal(), 3);
     EXPECT_EQ(GetCommandTerminal(), 4);
 }
