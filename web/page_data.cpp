@@ -553,14 +553,15 @@ const std::string& NameOf(const std::string& format, const FieldParams* params, 
         cache.name = FormatFieldName(format, params);
         return cache.name;
     }
-    // The templates' formats stand still while a script is made: the same
-    // object is the same format.
-    if (cache.planned != &format && cache.plan.format != format) {
+    // The format of the template being expanded stands still while its
+    // names are made: the plan made for that object holds for it.
+    const bool expanding = &format == cache.expanding;
+    if (!(expanding && cache.planned == &format) && cache.plan.format != format) {
         PlanFieldName(format, cache.plan);
         cache.madeName.valid = false;
         cache.madeCommand.valid = false;
     }
-    cache.planned = &format;
+    cache.planned = expanding ? &format : nullptr;
     MakeFromPieces(cache.name, cache.plan.room, cache.plan.pieces, format.data(), *params, cache.madeName);
     cache.nameParams = params;
     return cache.name;
@@ -756,6 +757,14 @@ void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, i
 
 void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache) {
     if (!t || !callback) return;
+    struct Expanding {
+        PageRowCache& cache;
+        ~Expanding() {
+            cache.expanding = nullptr;
+            cache.planned = nullptr;
+        }
+    } expanding{cache};
+    cache.expanding = &t->format;
     if (t->paramCount == 0) {
         callback(t->format, nullptr, cache);
         return;

@@ -98,7 +98,8 @@ struct PageRowCache {
     int values = 0;                           // values written so far
     std::vector<int> keep;                    // the values that the browser cannot send back unchanged
     FieldNamePlan plan;                       // the pieces of the format whose names are being made
-    const std::string* planned = nullptr;     // the format of the plan, while it is made for one format object
+    const std::string* expanding = nullptr;   // the format of the template being expanded
+    const std::string* planned = nullptr;     // that format, while the plan is made for it
     std::string name;                         // the name being read
     const FieldParams* nameParams = nullptr;  // its parameters, while it was made from the plan
     std::string command;                      // the show command of the row being read
