@@ -326,17 +326,13 @@ void EnterHexDataDigit(TerminalLine& line) {
     if (DescriptorOf(line).kind == KIND_HEX_DATA) EnterDataDigit(line);
 }
 
-void EndDataEntry(TerminalLine& line) {
-    if (line.overwritePending) return;
-    const CommandDescriptor& d = DescriptorOf(line);
-    if (line.fieldDigits >= d.FieldMinimum(line.fieldNumber)) {
-        RunSet(line);
-        return;
-    }
-    if (line.fieldDigits != 0 || line.fieldNumber != d.AddressFieldCount() + 1) return;
+namespace {
 
+// The show that "#" runs after the address fields with no data field typed;
+// `row` is the descriptor row of the number on the line, `d` its descriptor.
+void ShowDataEntry(TerminalLine& line, const CommandDescriptor& d, uint16_t row) {
     uint8_t noted = line.length;
-    uint8_t result = RunShowHandler(line);
+    uint8_t result = RunShowHandlerOfRow(line, row);
     if (result != HANDLER_OK) {
         ShowErrorLine(line, result);
         return;
@@ -349,6 +345,37 @@ void EndDataEntry(TerminalLine& line) {
     if (appended >= 20) line.length = cursor;
     line.overwritePending = 0xFF;
     ResumeAfterEntry(line, d, ENTRY_DATA);
+}
+
+// The show of a command without data fields, whose address part is done.
+void ShowWholeEntry(TerminalLine& line, const CommandDescriptor& d, uint16_t row) {
+    uint8_t result = RunShowHandlerOfRow(line, row);
+    if (result != HANDLER_OK) {
+        ShowErrorLine(line, result);
+        return;
+    }
+    AppendLineChar(line, SHOW_MARK);
+    ResumeAfterEntry(line, d, ENTRY_IDLE);
+}
+
+// Whether "#" on the line runs ShowDataEntry.
+bool EndsInShow(const TerminalLine& line, const CommandDescriptor& d) {
+    return !line.overwritePending && line.fieldDigits < d.FieldMinimum(line.fieldNumber) && line.fieldDigits == 0 &&
+           line.fieldNumber == d.AddressFieldCount() + 1;
+}
+
+}  // namespace
+
+void EndDataEntry(TerminalLine& line) {
+    if (line.overwritePending) return;
+    const uint16_t row = LookupCommandDescriptor(line);
+    const CommandDescriptor& d = CommandDescriptorTable[row];
+    if (line.fieldDigits >= d.FieldMinimum(line.fieldNumber)) {
+        RunSet(line);
+        return;
+    }
+    if (!EndsInShow(line, d)) return;
+    ShowDataEntry(line, d, row);
 }
 
 void EraseDataDigit(TerminalLine& line) {
@@ -366,14 +393,8 @@ void EraseCompleteDigit(TerminalLine& line) {
 }
 
 void ShowCompleteEntry(TerminalLine& line) {
-    const CommandDescriptor& d = DescriptorOf(line);
-    uint8_t result = RunShowHandler(line);
-    if (result != HANDLER_OK) {
-        ShowErrorLine(line, result);
-        return;
-    }
-    AppendLineChar(line, SHOW_MARK);
-    ResumeAfterEntry(line, d, ENTRY_IDLE);
+    const uint16_t row = LookupCommandDescriptor(line);
+    ShowWholeEntry(line, CommandDescriptorTable[row], row);
 }
 
 void EraseShowEntryDigit(TerminalLine& line) {
@@ -981,7 +1002,6 @@ bool LearnCommandForm(const char* text, size_t size, CommandForm& form) {
     learnt.length = size - 1;
     learnt.numberEnd = 1 + digits;
     std::memcpy(learnt.text, text, learnt.length);
-    std::memset(learnt.digitAt, COMMAND_FORM_NO_DIGIT, sizeof learnt.digitAt);
     // A line of its own: "*" sets every entry byte, and the keys that only
     // type change nothing but the line.
     TerminalLine line{};
@@ -999,7 +1019,8 @@ bool LearnCommandForm(const char* text, size_t size, CommandForm& form) {
         TypeEntryKey(line, typing, key, memo, taken);
         if (fieldDigit && at < TERMINAL_TEXT_SIZE) {
             if (line.text[at] != static_cast<uint8_t>(text[i])) return false;
-            learnt.digitAt[i] = at;
+            learnt.digitKey[learnt.digits] = static_cast<uint8_t>(i);
+            learnt.digitAt[learnt.digits++] = at;
         }
     }
     FollowCursor(line);
@@ -1019,6 +1040,16 @@ bool HasCommandForm(const CommandForm& form, const char* text, size_t size) {
     return true;
 }
 
+namespace {
+
+// The line that the keys of `text` before its last leave, put from its form.
+void PutFormLine(TerminalLine& line, const CommandForm& form, const char* text) {
+    std::memcpy(EntryBytes(line), form.entry, sizeof form.entry);
+    for (size_t k = 0; k < form.digits; ++k) line.text[form.digitAt[k]] = static_cast<uint8_t>(text[form.digitKey[k]]);
+}
+
+}  // namespace
+
 void TypeFormText(const CommandForm& form, const char* text) {
     TerminalLine* line = TerminalLineOf(GetActiveTerminal());
     DescriptorMemo memo;
@@ -1026,9 +1057,7 @@ void TypeFormText(const CommandForm& form, const char* text) {
         TypeKeys(line, text, memo, {});
         return;
     }
-    std::memcpy(EntryBytes(*line), form.entry, sizeof form.entry);
-    for (size_t i = form.numberEnd; i < form.length; ++i)
-        if (form.digitAt[i] != COMMAND_FORM_NO_DIGIT) line->text[form.digitAt[i]] = static_cast<uint8_t>(text[i]);
+    PutFormLine(*line, form, text);
     memo.Keep(*line, CommandDescriptorTable[form.row]);
     TypeKeys(line, text + form.length, memo, {true, KeyCodeOfTextByte(text[form.length - 1]), form.lastTaken});
 }
@@ -1043,4 +1072,35 @@ void TypeConsoleText(const char* text) {
     }
     DescriptorMemo memo;
     TypeKeys(line, text, memo, {});
+}
+
+bool LearnShowForm(const char* text, size_t size, ShowForm& show) {
+    show = ShowForm{};
+    if (!LearnCommandForm(text, size, show.form)) return false;
+    TerminalLine line{};
+    std::memcpy(EntryBytes(line), show.form.entry, sizeof show.form.entry);
+    const KeyHandler handler = KeyStateTable[CellOf(line, '#')];
+    const CommandDescriptor& d = CommandDescriptorTable[show.form.row];
+    show.descriptor = &d;
+    show.complete = handler == ShowCompleteEntry;
+    show.direct = show.complete || (handler == EndDataEntry && EndsInShow(line, d));
+    return true;
+}
+
+void TypeShowText(const ShowForm& show, const char* text) {
+    TerminalLine* line = TerminalLineOf(GetActiveTerminal());
+    if (line == nullptr || !show.direct || text[show.form.length] != '#') {
+        TypeFormText(show.form, text);
+        return;
+    }
+    PutFormLine(*line, show.form, text);
+    // The "#" as DispatchConsoleKey hands it to its handler.
+    SetKeyCode('#');
+    SetKeyResult(1);
+    SetKeyStatus(KEY_TAKEN);
+    if (show.complete)
+        ShowWholeEntry(*line, *show.descriptor, show.form.row);
+    else
+        ShowDataEntry(*line, *show.descriptor, show.form.row);
+    FollowCursor(*line);
 }

@@ -173,7 +173,6 @@ void TypeConsoleText(const char* text);
 // the last of the keys was taken.
 
 constexpr size_t COMMAND_FORM_TEXT_SIZE = 32;  // the most keys before the last that a form holds
-constexpr uint8_t COMMAND_FORM_NO_DIGIT = 0xFF;
 constexpr size_t LINE_ENTRY_FIRST_BYTE = offsetof(TerminalLine, state);
 constexpr size_t LINE_ENTRY_END_BYTE = offsetof(TerminalLine, kindFlags2) + 1;
 
@@ -181,7 +180,11 @@ struct CommandForm {
     size_t length = 0;     // the keys before the last; 0 for no form
     size_t numberEnd = 0;  // "*" and the number: the characters from here on that are digits may differ
     char text[COMMAND_FORM_TEXT_SIZE] = {};
-    uint8_t digitAt[COMMAND_FORM_TEXT_SIZE] = {};  // the text position of each digit from numberEnd on
+    // The digits from numberEnd on that reach the line: digits of them, the
+    // key of each (its place in the text) and the text position it went to.
+    size_t digits = 0;
+    uint8_t digitKey[COMMAND_FORM_TEXT_SIZE] = {};
+    uint8_t digitAt[COMMAND_FORM_TEXT_SIZE] = {};
     uint8_t entry[LINE_ENTRY_END_BYTE - LINE_ENTRY_FIRST_BYTE] = {};
     bool lastTaken = false;
     uint16_t row = SENTINEL_COMMAND_ROW;  // the number's descriptor row
@@ -201,6 +204,28 @@ bool HasCommandForm(const CommandForm& form, const char* text, size_t size);
 // TypeConsoleText does: the line of the terminal in activeTerminal put from
 // the form, then its last key typed.
 void TypeFormText(const CommandForm& form, const char* text);
+
+// A text of a form whose last key is the "#" that runs a show: the line that
+// its form leaves makes that key go to EndDataEntry with no data field typed
+// (or to ShowCompleteEntry), which calls the show half of the command's
+// handler. Such a text is run by putting the line from the form, setting the
+// key record as the dispatch sets it for the "#", and calling the show the
+// way that handler calls it, with the number's descriptor row known.
+struct ShowForm {
+    CommandForm form;
+    bool direct = false;                            // the "#" runs the show as above
+    bool complete = false;                          // through ShowCompleteEntry rather than EndDataEntry
+    const CommandDescriptor* descriptor = nullptr;  // the number's, row form.row
+};
+
+// The show form of `text` (`size` bytes); false, and `show` empty, when the
+// text has no form. A text of a form whose "#" does anything else is kept
+// with `direct` false, and is typed as TypeFormText types it.
+bool LearnShowForm(const char* text, size_t size, ShowForm& show);
+
+// Gives the keys of `text`, which has the form of `show`, to the console as
+// TypeConsoleText does.
+void TypeShowText(const ShowForm& show, const char* text);
 
 void IgnoreKey(TerminalLine& line);
 void StartCommandEntry(TerminalLine& line);

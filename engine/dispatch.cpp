@@ -81,12 +81,14 @@ HandlerTable& Table() {
     return table;
 }
 
-uint8_t SlotOfCommand(const TerminalLine& line) {
-    g_commandIndex = LookupCommandDescriptor(line);
+uint8_t SlotOfRow(const TerminalLine& line, uint16_t row) {
+    g_commandIndex = row;
     g_commandLong = IsLongCommand(line);
     uint8_t slot = CommandDescriptorTable[g_commandIndex].handlerSlot;
     return slot < HANDLER_SLOT_COUNT ? slot : UNSUPPORTED_SLOT;
 }
+
+uint8_t SlotOfCommand(const TerminalLine& line) { return SlotOfRow(line, LookupCommandDescriptor(line)); }
 
 }  // namespace
 
@@ -97,6 +99,10 @@ CommandHandler CommandHandlerTableView::operator[](size_t entry) const {
 uint8_t RunSetHandler(TerminalLine& line) { return Table().entries[SlotOfCommand(line)](line); }
 
 uint8_t RunShowHandler(TerminalLine& line) { return Table().entries[HANDLER_SLOT_COUNT + SlotOfCommand(line)](line); }
+
+uint8_t RunShowHandlerOfRow(TerminalLine& line, uint16_t row) {
+    return Table().entries[HANDLER_SLOT_COUNT + SlotOfRow(line, row)](line);
+}
 
 const std::vector<std::string>& HandlerSlotProblems() { return Table().problems; }
 

@@ -54,6 +54,8 @@ inline constexpr CommandHandlerTableView CommandHandlerTable{};
 // 216 or more is treated as UNSUPPORTED_SLOT.
 uint8_t RunSetHandler(TerminalLine& line);
 uint8_t RunShowHandler(TerminalLine& line);
+// RunShowHandler with the descriptor row of the number on the line known.
+uint8_t RunShowHandlerOfRow(TerminalLine& line, uint16_t row);
 
 // Problems met while the handler files' slots were put into the table.
 const std::vector<std::string>& HandlerSlotProblems();

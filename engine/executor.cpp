@@ -48,7 +48,8 @@ namespace {
 
 // The text typed into the terminal by `type`, between the saved and the
 // restored terminals of the key record.
-const char* RunCommandText(uint8_t terminal, const char* text, void (*type)(const char*)) {
+template <typename Type>
+const char* RunCommandText(uint8_t terminal, const char* text, Type type) {
     TerminalLine* line = TerminalLineOf(terminal);
     if (line == nullptr || text == nullptr) return nullptr;
     uint8_t active = GetActiveTerminal();
@@ -69,6 +70,10 @@ const char* ExecuteCommandText(uint8_t terminal, const char* text) { return RunC
 
 const char* ExecuteCommandTextInOnePass(uint8_t terminal, const char* text) {
     return RunCommandText(terminal, text, TypeConsoleText);
+}
+
+const char* ExecuteShowTextInOnePass(uint8_t terminal, const ShowForm& show, const char* text) {
+    return RunCommandText(terminal, text, [&show](const char* t) { TypeShowText(show, t); });
 }
 
 // ---- Rewriting -------------------------------------------------------------

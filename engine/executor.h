@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/console.h"
+
 // Types every byte of `text` (NUL-terminated) as one key into terminal
 // `terminal` (1..249) and returns the terminal's 27-character blank-padded
 // text (NUL-terminated, valid until the next command on that terminal), or
@@ -19,6 +21,11 @@ const char* ExecuteCommandText(uint8_t terminal, const char* text);
 // (TypeConsoleText) instead of key by key: the web editor's page data runs
 // its show commands so.
 const char* ExecuteCommandTextInOnePass(uint8_t terminal, const char* text);
+
+// ExecuteCommandTextInOnePass for a text of the show form `show` (see
+// LearnShowForm): the same answer and the same lines, key record and image
+// after it.
+const char* ExecuteShowTextInOnePass(uint8_t terminal, const ShowForm& show, const char* text);
 
 // Rewrites a web-editor command text in place right before it runs ("*",
 // the number, the field keys, "#"): defaults for empty fields and cuts

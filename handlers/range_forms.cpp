@@ -69,12 +69,14 @@ uint8_t WalkTarget(const RangeWalk& walk, uint8_t item) {
     return item;
 }
 
-bool WalkSkips(const RangeWalk& walk, uint8_t item) {
+namespace {
+
+// WalkSkips, given the walk's target of the item.
+bool WalkSkipsTarget(const RangeWalk& walk, uint8_t item, PortNumber port) {
     if (walk.map == ItemMap::NUMBER) {
         const unsigned inFour = item % 4u;
         return (walk.skips & SKIP_LINES_1_2_OF_4) != 0 && inFour != 3 && inFour != 0;
     }
-    const PortNumber port = WalkTarget(walk, item);
     if (port == 0 || port == FIELD_INVALID8) return true;
     if ((walk.skips & SKIP_POSITIONS_157_160) != 0 && ClassifyPositionIndex(item) == 0) return true;
     if ((walk.skips & SKIP_PORTS_TO_128) != 0 && port <= 128) return true;
@@ -82,19 +84,29 @@ bool WalkSkips(const RangeWalk& walk, uint8_t item) {
     return false;
 }
 
+}  // namespace
+
+bool WalkSkips(const RangeWalk& walk, uint8_t item) { return WalkSkipsTarget(walk, item, WalkTarget(walk, item)); }
+
 bool RangeEndsAllowed(const RangeWalk& walk, const ItemRange& range) {
     if (!walk.refuseSkippedEnds) return true;
     return !WalkSkips(walk, range.first) && !WalkSkips(walk, range.last);
 }
 
 bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target) {
-    const ItemRange r = ReadSingleItem(fields, form);
+    ItemRange r;
+    return ReadShowTarget(fields, form, walk, target, r);
+}
+
+bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target, ItemRange& r) {
+    r = ReadSingleItem(fields, form);
     if (fields.Refused()) return false;
-    if (WalkSkips(walk, r.first)) {
+    const PortNumber port = WalkTarget(walk, r.first);
+    if (WalkSkipsTarget(walk, r.first, port)) {
         fields.Refuse();
         return false;
     }
-    target = WalkTarget(walk, r.first);
+    target = port;
     return true;
 }
 

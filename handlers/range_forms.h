@@ -91,6 +91,9 @@ uint8_t WalkRange(const ItemRange& range, const RangeWalk& walk, Visit visit) {
 // Reads the single item of a show and the target it addresses; false (the
 // reader refused) for a range, a bad field or an item the walk skips.
 bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target);
+// The same, with the item range that was read.
+bool ReadShowTarget(FieldReader& fields, const RangeForm& form, const RangeWalk& walk, uint8_t& target,
+                    ItemRange& range);
 
 // ---- The first two ports of every run of eight ------------------------------
 

@@ -169,8 +169,8 @@ uint8_t SetPortBits(TerminalLine& line, const PortBitArray& a) {
 uint8_t ShowPortBit(TerminalLine& line, const PortBitArray& a) {
     FieldReader fields(line);
     PortNumber p = 0;
-    const bool found = ReadShowTarget(fields, a.form, a.walk, p);
-    const ItemRange range = ReadSingleItem(fields, a.form);
+    ItemRange range;
+    const bool found = ReadShowTarget(fields, a.form, a.walk, p, range);
     const uint8_t b = fields.Digits(range.extraAt, a.form.extraDigits, 1, a.bits);
     const uint8_t* bytes = found ? a.array(p) : nullptr;
     if (fields.Refused() || bytes == nullptr) return HANDLER_BAD_INPUT;

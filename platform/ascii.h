@@ -62,12 +62,18 @@ inline void AppendHexByte(std::string& out, uint8_t byte, HexCase letters = HexC
 // DECIMAL_TEXT_ROOM characters or `width`, whichever is more. Answers their
 // count.
 constexpr int DECIMAL_TEXT_ROOM = 10;  // the digits of the largest unsigned value
-inline size_t WriteDecimal(char* out, unsigned value, int width = 0) {
+
+// The count of characters that WriteDecimal writes.
+inline size_t DecimalTextLength(unsigned value, int width = 0) {
     constexpr unsigned kPowers[DECIMAL_TEXT_ROOM] = {1,      10,      100,      1000,      10000,
                                                      100000, 1000000, 10000000, 100000000, 1000000000};
     size_t digits = 1;
     while (digits < DECIMAL_TEXT_ROOM && value >= kPowers[digits]) ++digits;
-    size_t n = width > static_cast<int>(digits) ? static_cast<size_t>(width) : digits;
+    return width > static_cast<int>(digits) ? static_cast<size_t>(width) : digits;
+}
+
+inline size_t WriteDecimal(char* out, unsigned value, int width = 0) {
+    const size_t n = DecimalTextLength(value, width);
     // From the last digit back: the digits, then the leading "0"s.
     char* p = out + n;
     do {

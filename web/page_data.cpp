@@ -61,12 +61,19 @@ void AppendValue(PageRowCache& cache, const std::string& value) {
     if (out.size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
 }
 
-// A row of empty values; a row of an earlier key is used again, its
+// A row of `count` values; a row of an earlier key is used again, its
 // values' room kept.
-PageRow& AppendRow(PageRowCache& cache, size_t emptyValues) {
+PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
     if (cache.rowCount == cache.rows.size()) cache.rows.emplace_back();
     PageRow& row = cache.rows[cache.rowCount++];
-    row.values.resize(std::min(emptyValues, PAGE_ROW_VALUE_LIMIT));
+    const size_t values = std::min(count, PAGE_ROW_VALUE_LIMIT);
+    if (row.values.size() != values) row.values.resize(values);
+    return row;
+}
+
+// A row of empty values.
+PageRow& AppendRow(PageRowCache& cache, size_t emptyValues) {
+    PageRow& row = AppendRowToFill(cache, emptyValues);
     for (std::string& value : row.values) value.clear();
     return row;
 }
@@ -186,33 +193,58 @@ int FetchKeyRow(const std::string& name, PageRowCache& cache) {
     return 2;
 }
 
-int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made);
+int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made,
+                   bool& writtenOver);
+
+// SplitReplyToRow with the descriptor of the reply's number.
+int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache);
 
 // The digits of the command number at the start of `text`: four when the
 // first is "9", else three, as the descriptor lookup reads them.
 size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
 
+// The show of a planned command. In the direct way a command of the show
+// form of the last one runs from that form; a command whose digits alone
+// were written over, after a fixed command number, has the last one's form.
+const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
+    const std::string& command = cache.command;
+    if (g_installedShow || g_reading == PageDataReading::Typed) return RunShow(PAGE_READ_TERMINAL, command.c_str());
+    const bool sameForm = writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried;
+    if (!sameForm) {
+        const bool kept = cache.showFormKnown && HasCommandForm(cache.showForm.form, command.data(), command.size());
+        if (!kept) cache.showFormKnown = LearnShowForm(command.data(), command.size(), cache.showForm);
+        cache.showFormTried = true;
+    }
+    if (!cache.showFormKnown) return RunShow(PAGE_READ_TERMINAL, command.c_str());
+    return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, command.c_str());
+}
+
 int FetchShowRow(const std::string& name, PageRowCache& cache) {
     std::string& command = cache.command;
     const bool planned = cache.nameParams && cache.plan.commandPlanned;
     if (!planned) cache.madeCommand.valid = false;
-    const int field = planned ? PlannedCommand(cache.plan, *cache.nameParams, command, cache.madeCommand)
+    bool writtenOver = false;
+    const int field = planned ? PlannedCommand(cache.plan, *cache.nameParams, command, cache.madeCommand, writtenOver)
                               : FieldNameToCommand(command, name);
-    const uint16_t row = planned && cache.plan.numberDigits > 0 ? cache.plan.commandRow
-                                                                : LookupCommandDescriptorText(command.c_str() + 1);
-    const char* reply = RunShow(PAGE_READ_TERMINAL, command.c_str());
+    const bool rowPlanned = planned && cache.plan.numberDigits > 0;
+    const uint16_t row = rowPlanned ? cache.plan.commandRow : LookupCommandDescriptorText(command.c_str() + 1);
+    const CommandDescriptor& descriptor = rowPlanned ? *cache.plan.commandDescriptor : CommandDescriptorTable[row];
+    const char* reply = planned ? RunPlannedShow(cache, writtenOver) : RunShow(PAGE_READ_TERMINAL, command.c_str());
     int count = -1;
     if (reply) {
         // The reply's descriptor is the command's while it starts with the
         // same number.
-        const size_t digits = NumberDigitsOf(command.c_str() + 1);
-        const bool sameNumber = std::strncmp(reply, command.c_str() + 1, digits) == 0;
-        count = sameNumber ? SplitReplyToRow(reply, row, cache) : SplitReplyToRow(reply, cache);
+        const char* number = command.c_str() + 1;
+        const size_t digits = NumberDigitsOf(number);
+        bool sameNumber = true;
+        for (size_t i = 0; i < digits && sameNumber && (i == 0 || number[i - 1] != '\0'); ++i)
+            sameNumber = reply[i] == number[i];
+        count = sameNumber ? SplitReplyByDescriptor(reply, descriptor, cache) : SplitReplyToRow(reply, cache);
     }
     if (count >= 0 && !(count == 1 && field >= 1)) return count;
     // A refused command gives a row of empty values; a single value of a
     // command with more data fields stands for each of them.
-    const int reported = CommandDescriptorTable[row].DataFieldCount();
+    const int reported = descriptor.DataFieldCount();
     if (count < 0) {
         AppendRow(cache, static_cast<size_t>(reported));
     } else {
@@ -351,6 +383,7 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
     plan.fieldConversion = -1;
     plan.numberDigits = 0;
     plan.commandRow = 0;
+    plan.commandDescriptor = nullptr;
     if (plan.pieces.empty() || plan.pieces[0].width >= 0) return;
     struct Token {
         char c;
@@ -402,6 +435,7 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
     if (digits > 0 && first.length >= 1 + digits) {
         plan.numberDigits = digits;
         plan.commandRow = LookupCommandDescriptorText(plan.commandText.substr(1, digits).c_str());
+        plan.commandDescriptor = &CommandDescriptorTable[plan.commandRow];
     }
 }
 
@@ -440,23 +474,33 @@ bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& ma
     if (!made.valid || made.params.count != params.count) return false;
     const int count = std::min(params.count, FIELD_PARAMETER_LIMIT);
     for (int k = 0; k < count; ++k) {
-        if (params.values[k] == made.params.values[k]) continue;
+        const unsigned before = made.params.values[k];
+        if (params.values[k] == before) continue;
         made.params.values[k] = params.values[k];
         if (made.width[k] < 0) continue;
-        char digits[DECIMAL_TEXT_ROOM + NAME_WIDTH_LIMIT];
-        const size_t n = WriteDecimal(digits, params.values[k], made.width[k]);
-        if (n != made.digits[k]) return false;
-        std::memcpy(out.data() + made.at[k], digits, n);
+        char* digits = out.data() + made.at[k];
+        if (params.values[k] == before + 1u) {
+            // One more: the last digit counted up, a carry over the 9s
+            // before it; all 9s would take one digit more.
+            size_t p = made.digits[k];
+            while (p > 0 && digits[p - 1] == '9') digits[--p] = '0';
+            if (p == 0) return false;
+            ++digits[p - 1];
+            continue;
+        }
+        if (DecimalTextLength(params.values[k], made.width[k]) != made.digits[k]) return false;
+        WriteDecimal(digits, params.values[k], made.width[k]);
     }
     return true;
 }
 
 // Makes `out` of the pieces (each piece of text from `text`, each
 // conversion the decimal digits of its parameter), written over from
-// `made` where it can be.
-void MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+// `made` where it can be; true when it was, every conversion keeping its
+// count of digits.
+bool MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
                     const FieldParams& params, MadeFieldText& made) {
-    if (RemakeDigits(out, params, made)) return;
+    if (RemakeDigits(out, params, made)) return true;
     made.valid = true;
     made.params = params;
     std::fill(std::begin(made.width), std::end(made.width), -1);
@@ -481,12 +525,15 @@ void MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePi
         n += digits;
     }
     out.resize(n);
+    return false;
 }
 
 // The command and the data field number that FieldNameToCommand gives for
-// the name of the planned format and these parameters.
-int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made) {
-    MakeFromPieces(command, plan.commandRoom, plan.commandPieces, plan.commandText.data(), params, made);
+// the name of the planned format and these parameters; `writtenOver` tells
+// whether only the digits of the last command were written over.
+int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::string& command, MadeFieldText& made,
+                   bool& writtenOver) {
+    writtenOver = MakeFromPieces(command, plan.commandRoom, plan.commandPieces, plan.commandText.data(), params, made);
     if (plan.fieldConversion < 0) return plan.fieldDigit;
     const auto& conversion = *std::find_if(plan.pieces.begin(), plan.pieces.end(),
                                            [&](const auto& p) { return p.conversion == plan.fieldConversion; });
@@ -506,11 +553,15 @@ const std::string& NameOf(const std::string& format, const FieldParams* params, 
         cache.name = FormatFieldName(format, params);
         return cache.name;
     }
-    if (cache.plan.format != format) {
+    // The format of the template being expanded stands still while its
+    // names are made: the plan made for that object holds for it.
+    const bool expanding = &format == cache.expanding;
+    if (!(expanding && cache.planned == &format) && cache.plan.format != format) {
         PlanFieldName(format, cache.plan);
         cache.madeName.valid = false;
         cache.madeCommand.valid = false;
     }
+    cache.planned = expanding ? &format : nullptr;
     MakeFromPieces(cache.name, cache.plan.room, cache.plan.pieces, format.data(), *params, cache.madeName);
     cache.nameParams = params;
     return cache.name;
@@ -572,17 +623,23 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache) {
 }
 
 int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cache) {
+    return SplitReplyByDescriptor(reply, CommandDescriptorTable[descriptorRow], cache);
+}
+
+namespace {
+
+int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache) {
     if (!reply) return -1;
     const char* equals = std::strchr(reply, '=');
     if (!equals) return -1;
     const char* body = equals + 1;
     const char* end = body + std::strlen(body);
-    // The blanks that pad the line, eight at a time first.
+    // The blanks that pad the line, eight and four at a time first.
     while (end - body >= 8 && std::memcmp(end - 8, "        ", 8) == 0) end -= 8;
+    if (end - body >= 4 && std::memcmp(end - 4, "    ", 4) == 0) end -= 4;
     while (end > body && end[-1] == ' ') --end;
     if (end == body || end[-1] != 'c') return -1;
     const char* start = body;
-    const CommandDescriptor& d = CommandDescriptorTable[descriptorRow];
     if (d.AddressFieldCount() > 0) {
         const auto* dash = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
         if (!dash) return -1;
@@ -591,7 +648,8 @@ int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cac
     const char* last = end - 1;  // the closing "c"
     if (start > last) return -1;
     const size_t values = std::min<size_t>(1 + static_cast<size_t>(std::count(start, last, ',')), PAGE_ROW_VALUE_LIMIT);
-    PageRow& row = AppendRow(cache, values);
+    // Each value is written below.
+    PageRow& row = AppendRowToFill(cache, values);
     const char* from = start;
     for (std::string& value : row.values) {
         const auto* comma = static_cast<const char*>(std::memchr(from, ',', static_cast<size_t>(last - from)));
@@ -601,6 +659,8 @@ int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cac
     }
     return static_cast<int>(values);
 }
+
+}  // namespace
 
 int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& cache) {
     const char* reply = RunShow(terminal, command.c_str());
@@ -697,6 +757,14 @@ void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, i
 
 void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache) {
     if (!t || !callback) return;
+    struct Expanding {
+        PageRowCache& cache;
+        ~Expanding() {
+            cache.expanding = nullptr;
+            cache.planned = nullptr;
+        }
+    } expanding{cache};
+    cache.expanding = &t->format;
     if (t->paramCount == 0) {
         callback(t->format, nullptr, cache);
         return;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/console.h"
 #include "web/page_field_map.h"
 
 // The parameter values of one generated name.
@@ -66,6 +67,7 @@ struct FieldNamePlan {
     // piece of text holds the whole number (numberDigits of them), else 0.
     size_t numberDigits = 0;
     uint16_t commandRow = 0;
+    const CommandDescriptor* commandDescriptor = nullptr;  // the row's, while numberDigits > 0
 };
 
 // A text made from pieces and parameters (a name, or its show command), kept
@@ -96,11 +98,16 @@ struct PageRowCache {
     int values = 0;                           // values written so far
     std::vector<int> keep;                    // the values that the browser cannot send back unchanged
     FieldNamePlan plan;                       // the pieces of the format whose names are being made
+    const std::string* expanding = nullptr;   // the format of the template being expanded
+    const std::string* planned = nullptr;     // that format, while the plan is made for it
     std::string name;                         // the name being read
     const FieldParams* nameParams = nullptr;  // its parameters, while it was made from the plan
     std::string command;                      // the show command of the row being read
     MadeFieldText madeName;                   // name, made from the plan
     MadeFieldText madeCommand;                // command, made from the plan
+    ShowForm showForm;                        // the show form of the last planned command
+    bool showFormKnown = false;               // showForm holds one
+    bool showFormTried = false;               // a planned command was looked at for its form
 
     // Empties the rows.
     void Clear();

@@ -312,6 +312,7 @@ struct CommandTrace {
     std::vector<std::string> answers;
     std::vector<uint8_t> image;
     std::vector<uint8_t> unitWindow;
+    std::pair<uint16_t, uint8_t> command;  // the row and length of the last command that reached a handler
 };
 
 using Execute = const char* (*)(uint8_t terminal, const char* text);
@@ -330,6 +331,7 @@ CommandTrace RunFromTheStart(Execute execute, const std::vector<std::pair<uint8_
     ImageGuardsLifted lifted;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&g_image);
     trace.image.assign(bytes, bytes + sizeof g_image);
+    trace.command = {g_commandIndex, g_commandLong};
     for (uint32_t a = 0; a < UNIT_WINDOW_SIZE; ++a) trace.unitWindow.push_back(*MemoryViewByte(UNIT_WINDOW_BASE + a));
     return trace;
 }
@@ -348,8 +350,10 @@ std::string AreaAt(size_t offset) {
 // later text, every state of the memory view and of the confirmations,
 // back-spaces, blanks, hex digits, bytes no state takes, refusals and texts
 // cut short.
-TEST_F(Executor, OnePassLeavesWhatTheKeysLeave) {
-    const std::vector<std::vector<std::pair<uint8_t, std::string>>> runs = {
+using TextRuns = std::vector<std::vector<std::pair<uint8_t, std::string>>>;
+
+TextRuns TextsOfEveryState() {
+    return {
         {{249, "*005#"}, {249, "*0011#"}, {249, "*0012#"}, {249, "*000#"}},
         {{249, "*009101##"}, {249, "*01305##"}, {249, "*030101#05#"}, {249, "*9334#"}, {249, "*113101#1#"}},
         {{249, "*9334#"}, {249, "*9335#"}, {249, "*9535"}, {249, "*95353011#"}, {1, "*0801#"}, {1, "*080"}},
@@ -386,25 +390,75 @@ TEST_F(Executor, OnePassLeavesWhatTheKeysLeave) {
         {{1, "*00598#"}, {1, "*00577#"}, {1, "*0059#"}, {249, "*0012#"}, {249, "*0019#"}, {249, "*9335#"}},
         {{1, "*95353781#"}, {1, "*9520"}, {1, "*95209F8E7D6C#"}, {1, "*01399#1#"}, {249, "*08297#"}},
     };
+}
+
+// Each run of texts, from the start, gives through `execute` the answers,
+// the image, the unit window and the last command that reached a handler
+// that the texts typed key by key give.
+void ExpectWhatTheKeysLeave(Execute execute, const TextRuns& runs) {
     for (const auto& texts : runs) {
         std::string name;
         for (const auto& [terminal, text] : texts) name += std::to_string(terminal) + ":" + text + " ";
         SCOPED_TRACE(name);
         const CommandTrace keyByKey = RunFromTheStart(ExecuteCommandText, texts);
-        const CommandTrace onePass = RunFromTheStart(ExecuteCommandTextInOnePass, texts);
-        EXPECT_EQ(onePass.answers, keyByKey.answers);
-        if (onePass.image != keyByKey.image) {
-            const auto differs = std::mismatch(onePass.image.begin(), onePass.image.end(), keyByKey.image.begin());
-            ADD_FAILURE() << "first difference at "
-                          << AreaAt(static_cast<size_t>(differs.first - onePass.image.begin()));
+        const CommandTrace other = RunFromTheStart(execute, texts);
+        EXPECT_EQ(other.answers, keyByKey.answers);
+        if (other.image != keyByKey.image) {
+            const auto differs = std::mismatch(other.image.begin(), other.image.end(), keyByKey.image.begin());
+            ADD_FAILURE() << "first difference at " << AreaAt(static_cast<size_t>(differs.first - other.image.begin()));
         }
-        EXPECT_EQ(onePass.unitWindow, keyByKey.unitWindow);
+        EXPECT_EQ(other.unitWindow, keyByKey.unitWindow);
+        EXPECT_EQ(other.command, keyByKey.command);
     }
+}
+
+TEST_F(Executor, OnePassLeavesWhatTheKeysLeave) {
+    ExpectWhatTheKeysLeave(ExecuteCommandTextInOnePass, TextsOfEveryState());
     // The terminals of the key record come back as for ExecuteCommandText.
     EXPECT_EQ(GetActiveTerminal(), 3);
     EXPECT_EQ(GetCommandTerminal(), 4);
     EXPECT_EQ(ExecuteCommandTextInOnePass(0, "*005#"), nullptr);
     EXPECT_EQ(ExecuteCommandTextInOnePass(1, nullptr), nullptr);
+}
+
+// A text run from its show form, learnt from the text itself.
+const char* ExecuteFromShowForm(uint8_t terminal, const char* text) {
+    ShowForm show;
+    if (text == nullptr || !LearnShowForm(text, std::strlen(text), show))
+        return ExecuteCommandTextInOnePass(terminal, text);
+    return ExecuteShowTextInOnePass(terminal, show, text);
+}
+
+// A show whose "#" the dispatch hands to EndDataEntry or ShowCompleteEntry
+// is run by calling its handler; every other text of a form is typed. Both
+// leave what the keys typed one by one leave, the command row and length
+// that the handlers read included.
+TEST_F(Executor, ShowFormsLeaveWhatTheKeysLeave) {
+    struct Case {
+        const char* text;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"*009101##", true},   // after the address fields, no data typed
+        {"*9334#", true},      // a command without fields
+        {"*0801#", true},      // an address field full at its one digit
+        {"*113101#", false},   // the "#" closes an address field
+        {"*01305#1#", false},  // the "#" stores
+    };
+    for (const Case& c : cases) {
+        ShowForm show;
+        ASSERT_TRUE(LearnShowForm(c.text, std::strlen(c.text), show)) << c.text;
+        EXPECT_EQ(show.direct, c.direct) << c.text;
+    }
+    ShowForm none;
+    EXPECT_FALSE(LearnShowForm("#12", 3, none));
+    EXPECT_FALSE(LearnShowForm("*9", 2, none));
+
+    TextRuns runs = TextsOfEveryState();
+    runs.push_back({{249, "*009101##"}, {249, "*009160##"}, {1, "*009999##"}, {249, "*9334#"}, {1, "*9335#"}});
+    ExpectWhatTheKeysLeave(ExecuteFromShowForm, runs);
+    EXPECT_EQ(GetActiveTerminal(), 3);
+    EXPECT_EQ(GetCommandTerminal(), 4);
 }
 
 }  // namespace

@@ -384,6 +384,26 @@ protected:
     }
 };
 
+// A format object whose text changes between two names is read again, as a
+// caller of its own may hand one over.
+TEST_F(RowCache, AFormatWrittenOverInPlaceIsReadAgain) {
+    std::string script = "arVals=[ \"";
+    PageRowCache cache;
+    cache.output = &script;
+    cache.limit = 1 << 20;
+    FieldParams params;
+    params.count = 1;
+    std::string format = "h323%02dsn1";
+    params.values[0] = 1;
+    PageValueCallback(format, &params, cache);
+    format = "h323%02dsn2";
+    params.values[0] = 2;
+    PageValueCallback(format, &params, cache);
+    script.resize(script.size() - 2);
+    EXPECT_EQ(ArVals(script + "];\r\n//-->"), (std::vector<std::string>{"5", "7"}));
+    EXPECT_EQ(g_commands, (std::vector<std::string>{"249:*32301##", "249:*32302##"}));
+}
+
 TEST_F(RowCache, OuterValueNumberReplaysTheRowsOfEachSet) {
     const FieldTemplate& t = PageList(1, 1)->templates[4];
     ASSERT_EQ(t.format, "h009_%dsn%d");
