@@ -25,6 +25,13 @@ constexpr int kReplyWaitMs = 1000;
 // a socket they do not find is not there.
 std::atomic<bool> g_diagnosticsWork{false};
 
+// Whether a whole message starts at `h` within the `length` bytes left: the
+// test of NLMSG_OK, written with the signs of its operands matched.
+bool WholeMessage(const nlmsghdr* h, int length) {
+    return length >= static_cast<int>(sizeof(nlmsghdr)) && h->nlmsg_len >= sizeof(nlmsghdr) &&
+           h->nlmsg_len <= static_cast<unsigned>(length);
+}
+
 bool SameEnds(const inet_diag_sockid& id, const sockaddr_in& self, const sockaddr_in& peer) {
     return id.idiag_sport == self.sin_port && id.idiag_dport == peer.sin_port &&
            id.idiag_src[0] == self.sin_addr.s_addr && id.idiag_dst[0] == peer.sin_addr.s_addr;
@@ -101,7 +108,7 @@ Diagnosis Diagnose(const sockaddr_in& self, const sockaddr_in& peer) {
     if (received <= 0 || from.nl_pid != 0) return {};
 
     int length = static_cast<int>(received);
-    for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(reply); NLMSG_OK(h, length); h = NLMSG_NEXT(h, length)) {
+    for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(reply); WholeMessage(h, length); h = NLMSG_NEXT(h, length)) {
         // An error (no such socket, no module for TCP) or the end.
         if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY) return {};
         if (h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return {};
