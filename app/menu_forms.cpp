@@ -94,7 +94,10 @@ int MenuServerForm::OpenBrowser() {
 void MenuServerForm::OnBrowserLaunchFailed(uintptr_t launch) {
     if (m_closed) return;
     // The failed launch's URL may still stand in the process list.
-    if (launch < m_launchUrls.size()) m_server->WithdrawLaunchUrl(m_launchUrls[launch]);
+    if (launch < m_launchUrls.size()) {
+        m_server->WithdrawLaunchUrl(m_launchUrls[launch]);
+        m_launchUrls[launch].clear();
+    }
     const std::string url = m_server->DrawLaunchUrl(HTTP_SHOWN_LAUNCH_CODE_LIFETIME);
     if (url.empty()) return;
     ShowError(APP_BROWSER_NOT_STARTED + url + "\n");

@@ -85,13 +85,8 @@ bool HttpServerState::TakeLaunchCode(const std::string& code) {
 }
 
 void HttpServerState::WithdrawLaunchCode(const std::string& code) {
-    std::lock_guard lock(m_mutex);
-    for (auto drawn = m_launchCodes.begin(); drawn != m_launchCodes.end(); ++drawn) {
-        if (SameSecret(drawn->code, code)) {
-            m_launchCodes.erase(drawn);
-            return;
-        }
-    }
+    // A withdrawn code is one taken by nobody.
+    TakeLaunchCode(code);
 }
 
 void HttpServerState::ForgetExpiredCodes() {
