@@ -1,6 +1,5 @@
 #include "engine/console.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -302,8 +301,6 @@ void EraseLongCommandDigit(TerminalLine& line) {
         line.state = ENTRY_COMMAND;
     }
 }
-
-EntryState ChooseEntryState(TerminalLine& line) { return ChooseEntryStateOf(line, DescriptorOf(line)); }
 
 void EnterAddressDigit(TerminalLine& line) {
     DescriptorMemo memo;
@@ -984,11 +981,13 @@ const CommandForm* KeptFormOf(const char* text, size_t size) {
         g_lastForm = k;
         return &g_keptForms[k];
     }
-    // A new form takes the place after the one used last.
-    const size_t k = (g_lastForm + 1) % KEPT_FORMS;
-    if (!LearnCommandForm(text, size, g_keptForms[k])) return nullptr;
-    g_lastForm = k;
-    return &g_keptForms[k];
+    // A new form takes the place after the one used last; a text without a
+    // form leaves the kept ones as they are.
+    CommandForm learnt;
+    if (!LearnCommandForm(text, size, learnt)) return nullptr;
+    g_lastForm = (g_lastForm + 1) % KEPT_FORMS;
+    g_keptForms[g_lastForm] = learnt;
+    return &g_keptForms[g_lastForm];
 }
 
 }  // namespace

@@ -270,10 +270,6 @@ void AskChoiceConfirmation(TerminalLine& line);
 void EnterChoiceAnswer(TerminalLine& line);
 void CommitConfirmedChoice(TerminalLine& line);
 
-// The state that follows a complete command number (sets dataStart where
-// typing goes on at once).
-EntryState ChooseEntryState(TerminalLine& line);
-
 // Replaces the line by "--P" (code 1) or "--c" (any other code): blank text,
 // length 0, state idle.
 void ShowErrorLine(TerminalLine& line, uint8_t code);

@@ -662,12 +662,6 @@ int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRo
 
 }  // namespace
 
-int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& cache) {
-    const char* reply = RunShow(terminal, command.c_str());
-    if (!reply) return -1;
-    return SplitReplyToRow(reply, cache);
-}
-
 int FetchPageRowValues(const std::string& name, PageRowCache& cache) {
     const char kind = name.empty() ? '\0' : name[0];
     if (kind == 'h') return FetchShowRow(name, cache);

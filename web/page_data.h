@@ -152,10 +152,6 @@ int FetchPageRowValues(const std::string& name, PageRowCache& cache);
 // data field number of its "n" part (0 without one).
 int FieldNameToCommand(std::string& command, const std::string& name);
 
-// Runs a show command and appends its row; -1 when the command is refused or
-// its reply is not a show reply.
-int ShowToRowCache(uint8_t terminal, const std::string& command, PageRowCache& cache);
-
 // Appends the row of a show reply: the values behind the address echo's "-"
 // for a command with address fields, else behind the "=", up to the reply's
 // last "c", split at ",". Answers the number of values, or -1 for a reply
