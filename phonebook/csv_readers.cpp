@@ -101,7 +101,7 @@ public:
         size_t i = 0;
         if constexpr (WORD_SEARCH) {
             for (; i + 8 <= size; i += 8)
-                for (uint64_t found = MatchingBytes(LoadWord(bytes + i), ','); found != 0; found &= found - 1)
+                for (uint64_t found = MatchingBytes(LoadWord64(bytes + i), ','); found != 0; found &= found - 1)
                     comma(i + FirstMatch(found));
         }
         for (; i < size; ++i)

@@ -147,7 +147,7 @@ inline size_t PackedNumberLength(const uint8_t* packed) {
             const uint64_t ones = ~word;
             return ones & (ones >> 1) & (ones >> 2) & (ones >> 3) & NIBBLE_LOW_BITS;
         };
-        const uint64_t first = zeroNibbles(LoadWord(packed));
+        const uint64_t first = zeroNibbles(LoadWord64(packed));
         if (first != 0) return size_t(std::countr_zero(first) / 4);
         uint32_t rest;
         std::memcpy(&rest, packed + 8, sizeof rest);

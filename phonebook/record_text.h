@@ -78,7 +78,7 @@ constexpr uint64_t MatchingBytes(uint64_t word, uint8_t byte) {
 }
 
 // The eight bytes at p as one word, the first byte lowest.
-inline uint64_t LoadWord(const void* p) {
+inline uint64_t LoadWord64(const void* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return word;
@@ -95,7 +95,7 @@ inline size_t TextLength(const Byte* text, size_t size) {
     size_t n = 0;
     if constexpr (WORD_SEARCH) {
         for (; n + 8 <= size; n += 8) {
-            const uint64_t nul = MatchingBytes(LoadWord(text + n), 0);
+            const uint64_t nul = MatchingBytes(LoadWord64(text + n), 0);
             if (nul != 0) return n + FirstMatch(nul);
         }
     }

@@ -219,7 +219,7 @@ void StoreTextField(uint8_t* dst, const uint8_t* src, size_t length) {
         // bytes and then the closing NUL (no text reaches byte 20): a copy of
         // the words through memory would read them back across their stores.
         auto word = [&](size_t k) {
-            const uint64_t w = LoadWord(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
+            const uint64_t w = LoadWord64(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
             return MayHoldCommas ? w ^ (MatchingBytes(w, ',') >> 7) * uint8_t(',' ^ ' ') : w;
         };
         const uint64_t first = word(0), second = word(1);

@@ -27,7 +27,7 @@ TEST(RecordTextTest, WordSearchMarksExactlyTheMatchingBytes) {
                     bytes[i] = match ? wanted : other;
                     if (match) expected |= uint64_t(0x80) << (8 * i);
                 }
-                EXPECT_EQ(MatchingBytes(LoadWord(bytes), wanted), expected)
+                EXPECT_EQ(MatchingBytes(LoadWord64(bytes), wanted), expected)
                     << int(wanted) << " " << int(other) << " " << pattern;
             }
         }
