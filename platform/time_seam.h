@@ -4,8 +4,8 @@
 // them. Both go through the installed implementation: the real one sleeps
 // and runs one pass of the message pump hook that the user interface sets;
 // the tests' fake (testing/fake_time_seam.h) returns at once and records
-// every pause. The monotonic clock by which things expire goes through it as
-// well.
+// every pause. The monotonic clock by which the web editor's launch codes
+// expire goes through it as well.
 #pragma once
 
 #include <chrono>

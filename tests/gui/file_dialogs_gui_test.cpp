@@ -143,8 +143,10 @@ std::optional<std::string> DriveFileDialog(const FileDialogRequest& request,
     ActOnModalWidget<QFileDialog> actor([&](QFileDialog* dialog) {
         act(dialog);
         if (!dialog->isVisible()) return;
-        ADD_FAILURE() << "the file dialog took no file: its name box holds \"" << NameBox(dialog)->text().toStdString()
-                      << "\" in " << dialog->directory().path().toStdString();
+        const QLineEdit* box = NameBox(dialog);
+        ADD_FAILURE() << "the file dialog took no file: its name box holds \""
+                      << (box ? box->text().toStdString() : std::string("(no name box)")) << "\" in "
+                      << dialog->directory().path().toStdString();
         dialog->reject();
     });
     QtFileDialog qt;
