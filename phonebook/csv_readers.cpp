@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/code_tables.h"
 #include "engine/decimal_numbers.h"
 #include "engine/field_parsers.h"
 #include "engine/system_image.h"
@@ -316,7 +317,7 @@ int ParseExtensionCsv(unsigned length, int* stored) {
             uint8_t* number = entry.bytes + EXT_NUMBER;
             size_t kept = 0;
             for (char c : columns[1])
-                if (kept < EXT_NUMBER_SIZE - 1 && c != '\0' && std::strchr("#*-0123456789MP", c))
+                if (kept < EXT_NUMBER_SIZE - 1 && NibbleOfNumberChar(uint8_t(c)) != 0)
                     number[kept++] = uint8_t(c);
         }
         if (commas >= 3) PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(columns[2], 12, 9));
