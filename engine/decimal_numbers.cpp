@@ -6,12 +6,6 @@
 #include "engine/system_image.h"
 #include "platform/ascii.h"
 
-uint16_t ParseDecimal4(const char* text) {
-    if (text == nullptr || !IsDigit(text[0])) return FIELD_INVALID16;
-    uint16_t value = 0;
-    for (int i = 0; i < 4 && IsDigit(text[i]); ++i) value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
-    return value;
-}
 
 uint8_t FormatFixedDecimal(uint32_t value, uint8_t width, char* buffer) {
     std::memset(buffer, ' ', width);

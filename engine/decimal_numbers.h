@@ -3,10 +3,19 @@
 
 #include <cstdint>
 
+#include "engine/field_parsers.h"
+#include "platform/ascii.h"
+
 // The value of the decimal digits at the start of `text`, at most four of
 // them; reading stops at NUL and at any non-digit. FIELD_INVALID16 (0xFFFF)
 // when the text does not start with a digit.
-uint16_t ParseDecimal4(const char* text);
+// Inline: the readers take each row's number with it.
+inline uint16_t ParseDecimal4(const char* text) {
+    if (text == nullptr || !IsDigit(text[0])) return FIELD_INVALID16;
+    uint16_t value = 0;
+    for (int i = 0; i < 4 && IsDigit(text[i]); ++i) value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+    return value;
+}
 
 // Fills `width` characters of `buffer` with blanks; for width 1, 2 or 3 then
 // writes the value as exactly that many digits with leading "0"s. A value too

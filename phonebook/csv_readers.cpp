@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/code_tables.h"
 #include "engine/decimal_numbers.h"
@@ -21,6 +26,52 @@ namespace {
 
 constexpr int EXTENSION_FIRST_LINE = 101;
 constexpr int EXTENSION_LAST_LINE = 378;
+
+// The columns of a row, split at every comma (no quoting), as views into
+// its line: the first KEPT columns, the number of commas and the last
+// column. The readers look at no column after the eighth. CsvStream fills
+// them while it looks for the line's end.
+class Columns {
+public:
+    static constexpr size_t KEPT = 8;
+
+    size_t Commas() const { return m_commas; }
+    // Column i (0-based, i < KEPT); empty when the line has none.
+    std::string_view operator[](size_t i) const {
+        if (i > m_commas) return {};
+        const size_t start = StartOf(i);
+        const size_t end = i < m_commas ? m_commaAt[i] : m_line.size();
+        return std::string_view(m_line.data() + start, end - start);
+    }
+    std::string_view Last() const { return std::string_view(m_line.data() + m_lastStart, m_line.size() - m_lastStart); }
+    // Where column i (i < KEPT, a column the line has) starts in the line.
+    size_t StartOf(size_t i) const { return i == 0 ? 0 : m_commaAt[i - 1] + 1; }
+
+private:
+    friend class CsvStream;
+
+    void Clear() {
+        m_commas = 0;
+        m_lastStart = 0;
+    }
+    // The commas of a mask with one bit per byte from `base` on, lowest
+    // first. Only the places of the first KEPT commas are kept (the later
+    // ones all go to the spare place at the end); the views are made from
+    // them when asked for.
+    void Take(uint32_t found, size_t base) {
+        for (; found != 0; found &= found - 1) {
+            const size_t at = base + size_t(std::countr_zero(found));
+            m_commaAt[std::min(m_commas, KEPT)] = uint32_t(at);
+            ++m_commas;
+            m_lastStart = at + 1;
+        }
+    }
+
+    std::string_view m_line;
+    uint32_t m_commaAt[KEPT + 1];
+    size_t m_commas = 0;
+    size_t m_lastStart = 0;
+};
 
 // The text stream at the start of g_dataRecords.
 class CsvStream {
@@ -46,23 +97,50 @@ public:
 
     enum class Line { Row, Dropped, Unended };
 
-    // Takes the bytes up to the next CR LF, as a view into the stream. A line
-    // that reaches CSV_LINE_LIMIT bytes without its CR LF is dropped and
-    // reading goes on right after those bytes; a line that runs into the end
-    // of the stream is not a row.
-    Line ReadLine(std::string_view& line) {
+    // Takes the bytes up to the next CR LF, as a view into the stream, and
+    // finds the commas of a row's line. A line that reaches CSV_LINE_LIMIT
+    // bytes without its CR LF is dropped and reading goes on right after
+    // those bytes; a line that runs into the end of the stream is not a row.
+    // The bytes are looked at sixteen at a time where the machine can: the
+    // line's end and its commas in one pass, with no branch per byte. The
+    // buffer is read past the stream's length (never past its own end), but
+    // nothing found there is taken.
+    Line ReadLine(std::string_view& line, Columns& columns) {
+        columns.Clear();
         const char* const start = reinterpret_cast<const char*>(m_bytes + m_pos);
         const unsigned left = m_length - m_pos;
         // A CR LF that ends a line begins within the limit and before the
         // stream's last byte.
-        const unsigned span = left == 0 ? 0 : std::min(CSV_LINE_LIMIT, left - 1);
-        for (const char* cr = start;
-             (cr = static_cast<const char*>(std::memchr(cr, '\r', span - unsigned(cr - start)))); ++cr) {
-            if (cr[1] == '\n') {
-                line = std::string_view(start, size_t(cr - start));
-                m_pos += unsigned(cr - start) + 2;
-                return Line::Row;
+        const size_t span = left == 0 ? 0 : std::min(CSV_LINE_LIMIT, left - 1);
+        auto ended = [&](size_t at) {
+            line = std::string_view(start, at);
+            columns.m_line = line;
+            m_pos += unsigned(at) + 2;
+            return Line::Row;
+        };
+        size_t i = 0;
+#if defined(__SSE2__)
+        const char* const readableEnd = reinterpret_cast<const char*>(m_bytes) + sizeof g_dataRecords;
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i comma = _mm_set1_epi8(',');
+        for (; i < span && readableEnd - (start + i) >= 16; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+            uint32_t crs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
+            const uint32_t commas = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
+            if (span - i < 16) crs &= (uint32_t(1) << (span - i)) - 1;
+            for (; crs != 0; crs &= crs - 1) {
+                const size_t at = i + size_t(std::countr_zero(crs));
+                if (start[at + 1] == '\n') {
+                    columns.Take(commas & ((uint32_t(1) << (at - i)) - 1), i);
+                    return ended(at);
+                }
             }
+            columns.Take(commas, i);
+        }
+#endif
+        for (; i < span; ++i) {
+            if (start[i] == '\r' && start[i + 1] == '\n') return ended(i);
+            if (start[i] == ',') columns.Take(1, i);
         }
         if (span == CSV_LINE_LIMIT) {
             m_pos += CSV_LINE_LIMIT;
@@ -78,58 +156,6 @@ private:
     unsigned m_pos = 0;
 };
 
-// The columns of a line, split at every comma (no quoting), as views into
-// the line: the first KEPT columns, the number of commas and the last
-// column. The readers look at no column after the eighth.
-class Columns {
-public:
-    static constexpr size_t KEPT = 8;
-
-    // The columns are found in one pass over the line's bytes, eight at a
-    // time where it can: a search per column of a few bytes, or a branch per
-    // byte, would cost more than the pass. Only the places of the first
-    // commas are kept; the views are made from them when asked for.
-    explicit Columns(std::string_view line) : m_line(line) {
-        const char* const bytes = line.data();
-        const size_t size = line.size();
-        size_t commas = 0;
-        size_t last = 0;
-        auto comma = [&](size_t i) {
-            if (commas < KEPT) m_commaAt[commas] = uint32_t(i);
-            ++commas;
-            last = i + 1;
-        };
-        size_t i = 0;
-        if constexpr (WORD_SEARCH) {
-            for (; i + 8 <= size; i += 8)
-                for (uint64_t found = MatchingBytes(LoadWord64(bytes + i), ','); found != 0; found &= found - 1)
-                    comma(i + FirstMatch(found));
-        }
-        for (; i < size; ++i)
-            if (bytes[i] == ',') comma(i);
-        m_commas = commas;
-        m_lastStart = last;
-    }
-
-    size_t Commas() const { return m_commas; }
-    // Column i (0-based, i < KEPT); empty when the line has none.
-    std::string_view operator[](size_t i) const {
-        if (i > m_commas) return {};
-        const size_t start = StartOf(i);
-        const size_t end = i < m_commas ? m_commaAt[i] : m_line.size();
-        return std::string_view(m_line.data() + start, end - start);
-    }
-    std::string_view Last() const { return std::string_view(m_line.data() + m_lastStart, m_line.size() - m_lastStart); }
-    // Where column i (i < KEPT, a column the line has) starts in the line.
-    size_t StartOf(size_t i) const { return i == 0 ? 0 : m_commaAt[i - 1] + 1; }
-
-private:
-    std::string_view m_line;
-    uint32_t m_commaAt[KEPT];  // the places of the first KEPT commas, as many as there are
-    size_t m_commas = 0;
-    size_t m_lastStart = 0;
-};
-
 // Cuts a name to `max` bytes, then drops a last byte that would be half of a
 // double-byte character: from position p the run of lead-byte values is
 // walked back; an odd run keeps p bytes, an even one p + 1.
@@ -142,9 +168,23 @@ std::string_view CutName(std::string_view column, size_t max, size_t p) {
 }
 
 // Copies a text into a cleared record field of `size` bytes, cut to
-// size - 1.
+// size - 1. The fields are at most 25 bytes: a text of 4 to 24 bytes is
+// copied by two or three words that may overlap (a call of memcpy for a few
+// bytes costs more than the copy).
 void PutField(uint8_t* field, size_t size, std::string_view text) {
-    if (!text.empty()) std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
+    static_assert(SD_NUMBER_SIZE <= 25 && SD_NAME_SIZE <= 25 && EXT_NAME_SIZE <= 25);
+    const size_t n = std::min(text.size(), size - 1);
+    const char* const src = text.data();
+    if (n >= 8) {
+        std::memcpy(field, src, 8);
+        if (n > 16) std::memcpy(field + 8, src + 8, 8);
+        std::memcpy(field + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(field, src, 4);
+        std::memcpy(field + n - 4, src + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) field[i] = uint8_t(src[i]);
+    }
 }
 
 // A reading of at most 20 bytes into a cleared field: quote, backslash, "<"
@@ -190,6 +230,15 @@ int DecimalDigits(std::string_view text) {
 // The group as a two-digit text "01"-"15" into the record's group field; any
 // other value gives "01".
 void PutGroup(uint8_t* field, std::string_view column) {
+    // The common case first: two digits.
+    if (column.size() == 2 && IsDigit(column[0]) && IsDigit(column[1])) {
+        const int value = (column[0] - '0') * 10 + (column[1] - '0');
+        if (value >= 1 && value <= 15) {
+            field[0] = uint8_t(column[0]);
+            field[1] = uint8_t(column[1]);
+            return;
+        }
+    }
     size_t i = 0;
     while (i < column.size() && column[i] == ' ') ++i;
     int value = 0;
@@ -243,13 +292,13 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
     uint32_t count = 0;
     while (count < limit) {
         if (stream.AtEnd() || stream.Peek() == ' ') break;
-        CsvStream::Line kind = stream.ReadLine(line);
+        Columns columns;
+        CsvStream::Line kind = stream.ReadLine(line, columns);
         if (kind == CsvStream::Line::Unended) break;
         if (kind == CsvStream::Line::Dropped) {
             ++count;
             continue;
         }
-        const Columns columns(line);
         auto closed = [&](size_t column) { return columns.Commas() >= column + 1; };  // column 0 = number
 
         const std::string_view number = closed(1) ? columns[1] : std::string_view();
@@ -303,11 +352,11 @@ int ParseExtensionCsv(unsigned length, int* stored) {
     ExtensionDirectoryEntry entry;
     for (int count = EXTENSION_FIRST_LINE; count <= EXTENSION_LAST_LINE; ++count) {
         if (stream.AtEnd()) break;
-        CsvStream::Line kind = stream.ReadLine(line);
+        Columns columns;
+        CsvStream::Line kind = stream.ReadLine(line, columns);
         if (kind == CsvStream::Line::Unended) break;
         if (kind == CsvStream::Line::Dropped) continue;
 
-        const Columns columns(line);
         const size_t commas = columns.Commas();
         uint16_t position = LineNumber(line);
         if (position == FIELD_INVALID16) continue;

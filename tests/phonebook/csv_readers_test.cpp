@@ -135,6 +135,13 @@ TEST_F(CsvReadersTest, SpeedDialStreams) {
          {0, 7}},
         {"a last line without CR LF", HEADER + "0000,0311,a,,1,01,0\r\n0001,0322,b,,1,01,0", 1, {0}},
         {"a CR alone is data", HEADER + "0000,0311,a\rb,,1,01,0\r\n", 1, {0}},
+        // The reader looks at sixteen bytes at a time: line ends and CRs
+        // alone on either side of the sixteenth byte of a line.
+        {"CR LF at the 16th, 17th and 32nd byte, a CR alone at the 16th",
+         HEADER + "0000,0311,a,,1,01,0\r\n0001,0322,,,1,0\r\n0002,0333,b,,1,0\r\n0003,0344,cdefg\rh,,1,01,0\r\n" +
+             "0004,0355,abcdefghijklmnopq,,1,1\r\n",
+         5,
+         {0, 1, 2, 3, 4}},
         {"a row beginning with a blank ends the reading",
          HEADER + "0000,0311,a,,1,01,0\r\n 0001,0322,b,,1,01,0\r\n0002,0333,c,,1,01,0\r\n",
          1,
