@@ -8,7 +8,6 @@
 #include "engine/numbering.h"
 #include "phonebook/duplicate_index.h"
 #include "phonebook/record_text.h"
-#include "platform/ascii.h"
 
 ExtensionUsageRow g_extensionUsageIndex[EXTENSION_USAGE_ROWS];
 int32_t g_usageError = 0;
@@ -107,7 +106,8 @@ struct UsageValue {
 // takes part when one of its three characters is a digit or when it has at
 // most two characters. Only the digits reach the entry (StoreDigitBytes).
 UsageValue EvaluateUsage(const char* u) {
-    const bool takesPart = IsDigit(u[0]) || IsDigit(u[1]) || IsDigit(u[2]) || (u[2] == '\0' && u[3] == '\0');
+    const uint64_t text = LoadBytes(u, SD_USAGE_SIZE);
+    const bool takesPart = (DigitBytes(text) & 0x808080u) != 0 || (text >> 16) == 0;
     if (!takesPart) return {UsageKind::Ignored, 0, -1};
     const size_t length = TextLength(u, SD_USAGE_SIZE);
     int value = 0;
@@ -186,22 +186,17 @@ void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     for (size_t i = 0; i < length; ++i) dst[i] = src[i] == ',' ? ' ' : src[i];
 }
 
-// Copies `size` bytes of a usage or group text into the entry, each digit in
-// its place: the first byte that is not a digit (NUL included) and everything
-// after it are stored as NUL, so the stored text is what reading it as a
-// number sees.
+// Copies `size` bytes (at most 8) of a usage or group text into the entry,
+// each digit in its place: the first byte that is not a digit (NUL included)
+// and everything after it are stored as NUL, so the stored text is what
+// reading it as a number sees. The bytes are taken as one word: the digits'
+// top bits find the first byte that is none.
 void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
-    bool ended = false;
-    for (size_t i = 0; i < size; ++i) {
-        if (!IsDigit(src[i])) ended = true;
-        dst[i] = ended ? 0 : src[i];
-    }
-}
-
-// The bytes of a word that come before byte `length` (a count that may lie
-// before or after the word's eight bytes).
-uint64_t BytesBefore(size_t length) {
-    return length >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * length)) - 1;
+    const uint64_t word = LoadBytes(src, size);
+    // The bytes after `size` are 0, no digit: the first one that is none
+    // lies at `size` at the latest, but for a text of eight digits.
+    const uint64_t others = ~DigitBytes(word) & 0x8080808080808080ull;
+    StoreBytes(dst, word & BytesBefore(others != 0 ? FirstMatch(others) : 8), size);
 }
 
 // A reading or name field of 21 bytes from the record's field at `src`; its
@@ -264,41 +259,42 @@ constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \
 // NUL (or 24 of them) is packed into the entry, as PackSpeedDialNumber packs
 // it once filled with blanks, and the record is left as that pack leaves it;
 // any other character (the blank too, the nibble code's row 0) makes the
-// number unusable, and the record and the entry
-// take the previous packed number. The characters are taken in pairs, each
-// pair one byte of the packed number.
-void CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
-    char* number = r.Number();
-    uint8_t packed[SD_PACKED_NUMBER_SIZE] = {};
-    size_t length = 0;
-    bool valid = true;
-    for (; length < SD_NUMBER_CHARS; length += 2) {
-        const uint8_t low = NumberCharToNibble(number[length]);
-        const uint8_t high = NumberCharToNibble(number[length + 1]);
-        if (low != 0 && high != 0) {
-            packed[length / 2] = uint8_t(low | high << 4);
-            continue;
-        }
-        // The pair holds the number's end or a character not of the code.
-        if (number[length] == '\0') break;
-        if (low == 0) {
-            valid = false;
-        } else if (number[length + 1] == '\0') {
-            packed[length / 2] = low;
-            ++length;
-        } else {
-            valid = false;
-        }
-        break;
-    }
-    if (!valid) {
+// number unusable, and the record and the entry take the previous packed
+// number. The characters are packed a pair at a time by table, every pair
+// whatever the number's length: the first nibble 0 is the number's end when
+// its character is the NUL, else a character not of the code. False when the
+// number was unusable.
+bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+    uint8_t* chars = r.bytes + SD_NUMBER;
+    uint8_t packed[SD_PACKED_NUMBER_SIZE];
+    for (size_t k = 0; k < SD_PACKED_NUMBER_SIZE; ++k) packed[k] = NumberCharPairByte(chars + 2 * k);
+    const size_t length = PackedNumberLength(packed);
+    if (length < SD_NUMBER_CHARS && chars[length] != '\0') {
         std::memcpy(r.bytes + SD_NUMBER, old + SD_NUMBER, SD_NUMBER_SIZE);
         std::memcpy(e + SD_NUMBER, r.bytes + SD_NUMBER, SD_NUMBER_CHARS);
-        return;
+        return false;
     }
+    if constexpr (WORD_SEARCH) {
+        // The nibbles before `length` as packed, the blanks' 0 after them;
+        // in the record, the characters before `length` and the tail after.
+        const uint64_t first = LoadWord64(packed) & (length >= 16 ? ~uint64_t(0) : (uint64_t(1) << (4 * length)) - 1);
+        const uint32_t second = uint32_t(LoadWord64(packed + 4) >> 32) &
+                                uint32_t((uint64_t(1) << (4 * (length > 16 ? length - 16 : 0))) - 1);
+        std::memcpy(e + SD_NUMBER, &first, 8);
+        std::memcpy(e + SD_NUMBER + 8, &second, 4);
+        const uint64_t tail = LoadWord64(PACKED_NUMBER_TAIL);
+        for (size_t k = 0; k < SD_NUMBER_CHARS; k += 8) {
+            const uint64_t kept = BytesBefore(length > k ? length - k : 0);
+            const uint64_t word = (LoadWord64(chars + k) & kept) | (tail & ~kept);
+            std::memcpy(chars + k, &word, 8);
+        }
+        return true;
+    }
+    for (size_t k = 0; k < SD_PACKED_NUMBER_SIZE; ++k)
+        packed[k] &= 2 * k + 1 < length ? 0xFF : 2 * k < length ? 0x0F : 0x00;
     std::memcpy(e + SD_NUMBER, packed, sizeof packed);
-    if (length == SD_NUMBER_CHARS) return;
-    std::memcpy(number + length, PACKED_NUMBER_TAIL + length, SD_NUMBER_CHARS - length);
+    std::memcpy(chars + length, PACKED_NUMBER_TAIL + length, SD_NUMBER_CHARS - length);
+    return true;
 }
 
 // Cleaning, reading check, number check, number store, reading and name
