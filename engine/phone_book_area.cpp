@@ -1,10 +1,14 @@
 #include "engine/phone_book_area.h"
 
-#include <bitset>
+#include <algorithm>
 #include <cstring>
 
 // At program start every part is noted.
-std::bitset<PHONE_BOOK_PARTS> g_phoneBookWrittenParts = std::bitset<PHONE_BOOK_PARTS>().set();
+std::array<uint8_t, PHONE_BOOK_PARTS> g_phoneBookWrittenParts = [] {
+    std::array<uint8_t, PHONE_BOOK_PARTS> parts;
+    parts.fill(1);
+    return parts;
+}();
 
 namespace {
 
@@ -46,13 +50,15 @@ int PositionToDirectorySlot(int position) {
 
 // ---- Written parts ------------------------------------------------------------
 
-void NoteWholePhoneBookWritten() { g_phoneBookWrittenParts.set(); }
+void NoteWholePhoneBookWritten() { g_phoneBookWrittenParts.fill(1); }
 
-bool IsPhoneBookPartWritten(size_t part) { return part < PHONE_BOOK_PARTS && g_phoneBookWrittenParts.test(part); }
+bool IsPhoneBookPartWritten(size_t part) { return part < PHONE_BOOK_PARTS && g_phoneBookWrittenParts[part] != 0; }
 
-bool IsAnyPhoneBookPartWritten() { return g_phoneBookWrittenParts.any(); }
+bool IsAnyPhoneBookPartWritten() {
+    return std::any_of(g_phoneBookWrittenParts.begin(), g_phoneBookWrittenParts.end(), [](uint8_t p) { return p != 0; });
+}
 
-void ForgetPhoneBookWrites() { g_phoneBookWrittenParts.reset(); }
+void ForgetPhoneBookWrites() { g_phoneBookWrittenParts.fill(0); }
 
 // ---- Clear ----------------------------------------------------------------------
 

@@ -16,7 +16,7 @@
 // records and the copying of the copies: phonebook/phone_book_image.h.
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -90,17 +90,20 @@ int PositionToDirectorySlot(int position);
 constexpr size_t PHONE_BOOK_PART_SIZE = 4096;
 constexpr size_t PHONE_BOOK_PARTS = (PHONE_BOOK_IMAGE_SIZE + PHONE_BOOK_PART_SIZE - 1) / PHONE_BOOK_PART_SIZE;
 
-// The noted parts, a bit each: read and written only through the functions
-// of this section.
-extern std::bitset<PHONE_BOOK_PARTS> g_phoneBookWrittenParts;
+// The noted parts, a byte each (1: noted) so that a note is one store: read
+// and written only through the functions of this section.
+extern std::array<uint8_t, PHONE_BOOK_PARTS> g_phoneBookWrittenParts;
 
 // Bytes offset .. offset + size - 1 of a copy were written. Inline: every
-// store of an entry notes its slot, and a slot lies in one or two parts.
+// store of an entry notes its slot, and a slot lies in one or two parts, its
+// first and its last.
 inline void NotePhoneBookWritten(size_t offset, size_t size) {
     if (size == 0 || offset >= PHONE_BOOK_IMAGE_SIZE) return;
     const size_t end = offset + size < PHONE_BOOK_IMAGE_SIZE ? offset + size : PHONE_BOOK_IMAGE_SIZE;
-    for (size_t part = offset / PHONE_BOOK_PART_SIZE; part <= (end - 1) / PHONE_BOOK_PART_SIZE; ++part)
-        g_phoneBookWrittenParts[part] = true;
+    const size_t first = offset / PHONE_BOOK_PART_SIZE, last = (end - 1) / PHONE_BOOK_PART_SIZE;
+    g_phoneBookWrittenParts[first] = 1;
+    g_phoneBookWrittenParts[last] = 1;
+    for (size_t part = first + 1; part < last; ++part) g_phoneBookWrittenParts[part] = 1;
 }
 
 inline uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {

@@ -77,15 +77,6 @@ constexpr uint64_t MatchingBytes(uint64_t word, uint8_t byte) {
     return ~(((x & LOW_SEVEN) + LOW_SEVEN) | x | LOW_SEVEN);
 }
 
-// The top bit of exactly those bytes of `word` that are digits '0'-'9': a
-// byte whose bits differ from '0' only in a value below 10 (a low seven bits'
-// value of 10 or more carries into the top bit, as does a top bit set).
-constexpr uint64_t DigitBytes(uint64_t word) {
-    constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
-    const uint64_t x = word ^ (EACH_BYTE * '0');
-    return ~(((x & (EACH_BYTE * 0x7F)) + EACH_BYTE * (0x80 - 10)) | x) & (EACH_BYTE * 0x80);
-}
-
 // The bytes of a word that come before byte `length` (a count that may lie
 // before or after the word's eight bytes).
 constexpr uint64_t BytesBefore(size_t length) {
@@ -100,8 +91,7 @@ inline uint64_t LoadWord64(const void* p) {
 }
 
 // The `size` bytes (at most 8) at p as one word, the first byte lowest and
-// the bytes after them 0; and the other way, the `size` lowest bytes of a
-// word stored at p.
+// the bytes after them 0.
 inline uint64_t LoadBytes(const void* p, size_t size) {
     uint64_t word = 0;
     if constexpr (WORD_SEARCH) {
@@ -110,13 +100,6 @@ inline uint64_t LoadBytes(const void* p, size_t size) {
         for (size_t i = 0; i < size; ++i) word |= uint64_t(static_cast<const uint8_t*>(p)[i]) << (8 * i);
     }
     return word;
-}
-inline void StoreBytes(void* p, uint64_t word, size_t size) {
-    if constexpr (WORD_SEARCH) {
-        std::memcpy(p, &word, size);
-    } else {
-        for (size_t i = 0; i < size; ++i) static_cast<uint8_t*>(p)[i] = uint8_t(word >> (8 * i));
-    }
 }
 
 // The place of the byte of a MatchingBytes mask that comes first.

@@ -8,6 +8,7 @@
 #include "engine/numbering.h"
 #include "phonebook/duplicate_index.h"
 #include "phonebook/record_text.h"
+#include "platform/ascii.h"
 
 ExtensionUsageRow g_extensionUsageIndex[EXTENSION_USAGE_ROWS];
 int32_t g_usageError = 0;
@@ -106,8 +107,7 @@ struct UsageValue {
 // takes part when one of its three characters is a digit or when it has at
 // most two characters. Only the digits reach the entry (StoreDigitBytes).
 UsageValue EvaluateUsage(const char* u) {
-    const uint64_t text = LoadBytes(u, SD_USAGE_SIZE);
-    const bool takesPart = (DigitBytes(text) & 0x808080u) != 0 || (text >> 16) == 0;
+    const bool takesPart = IsDigit(u[0]) || IsDigit(u[1]) || IsDigit(u[2]) || (u[2] == '\0' && u[3] == '\0');
     if (!takesPart) return {UsageKind::Ignored, 0, -1};
     const size_t length = TextLength(u, SD_USAGE_SIZE);
     int value = 0;
@@ -186,17 +186,16 @@ void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     for (size_t i = 0; i < length; ++i) dst[i] = src[i] == ',' ? ' ' : src[i];
 }
 
-// Copies `size` bytes (at most 8) of a usage or group text into the entry,
-// each digit in its place: the first byte that is not a digit (NUL included)
-// and everything after it are stored as NUL, so the stored text is what
-// reading it as a number sees. The bytes are taken as one word: the digits'
-// top bits find the first byte that is none.
+// Copies `size` bytes of a usage or group text into the entry, each digit in
+// its place: the first byte that is not a digit (NUL included) and everything
+// after it are stored as NUL, so the stored text is what reading it as a
+// number sees.
 void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
-    const uint64_t word = LoadBytes(src, size);
-    // The bytes after `size` are 0, no digit: the first one that is none
-    // lies at `size` at the latest, but for a text of eight digits.
-    const uint64_t others = ~DigitBytes(word) & 0x8080808080808080ull;
-    StoreBytes(dst, word & BytesBefore(others != 0 ? FirstMatch(others) : 8), size);
+    bool ended = false;
+    for (size_t i = 0; i < size; ++i) {
+        if (!IsDigit(src[i])) ended = true;
+        dst[i] = ended ? 0 : src[i];
+    }
 }
 
 // A reading or name field of 21 bytes from the record's field at `src`; its
@@ -298,19 +297,22 @@ bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
 }
 
 // Cleaning, reading check, number check, number store, reading and name
-// store. `old` is the entry as it was before the store began.
+// store. `old` is the entry as it was before the store began; it may be the
+// entry itself, as each step reads its old field before it writes the field.
 // The cleaned name and a checked reading hold no comma; the previous reading
-// is taken as it stands.
-void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+// is taken as it stands. False when the number was unusable (and the entry
+// took the previous one).
+bool ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     const size_t nameLength = CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
     size_t readingLength = 0;
     const bool readingChecked = CheckReading(r, old, readingLength);
-    CheckAndStoreNumber(r, e, old);
+    const bool numberValid = CheckAndStoreNumber(r, e, old);
     if (readingChecked)
         StoreTextField<false>(e + SD_READING, r.bytes + SD_READING, readingLength);
     else
         StoreTextField<true>(e + SD_READING, r.bytes + SD_READING, TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
     StoreTextField<false>(e + SD_NAME, r.bytes + SD_NAME, nameLength);
+    return numberValid;
 }
 
 // Stores an accepted usage, digits only; a usage of three characters resets
@@ -429,39 +431,49 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
     const int last = IsSpeedDial990Layout() ? 989 : 9999;
     if (n > last) return 0;
     uint8_t* e = SpeedDialSlot(g_phoneBook, n);
-    uint8_t old[SPEED_DIAL_ENTRY_SIZE];
-    std::memcpy(old, e, sizeof(old));
-    if (!IsSpeedDial990Layout()) {
-        std::memset(e + SD_NUMBER, 0, SD_NUMBER_SIZE + SD_READING_SIZE + SD_NAME_SIZE);
-        std::memset(e + SD_USAGE, 0, SD_USAGE_SIZE + SD_GROUP_SIZE + 1);
-    }
+    // The four-digit layout stores the whole entry, each byte that no step
+    // writes as 0; the 990 layout keeps those bytes.
+    const bool wholeEntry = !IsSpeedDial990Layout();
 
-    ApplyFieldSteps(r, e, old);
-
+    // The usage is taken first, as the field steps leave it as it is: an
+    // entry that a full extension refuses stays as it was.
     const UsageValue usage = EvaluateUsage(r.Usage());
-    if (usage.kind == UsageKind::Code) {
-        RemoveFromRows(n, -1);
-        StoreUsage(r, e);
-    } else if (usage.kind == UsageKind::Extension) {
-        if (AcceptExtensionUsage(n, usage.row)) {
-            StoreUsage(r, e);
+    if (usage.kind == UsageKind::Extension && !AcceptExtensionUsage(n, usage.row)) {
+        // The record's fields go through the steps all the same.
+        uint8_t unstored[SPEED_DIAL_ENTRY_SIZE];
+        ApplyFieldSteps(r, unstored, e);
+        const char* oldUsage = reinterpret_cast<const char*>(e + SD_USAGE);
+        if (strnlen(oldUsage, SD_USAGE_SIZE) < 3 && ReadTextAsNumber(oldUsage, SD_USAGE_SIZE) != 0) {
+            std::memcpy(r.Group(), e + SD_GROUP, SD_GROUP_SIZE);
+            r.LineGroup() = e[SD_LINE_GROUP];
         } else {
-            // The extension is full: the entry stays as it was.
-            std::memcpy(e, old, sizeof(old));
-            const char* oldUsage = reinterpret_cast<const char*>(old + SD_USAGE);
-            if (strnlen(oldUsage, SD_USAGE_SIZE) < 3 && ReadTextAsNumber(oldUsage, SD_USAGE_SIZE) != 0) {
-                std::memcpy(r.Group(), old + SD_GROUP, SD_GROUP_SIZE);
-                r.LineGroup() = old[SD_LINE_GROUP];
-            } else {
-                std::memcpy(e + SD_GROUP, "01", 3);
-                e[SD_LINE_GROUP] = 0;
-                std::memcpy(r.Group(), "01", 3);
-                r.LineGroup() = 0;
-            }
+            std::memcpy(e + SD_GROUP, "01", 3);
+            e[SD_LINE_GROUP] = 0;
+            std::memcpy(r.Group(), "01", 3);
+            r.LineGroup() = 0;
         }
-    } else if (!IsSpeedDial990Layout()) {
-        // The entry was cleared and takes no usage: it names no extension.
-        RemoveFromRows(n, -1);
+    } else {
+        const bool numberValid = ApplyFieldSteps(r, e, e);
+        if (wholeEntry) {
+            // The number field's bytes after the packed number (only the
+            // last one after a previous number taken as it stood), the
+            // unused bytes, and the usage and group fields until their
+            // stores below.
+            if (numberValid)
+                std::memset(e + SD_NUMBER + SD_PACKED_NUMBER_SIZE, 0, SD_NUMBER_SIZE - SD_PACKED_NUMBER_SIZE);
+            else
+                e[SD_NUMBER + SD_NUMBER_CHARS] = 0;
+            std::memset(e + SD_UNUSED, 0, SPEED_DIAL_ENTRY_SIZE - SD_UNUSED);
+        }
+        if (usage.kind == UsageKind::Code) {
+            RemoveFromRows(n, -1);
+            StoreUsage(r, e);
+        } else if (usage.kind == UsageKind::Extension) {
+            StoreUsage(r, e);
+        } else if (wholeEntry) {
+            // The entry was cleared and takes no usage: it names no extension.
+            RemoveFromRows(n, -1);
+        }
     }
 
     StoreGroup(r, e);
