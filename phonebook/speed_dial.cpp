@@ -106,7 +106,9 @@ struct UsageValue {
 // The usage value of a usage text (4 bytes) as the record gives it: the text
 // takes part when one of its three characters is a digit or when it has at
 // most two characters. Only the digits reach the entry (StoreDigitBytes).
-UsageValue EvaluateUsage(const char* u) {
+// Inline: every row of an import is evaluated, and the stores take apart
+// the value it gives in place.
+inline UsageValue EvaluateUsage(const char* u) {
     const bool takesPart = IsDigit(u[0]) || IsDigit(u[1]) || IsDigit(u[2]) || (u[2] == '\0' && u[3] == '\0');
     if (!takesPart) return {UsageKind::Ignored, 0, -1};
     const size_t length = TextLength(u, SD_USAGE_SIZE);
