@@ -31,6 +31,13 @@ uint8_t ToHigh(uint8_t n) { return static_cast<uint8_t>(n << 4); }
 
 }  // namespace
 
+constinit const std::array<uint8_t, 65536> NUMBER_CHAR_PAIR_BYTES = [] {
+    std::array<uint8_t, 65536> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(NUMBER_CHAR_NIBBLES[i & 0xFF] | NUMBER_CHAR_NIBBLES[i >> 8] << 4);
+    return bytes;
+}();
+
 char HexCharOfNibble(uint8_t n) { return static_cast<char>(HexDigitChar(n & 0x0F)); }
 
 uint8_t NibbleOfHexChar(uint8_t c) { return IsUpperHexDigitChar(c) ? HexCharValue(c) : 0; }

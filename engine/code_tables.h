@@ -15,7 +15,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 // Which copy of the nibble code's number characters a lookup reads.
 enum class NumberCharCopy { WithDash, WithH };
@@ -39,6 +41,22 @@ inline constexpr std::array<uint8_t, 256> NUMBER_CHAR_NIBBLES = [] {
     for (int n = 15; n >= 0; --n) nibbles[uint8_t(NUMBER_CODE_CHARS[n])] = uint8_t(n);
     return nibbles;
 }();
+
+// For every two bytes, first | second << 8, the byte the two pack into as
+// number characters: the nibble of the first low, of the second high, each
+// NibbleOfNumberChar (0 for a byte that is none). A telephone number is
+// packed a pair at a time, one look-up per pair.
+extern const std::array<uint8_t, 65536> NUMBER_CHAR_PAIR_BYTES;
+// The byte that the two characters at `pair` pack into; where the machine
+// stores the first byte lowest, the two are read as one.
+inline uint8_t NumberCharPairByte(const uint8_t* pair) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t both;
+        std::memcpy(&both, pair, sizeof both);
+        return NUMBER_CHAR_PAIR_BYTES[both];
+    }
+    return NUMBER_CHAR_PAIR_BYTES[pair[0] | unsigned(pair[1]) << 8];
+}
 
 // The number character of a nibble.
 inline char NumberCharOfNibble(uint8_t n, NumberCharCopy copy) {

@@ -1,8 +1,14 @@
 #include "engine/phone_book_area.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
+
+// At program start every part is noted.
+std::array<uint8_t, PHONE_BOOK_PARTS> g_phoneBookWrittenParts = [] {
+    std::array<uint8_t, PHONE_BOOK_PARTS> parts;
+    parts.fill(1);
+    return parts;
+}();
 
 namespace {
 
@@ -10,7 +16,6 @@ namespace {
 // three port ranges (PositionIndex - 1) and two unused ones.
 constexpr int FIRST_EXTRA_SLOT = 188;
 
-std::bitset<PHONE_BOOK_PARTS> g_writtenParts = std::bitset<PHONE_BOOK_PARTS>().set();
 uint32_t g_clears = 0;
 
 size_t DirectorySlotOffset(int slot) {
@@ -24,13 +29,6 @@ bool IsDirectorySlot(int slot) { return slot >= 0 && slot < DIRECTORY_SLOT_COUNT
 // ---- Layout -----------------------------------------------------------------
 
 size_t ExtensionDirectoryStart() { return IsSpeedDial990Layout() ? DIRECTORY_START_990 : DIRECTORY_START_FOUR_DIGIT; }
-
-uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {
-    if (!HasSpeedDialSlot(n)) return nullptr;
-    NotePhoneBookWritten(SpeedDialSlotOffset(n), SPEED_DIAL_ENTRY_SIZE);
-    // A copy is one record of speed-dial entries followed by the directory.
-    return RecordAt(copy, static_cast<size_t>(n), SPEED_DIAL_ENTRY_SIZE);
-}
 
 uint8_t* DirectorySlot(PhoneBookCopy& copy, int slot) {
     if (!IsDirectorySlot(slot)) return nullptr;
@@ -52,20 +50,15 @@ int PositionToDirectorySlot(int position) {
 
 // ---- Written parts ------------------------------------------------------------
 
-void NotePhoneBookWritten(size_t offset, size_t size) {
-    if (size == 0 || offset >= PHONE_BOOK_IMAGE_SIZE) return;
-    const size_t last = std::min(offset + size, PHONE_BOOK_IMAGE_SIZE) - 1;
-    for (size_t part = offset / PHONE_BOOK_PART_SIZE; part <= last / PHONE_BOOK_PART_SIZE; ++part)
-        g_writtenParts.set(part);
+void NoteWholePhoneBookWritten() { g_phoneBookWrittenParts.fill(1); }
+
+bool IsPhoneBookPartWritten(size_t part) { return part < PHONE_BOOK_PARTS && g_phoneBookWrittenParts[part] != 0; }
+
+bool IsAnyPhoneBookPartWritten() {
+    return std::any_of(g_phoneBookWrittenParts.begin(), g_phoneBookWrittenParts.end(), [](uint8_t p) { return p != 0; });
 }
 
-void NoteWholePhoneBookWritten() { g_writtenParts.set(); }
-
-bool IsPhoneBookPartWritten(size_t part) { return part < PHONE_BOOK_PARTS && g_writtenParts.test(part); }
-
-bool IsAnyPhoneBookPartWritten() { return g_writtenParts.any(); }
-
-void ForgetPhoneBookWrites() { g_writtenParts.reset(); }
+void ForgetPhoneBookWrites() { g_phoneBookWrittenParts.fill(0); }
 
 // ---- Clear ----------------------------------------------------------------------
 

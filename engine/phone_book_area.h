@@ -16,6 +16,7 @@
 // records and the copying of the copies: phonebook/phone_book_image.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -61,7 +62,8 @@ size_t ExtensionDirectoryStart();
 // Slot n of a copy in the current layout, or nullptr when n has no slot.
 // The form that gives a writable slot notes the slot as written (see "Written
 // parts" below); a reader takes the const form (std::as_const on a copy).
-uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n);
+// Both stand inline (defined below): a store of every entry asks for its slot.
+inline uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n);
 inline const uint8_t* SpeedDialSlot(const PhoneBookCopy& copy, int n) {
     return HasSpeedDialSlot(n) ? copy + SpeedDialSlotOffset(n) : nullptr;
 }
@@ -88,8 +90,28 @@ int PositionToDirectorySlot(int position);
 constexpr size_t PHONE_BOOK_PART_SIZE = 4096;
 constexpr size_t PHONE_BOOK_PARTS = (PHONE_BOOK_IMAGE_SIZE + PHONE_BOOK_PART_SIZE - 1) / PHONE_BOOK_PART_SIZE;
 
-// Bytes offset .. offset + size - 1 of a copy were written.
-void NotePhoneBookWritten(size_t offset, size_t size);
+// The noted parts, a byte each (1: noted) so that a note is one store: read
+// and written only through the functions of this section.
+extern std::array<uint8_t, PHONE_BOOK_PARTS> g_phoneBookWrittenParts;
+
+// Bytes offset .. offset + size - 1 of a copy were written. Inline: every
+// store of an entry notes its slot, and a slot lies in one or two parts, its
+// first and its last.
+inline void NotePhoneBookWritten(size_t offset, size_t size) {
+    if (size == 0 || offset >= PHONE_BOOK_IMAGE_SIZE) return;
+    const size_t end = offset + size < PHONE_BOOK_IMAGE_SIZE ? offset + size : PHONE_BOOK_IMAGE_SIZE;
+    const size_t first = offset / PHONE_BOOK_PART_SIZE, last = (end - 1) / PHONE_BOOK_PART_SIZE;
+    g_phoneBookWrittenParts[first] = 1;
+    g_phoneBookWrittenParts[last] = 1;
+    for (size_t part = first + 1; part < last; ++part) g_phoneBookWrittenParts[part] = 1;
+}
+
+inline uint8_t* SpeedDialSlot(PhoneBookCopy& copy, int n) {
+    if (!HasSpeedDialSlot(n)) return nullptr;
+    NotePhoneBookWritten(SpeedDialSlotOffset(n), SPEED_DIAL_ENTRY_SIZE);
+    // A copy is one record of speed-dial entries followed by the directory.
+    return RecordAt(copy, static_cast<size_t>(n), SPEED_DIAL_ENTRY_SIZE);
+}
 
 // Every part is noted: the copies may differ anywhere.
 void NoteWholePhoneBookWritten();

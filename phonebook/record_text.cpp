@@ -1,5 +1,6 @@
 #include "phonebook/record_text.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -17,26 +18,41 @@ bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
 
 std::string RecordFieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
+namespace {
+
+// For every two bytes, first | second << 8, how far the name cleaning steps
+// over them without changing either: 2 for a double-byte character, 1 for a
+// first byte that stays as it is alone, 0 when the first byte ends the name
+// or may change (an unsafe byte, a lead byte without its trail byte).
+constinit const std::array<uint8_t, 65536> NAME_PAIR_STEPS = [] {
+    std::array<uint8_t, 65536> steps{};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const uint8_t first = TEXT_BYTE_CLASSES[i & 0xFF];
+        const uint8_t second = TEXT_BYTE_CLASSES[i >> 8];
+        if (first & TEXT_LEAD)
+            steps[i] = (second & TEXT_TRAIL) ? 2 : 0;
+        else
+            steps[i] = (first & (TEXT_END | TEXT_UNSAFE)) ? 0 : 1;
+    }
+    return steps;
+}();
+
+}  // namespace
+
 size_t CleanNameText(uint8_t* p, size_t size) {
+    if (size == 0) return 0;
     size_t i = 0;
-    while (i < size) {
+    for (;;) {
+        // Two bytes at a time by table while both lie inside the name.
+        for (uint8_t step; i < size - 1 && (step = NAME_PAIR_STEPS[LoadBytes(p + i, 2)]) != 0;) i += step;
+        if (i >= size) return i;
+        // The name's end, or a byte that becomes a blank: an unsafe one, or
+        // a lead byte without a trail byte inside the name.
         const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
-        if (classes & TEXT_LEAD) {
-            // The trail byte is part of the character, whatever its value; a
-            // lead byte without one becomes a blank.
-            if (i + 1 < size && (TEXT_BYTE_CLASSES[p[i + 1]] & TEXT_TRAIL)) {
-                i += 2;
-                continue;
-            }
-            p[i] = ' ';
-        } else if (classes & TEXT_END) {
-            break;
-        } else if (classes & TEXT_UNSAFE) {
-            p[i] = ' ';
-        }
+        if (classes & TEXT_END) return i;
+        if (classes & (TEXT_LEAD | TEXT_UNSAFE)) p[i] = ' ';
         ++i;
     }
-    return i;
 }
 
 size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit) {

@@ -77,10 +77,28 @@ constexpr uint64_t MatchingBytes(uint64_t word, uint8_t byte) {
     return ~(((x & LOW_SEVEN) + LOW_SEVEN) | x | LOW_SEVEN);
 }
 
+// The bytes of a word that come before byte `length` (a count that may lie
+// before or after the word's eight bytes).
+constexpr uint64_t BytesBefore(size_t length) {
+    return length >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * length)) - 1;
+}
+
 // The eight bytes at p as one word, the first byte lowest.
 inline uint64_t LoadWord64(const void* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The `size` bytes (at most 8) at p as one word, the first byte lowest and
+// the bytes after them 0.
+inline uint64_t LoadBytes(const void* p, size_t size) {
+    uint64_t word = 0;
+    if constexpr (WORD_SEARCH) {
+        std::memcpy(&word, p, size);
+    } else {
+        for (size_t i = 0; i < size; ++i) word |= uint64_t(static_cast<const uint8_t*>(p)[i]) << (8 * i);
+    }
     return word;
 }
 

@@ -106,7 +106,9 @@ struct UsageValue {
 // The usage value of a usage text (4 bytes) as the record gives it: the text
 // takes part when one of its three characters is a digit or when it has at
 // most two characters. Only the digits reach the entry (StoreDigitBytes).
-UsageValue EvaluateUsage(const char* u) {
+// Inline: every row of an import is evaluated, and the stores take apart
+// the value it gives in place.
+inline UsageValue EvaluateUsage(const char* u) {
     const bool takesPart = IsDigit(u[0]) || IsDigit(u[1]) || IsDigit(u[2]) || (u[2] == '\0' && u[3] == '\0');
     if (!takesPart) return {UsageKind::Ignored, 0, -1};
     const size_t length = TextLength(u, SD_USAGE_SIZE);
@@ -198,12 +200,6 @@ void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
     }
 }
 
-// The bytes of a word that come before byte `length` (a count that may lie
-// before or after the word's eight bytes).
-uint64_t BytesBefore(size_t length) {
-    return length >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * length)) - 1;
-}
-
 // A reading or name field of 21 bytes from the record's field at `src`; its
 // last byte is always NUL so that the stored text stays terminated. With
 // WORD_SEARCH, the record's 24 bytes from `src` (which a record's reading and
@@ -264,57 +260,61 @@ constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \
 // NUL (or 24 of them) is packed into the entry, as PackSpeedDialNumber packs
 // it once filled with blanks, and the record is left as that pack leaves it;
 // any other character (the blank too, the nibble code's row 0) makes the
-// number unusable, and the record and the entry
-// take the previous packed number. The characters are taken in pairs, each
-// pair one byte of the packed number.
-void CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
-    char* number = r.Number();
-    uint8_t packed[SD_PACKED_NUMBER_SIZE] = {};
-    size_t length = 0;
-    bool valid = true;
-    for (; length < SD_NUMBER_CHARS; length += 2) {
-        const uint8_t low = NumberCharToNibble(number[length]);
-        const uint8_t high = NumberCharToNibble(number[length + 1]);
-        if (low != 0 && high != 0) {
-            packed[length / 2] = uint8_t(low | high << 4);
-            continue;
-        }
-        // The pair holds the number's end or a character not of the code.
-        if (number[length] == '\0') break;
-        if (low == 0) {
-            valid = false;
-        } else if (number[length + 1] == '\0') {
-            packed[length / 2] = low;
-            ++length;
-        } else {
-            valid = false;
-        }
-        break;
-    }
-    if (!valid) {
+// number unusable, and the record and the entry take the previous packed
+// number. The characters are packed a pair at a time by table, every pair
+// whatever the number's length: the first nibble 0 is the number's end when
+// its character is the NUL, else a character not of the code. False when the
+// number was unusable.
+bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+    uint8_t* chars = r.bytes + SD_NUMBER;
+    uint8_t packed[SD_PACKED_NUMBER_SIZE];
+    for (size_t k = 0; k < SD_PACKED_NUMBER_SIZE; ++k) packed[k] = NumberCharPairByte(chars + 2 * k);
+    const size_t length = PackedNumberLength(packed);
+    if (length < SD_NUMBER_CHARS && chars[length] != '\0') {
         std::memcpy(r.bytes + SD_NUMBER, old + SD_NUMBER, SD_NUMBER_SIZE);
         std::memcpy(e + SD_NUMBER, r.bytes + SD_NUMBER, SD_NUMBER_CHARS);
-        return;
+        return false;
     }
+    if constexpr (WORD_SEARCH) {
+        // The nibbles before `length` as packed, the blanks' 0 after them;
+        // in the record, the characters before `length` and the tail after.
+        const uint64_t first = LoadWord64(packed) & (length >= 16 ? ~uint64_t(0) : (uint64_t(1) << (4 * length)) - 1);
+        const uint32_t second = uint32_t(LoadWord64(packed + 4) >> 32) &
+                                uint32_t((uint64_t(1) << (4 * (length > 16 ? length - 16 : 0))) - 1);
+        std::memcpy(e + SD_NUMBER, &first, 8);
+        std::memcpy(e + SD_NUMBER + 8, &second, 4);
+        const uint64_t tail = LoadWord64(PACKED_NUMBER_TAIL);
+        for (size_t k = 0; k < SD_NUMBER_CHARS; k += 8) {
+            const uint64_t kept = BytesBefore(length > k ? length - k : 0);
+            const uint64_t word = (LoadWord64(chars + k) & kept) | (tail & ~kept);
+            std::memcpy(chars + k, &word, 8);
+        }
+        return true;
+    }
+    for (size_t k = 0; k < SD_PACKED_NUMBER_SIZE; ++k)
+        packed[k] &= 2 * k + 1 < length ? 0xFF : 2 * k < length ? 0x0F : 0x00;
     std::memcpy(e + SD_NUMBER, packed, sizeof packed);
-    if (length == SD_NUMBER_CHARS) return;
-    std::memcpy(number + length, PACKED_NUMBER_TAIL + length, SD_NUMBER_CHARS - length);
+    std::memcpy(chars + length, PACKED_NUMBER_TAIL + length, SD_NUMBER_CHARS - length);
+    return true;
 }
 
 // Cleaning, reading check, number check, number store, reading and name
-// store. `old` is the entry as it was before the store began.
+// store. `old` is the entry as it was before the store began; it may be the
+// entry itself, as each step reads its old field before it writes the field.
 // The cleaned name and a checked reading hold no comma; the previous reading
-// is taken as it stands.
-void ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+// is taken as it stands. False when the number was unusable (and the entry
+// took the previous one).
+bool ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     const size_t nameLength = CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
     size_t readingLength = 0;
     const bool readingChecked = CheckReading(r, old, readingLength);
-    CheckAndStoreNumber(r, e, old);
+    const bool numberValid = CheckAndStoreNumber(r, e, old);
     if (readingChecked)
         StoreTextField<false>(e + SD_READING, r.bytes + SD_READING, readingLength);
     else
         StoreTextField<true>(e + SD_READING, r.bytes + SD_READING, TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
     StoreTextField<false>(e + SD_NAME, r.bytes + SD_NAME, nameLength);
+    return numberValid;
 }
 
 // Stores an accepted usage, digits only; a usage of three characters resets
@@ -433,39 +433,49 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
     const int last = IsSpeedDial990Layout() ? 989 : 9999;
     if (n > last) return 0;
     uint8_t* e = SpeedDialSlot(g_phoneBook, n);
-    uint8_t old[SPEED_DIAL_ENTRY_SIZE];
-    std::memcpy(old, e, sizeof(old));
-    if (!IsSpeedDial990Layout()) {
-        std::memset(e + SD_NUMBER, 0, SD_NUMBER_SIZE + SD_READING_SIZE + SD_NAME_SIZE);
-        std::memset(e + SD_USAGE, 0, SD_USAGE_SIZE + SD_GROUP_SIZE + 1);
-    }
+    // The four-digit layout stores the whole entry, each byte that no step
+    // writes as 0; the 990 layout keeps those bytes.
+    const bool wholeEntry = !IsSpeedDial990Layout();
 
-    ApplyFieldSteps(r, e, old);
-
+    // The usage is taken first, as the field steps leave it as it is: an
+    // entry that a full extension refuses stays as it was.
     const UsageValue usage = EvaluateUsage(r.Usage());
-    if (usage.kind == UsageKind::Code) {
-        RemoveFromRows(n, -1);
-        StoreUsage(r, e);
-    } else if (usage.kind == UsageKind::Extension) {
-        if (AcceptExtensionUsage(n, usage.row)) {
-            StoreUsage(r, e);
+    if (usage.kind == UsageKind::Extension && !AcceptExtensionUsage(n, usage.row)) {
+        // The record's fields go through the steps all the same.
+        uint8_t unstored[SPEED_DIAL_ENTRY_SIZE];
+        ApplyFieldSteps(r, unstored, e);
+        const char* oldUsage = reinterpret_cast<const char*>(e + SD_USAGE);
+        if (strnlen(oldUsage, SD_USAGE_SIZE) < 3 && ReadTextAsNumber(oldUsage, SD_USAGE_SIZE) != 0) {
+            std::memcpy(r.Group(), e + SD_GROUP, SD_GROUP_SIZE);
+            r.LineGroup() = e[SD_LINE_GROUP];
         } else {
-            // The extension is full: the entry stays as it was.
-            std::memcpy(e, old, sizeof(old));
-            const char* oldUsage = reinterpret_cast<const char*>(old + SD_USAGE);
-            if (strnlen(oldUsage, SD_USAGE_SIZE) < 3 && ReadTextAsNumber(oldUsage, SD_USAGE_SIZE) != 0) {
-                std::memcpy(r.Group(), old + SD_GROUP, SD_GROUP_SIZE);
-                r.LineGroup() = old[SD_LINE_GROUP];
-            } else {
-                std::memcpy(e + SD_GROUP, "01", 3);
-                e[SD_LINE_GROUP] = 0;
-                std::memcpy(r.Group(), "01", 3);
-                r.LineGroup() = 0;
-            }
+            std::memcpy(e + SD_GROUP, "01", 3);
+            e[SD_LINE_GROUP] = 0;
+            std::memcpy(r.Group(), "01", 3);
+            r.LineGroup() = 0;
         }
-    } else if (!IsSpeedDial990Layout()) {
-        // The entry was cleared and takes no usage: it names no extension.
-        RemoveFromRows(n, -1);
+    } else {
+        const bool numberValid = ApplyFieldSteps(r, e, e);
+        if (wholeEntry) {
+            // The number field's bytes after the packed number (only the
+            // last one after a previous number taken as it stood), the
+            // unused bytes, and the usage and group fields until their
+            // stores below.
+            if (numberValid)
+                std::memset(e + SD_NUMBER + SD_PACKED_NUMBER_SIZE, 0, SD_NUMBER_SIZE - SD_PACKED_NUMBER_SIZE);
+            else
+                e[SD_NUMBER + SD_NUMBER_CHARS] = 0;
+            std::memset(e + SD_UNUSED, 0, SPEED_DIAL_ENTRY_SIZE - SD_UNUSED);
+        }
+        if (usage.kind == UsageKind::Code) {
+            RemoveFromRows(n, -1);
+            StoreUsage(r, e);
+        } else if (usage.kind == UsageKind::Extension) {
+            StoreUsage(r, e);
+        } else if (wholeEntry) {
+            // The entry was cleared and takes no usage: it names no extension.
+            RemoveFromRows(n, -1);
+        }
     }
 
     StoreGroup(r, e);

@@ -45,6 +45,12 @@ TEST(CodeTablesTest, NibbleTables) {
         EXPECT_EQ(NibbleOfNumberChar(uint8_t(c)), expected) << c;
     }
 
+    // Every two bytes pack into their two nibbles, the first one low.
+    for (int pair = 0; pair < 65536; ++pair) {
+        const uint8_t chars[2] = {uint8_t(pair & 0xFF), uint8_t(pair >> 8)};
+        ASSERT_EQ(NumberCharPairByte(chars), NibbleOfNumberChar(chars[0]) | NibbleOfNumberChar(chars[1]) << 4) << pair;
+    }
+
     // Every nibble survives a round trip through its characters.
     for (uint8_t n = 0; n < 16; ++n) {
         EXPECT_EQ(NibbleToHexCharB(n), NibbleToHexCharB2(n));

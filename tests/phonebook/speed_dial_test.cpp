@@ -503,8 +503,16 @@ TEST_F(SpeedDialTest, FieldStepsOfTheLiteralWay) {
             SpeedDialRecord literal = r;
             LiteralFieldSteps(literal, expected, old);
 
+            // The bytes from the unused ones on: the four-digit layout's
+            // entry holds the usage code and the empty group, the 990
+            // layout's keeps what no field writes.
+            if (layout == 0) std::memset(expected + SD_UNUSED, 0, SPEED_DIAL_ENTRY_SIZE - SD_UNUSED);
+            if (r.Usage()[0] == '1') std::memcpy(expected + SD_USAGE, "1\0", 3);
+            std::memset(expected + SD_GROUP, 0, 2);
+            expected[SD_LINE_GROUP] = 0;
+
             ASSERT_EQ(StoreSpeedDialEntry(n, r), 1);
-            ASSERT_EQ(std::memcmp(slot, expected, SD_UNUSED), 0) << layout << " " << round;
+            ASSERT_EQ(std::memcmp(slot, expected, SPEED_DIAL_ENTRY_SIZE), 0) << layout << " " << round;
             ASSERT_EQ(std::memcmp(r.bytes, literal.bytes, SD_UNUSED), 0) << layout << " " << round;
         }
     }
