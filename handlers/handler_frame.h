@@ -22,6 +22,8 @@
 #include "engine/codecs.h"
 #include "engine/command_descriptors.h"
 #include "engine/dispatch.h"
+#include "engine/field_parsers.h"
+#include "engine/line_writer.h"
 #include "engine/system_image.h"
 #include "engine/terminal_line.h"
 
@@ -87,6 +89,22 @@ private:
     const TerminalLine& m_line;
     bool m_refused = false;
 };
+
+// The readers that every handler calls for each field stand here, so that
+// they cost no call of their own.
+inline uint8_t FieldReader::Digits(unsigned p, uint8_t count, uint8_t lo, uint8_t hi) {
+    const uint8_t v = ParseDigitsField(m_line, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
+    if (v == FIELD_INVALID8) m_refused = true;
+    return v;
+}
+
+inline PositionIndex FieldReader::Position(PositionIndex (*parser)(const TerminalLine&, unsigned), unsigned p) {
+    const PositionIndex v = parser(m_line, CommandTextPos(p));
+    if (v == FIELD_INVALID8) m_refused = true;
+    return v;
+}
+
+inline uint8_t FieldReader::CharAt(unsigned p) const { return LineCharAt(m_line, CommandTextPos(p)); }
 
 // Collects the read-back of every stored field.
 class ReadBack {
