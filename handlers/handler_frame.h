@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
@@ -48,6 +49,33 @@ const Row* RowOfKind(std::span<const Row> rows) {
 template <typename Row, size_t N>
 const Row* RowOfKind(const Row (&rows)[N]) {
     return RowOfKind(std::span<const Row>(rows));
+}
+
+// The place of the first row of each kind in a table of fewer than
+// NO_ROW_OF_KIND rows; NO_ROW_OF_KIND for a kind that no row has.
+constexpr uint8_t NO_ROW_OF_KIND = 0xFF;
+template <typename Row, size_t N>
+constexpr std::array<uint8_t, 256> FirstRowOfEachKind(const Row (&rows)[N]) {
+    static_assert(N < NO_ROW_OF_KIND);
+    std::array<uint8_t, 256> first{};
+    first.fill(NO_ROW_OF_KIND);
+    for (size_t i = N; i-- > 0;) {
+        const auto kind = rows[i].kind;
+        // A kind outside a subKind's range is no command's.
+        if (std::in_range<uint8_t>(kind)) first[static_cast<uint8_t>(kind)] = static_cast<uint8_t>(i);
+    }
+    return first;
+}
+
+// RowOfKind of a long constexpr table known by its name: the rows of each
+// kind are found when the program is built, and each call looks its kind up
+// rather than walking the rows (for a table of a few rows the walk costs
+// less).
+template <const auto& rows>
+const auto* RowOfKindIn() {
+    static constexpr std::array<uint8_t, 256> first = FirstRowOfEachKind(rows);
+    const uint8_t row = first[RunningCommand().subKind];
+    return row == NO_ROW_OF_KIND ? nullptr : &rows[row];
 }
 
 // Reads the fields of the running command and remembers whether any of them
