@@ -21,9 +21,21 @@ void FeedKeys(const char* text) {
     }
 }
 
+// The refusal anywhere in the text. Its last character is rare on a line
+// (a reply is mostly digits), so each place of it is looked for and the
+// characters before it compared.
 bool HoldsRefusal(const TerminalLine& line) {
-    const std::string_view text(reinterpret_cast<const char*>(line.text), TERMINAL_TEXT_SIZE);
-    return text.find(REFUSED_REPLY) != std::string_view::npos;
+    constexpr std::string_view refusal = REFUSED_REPLY;
+    constexpr size_t before = refusal.size() - 1;
+    const auto* text = reinterpret_cast<const char*>(line.text);
+    const char* end = text + TERMINAL_TEXT_SIZE;
+    for (const char* from = text + before; from < end;) {
+        const auto* p = static_cast<const char*>(std::memchr(from, refusal.back(), static_cast<size_t>(end - from)));
+        if (p == nullptr) return false;
+        if (std::memcmp(p - before, refusal.data(), before) == 0) return true;
+        from = p + 1;
+    }
+    return false;
 }
 
 }  // namespace

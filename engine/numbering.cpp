@@ -1,5 +1,8 @@
 #include "engine/numbering.h"
 
+#include <array>
+#include <cstddef>
+
 namespace {
 
 // The runs in which position numbers, PositionIndexes and PortNumbers go up
@@ -32,15 +35,44 @@ const PortRange* RangeOf(Key key, Key PortRange::*first) {
     return nullptr;
 }
 
+// The two look-ups that every position code of a command takes, made from
+// the runs into tables: the PositionIndex of each position number up to the
+// last run's end, and the port of each PositionIndex.
+constexpr size_t POSITION_NUMBER_END = kPortRanges[3].firstPosition + kPortRanges[3].count;
+
+constexpr std::array<PositionIndex, POSITION_NUMBER_END> MakeIndexOfNumber() {
+    std::array<PositionIndex, POSITION_NUMBER_END> table{};
+    for (const PortRange& r : kPortRanges)
+        for (unsigned k = 0; k < r.count; ++k) table[r.firstPosition + k] = static_cast<PositionIndex>(r.firstIndex + k);
+    return table;
+}
+constexpr std::array<PositionIndex, POSITION_NUMBER_END> kIndexOfNumber = MakeIndexOfNumber();
+
+constexpr std::array<PortNumber, 256> MakePortOfIndex() {
+    std::array<PortNumber, 256> table{};
+    for (unsigned index = 0; index < 256; ++index) {
+        const auto i = static_cast<PositionIndex>(index);
+        if (i >= FIRST_SPECIAL_PORT) {
+            table[index] = i;
+        } else if (i > LAST_INDEX) {
+            table[index] = NO_PORT;
+        } else {
+            for (const PortRange& r : kPortRanges)
+                if (i >= r.firstIndex && i < r.firstIndex + r.count)
+                    table[index] = static_cast<PortNumber>(r.firstPort + (i - r.firstIndex));
+        }
+    }
+    return table;
+}
+constexpr std::array<PortNumber, 256> kPortOfIndex = MakePortOfIndex();
+
 }  // namespace
 
 // ---- Position numbers and indexes -------------------------------------------
 
 PositionIndex PositionNumberToIndex(int position) {
-    if (position < 0 || position > 0xFFFF) return 0;
-    const uint16_t number = static_cast<uint16_t>(position);
-    const PortRange* r = RangeOf(number, &PortRange::firstPosition);
-    return r ? static_cast<PositionIndex>(r->firstIndex + (number - r->firstPosition)) : 0;
+    if (position < 0 || static_cast<size_t>(position) >= POSITION_NUMBER_END) return 0;
+    return kIndexOfNumber[static_cast<size_t>(position)];
 }
 
 uint16_t PositionIndexToNumber(PositionIndex index) {
@@ -62,12 +94,7 @@ PortNumber LowPositionIndexToPort(PositionIndex index) {
     return index >= FIRST_SPECIAL_PORT ? index : MapLowPositionIndex(index);
 }
 
-PortNumber PositionIndexToPort(PositionIndex index) {
-    if (index >= FIRST_SPECIAL_PORT) return index;
-    if (index > LAST_INDEX) return NO_PORT;
-    const PortRange* r = RangeOf(index, &PortRange::firstIndex);
-    return r ? static_cast<PortNumber>(r->firstPort + (index - r->firstIndex)) : 0;
-}
+PortNumber PositionIndexToPort(PositionIndex index) { return kPortOfIndex[index]; }
 
 uint16_t PositionNumberOfPort(PortNumber port) {
     const PortRange* r = RangeOf(port, &PortRange::firstPort);

@@ -5,12 +5,6 @@
 #include "engine/line_writer.h"
 #include "platform/ascii.h"
 
-uint8_t FieldReader::Digits(unsigned p, uint8_t count, uint8_t lo, uint8_t hi) {
-    const uint8_t v = ParseDigitsField(m_line, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
-    if (v == FIELD_INVALID8) m_refused = true;
-    return v;
-}
-
 uint16_t FieldReader::Digits16(unsigned p, uint8_t count, uint16_t lo, uint16_t hi) {
     const uint16_t v = ParseDigitsField16(m_line, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
     if (v == FIELD_INVALID16) m_refused = true;
@@ -22,14 +16,6 @@ uint32_t FieldReader::Digits32(unsigned p, uint8_t count, uint32_t lo, uint32_t 
     if (v == FIELD_INVALID32) m_refused = true;
     return v;
 }
-
-PositionIndex FieldReader::Position(PositionIndex (*parser)(const TerminalLine&, unsigned), unsigned p) {
-    const PositionIndex v = parser(m_line, CommandTextPos(p));
-    if (v == FIELD_INVALID8) m_refused = true;
-    return v;
-}
-
-uint8_t FieldReader::CharAt(unsigned p) const { return LineCharAt(m_line, CommandTextPos(p)); }
 
 void ShowWriter::Separate() {
     if (!m_first) AppendLineChar(m_line, ',');

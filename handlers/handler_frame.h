@@ -17,11 +17,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "engine/bit_fields.h"
 #include "engine/codecs.h"
 #include "engine/command_descriptors.h"
 #include "engine/dispatch.h"
+#include "engine/field_parsers.h"
+#include "engine/line_writer.h"
 #include "engine/system_image.h"
 #include "engine/terminal_line.h"
 
@@ -46,6 +49,33 @@ const Row* RowOfKind(std::span<const Row> rows) {
 template <typename Row, size_t N>
 const Row* RowOfKind(const Row (&rows)[N]) {
     return RowOfKind(std::span<const Row>(rows));
+}
+
+// The place of the first row of each kind in a table of fewer than
+// NO_ROW_OF_KIND rows; NO_ROW_OF_KIND for a kind that no row has.
+constexpr uint8_t NO_ROW_OF_KIND = 0xFF;
+template <typename Row, size_t N>
+constexpr std::array<uint8_t, 256> FirstRowOfEachKind(const Row (&rows)[N]) {
+    static_assert(N < NO_ROW_OF_KIND);
+    std::array<uint8_t, 256> first{};
+    first.fill(NO_ROW_OF_KIND);
+    for (size_t i = N; i-- > 0;) {
+        const auto kind = rows[i].kind;
+        // A kind outside a subKind's range is no command's.
+        if (std::in_range<uint8_t>(kind)) first[static_cast<uint8_t>(kind)] = static_cast<uint8_t>(i);
+    }
+    return first;
+}
+
+// RowOfKind of a long constexpr table known by its name: the rows of each
+// kind are found when the program is built, and each call looks its kind up
+// rather than walking the rows (for a table of a few rows the walk costs
+// less).
+template <const auto& rows>
+const auto* RowOfKindIn() {
+    static constexpr std::array<uint8_t, 256> first = FirstRowOfEachKind(rows);
+    const uint8_t row = first[RunningCommand().subKind];
+    return row == NO_ROW_OF_KIND ? nullptr : &rows[row];
 }
 
 // Reads the fields of the running command and remembers whether any of them
@@ -87,6 +117,22 @@ private:
     const TerminalLine& m_line;
     bool m_refused = false;
 };
+
+// The readers that every handler calls for each field stand here, so that
+// they cost no call of their own.
+inline uint8_t FieldReader::Digits(unsigned p, uint8_t count, uint8_t lo, uint8_t hi) {
+    const uint8_t v = ParseDigitsField(m_line, static_cast<uint8_t>(CommandTextPos(p)), count, lo, hi);
+    if (v == FIELD_INVALID8) m_refused = true;
+    return v;
+}
+
+inline PositionIndex FieldReader::Position(PositionIndex (*parser)(const TerminalLine&, unsigned), unsigned p) {
+    const PositionIndex v = parser(m_line, CommandTextPos(p));
+    if (v == FIELD_INVALID8) m_refused = true;
+    return v;
+}
+
+inline uint8_t FieldReader::CharAt(unsigned p) const { return LineCharAt(m_line, CommandTextPos(p)); }
 
 // Collects the read-back of every stored field.
 class ReadBack {

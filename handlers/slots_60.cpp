@@ -259,7 +259,7 @@ constexpr PortFlagKind kPortFlagKinds[] = {
 
 uint8_t SetPortRangeOption(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const PortFlagKind* kind = RowOfKind(kPortFlagKinds);
+    const PortFlagKind* kind = RowOfKindIn<kPortFlagKinds>();
     if (kind == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     const ItemRange range = ReadItemRange(fields, kind->group->form);
@@ -273,7 +273,7 @@ uint8_t SetPortRangeOption(TerminalLine& line) {
 
 uint8_t ShowPortRangeOption(TerminalLine& line) {
     const CommandDescriptor& d = RunningCommand();
-    const PortFlagKind* kind = RowOfKind(kPortFlagKinds);
+    const PortFlagKind* kind = RowOfKindIn<kPortFlagKinds>();
     if (kind == nullptr) return HANDLER_BAD_INPUT;
     FieldReader fields(line);
     PortNumber p = 0;

@@ -57,7 +57,7 @@ void AppendValue(PageRowCache& cache, const std::string& value) {
     std::string& out = *cache.output;
     if (!AppendJsStringText(out, value.data(), value.size())) cache.keep.push_back(cache.values);
     ++cache.values;
-    out += SEPARATOR;
+    out.append(SEPARATOR, sizeof SEPARATOR - 1);
     if (out.size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
 }
 
@@ -639,23 +639,33 @@ int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRo
     if (end - body >= 4 && std::memcmp(end - 4, "    ", 4) == 0) end -= 4;
     while (end > body && end[-1] == ' ') --end;
     if (end == body || end[-1] != 'c') return -1;
+    // The line is short: its few characters are looked at one by one
+    // rather than through the library's searches.
     const char* start = body;
     if (d.AddressFieldCount() > 0) {
-        const auto* dash = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
-        if (!dash) return -1;
-        start = dash + 1;
+        while (start < end && *start != '-') ++start;
+        if (start == end) return -1;
+        ++start;
     }
     const char* last = end - 1;  // the closing "c"
     if (start > last) return -1;
-    const size_t values = std::min<size_t>(1 + static_cast<size_t>(std::count(start, last, ',')), PAGE_ROW_VALUE_LIMIT);
+    // The commas between the values, in one pass: each value ends at the
+    // next one, the last at the "c".
+    const char* commas[PAGE_ROW_VALUE_LIMIT];
+    size_t count = 0;
+    for (const char* p = start; p < last; ++p) {
+        if (*p != ',') continue;
+        if (count < PAGE_ROW_VALUE_LIMIT) commas[count] = p;
+        ++count;
+    }
+    const size_t values = std::min<size_t>(1 + count, PAGE_ROW_VALUE_LIMIT);
     // Each value is written below.
     PageRow& row = AppendRowToFill(cache, values);
     const char* from = start;
-    for (std::string& value : row.values) {
-        const auto* comma = static_cast<const char*>(std::memchr(from, ',', static_cast<size_t>(last - from)));
-        value.assign(from, comma ? comma : last);
-        if (!comma) break;
-        from = comma + 1;
+    for (size_t k = 0; k < values; ++k) {
+        const char* to = k < count ? commas[k] : last;
+        row.values[k].assign(from, to);
+        from = to + 1;
     }
     return static_cast<int>(values);
 }
@@ -856,7 +866,10 @@ int BuildPageValues(const char* key, char* out, size_t limit, const char* query)
     if (number > 0xFFFF) number = 0;
     const int queryNumber = static_cast<int>(number);
 
-    std::string script = OPENER;
+    std::string script;
+    // Room for the whole script at once: it is never copied as it grows.
+    script.reserve(limit);
+    script = OPENER;
     size_t room = limit - script.size();
     const FieldTemplate* first = fields.templates.empty() ? nullptr : &fields.templates[0];
     PageRowCache cache;

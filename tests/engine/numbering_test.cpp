@@ -23,6 +23,10 @@ TEST(NumberingTest, PositionNumbersAndIndexesAtTheRangeEdges) {
         EXPECT_FALSE(IsExtensionNumber(outside)) << outside;
     }
     for (int index : {0, 187, 255}) EXPECT_EQ(PositionIndexToNumber(PositionIndex(index)), 0) << index;
+    // An index of no telephone has no port, and the special ports stand for
+    // themselves.
+    const std::pair<int, int> ports[] = {{0, 0}, {187, 255}, {248, 255}, {249, 249}, {254, 254}, {255, 255}};
+    for (const auto& [index, port] : ports) EXPECT_EQ(PositionIndexToPort(PositionIndex(index)), port) << index;
 }
 
 // Every numbering names the same 186 telephones: going round through all

@@ -52,6 +52,19 @@ TEST_F(HandlerFrameTest, DigitCountStopsAtTheEndOfTheText) {
     EXPECT_EQ(fields.DigitCount(200, 16), 0);
 }
 
+// A kind that two rows share finds the first of them, as the walk of the
+// rows does; a kind outside a subKind's range finds none, nor wraps onto one.
+TEST(RowOfEachKindTest, FindsTheFirstRowOfAKind) {
+    struct Row {
+        int kind;
+    };
+    static constexpr Row rows[] = {{7}, {3}, {7}, {300}, {-1}, {44 + 256}};
+    constexpr auto first = FirstRowOfEachKind(rows);
+    EXPECT_EQ(first[7], 0);
+    EXPECT_EQ(first[3], 1);
+    for (int kind : {0, 44, 255}) EXPECT_EQ(first[static_cast<size_t>(kind)], NO_ROW_OF_KIND) << kind;
+}
+
 TEST(StoredNumbersTest, OnlyTheirRangesPass) {
     EXPECT_EQ(StoredTerminal(0), nullptr);
     EXPECT_EQ(StoredTerminal(1), &TerminalLines[0]);

@@ -489,7 +489,11 @@ TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
         {"001=1-101", -1, {}},
         {"001=101c", -1, {}},  // an address command without its echo
         {"001", -1, {}},
-        {"9241=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17c", 16, {}},
+        // The sixteenth value ends at the next comma.
+        {"9241=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17c",
+         16,
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"}},
+        {"001=1,,1-,5,c  ", 3, {"", "5", ""}},  // empty values at both ends
     };
     for (const Case& c : cases) {
         PageRowCache cache;
