@@ -120,10 +120,12 @@ public:
         };
         size_t i = 0;
 #if defined(__SSE2__)
-        const char* const readableEnd = reinterpret_cast<const char*>(m_bytes) + sizeof g_dataRecords;
+        // The chunks that begin within the span and end within the buffer.
+        const size_t readable = sizeof g_dataRecords - m_pos;
+        const size_t chunked = readable < 16 ? 0 : std::min(span, readable - 15);
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i comma = _mm_set1_epi8(',');
-        for (; i < span && readableEnd - (start + i) >= 16; i += 16) {
+        for (; i < chunked; i += 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
             uint32_t crs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
             const uint32_t commas = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
