@@ -85,8 +85,6 @@ void AppendDialString(TerminalLine& line, unsigned n, const uint8_t* bytes, bool
     }
 }
 
-bool BitOf(const uint8_t* bytes, unsigned n) { return (bytes[n / 8] >> (n % 8)) & 1; }
-
 }  // namespace
 
 // ---- Position codes ----------------------------------------------------------
@@ -206,11 +204,7 @@ void SetBitmapBit(const TerminalLine&, unsigned n, uint8_t value, uint8_t* bytes
 }
 
 uint8_t VerifyBitmapBit(unsigned n, uint8_t value, const uint8_t* bytes) {
-    return BitOf(bytes, n) == (value == 1) && value <= 1 ? 0 : 2;
-}
-
-void AppendBitmapBit(TerminalLine& line, unsigned n, const uint8_t* bytes) {
-    AppendLineChar(line, BitOf(bytes, n) ? '1' : '0');
+    return BitmapBitOf(bytes, n) == (value == 1) && value <= 1 ? 0 : 2;
 }
 
 // Words are held least significant byte first, so bit n mod 16 of word n/16

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/group_members.h"
+#include "engine/line_writer.h"
 #include "engine/numbering.h"
 #include "engine/port_records.h"
 #include "engine/terminal_line.h"
@@ -82,8 +83,12 @@ void AppendDigitPair(TerminalLine& line, const uint8_t* byte);
 // not read.
 void SetBitmapBit(const TerminalLine& line, unsigned n, uint8_t value, uint8_t* bytes);
 uint8_t VerifyBitmapBit(unsigned n, uint8_t value, const uint8_t* bytes);
-// Appends "0" or "1".
-void AppendBitmapBit(TerminalLine& line, unsigned n, const uint8_t* bytes);
+// Bit n of a bit array: bit n mod 8 of byte n/8.
+inline bool BitmapBitOf(const uint8_t* bytes, unsigned n) { return (bytes[n / 8] >> (n % 8)) & 1; }
+// Appends "0" or "1". Inline: a show of one bit is nothing else.
+inline void AppendBitmapBit(TerminalLine& line, unsigned n, const uint8_t* bytes) {
+    AppendLineChar(line, BitmapBitOf(bytes, n) ? '1' : '0');
+}
 void SetBitmapBit16(const TerminalLine& line, unsigned n, uint8_t value, uint8_t* words);
 uint8_t VerifyBitmapBit16(unsigned n, uint8_t value, const uint8_t* words);
 void AppendBitmapBit16(TerminalLine& line, unsigned n, const uint8_t* words);

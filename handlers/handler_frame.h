@@ -173,6 +173,28 @@ private:
     bool m_first = true;
 };
 
+// The writes of one character stand here, so that a show of one value costs
+// no call of its own.
+inline void ShowWriter::Separate() {
+    if (!m_first) AppendLineChar(m_line, ',');
+    m_first = false;
+}
+
+inline void ShowWriter::Digit(uint8_t value) {
+    Separate();
+    AppendLineChar(m_line, HexDigitChar(value));
+}
+
+inline void ShowWriter::Flag(bool on) {
+    Separate();
+    AppendLineChar(m_line, on ? '1' : '0');
+}
+
+inline TerminalLine& ShowWriter::Next() {
+    Separate();
+    return m_line;
+}
+
 // A run of packed DialDigitCode bytes (two digits a byte, the first in the
 // high nibble), named by its first byte and the number of digits it holds.
 struct DialDigitField {
@@ -195,7 +217,7 @@ struct DialDigitField {
 // The line of terminal n (1-249), or nullptr for any other stored value.
 TerminalLine* StoredTerminal(uint8_t n);
 // True for a port 1-248, the ports that own a record in the per-port tables.
-bool StoredPort(uint8_t p);
+inline bool StoredPort(uint8_t p) { return p >= 1 && p <= 248; }
 
 // A bit field of one byte, named by its accessor pair.
 struct BitField {
