@@ -260,8 +260,6 @@ const CommandDescriptor* CommandDescriptorTableView::AssembledRows() { return Ta
 
 uint16_t LookupCommandDescriptor(const TerminalLine& line) { return LookupDigits(line.text, COMMAND_NUMBER_TEXT_SIZE); }
 
-uint8_t IsLongCommand(const TerminalLine& line) { return line.text[0] == '9' ? 1 : 0; }
-
 uint16_t LookupCommandDescriptorText(const char* text) {
     if (text == nullptr) return SENTINEL_COMMAND_ROW;
     uint8_t digits[4] = {};

@@ -96,7 +96,7 @@ constexpr size_t COMMAND_NUMBER_TEXT_SIZE = 4;
 uint16_t LookupCommandDescriptor(const TerminalLine& line);
 
 // 1 when text position 0 holds "9" (a four-digit number), else 0.
-uint8_t IsLongCommand(const TerminalLine& line);
+inline uint8_t IsLongCommand(const TerminalLine& line) { return line.text[0] == '9' ? 1 : 0; }
 
 // The row of a command number given as text: three digits, or four when the
 // first is "9"; characters after the number are not looked at. A text that is

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -282,4 +283,18 @@ template <const auto& rows, auto handler>
 uint8_t RunRowOfKind(TerminalLine& line) {
     const auto* row = RowOfKind(rows);
     return row != nullptr ? handler(line, *row) : HANDLER_BAD_INPUT;
+}
+
+// The same for a constexpr table known by its name, with the row a constant
+// of each call: the call of `handler` on each row is made when the program
+// is built, so that what the row names (its form, its walk, its byte) folds
+// into that call rather than being read at every command.
+template <const auto& rows, auto handler>
+uint8_t RunConstantRowOfKind(TerminalLine& line) {
+    using Half = uint8_t (*)(TerminalLine&);
+    static constexpr auto halves = []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<Half, sizeof...(I)>{[](TerminalLine& l) { return handler(l, rows[I]); }...};
+    }(std::make_index_sequence<std::size(rows)>{});
+    const auto* row = RowOfKindIn<rows>();
+    return row != nullptr ? halves[static_cast<size_t>(row - rows)](line) : HANDLER_BAD_INPUT;
 }
