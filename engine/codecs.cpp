@@ -8,32 +8,6 @@
 
 namespace {
 
-// The class digit and the two-digit position of the code at `pos`, each
-// character counting as (code - 48), computed in 8 bits.
-struct CodeParts {
-    uint8_t classDigit;
-    uint8_t position;
-};
-
-CodeParts ReadPositionCode(const TerminalLine& line, unsigned pos) {
-    const uint8_t d = static_cast<uint8_t>(LineCharAt(line, pos) - 48);
-    const uint8_t tens = static_cast<uint8_t>(LineCharAt(line, pos + 1) - 48);
-    const uint8_t units = static_cast<uint8_t>(LineCharAt(line, pos + 2) - 48);
-    return {d, static_cast<uint8_t>(tens * 10 + units)};
-}
-
-// The shared parse with the highest position accepted in each class (0 for a
-// class that is refused); a code within them gives the PositionIndex of its
-// position number.
-PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t max1, uint8_t max2, uint8_t max3) {
-    const CodeParts c = ReadPositionCode(line, pos);
-    if (c.classDigit == 0 && c.position == 0) return 0;
-    if (c.position == 0) return FIELD_INVALID8;
-    const uint8_t maxima[3] = {max1, max2, max3};
-    if (c.classDigit < 1 || c.classDigit > 3 || c.position > maxima[c.classDigit - 1]) return FIELD_INVALID8;
-    return PositionNumberToIndex(100 * c.classDigit + c.position);
-}
-
 // DialDigitCode characters by nibble; nibble 0 is a blank.
 constexpr uint8_t kDialChars[16] = {' ', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '#', 'c', ',', '-', '='};
 
@@ -85,31 +59,13 @@ void AppendDialString(TerminalLine& line, unsigned n, const uint8_t* bytes, bool
     }
 }
 
-bool BitOf(const uint8_t* bytes, unsigned n) { return (bytes[n / 8] >> (n % 8)) & 1; }
-
 }  // namespace
 
 // ---- Position codes ----------------------------------------------------------
 
-PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 60, 48, 78);
-}
-
-PositionIndex ParsePositionCodeExcept8(const TerminalLine& line, unsigned pos) { return ParsePositionCode(line, pos); }
-
-PositionIndex ParsePositionCodeChecked(const TerminalLine& line, unsigned pos) { return ParsePositionCode(line, pos); }
-
-PositionIndex ParsePositionCode12(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 60, 48, 0);
-}
-
-PositionIndex ParsePositionCode12Short(const TerminalLine& line, unsigned pos) {
-    return ParseCodeWithin(line, pos, 56, 48, 0);
-}
-
 PortNumber ParsePositionCodeToPort(const TerminalLine& line, unsigned pos) {
     // FIELD_INVALID8 passes through unchanged.
-    return PositionIndexToPort(ParseCodeWithin(line, pos, 56, 48, 0));
+    return PositionIndexToPort(position_codes::ParseCodeWithin(line, pos, 56, 48, 0));
 }
 
 void AppendPositionCode(TerminalLine& line, PortNumber port) {
@@ -206,11 +162,7 @@ void SetBitmapBit(const TerminalLine&, unsigned n, uint8_t value, uint8_t* bytes
 }
 
 uint8_t VerifyBitmapBit(unsigned n, uint8_t value, const uint8_t* bytes) {
-    return BitOf(bytes, n) == (value == 1) && value <= 1 ? 0 : 2;
-}
-
-void AppendBitmapBit(TerminalLine& line, unsigned n, const uint8_t* bytes) {
-    AppendLineChar(line, BitOf(bytes, n) ? '1' : '0');
+    return BitmapBitOf(bytes, n) == (value == 1) && value <= 1 ? 0 : 2;
 }
 
 // Words are held least significant byte first, so bit n mod 16 of word n/16

@@ -11,22 +11,66 @@
 
 #include <cstdint>
 
+#include "engine/field_parsers.h"
 #include "engine/group_members.h"
+#include "engine/line_writer.h"
 #include "engine/numbering.h"
 #include "engine/port_records.h"
 #include "engine/terminal_line.h"
 
 // ---- Position codes ----------------------------------------------------------
 
+// The parsers stand inline, so that a handler whose parser is a constant
+// reads the code without a call.
+namespace position_codes {
+
+// The class digit and the two-digit position of the code at `pos`, each
+// character counting as (code - 48), computed in 8 bits.
+struct CodeParts {
+    uint8_t classDigit;
+    uint8_t position;
+};
+
+inline CodeParts ReadPositionCode(const TerminalLine& line, unsigned pos) {
+    const uint8_t d = static_cast<uint8_t>(LineCharAt(line, pos) - 48);
+    const uint8_t tens = static_cast<uint8_t>(LineCharAt(line, pos + 1) - 48);
+    const uint8_t units = static_cast<uint8_t>(LineCharAt(line, pos + 2) - 48);
+    return {d, static_cast<uint8_t>(tens * 10 + units)};
+}
+
+// The shared parse with the highest position accepted in each class (0 for a
+// class that is refused); a code within them gives the PositionIndex of its
+// position number.
+inline PositionIndex ParseCodeWithin(const TerminalLine& line, unsigned pos, uint8_t max1, uint8_t max2, uint8_t max3) {
+    const CodeParts c = ReadPositionCode(line, pos);
+    if (c.classDigit == 0 && c.position == 0) return 0;
+    if (c.position == 0) return FIELD_INVALID8;
+    const uint8_t maxima[3] = {max1, max2, max3};
+    if (c.classDigit < 1 || c.classDigit > 3 || c.position > maxima[c.classDigit - 1]) return FIELD_INVALID8;
+    return PositionNumberToIndex(100 * c.classDigit + c.position);
+}
+
+}  // namespace position_codes
+
 // The PositionIndex of the code at `pos`: "000" -> 0, 101-160 -> 1-60,
 // 201-248 -> 61-108, 301-378 -> 109-186; anything else -> 255.
-PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos);
-PositionIndex ParsePositionCodeExcept8(const TerminalLine& line, unsigned pos);
-PositionIndex ParsePositionCodeChecked(const TerminalLine& line, unsigned pos);
+inline PositionIndex ParsePositionCode(const TerminalLine& line, unsigned pos) {
+    return position_codes::ParseCodeWithin(line, pos, 60, 48, 78);
+}
+inline PositionIndex ParsePositionCodeExcept8(const TerminalLine& line, unsigned pos) {
+    return ParsePositionCode(line, pos);
+}
+inline PositionIndex ParsePositionCodeChecked(const TerminalLine& line, unsigned pos) {
+    return ParsePositionCode(line, pos);
+}
 // Only "000", 101-160 and 201-248.
-PositionIndex ParsePositionCode12(const TerminalLine& line, unsigned pos);
+inline PositionIndex ParsePositionCode12(const TerminalLine& line, unsigned pos) {
+    return position_codes::ParseCodeWithin(line, pos, 60, 48, 0);
+}
 // Only "000", 101-156 and 201-248.
-PositionIndex ParsePositionCode12Short(const TerminalLine& line, unsigned pos);
+inline PositionIndex ParsePositionCode12Short(const TerminalLine& line, unsigned pos) {
+    return position_codes::ParseCodeWithin(line, pos, 56, 48, 0);
+}
 // The PortNumber directly: "000" -> 0, 101-156 -> 1-56, 201-248 -> 57-104.
 PortNumber ParsePositionCodeToPort(const TerminalLine& line, unsigned pos);
 
@@ -82,8 +126,12 @@ void AppendDigitPair(TerminalLine& line, const uint8_t* byte);
 // not read.
 void SetBitmapBit(const TerminalLine& line, unsigned n, uint8_t value, uint8_t* bytes);
 uint8_t VerifyBitmapBit(unsigned n, uint8_t value, const uint8_t* bytes);
-// Appends "0" or "1".
-void AppendBitmapBit(TerminalLine& line, unsigned n, const uint8_t* bytes);
+// Bit n of a bit array: bit n mod 8 of byte n/8.
+inline bool BitmapBitOf(const uint8_t* bytes, unsigned n) { return (bytes[n / 8] >> (n % 8)) & 1; }
+// Appends "0" or "1". Inline: a show of one bit is nothing else.
+inline void AppendBitmapBit(TerminalLine& line, unsigned n, const uint8_t* bytes) {
+    AppendLineChar(line, BitmapBitOf(bytes, n) ? '1' : '0');
+}
 void SetBitmapBit16(const TerminalLine& line, unsigned n, uint8_t value, uint8_t* words);
 uint8_t VerifyBitmapBit16(unsigned n, uint8_t value, const uint8_t* words);
 void AppendBitmapBit16(TerminalLine& line, unsigned n, const uint8_t* words);

@@ -256,16 +256,9 @@ const AssembledTable& Table() {
 
 }  // namespace
 
-const CommandDescriptor& CommandDescriptorTableView::operator[](size_t row) const {
-    const AssembledTable& t = Table();
-    return t.rows[row < COMMAND_DESCRIPTOR_ROWS ? row : SENTINEL_COMMAND_ROW];
-}
-
-const CommandDescriptor* CommandDescriptorTableView::begin() const { return Table().rows.data(); }
+const CommandDescriptor* CommandDescriptorTableView::AssembledRows() { return Table().rows.data(); }
 
 uint16_t LookupCommandDescriptor(const TerminalLine& line) { return LookupDigits(line.text, COMMAND_NUMBER_TEXT_SIZE); }
-
-uint8_t IsLongCommand(const TerminalLine& line) { return line.text[0] == '9' ? 1 : 0; }
 
 uint16_t LookupCommandDescriptorText(const char* text) {
     if (text == nullptr) return SENTINEL_COMMAND_ROW;

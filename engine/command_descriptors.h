@@ -69,12 +69,22 @@ static_assert(offsetof(CommandDescriptor, handlerSlot) == 9);
 static_assert(offsetof(CommandDescriptor, bitMask) == 12);
 
 // The assembled table. A row index past the table reads as the sentinel row.
+// Inline: every key and every handler looks its row up, and the rows, once
+// assembled, stay where they are.
 class CommandDescriptorTableView {
 public:
-    const CommandDescriptor& operator[](size_t row) const;
+    const CommandDescriptor& operator[](size_t row) const {
+        return begin()[row < COMMAND_DESCRIPTOR_ROWS ? row : SENTINEL_COMMAND_ROW];
+    }
     static constexpr size_t size() { return COMMAND_DESCRIPTOR_ROWS; }
-    const CommandDescriptor* begin() const;
+    const CommandDescriptor* begin() const {
+        static const CommandDescriptor* const rows = AssembledRows();
+        return rows;
+    }
     const CommandDescriptor* end() const { return begin() + size(); }
+
+private:
+    static const CommandDescriptor* AssembledRows();
 };
 inline constexpr CommandDescriptorTableView CommandDescriptorTable{};
 
@@ -86,7 +96,7 @@ constexpr size_t COMMAND_NUMBER_TEXT_SIZE = 4;
 uint16_t LookupCommandDescriptor(const TerminalLine& line);
 
 // 1 when text position 0 holds "9" (a four-digit number), else 0.
-uint8_t IsLongCommand(const TerminalLine& line);
+inline uint8_t IsLongCommand(const TerminalLine& line) { return line.text[0] == '9' ? 1 : 0; }
 
 // The row of a command number given as text: three digits, or four when the
 // first is "9"; characters after the number are not looked at. A text that is

@@ -3,16 +3,6 @@
 #include "engine/line_writer.h"
 #include "platform/ascii.h"
 
-uint8_t ParseDigitsField(const TerminalLine& line, uint8_t position, uint8_t count, uint8_t low, uint8_t high) {
-    // 64 bits hold any sum of the characters a line can give without a wrap.
-    int64_t sum = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        sum = sum * 10 + (static_cast<int>(LineCharAt(line, position + i)) - '0');
-        if (sum > 1000000000 || sum < -1000000000) return FIELD_INVALID8;  // far outside any u8 range
-    }
-    return sum >= low && sum <= high ? static_cast<uint8_t>(sum) : FIELD_INVALID8;
-}
-
 uint16_t ParseDigitsField16(const TerminalLine& line, uint8_t position, uint8_t count, uint16_t low, uint16_t high) {
     uint16_t sum = 0;
     for (unsigned i = 0; i < count; ++i)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/line_writer.h"
 #include "engine/terminal_line.h"
 
 // The results by which the parsers report a bad field.
@@ -19,7 +20,16 @@ constexpr uint32_t FIELD_INVALID32 = 0xFFFFFFFF;
 // highest), each counting (code - '0'); the characters are not tested for
 // being digits, so a blank enters the sum with its own code. The sum is
 // signed and never wraps. In low..high: the sum, else FIELD_INVALID8.
-uint8_t ParseDigitsField(const TerminalLine& line, uint8_t position, uint8_t count, uint8_t low, uint8_t high);
+// Inline: every handler reads its fields through it.
+inline uint8_t ParseDigitsField(const TerminalLine& line, uint8_t position, uint8_t count, uint8_t low, uint8_t high) {
+    // 64 bits hold any sum of the characters a line can give without a wrap.
+    int64_t sum = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        sum = sum * 10 + (static_cast<int>(LineCharAt(line, position + i)) - '0');
+        if (sum > 1000000000 || sum < -1000000000) return FIELD_INVALID8;  // far outside any u8 range
+    }
+    return sum >= low && sum <= high ? static_cast<uint8_t>(sum) : FIELD_INVALID8;
+}
 
 // The same with each character counting its low four bits (a blank 0, ","
 // 12, "-" 13) in unsigned 16-bit arithmetic; FIELD_INVALID16 outside

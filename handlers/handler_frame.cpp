@@ -17,21 +17,6 @@ uint32_t FieldReader::Digits32(unsigned p, uint8_t count, uint32_t lo, uint32_t 
     return v;
 }
 
-void ShowWriter::Separate() {
-    if (!m_first) AppendLineChar(m_line, ',');
-    m_first = false;
-}
-
-void ShowWriter::Digit(uint8_t value) {
-    Separate();
-    AppendLineChar(m_line, static_cast<uint8_t>(HexDigitChar(value)));
-}
-
-void ShowWriter::Flag(bool on) {
-    Separate();
-    AppendLineChar(m_line, on ? '1' : '0');
-}
-
 void ShowWriter::Port(PortNumber port) {
     Separate();
     AppendPositionCode(m_line, port);
@@ -45,11 +30,6 @@ void ShowWriter::Number(uint16_t value, uint8_t count, uint8_t base) {
 void ShowWriter::Number32(uint32_t value, uint8_t count, uint8_t base) {
     Separate();
     AppendNumber32(m_line, value, count, base);
-}
-
-TerminalLine& ShowWriter::Next() {
-    Separate();
-    return m_line;
 }
 
 bool StoreMaskBits(uint8_t* byte, uint8_t mask, bool on) {
@@ -131,4 +111,3 @@ void ShowWriter::DialDigits(const DialDigitField& field) { AppendDialDigits(Next
 
 TerminalLine* StoredTerminal(uint8_t n) { return TerminalLineOf(n); }
 
-bool StoredPort(uint8_t p) { return p >= 1 && p <= 248; }

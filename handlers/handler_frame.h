@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -173,6 +174,28 @@ private:
     bool m_first = true;
 };
 
+// The writes of one character stand here, so that a show of one value costs
+// no call of its own.
+inline void ShowWriter::Separate() {
+    if (!m_first) AppendLineChar(m_line, ',');
+    m_first = false;
+}
+
+inline void ShowWriter::Digit(uint8_t value) {
+    Separate();
+    AppendLineChar(m_line, HexDigitChar(value));
+}
+
+inline void ShowWriter::Flag(bool on) {
+    Separate();
+    AppendLineChar(m_line, on ? '1' : '0');
+}
+
+inline TerminalLine& ShowWriter::Next() {
+    Separate();
+    return m_line;
+}
+
 // A run of packed DialDigitCode bytes (two digits a byte, the first in the
 // high nibble), named by its first byte and the number of digits it holds.
 struct DialDigitField {
@@ -195,7 +218,7 @@ struct DialDigitField {
 // The line of terminal n (1-249), or nullptr for any other stored value.
 TerminalLine* StoredTerminal(uint8_t n);
 // True for a port 1-248, the ports that own a record in the per-port tables.
-bool StoredPort(uint8_t p);
+inline bool StoredPort(uint8_t p) { return p >= 1 && p <= 248; }
 
 // A bit field of one byte, named by its accessor pair.
 struct BitField {
@@ -260,4 +283,18 @@ template <const auto& rows, auto handler>
 uint8_t RunRowOfKind(TerminalLine& line) {
     const auto* row = RowOfKind(rows);
     return row != nullptr ? handler(line, *row) : HANDLER_BAD_INPUT;
+}
+
+// The same for a constexpr table known by its name, with the row a constant
+// of each call: the call of `handler` on each row is made when the program
+// is built, so that what the row names (its form, its walk, its byte) folds
+// into that call rather than being read at every command.
+template <const auto& rows, auto handler>
+uint8_t RunConstantRowOfKind(TerminalLine& line) {
+    using Half = uint8_t (*)(TerminalLine&);
+    static constexpr auto halves = []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<Half, sizeof...(I)>{[](TerminalLine& l) { return handler(l, rows[I]); }...};
+    }(std::make_index_sequence<std::size(rows)>{});
+    const auto* row = RowOfKindIn<rows>();
+    return row != nullptr ? halves[static_cast<size_t>(row - rows)](line) : HANDLER_BAD_INPUT;
 }

@@ -166,7 +166,8 @@ uint8_t SetPortBits(TerminalLine& line, const PortBitArray& a) {
     });
 }
 
-uint8_t ShowPortBit(TerminalLine& line, const PortBitArray& a) {
+// Inline, so that a show of a constant row folds the row's form and walk.
+inline uint8_t ShowPortBit(TerminalLine& line, const PortBitArray& a) {
     FieldReader fields(line);
     PortNumber p = 0;
     ItemRange range;
@@ -244,11 +245,7 @@ uint8_t SetPortFlagBit(TerminalLine& line) {
     return SetPortBits(line, *a);
 }
 
-uint8_t ShowPortFlagBit(TerminalLine& line) {
-    const PortBitArray* a = RowOfKind(kFlagBits);
-    if (a == nullptr) return HANDLER_BAD_INPUT;
-    return ShowPortBit(line, *a);
-}
+uint8_t ShowPortFlagBit(TerminalLine& line) { return RunConstantRowOfKind<kFlagBits, ShowPortBit>(line); }
 
 // ---- Slot 73: clearing the octets of a port (command 009) ------------------------
 //
