@@ -730,12 +730,10 @@ int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRo
     if (end - body >= 4 && std::memcmp(end - 4, "    ", 4) == 0) end -= 4;
     while (end > body && end[-1] == ' ') --end;
     if (end == body || end[-1] != 'c') return -1;
-    // The line is short: its few characters are looked at one by one
-    // rather than through the library's searches.
     const char* start = body;
     if (d.AddressFieldCount() > 0) {
-        while (start < end && *start != '-') ++start;
-        if (start == end) return -1;
+        start = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
+        if (!start) return -1;
         ++start;
     }
     const char* last = end - 1;  // the closing "c"
