@@ -53,7 +53,7 @@ unsigned long ReadDecimal(const char* text, unsigned long limit) {
     return value;
 }
 
-void AppendValue(PageRowCache& cache, const std::string& value) {
+void AppendValue(PageRowCache& cache, std::string_view value) {
     std::string& out = *cache.output;
     if (!AppendJsStringText(out, value.data(), value.size())) cache.keep.push_back(cache.values);
     ++cache.values;
@@ -66,15 +66,15 @@ void AppendValue(PageRowCache& cache, const std::string& value) {
 PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
     if (cache.rowCount == cache.rows.size()) cache.rows.emplace_back();
     PageRow& row = cache.rows[cache.rowCount++];
-    const size_t values = std::min(count, PAGE_ROW_VALUE_LIMIT);
-    if (row.values.size() != values) row.values.resize(values);
+    row.count = std::min(count, PAGE_ROW_VALUE_LIMIT);
+    row.text.clear();
     return row;
 }
 
 // A row of empty values.
 PageRow& AppendRow(PageRowCache& cache, size_t emptyValues) {
     PageRow& row = AppendRowToFill(cache, emptyValues);
-    for (std::string& value : row.values) value.clear();
+    std::fill_n(row.pieces, row.count, PageRow::Piece{});
     return row;
 }
 
@@ -98,12 +98,13 @@ int FetchSpeedDialRow(const std::string& name, PageRowCache& cache) {
     else
         loaded = LoadSpeedDialEntry(n, r);
     if (!loaded) return VALUES;
-    row.values[0] = RecordFieldText(r.Number(), SD_NUMBER_SIZE);
-    row.values[1] = RecordFieldText(r.Name(), SD_NAME_SIZE);
-    row.values[2] = RecordFieldText(r.Reading(), SD_READING_SIZE);
-    row.values[3] = RecordFieldText(r.Usage(), SD_USAGE_SIZE);
-    row.values[4] = RecordFieldText(r.Group(), SD_GROUP_SIZE);
-    if (r.LineGroup() != 0) row.values[5] = std::string(1, static_cast<char>(r.LineGroup()));
+    row.Set(0, RecordFieldText(r.Number(), SD_NUMBER_SIZE));
+    row.Set(1, RecordFieldText(r.Name(), SD_NAME_SIZE));
+    row.Set(2, RecordFieldText(r.Reading(), SD_READING_SIZE));
+    row.Set(3, RecordFieldText(r.Usage(), SD_USAGE_SIZE));
+    row.Set(4, RecordFieldText(r.Group(), SD_GROUP_SIZE));
+    const char lineGroup = static_cast<char>(r.LineGroup());
+    if (lineGroup != 0) row.Set(5, std::string_view(&lineGroup, 1));
     return VALUES;
 }
 
@@ -118,8 +119,9 @@ int FetchPositionNumberRow(const std::string& name, PageRowCache& cache) {
     command += '#';
     const char* reply = RunShow(COMMAND_TERMINAL, command.c_str());
     if (reply) {
-        std::string& value = row.values[0];
-        for (size_t i = 8; i < 12 && reply[i] != '\0' && reply[i] != 'c'; ++i) value += reply[i];
+        size_t i = 8;
+        while (i < 12 && reply[i] != '\0' && reply[i] != 'c') ++i;
+        row.Set(0, std::string_view(reply + 8, i - 8));
     }
     return 1;
 }
@@ -131,9 +133,9 @@ int FetchDirectoryRow(const std::string& name, PageRowCache& cache) {
     const uint16_t position = name.size() > 5 ? ParseDecimal4(name.c_str() + 5) : FIELD_INVALID16;
     ExtensionDirectoryEntry e;
     if (!LoadExtensionDirectoryEntry(0, position, e)) return VALUES;
-    row.values[0] = RecordFieldText(e.Number(), EXT_NUMBER_SIZE);
-    row.values[1] = RecordFieldText(e.Name(), EXT_NAME_SIZE);
-    row.values[2] = RecordFieldText(e.Reading(), EXT_READING_SIZE);
+    row.Set(0, RecordFieldText(e.Number(), EXT_NUMBER_SIZE));
+    row.Set(1, RecordFieldText(e.Name(), EXT_NAME_SIZE));
+    row.Set(2, RecordFieldText(e.Reading(), EXT_READING_SIZE));
     return VALUES;
 }
 
@@ -166,7 +168,7 @@ int FetchCallHistoryRow(const std::string& name, PageRowCache& cache) {
         dated ? group : "",
         r.Text(F::ReasonCode),
     };
-    std::copy(std::begin(values), std::end(values), row.values.begin());
+    for (size_t k = 0; k < row.count; ++k) row.Set(k, values[k]);
     return REPORTED;
 }
 
@@ -181,15 +183,15 @@ int FetchKeyRow(const std::string& name, PageRowCache& cache) {
     std::string codeText = RecordFieldText(code, sizeof code);
     if (name.compare(0, 3, "i92") == 0) {
         PageRow& row = AppendRow(cache, 3);
-        row.values[0] = labelText;
-        if (!codeText.empty() && codeText[0] != 'A') row.values[1] = codeText.substr(0, 1);
-        if (codeText.size() > 2) row.values[2] = codeText.substr(2);
+        row.Set(0, labelText);
+        if (!codeText.empty() && codeText[0] != 'A') row.Set(1, std::string_view(codeText).substr(0, 1));
+        if (codeText.size() > 2) row.Set(2, std::string_view(codeText).substr(2));
         return 3;
     }
     PageRow& row = AppendRow(cache, 2);
-    row.values[0] = labelText;
+    row.Set(0, labelText);
     if (codeText.size() > 1) codeText[1] = '_';
-    row.values[1] = codeText;
+    row.Set(1, codeText);
     return 2;
 }
 
@@ -249,15 +251,15 @@ int FetchShowRow(const std::string& name, PageRowCache& cache) {
         AppendRow(cache, static_cast<size_t>(reported));
     } else {
         PageRow& row = cache.LastRow();
-        const std::string first = row.values[0];
-        row.values.resize(std::clamp<size_t>(static_cast<size_t>(reported), 1, PAGE_ROW_VALUE_LIMIT), first);
+        row.count = std::clamp<size_t>(static_cast<size_t>(reported), 1, PAGE_ROW_VALUE_LIMIT);
+        std::fill(row.pieces + 1, row.pieces + row.count, row.pieces[0]);
     }
     return reported;
 }
 
 // The value number of a name: "n" and one digit at the end (two for a
 // call-history name), counted from 0.
-int ValueIndexOf(const std::string& name) {
+int ValueIndexOf(std::string_view name) {
     const size_t n = name.size();
     const bool history = name.size() >= 4 && name[0] == 'm' && name[3] == '3';
     if (history) {
@@ -273,7 +275,7 @@ void AppendWebItemValue(const std::string& format, const FieldParams* params, Pa
     const int item = static_cast<int>(ReadDecimal(format.c_str() + 1, WEB_ITEM_COUNT));
     char text[64];
     size_t n = params ? GetWebItemText(item, params->values, params->count, text, sizeof text) : 0;
-    AppendValue(cache, std::string(text, n));
+    AppendValue(cache, std::string_view(text, n));
 }
 
 }  // namespace
@@ -439,6 +441,50 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
     }
 }
 
+// The row key and the value number of an "h" format's names, read from
+// its pieces. The key, the name up to its first "n", is told by the
+// parameters alone while each conversion in it is followed by a character
+// of text that is no digit: names of other parameters then differ in it,
+// but where the conversion ends the key, whose digits may begin the other
+// name's.
+void PlanFieldKey(const std::string& format, FieldNamePlan& plan) {
+    plan.keyPlanned = false;
+    plan.keyConversions.clear();
+    plan.tailIndex = 0;
+    plan.tailConversion = -1;
+    plan.tailBefore = '\0';
+    plan.tailWidth = 0;
+    if (!plan.commandPlanned || format.empty() || format[0] != 'h') return;
+    const std::vector<FieldNamePiece>& pieces = plan.pieces;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const FieldNamePiece& piece = pieces[i];
+        if (piece.width < 0) {
+            if (std::memchr(format.data() + piece.from, 'n', piece.length)) break;
+            continue;
+        }
+        if (i + 1 == pieces.size()) {
+            plan.keyConversions.push_back({piece.conversion, piece.width, true});
+            break;
+        }
+        const FieldNamePiece& next = pieces[i + 1];
+        if (next.width >= 0 || IsDigit(format[next.from])) return;
+        plan.keyConversions.push_back({piece.conversion, piece.width, format[next.from] == 'n'});
+    }
+    // The last two characters of a name: the format's, or a conversion's
+    // digits after the character before them (a digit of a conversion is
+    // as good as any other).
+    const FieldNamePiece& last = pieces.back();
+    if (last.width < 0) {
+        plan.tailIndex = ValueIndexOf(format);
+    } else {
+        plan.tailConversion = last.conversion;
+        plan.tailWidth = last.width;
+        const FieldNamePiece* before = pieces.size() > 1 ? &pieces[pieces.size() - 2] : nullptr;
+        plan.tailBefore = before && before->width < 0 ? format[before->from + before->length - 1] : '0';
+    }
+    plan.keyPlanned = true;
+}
+
 void PlanFieldName(const std::string& format, FieldNamePlan& plan) {
     plan.format = format;
     plan.pieces.clear();
@@ -461,6 +507,7 @@ void PlanFieldName(const std::string& format, FieldNamePlan& plan) {
     }
     addText(format.size());
     PlanFieldCommand(format, plan);
+    PlanFieldKey(format, plan);
 }
 
 unsigned ParameterValue(const FieldParams& params, int k) {
@@ -542,6 +589,58 @@ int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::st
     return digits[0] - '0';
 }
 
+// The row key kept as the plan's parameters, spelled out as the name.
+void SpellPlannedKey(PageRowCache& cache) {
+    if (!cache.keyPlanned) return;
+    cache.keyPlanned = false;
+    MadeFieldText made;
+    MakeFromPieces(cache.cacheKey, cache.plan.room, cache.plan.pieces, cache.plan.format.data(), cache.keyParams, made);
+    const size_t n = cache.cacheKey.find('n');
+    cache.keyLength = n == std::string::npos ? cache.cacheKey.size() : n;
+}
+
+// Whether the names of the planned format with these parameters have the
+// same row key, as the names themselves would be compared: the key's
+// leading characters, those of the other name's key ending it.
+bool SamePlannedKey(const FieldNamePlan& plan, const FieldParams& key, const FieldParams& params) {
+    for (const FieldNamePlan::KeyConversion& c : plan.keyConversions) {
+        const unsigned a = ParameterValue(key, c.conversion);
+        unsigned b = ParameterValue(params, c.conversion);
+        if (a == b) continue;
+        if (!c.endsKey) return false;
+        const size_t digitsA = DecimalTextLength(a, c.width);
+        const size_t digitsB = DecimalTextLength(b, c.width);
+        if (digitsB < digitsA) return false;
+        for (size_t k = digitsA; k < digitsB; ++k) b /= 10;
+        return a == b;
+    }
+    return true;
+}
+
+// The value number of the name of the planned format and these parameters.
+int PlannedValueIndex(const FieldNamePlan& plan, const FieldParams& params) {
+    if (plan.tailConversion < 0) return plan.tailIndex;
+    char tail[2 + DECIMAL_TEXT_ROOM + NAME_WIDTH_LIMIT] = {'h', plan.tailBefore};
+    const size_t n = WriteDecimal(tail + 2, ParameterValue(params, plan.tailConversion), plan.tailWidth);
+    return ValueIndexOf(std::string_view(tail, 2 + n));
+}
+
+// The plan of the format, made anew for another format; a row key kept as
+// the parameters of the plan before is spelled out first.
+const FieldNamePlan& UsePlanOf(const std::string& format, PageRowCache& cache) {
+    // The format of the template being expanded stands still while its
+    // names are made: the plan made for that object holds for it.
+    const bool expanding = &format == cache.expanding;
+    if (!(expanding && cache.planned == &format) && cache.plan.format != format) {
+        SpellPlannedKey(cache);
+        PlanFieldName(format, cache.plan);
+        cache.madeName.valid = false;
+        cache.madeCommand.valid = false;
+    }
+    cache.planned = expanding ? &format : nullptr;
+    return cache.plan;
+}
+
 // The name of a format and its parameters, as FormatFieldName makes it: in
 // the direct way from the pieces of the format, read once for the names of
 // one template; in the typed way by FormatFieldName itself.
@@ -553,15 +652,7 @@ const std::string& NameOf(const std::string& format, const FieldParams* params, 
         cache.name = FormatFieldName(format, params);
         return cache.name;
     }
-    // The format of the template being expanded stands still while its
-    // names are made: the plan made for that object holds for it.
-    const bool expanding = &format == cache.expanding;
-    if (!(expanding && cache.planned == &format) && cache.plan.format != format) {
-        PlanFieldName(format, cache.plan);
-        cache.madeName.valid = false;
-        cache.madeCommand.valid = false;
-    }
-    cache.planned = expanding ? &format : nullptr;
+    UsePlanOf(format, cache);
     MakeFromPieces(cache.name, cache.plan.room, cache.plan.pieces, format.data(), *params, cache.madeName);
     cache.nameParams = params;
     return cache.name;
@@ -639,12 +730,10 @@ int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRo
     if (end - body >= 4 && std::memcmp(end - 4, "    ", 4) == 0) end -= 4;
     while (end > body && end[-1] == ' ') --end;
     if (end == body || end[-1] != 'c') return -1;
-    // The line is short: its few characters are looked at one by one
-    // rather than through the library's searches.
     const char* start = body;
     if (d.AddressFieldCount() > 0) {
-        while (start < end && *start != '-') ++start;
-        if (start == end) return -1;
+        start = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
+        if (!start) return -1;
         ++start;
     }
     const char* last = end - 1;  // the closing "c"
@@ -659,12 +748,13 @@ int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRo
         ++count;
     }
     const size_t values = std::min<size_t>(1 + count, PAGE_ROW_VALUE_LIMIT);
-    // Each value is written below.
+    // The values' text in one piece, each value a piece of it.
     PageRow& row = AppendRowToFill(cache, values);
+    row.text.assign(start, last);
     const char* from = start;
     for (size_t k = 0; k < values; ++k) {
         const char* to = k < count ? commas[k] : last;
-        row.values[k].assign(from, to);
+        row.pieces[k] = {static_cast<uint32_t>(from - start), static_cast<uint32_t>(to - from)};
         from = to + 1;
     }
     return static_cast<int>(values);
@@ -697,15 +787,27 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
         return;
     }
     if (kind == 't' || kind == 'v') {  // no source
-        AppendValue(cache, std::string());
+        AppendValue(cache, std::string_view());
         return;
     }
-    const std::string& name = NameOf(format, params, cache);
+    // A show name whose row key and value number the plan tells is not
+    // made: its command is made from the plan.
+    const bool plannedKey =
+        params && kind == 'h' && g_reading == PageDataReading::Direct && UsePlanOf(format, cache).keyPlanned;
+    const std::string* name = nullptr;
+    bool sameKey = false;
+    if (plannedKey && cache.keyPlanned) {
+        sameKey = SamePlannedKey(cache.plan, cache.keyParams, *params);
+        cache.nameParams = params;
+    } else {
+        SpellPlannedKey(cache);
+        name = &NameOf(format, params, cache);
+        const size_t keyed = std::min(cache.keyLength, name->size());
+        sameKey = keyed == std::min(cache.keyLength, cache.cacheKey.size()) &&
+                  std::memcmp(name->data(), cache.cacheKey.data(), keyed) == 0;
+    }
 
     // Fetch a row, or reuse or replay the cached ones.
-    const size_t keyed = std::min(cache.keyLength, name.size());
-    const bool sameKey = keyed == std::min(cache.keyLength, cache.cacheKey.size()) &&
-                         std::memcmp(name.data(), cache.cacheKey.data(), keyed) == 0;
     if (cache.replayIndex <= 0 && !sameKey) {
         if (cache.replayIndex < 0) {
             cache.replayIndex = 0;
@@ -713,11 +815,18 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
         }
         if (cache.multiRowCount == 0) {
             cache.Clear();
-            cache.cacheKey = name;
-            const size_t n = name.find('n');
-            cache.keyLength = n == std::string::npos ? name.size() : n;
+            if (plannedKey) {
+                cache.keyPlanned = true;
+                cache.keyParams = *params;
+            } else {
+                cache.cacheKey = *name;
+                const size_t n = name->find('n');
+                cache.keyLength = n == std::string::npos ? name->size() : n;
+            }
         }
-        if (FetchPageRowValues(name, cache) > 1) ++cache.multiRowCount;
+        // FetchShowRow reads no name that was not made.
+        const int fetched = plannedKey ? FetchShowRow(name ? *name : cache.name, cache) : FetchPageRowValues(*name, cache);
+        if (fetched > 1) ++cache.multiRowCount;
         cache.currentRow = cache.rowCount - 1;
     } else if (cache.multiRowCount <= 1) {
         cache.replayIndex = -1;
@@ -730,12 +839,12 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
         if (++cache.replayIndex >= cache.multiRowCount) cache.replayIndex = -1;
     }
 
-    const int index = ValueIndexOf(name);
+    const int index = plannedKey ? PlannedValueIndex(cache.plan, *params) : ValueIndexOf(*name);
     const PageRow* row = cache.currentRow < cache.rowCount ? &cache.rows[cache.currentRow] : nullptr;
-    if (row && index >= 0 && static_cast<size_t>(index) < row->values.size())
-        AppendValue(cache, row->values[static_cast<size_t>(index)]);
+    if (row && index >= 0 && static_cast<size_t>(index) < row->Count())
+        AppendValue(cache, row->Value(static_cast<size_t>(index)));
     else
-        AppendValue(cache, std::string());
+        AppendValue(cache, std::string_view());
     cache.nameParams = nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/console.h"
@@ -34,12 +35,27 @@ struct FieldParams {
     uint16_t values[FIELD_PARAMETER_LIMIT] = {};
 };
 
-// One cached row: the values of one show reply or record, at most 16.
-struct PageRow {
-    std::vector<std::string> values;
-};
-
 constexpr size_t PAGE_ROW_VALUE_LIMIT = 16;
+
+// One cached row: the values of one show reply or record, at most 16, each
+// a piece of the row's text (a reply's values are copied in one piece).
+struct PageRow {
+    struct Piece {
+        uint32_t from = 0;
+        uint32_t length = 0;
+    };
+    std::string text;
+    size_t count = 0;
+    Piece pieces[PAGE_ROW_VALUE_LIMIT];
+
+    size_t Count() const { return count; }
+    std::string_view Value(size_t k) const { return {text.data() + pieces[k].from, pieces[k].length}; }
+    // Value `k` becomes `value`, added at the end of the text.
+    void Set(size_t k, std::string_view value) {
+        pieces[k] = {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(value.size())};
+        text.append(value);
+    }
+};
 
 // The pieces of a name format, read once for the names of a template: the
 // text between the conversions and each conversion's width; and the pieces
@@ -68,6 +84,23 @@ struct FieldNamePlan {
     size_t numberDigits = 0;
     uint16_t commandRow = 0;
     const CommandDescriptor* commandDescriptor = nullptr;  // the row's, while numberDigits > 0
+    // For an "h" format whose names' row key (the name up to its first "n")
+    // can be told apart by the parameters alone: the conversions in the
+    // key, in order, and whether each one ends it. A name's value number
+    // comes from its last two characters: the format's own while it ends in
+    // two characters of text (tailIndex), else from the last conversion
+    // (tailConversion) and the character before it (tailBefore).
+    bool keyPlanned = false;
+    struct KeyConversion {
+        int conversion = 0;
+        int width = 0;
+        bool endsKey = false;
+    };
+    std::vector<KeyConversion> keyConversions;
+    int tailIndex = 0;
+    int tailConversion = -1;
+    char tailBefore = '\0';
+    int tailWidth = 0;
 };
 
 // A text made from pieces and parameters (a name, or its show command), kept
@@ -90,6 +123,8 @@ struct PageRowCache {
     size_t currentRow = 0;                    // the row whose values the next name reads
     std::string cacheKey;                     // the name that started the cached rows
     size_t keyLength = 1;                     // leading characters of cacheKey that are compared
+    bool keyPlanned = false;                  // that name is kept as the plan's parameters keyParams
+    FieldParams keyParams;
     int replayIndex = 0;                      // -1, 0, or the rows replayed so far
     int multiRowCount = 0;                    // rows since the last emptying that held more than one value
     std::string* output = nullptr;            // the script being written

@@ -459,6 +459,11 @@ TEST_F(RowCache, CommandsPlannedFromTheFormatAreThoseOfEachName) {
         Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {0, 1}),
         Plain("h0%d_%02ds", {{8, 11}, {99, 101}}, {1, 0}),
         Plain("h009_%dsn%d", {{9, 10}, {1, 4}, {9, 10}, {3, 4}}, {1, 0}),
+        // Row keys that the next name begins with: "h113_5s_1" and
+        // "h113_5s_10", "h1" and "h12n1" read one row.
+        Plain("h113_%ds_%d", {{5, 5}, {1, 1}, {5, 5}, {10, 12}}, {1, 0}),
+        Plain("h%dn%d", {{1, 1}, {1, 1}, {12, 12}, {1, 2}}, {1, 0}),
+        Plain("h11%d3_%d", {{1, 2}, {1, 2}}, {1, 0}),  // a digit after a conversion
     };
     for (const FieldTemplate& t : templates) {
         SCOPED_TRACE(t.format);
@@ -501,7 +506,10 @@ TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
         if (c.count < 0) {
             EXPECT_EQ(cache.RowCount(), 0u) << c.reply;
         } else if (!c.values.empty()) {
-            EXPECT_EQ(cache.LastRow().values, c.values) << c.reply;
+            const PageRow& row = cache.LastRow();
+            std::vector<std::string> values;
+            for (size_t k = 0; k < row.Count(); ++k) values.emplace_back(row.Value(k));
+            EXPECT_EQ(values, c.values) << c.reply;
         }
     }
 }
