@@ -31,10 +31,17 @@ uint8_t ToHigh(uint8_t n) { return static_cast<uint8_t>(n << 4); }
 
 }  // namespace
 
+// Made row by row through plain pointers: the compilers bound the steps of
+// a constant evaluation, and a call per entry would pass clang's bound.
 constinit const std::array<uint8_t, 65536> NUMBER_CHAR_PAIR_BYTES = [] {
     std::array<uint8_t, 65536> bytes{};
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = uint8_t(NUMBER_CHAR_NIBBLES[i & 0xFF] | NUMBER_CHAR_NIBBLES[i >> 8] << 4);
+    uint8_t nibbles[256] = {};
+    for (size_t c = 0; c < 256; ++c) nibbles[c] = NUMBER_CHAR_NIBBLES[c];
+    for (size_t second = 0; second < 256; ++second) {
+        const uint8_t high = uint8_t(nibbles[second] << 4);
+        uint8_t* row = bytes.data() + (second << 8);
+        for (size_t first = 0; first < 256; ++first) row[first] = uint8_t(nibbles[first] | high);
+    }
     return bytes;
 }();
 

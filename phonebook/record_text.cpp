@@ -24,15 +24,22 @@ namespace {
 // over them without changing either: 2 for a double-byte character, 1 for a
 // first byte that stays as it is alone, 0 when the first byte ends the name
 // or may change (an unsafe byte, a lead byte without its trail byte).
+// Made row by row through plain pointers: the compilers bound the steps of
+// a constant evaluation, and a call per entry would pass clang's bound.
 constinit const std::array<uint8_t, 65536> NAME_PAIR_STEPS = [] {
     std::array<uint8_t, 65536> steps{};
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const uint8_t first = TEXT_BYTE_CLASSES[i & 0xFF];
-        const uint8_t second = TEXT_BYTE_CLASSES[i >> 8];
-        if (first & TEXT_LEAD)
-            steps[i] = (second & TEXT_TRAIL) ? 2 : 0;
-        else
-            steps[i] = (first & (TEXT_END | TEXT_UNSAFE)) ? 0 : 1;
+    uint8_t classes[256] = {};
+    for (size_t c = 0; c < 256; ++c) classes[c] = TEXT_BYTE_CLASSES[c];
+    for (size_t second = 0; second < 256; ++second) {
+        const bool trail = (classes[second] & TEXT_TRAIL) != 0;
+        uint8_t* row = steps.data() + (second << 8);
+        for (size_t first = 0; first < 256; ++first) {
+            const uint8_t c = classes[first];
+            if (c & TEXT_LEAD)
+                row[first] = trail ? 2 : 0;
+            else
+                row[first] = (c & (TEXT_END | TEXT_UNSAFE)) ? 0 : 1;
+        }
     }
     return steps;
 }();
