@@ -433,8 +433,8 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
     const int last = IsSpeedDial990Layout() ? 989 : 9999;
     if (n > last) return 0;
     uint8_t* e = SpeedDialSlot(g_phoneBook, n);
-    // The four-digit layout stores the whole entry, each byte that no step
-    // writes as 0; the 990 layout keeps those bytes.
+    // The four-digit layout stores the whole entry but its unused bytes,
+    // each byte that no step writes as 0; the 990 layout keeps those bytes.
     const bool wholeEntry = !IsSpeedDial990Layout();
 
     // The usage is taken first, as the field steps leave it as it is: an
@@ -458,14 +458,14 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
         const bool numberValid = ApplyFieldSteps(r, e, e);
         if (wholeEntry) {
             // The number field's bytes after the packed number (only the
-            // last one after a previous number taken as it stood), the
-            // unused bytes, and the usage and group fields until their
-            // stores below.
+            // last one after a previous number taken as it stood), and the
+            // usage and group fields until their stores below; the unused
+            // bytes between the name and the usage stay as they were.
             if (numberValid)
                 std::memset(e + SD_NUMBER + SD_PACKED_NUMBER_SIZE, 0, SD_NUMBER_SIZE - SD_PACKED_NUMBER_SIZE);
             else
                 e[SD_NUMBER + SD_NUMBER_CHARS] = 0;
-            std::memset(e + SD_UNUSED, 0, SPEED_DIAL_ENTRY_SIZE - SD_UNUSED);
+            std::memset(e + SD_USAGE, 0, SPEED_DIAL_ENTRY_SIZE - SD_USAGE);
         }
         if (usage.kind == UsageKind::Code) {
             RemoveFromRows(n, -1);

@@ -503,10 +503,10 @@ TEST_F(SpeedDialTest, FieldStepsOfTheLiteralWay) {
             SpeedDialRecord literal = r;
             LiteralFieldSteps(literal, expected, old);
 
-            // The bytes from the unused ones on: the four-digit layout's
-            // entry holds the usage code and the empty group, the 990
-            // layout's keeps what no field writes.
-            if (layout == 0) std::memset(expected + SD_UNUSED, 0, SPEED_DIAL_ENTRY_SIZE - SD_UNUSED);
+            // The bytes from the usage on: the four-digit layout's entry
+            // holds the usage code and the empty group, the 990 layout's
+            // keeps what no field writes; both keep the unused bytes.
+            if (layout == 0) std::memset(expected + SD_USAGE, 0, SPEED_DIAL_ENTRY_SIZE - SD_USAGE);
             if (r.Usage()[0] == '1') std::memcpy(expected + SD_USAGE, "1\0", 3);
             std::memset(expected + SD_GROUP, 0, 2);
             expected[SD_LINE_GROUP] = 0;
