@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#include "engine/field_parsers.h"
 #include "engine/system_image.h"
-#include "platform/ascii.h"
-
 
 uint8_t FormatFixedDecimal(uint32_t value, uint8_t width, char* buffer) {
     std::memset(buffer, ' ', width);

@@ -237,10 +237,7 @@ int FetchShowRow(const std::string& name, PageRowCache& cache) {
         // The reply's descriptor is the command's while it starts with the
         // same number.
         const char* number = command.c_str() + 1;
-        const size_t digits = NumberDigitsOf(number);
-        bool sameNumber = true;
-        for (size_t i = 0; i < digits && sameNumber && (i == 0 || number[i - 1] != '\0'); ++i)
-            sameNumber = reply[i] == number[i];
+        const bool sameNumber = std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
         count = sameNumber ? SplitReplyByDescriptor(reply, descriptor, cache) : SplitReplyToRow(reply, cache);
     }
     if (count >= 0 && !(count == 1 && field >= 1)) return count;
@@ -710,11 +707,7 @@ int FieldNameToCommand(std::string& command, const std::string& name) {
 
 int SplitReplyToRow(const char* reply, PageRowCache& cache) {
     if (!reply) return -1;
-    return SplitReplyToRow(reply, LookupCommandDescriptorText(reply), cache);
-}
-
-int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cache) {
-    return SplitReplyByDescriptor(reply, CommandDescriptorTable[descriptorRow], cache);
+    return SplitReplyByDescriptor(reply, CommandDescriptorTable[LookupCommandDescriptorText(reply)], cache);
 }
 
 namespace {

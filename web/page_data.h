@@ -192,8 +192,6 @@ int FieldNameToCommand(std::string& command, const std::string& name);
 // last "c", split at ",". Answers the number of values, or -1 for a reply
 // without "=" (or without the echo's "-"), or not ending in "c".
 int SplitReplyToRow(const char* reply, PageRowCache& cache);
-// The same for a reply whose command's descriptor row is known.
-int SplitReplyToRow(const char* reply, uint16_t descriptorRow, PageRowCache& cache);
 
 // The name that a format and its parameters make; values beyond the count
 // are 0, and without parameters the format is the name.
