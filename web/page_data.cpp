@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "platform/ascii.h"
+#include "platform/byte_marks.h"
 #include "platform/sjis.h"
 #include "web/texts.h"
 #include "web/web_items.h"
@@ -42,6 +44,7 @@ constexpr char SCRIPT_CLOSING[] = "//-->";
 constexpr char CLOSING[] = "];\r\n//-->";
 constexpr size_t VALUES_OPENER_LENGTH = sizeof VALUES_OPENER - 1;  // 10
 constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;          // written over two characters
+constexpr size_t SCRIPT_MARGIN = 256;
 
 // The decimal number at the start of `text`; `limit` + 1 for a larger one.
 unsigned long ReadDecimal(const char* text, unsigned long limit) {
@@ -53,12 +56,51 @@ unsigned long ReadDecimal(const char* text, unsigned long limit) {
     return value;
 }
 
+// Whether AppendJsStringText writes the byte as it is wherever it stands:
+// neither a lead byte nor a byte that it escapes or replaces.
+constexpr bool IsPlainJsByte(uint8_t c) {
+    return !IsShiftJisLeadByte(c) && c != '\\' && c != '"' && c != '<' && c >= 0x20 && c != 0x7F && c != 0x80 &&
+           !(c > 0x80 && !IsHalfWidthKatakana(c));
+}
+
+constexpr std::array<bool, 256> MakePlainJsBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) plain[c] = IsPlainJsByte(static_cast<uint8_t>(c));
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainJsBytes = MakePlainJsBytes();
+
+// Copies the plain bytes at the start of the text, as they are; answers
+// how many there were.
+inline size_t CopyPlainJsBytes(char* to, const char* text, size_t n) {
+    size_t i = 0;
+    while (i < n && kPlainJsBytes[static_cast<uint8_t>(text[i])]) {
+        to[i] = text[i];
+        ++i;
+    }
+    return i;
+}
+
+// Writes a text of a few characters and answers where it ends.
+template <size_t N>
+char* WriteText(char* to, const char (&text)[N]) {
+    std::memcpy(to, text, N - 1);
+    return to + N - 1;
+}
+
 void AppendValue(PageRowCache& cache, std::string_view value) {
-    std::string& out = *cache.output;
-    if (!AppendJsStringText(out, value.data(), value.size())) cache.keep.push_back(cache.values);
+    PageScript& out = *cache.output;
+    char* to = out.Room(JS_TEXT_ROOM * value.size() + sizeof SEPARATOR - 1);
+    // Mostly digits: the plain bytes at once, any others as
+    // WriteJsStringText writes them.
+    size_t n = CopyPlainJsBytes(to, value.data(), value.size());
+    bool faithful = true;
+    if (n < value.size()) n += WriteJsStringText(to + n, value.data() + n, value.size() - n, faithful);
+    if (!faithful) cache.keep.push_back(cache.values);
     ++cache.values;
-    out.append(SEPARATOR, sizeof SEPARATOR - 1);
-    if (out.size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
+    WriteText(to + n, SEPARATOR);
+    out.Grow(n + sizeof SEPARATOR - 1);
+    if (out.Size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
 }
 
 // A row of `count` values; a row of an earlier key is used again, its
@@ -201,9 +243,19 @@ int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::st
 // SplitReplyToRow with the descriptor of the reply's number.
 int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache);
 
+// SplitReplyByDescriptor for the reply that stands on the line.
+int SplitLineReply(const TerminalLine& line, const CommandDescriptor& d, PageRowCache& cache);
+
 // The digits of the command number at the start of `text`: four when the
 // first is "9", else three, as the descriptor lookup reads them.
 size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
+
+// Whether a reply of at least four characters starts with the command
+// number at the start of `number`.
+bool SameNumberOnLine(const char* reply, const char* number) {
+    static_assert(TERMINAL_TEXT_SIZE >= 4);
+    return NumberDigitsOf(number) == 4 ? std::memcmp(reply, number, 4) == 0 : std::memcmp(reply, number, 3) == 0;
+}
 
 // The show of a planned command. In the direct way a command of the show
 // form of the last one runs from that form; a command whose digits alone
@@ -237,8 +289,14 @@ int FetchShowRow(const std::string& name, PageRowCache& cache) {
         // The reply's descriptor is the command's while it starts with the
         // same number.
         const char* number = command.c_str() + 1;
-        const bool sameNumber = std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
-        count = sameNumber ? SplitReplyByDescriptor(reply, descriptor, cache) : SplitReplyToRow(reply, cache);
+        const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
+        const bool onLine = reply == reinterpret_cast<const char*>(line.text);
+        // The line's text holds the digits, whatever its end.
+        const bool sameNumber =
+            onLine ? SameNumberOnLine(reply, number) : std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
+        const CommandDescriptor& d =
+            sameNumber ? descriptor : CommandDescriptorTable[LookupCommandDescriptorText(reply)];
+        count = onLine ? SplitLineReply(line, d, cache) : SplitReplyByDescriptor(reply, d, cache);
     }
     if (count >= 0 && !(count == 1 && field >= 1)) return count;
     // A refused command gives a row of empty values; a single value of a
@@ -277,6 +335,8 @@ void AppendWebItemValue(const std::string& format, const FieldParams* params, Pa
 
 }  // namespace
 
+void PageScript::MakeRoom(size_t n) { m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n)); }
+
 void PageRowCache::Clear() {
     rowCount = 0;
     currentRow = 0;
@@ -292,39 +352,23 @@ void SetPageDataReading(PageDataReading reading) { g_reading = reading; }
 
 PageDataReading GetPageDataReading() { return g_reading; }
 
-namespace {
-
-// Whether AppendJsStringText writes the byte as it is wherever it stands:
-// neither a lead byte nor a byte that it escapes or replaces.
-constexpr bool IsPlainJsByte(uint8_t c) {
-    return !IsShiftJisLeadByte(c) && c != '\\' && c != '"' && c != '<' && c >= 0x20 && c != 0x7F && c != 0x80 &&
-           !(c > 0x80 && !IsHalfWidthKatakana(c));
-}
-
-constexpr std::array<bool, 256> MakePlainJsBytes() {
-    std::array<bool, 256> plain{};
-    for (int c = 0; c < 256; ++c) plain[c] = IsPlainJsByte(static_cast<uint8_t>(c));
-    return plain;
-}
-constexpr std::array<bool, 256> kPlainJsBytes = MakePlainJsBytes();
-
-}  // namespace
-
-bool AppendJsStringText(std::string& out, const char* text, size_t n) {
+size_t WriteJsStringText(char* to, const char* text, size_t n, bool& faithful) {
     const auto* p = reinterpret_cast<const uint8_t*>(text);
-    // The plain bytes at the start in one piece: the values are mostly
-    // digits.
-    size_t plain = 0;
-    while (plain < n && kPlainJsBytes[p[plain]]) ++plain;
-    out.append(text, plain);
-    bool faithful = true;
-    for (size_t i = plain; i < n;) {
+    char* const first = to;
+    faithful = true;
+    for (size_t i = 0; i < n;) {
         const uint8_t c = p[i];
+        if (kPlainJsBytes[c]) {
+            const size_t plain = CopyPlainJsBytes(to, text + i, n - i);
+            to += plain;
+            i += plain;
+            continue;
+        }
         if (IsShiftJisLeadByte(c) && i + 1 < n && IsShiftJisTrailByte(p[i + 1])) {
             const ShiftJisPair pair = ClassifyShiftJisPair(c, p[i + 1]);
             if (pair != ShiftJisPair::NoCharacter) {
-                out += static_cast<char>(c);
-                out += static_cast<char>(p[i + 1]);
+                *to++ = static_cast<char>(c);
+                *to++ = static_cast<char>(p[i + 1]);
                 faithful = faithful && pair == ShiftJisPair::Character;
                 i += 2;
                 continue;
@@ -332,27 +376,36 @@ bool AppendJsStringText(std::string& out, const char* text, size_t n) {
             // No character: the browser's mark, and an ASCII trail byte is
             // read alone as the browser reads it, so that a backslash
             // cannot escape the closing quote.
-            out += REPLACEMENT_ESCAPE;
+            to = WriteText(to, REPLACEMENT_ESCAPE);
             faithful = false;
             i += p[i + 1] < 0x80 ? 1 : 2;
             continue;
         }
         if (c == '\\' || c == '"') {
-            out += '\\';
-            out += static_cast<char>(c);
+            *to++ = '\\';
+            *to++ = static_cast<char>(c);
         } else if (c == '<' || c < 0x20 || c == 0x7F || c == 0x80) {
             // 0x80 is U+0080 to the browser too, and goes back as 0x80.
-            AppendHexEscape(out, c);
-        } else if (c > 0x80 && !IsHalfWidthKatakana(c)) {
+            *to++ = '\\';
+            *to++ = 'x';
+            *to++ = HexDigitOf(c >> 4);
+            *to++ = HexDigitOf(c & 0x0Fu);
+        } else {
             // A lead byte without its trail byte, 0xA0, 0xFD-0xFF: no
             // character to the browser.
-            out += REPLACEMENT_ESCAPE;
+            to = WriteText(to, REPLACEMENT_ESCAPE);
             faithful = false;
-        } else {
-            out += static_cast<char>(c);
         }
         ++i;
     }
+    return static_cast<size_t>(to - first);
+}
+
+bool AppendJsStringText(std::string& out, const char* text, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + JS_TEXT_ROOM * n);
+    bool faithful = true;
+    out.resize(at + WriteJsStringText(out.data() + at, text, n, faithful));
     return faithful;
 }
 
@@ -514,7 +567,7 @@ unsigned ParameterValue(const FieldParams& params, int k) {
 // Writes over the digits of the conversions of `made` whose parameters
 // changed; false, with `out` to be made anew, when one of them would take
 // another count of digits.
-bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& made) {
+inline bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& made) {
     if (!made.valid || made.params.count != params.count) return false;
     const int count = std::min(params.count, FIELD_PARAMETER_LIMIT);
     for (int k = 0; k < count; ++k) {
@@ -542,9 +595,18 @@ bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& ma
 // conversion the decimal digits of its parameter), written over from
 // `made` where it can be; true when it was, every conversion keeping its
 // count of digits.
-bool MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
-                    const FieldParams& params, MadeFieldText& made) {
+void MakeAnewFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+                        const FieldParams& params, MadeFieldText& made);
+
+inline bool MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+                           const FieldParams& params, MadeFieldText& made) {
     if (RemakeDigits(out, params, made)) return true;
+    MakeAnewFromPieces(out, room, pieces, text, params, made);
+    return false;
+}
+
+void MakeAnewFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+                        const FieldParams& params, MadeFieldText& made) {
     made.valid = true;
     made.params = params;
     std::fill(std::begin(made.width), std::end(made.width), -1);
@@ -569,7 +631,6 @@ bool MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePi
         n += digits;
     }
     out.resize(n);
-    return false;
 }
 
 // The command and the data field number that FieldNameToCommand gives for
@@ -614,19 +675,28 @@ bool SamePlannedKey(const FieldNamePlan& plan, const FieldParams& key, const Fie
     return true;
 }
 
-// The value number of the name of the planned format and these parameters.
+// The value number of the name of the planned format and these parameters,
+// as ValueIndexOf reads it: after an "n", a conversion that writes one digit
+// gives it; two digits end the name in no "n" and a digit.
 int PlannedValueIndex(const FieldNamePlan& plan, const FieldParams& params) {
     if (plan.tailConversion < 0) return plan.tailIndex;
-    char tail[2 + DECIMAL_TEXT_ROOM + NAME_WIDTH_LIMIT] = {'h', plan.tailBefore};
-    const size_t n = WriteDecimal(tail + 2, ParameterValue(params, plan.tailConversion), plan.tailWidth);
-    return ValueIndexOf(std::string_view(tail, 2 + n));
+    if (plan.tailBefore != 'n') return 0;
+    const unsigned value = ParameterValue(params, plan.tailConversion);
+    return DecimalTextLength(value, plan.tailWidth) == 1 ? static_cast<int>(value) - 1 : 0;
 }
 
 // The plan of the format, made anew for another format; a row key kept as
 // the parameters of the plan before is spelled out first.
-const FieldNamePlan& UsePlanOf(const std::string& format, PageRowCache& cache) {
+void PlanAgainFor(const std::string& format, PageRowCache& cache);
+
+inline const FieldNamePlan& UsePlanOf(const std::string& format, PageRowCache& cache) {
     // The format of the template being expanded stands still while its
     // names are made: the plan made for that object holds for it.
+    if (&format != cache.planned || &format != cache.expanding) PlanAgainFor(format, cache);
+    return cache.plan;
+}
+
+void PlanAgainFor(const std::string& format, PageRowCache& cache) {
     const bool expanding = &format == cache.expanding;
     if (!(expanding && cache.planned == &format) && cache.plan.format != format) {
         SpellPlannedKey(cache);
@@ -635,7 +705,6 @@ const FieldNamePlan& UsePlanOf(const std::string& format, PageRowCache& cache) {
         cache.madeCommand.valid = false;
     }
     cache.planned = expanding ? &format : nullptr;
-    return cache.plan;
 }
 
 // The name of a format and its parameters, as FormatFieldName makes it: in
@@ -712,45 +781,92 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache) {
 
 namespace {
 
+// The characters of a reply that its split looks at, a bit each, from
+// the first character up (bit k for character k).
+struct ReplyMarks {
+    uint64_t equals = 0;
+    uint64_t dashes = 0;
+    uint64_t commas = 0;
+    uint64_t blanks = 0;
+    uint64_t ends = 0;  // NUL
+};
+
+// The marks of `blocks` blocks of bytes (one or two).
+inline ReplyMarks MarkReply(const char* bytes, size_t blocks) {
+    ReplyMarks m;
+    for (size_t b = 0; b < blocks; ++b) {
+        const ByteBlock block(bytes + b * BYTE_BLOCK_SIZE);
+        const unsigned shift = unsigned(b * BYTE_BLOCK_SIZE);
+        m.equals |= uint64_t(block.Marks('=')) << shift;
+        m.dashes |= uint64_t(block.Marks('-')) << shift;
+        m.commas |= uint64_t(block.Marks(',')) << shift;
+        m.blanks |= uint64_t(block.Marks(' ')) << shift;
+        m.ends |= uint64_t(block.Marks('\0')) << shift;
+    }
+    return m;
+}
+
+// The bits from `k` up; none for k of 64 or more.
+constexpr uint64_t BitsFrom(unsigned k) { return k < 64 ? ~uint64_t(0) << k : 0; }
+
+// The split of a reply whose characters are marked (a NUL among them).
+int SplitMarkedReply(const char* text, const ReplyMarks& m, const CommandDescriptor& d, PageRowCache& cache) {
+    const uint64_t inside = (m.ends & -m.ends) - 1;  // the characters before the first NUL
+    const uint64_t equals = m.equals & inside;
+    if (equals == 0) return -1;
+    const uint64_t body = BitsFrom(unsigned(std::countr_zero(equals)) + 1) & inside;
+    const uint64_t shown = body & ~m.blanks;
+    if (shown == 0) return -1;
+    const unsigned last = 63u - unsigned(std::countl_zero(shown));  // the closing "c"
+    if (text[last] != 'c') return -1;
+    uint64_t from = body;
+    if (d.AddressFieldCount() > 0) {
+        const uint64_t dashes = m.dashes & body;
+        if (dashes == 0) return -1;
+        from = BitsFrom(unsigned(std::countr_zero(dashes)) + 1);
+    }
+    const unsigned start = unsigned(std::countr_zero(from));
+    if (start > last) return -1;
+    // The commas between the values: each value ends at the next one, the
+    // last at the "c".
+    uint64_t commas = m.commas & from & ~BitsFrom(last);
+    // The values' text in one piece, each value a piece of it; the
+    // sixteenth ends at the next comma.
+    PageRow& row = AppendRowToFill(cache, PAGE_ROW_VALUE_LIMIT);
+    row.text.assign(text + start, text + last);
+    size_t values = 0;
+    for (unsigned at = start;; ++values) {
+        const unsigned end = commas != 0 ? unsigned(std::countr_zero(commas)) : last;
+        row.pieces[values] = {at - start, end - at};
+        if (commas == 0 || values + 1 == PAGE_ROW_VALUE_LIMIT) break;
+        commas &= commas - 1;
+        at = end + 1;
+    }
+    row.count = ++values;
+    return static_cast<int>(values);
+}
+
+// The line's text, its terminator and the entry bytes after it, marked as
+// they stand: the reply ends at the terminator (a show leaves it 0), or at
+// a NUL before it.
+static_assert(offsetof(TerminalLine, terminator) == offsetof(TerminalLine, text) + TERMINAL_TEXT_SIZE &&
+              offsetof(TerminalLine, text) + BYTE_BLOCK_SIZE <= sizeof(TerminalLine));
+
+int SplitLineReply(const TerminalLine& line, const CommandDescriptor& d, PageRowCache& cache) {
+    char text[BYTE_BLOCK_SIZE];
+    std::memcpy(text, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), sizeof text);
+    return SplitMarkedReply(text, MarkReply(text, 1), d, cache);
+}
+
 int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache) {
     if (!reply) return -1;
-    const char* equals = std::strchr(reply, '=');
-    if (!equals) return -1;
-    const char* body = equals + 1;
-    const char* end = body + std::strlen(body);
-    // The blanks that pad the line, eight and four at a time first.
-    while (end - body >= 8 && std::memcmp(end - 8, "        ", 8) == 0) end -= 8;
-    if (end - body >= 4 && std::memcmp(end - 4, "    ", 4) == 0) end -= 4;
-    while (end > body && end[-1] == ' ') --end;
-    if (end == body || end[-1] != 'c') return -1;
-    const char* start = body;
-    if (d.AddressFieldCount() > 0) {
-        start = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
-        if (!start) return -1;
-        ++start;
-    }
-    const char* last = end - 1;  // the closing "c"
-    if (start > last) return -1;
-    // The commas between the values, in one pass: each value ends at the
-    // next one, the last at the "c".
-    const char* commas[PAGE_ROW_VALUE_LIMIT];
-    size_t count = 0;
-    for (const char* p = start; p < last; ++p) {
-        if (*p != ',') continue;
-        if (count < PAGE_ROW_VALUE_LIMIT) commas[count] = p;
-        ++count;
-    }
-    const size_t values = std::min<size_t>(1 + count, PAGE_ROW_VALUE_LIMIT);
-    // The values' text in one piece, each value a piece of it.
-    PageRow& row = AppendRowToFill(cache, values);
-    row.text.assign(start, last);
-    const char* from = start;
-    for (size_t k = 0; k < values; ++k) {
-        const char* to = k < count ? commas[k] : last;
-        row.pieces[k] = {static_cast<uint32_t>(from - start), static_cast<uint32_t>(to - from)};
-        from = to + 1;
-    }
-    return static_cast<int>(values);
+    // The reply padded with NULs to two blocks.
+    char text[2 * BYTE_BLOCK_SIZE] = {};
+    static_assert(REPLY_TEXT_LIMIT < sizeof text);
+    const size_t n = strnlen(reply, REPLY_TEXT_LIMIT + 1);
+    if (n > REPLY_TEXT_LIMIT) return -1;
+    std::memcpy(text, reply, n);
+    return SplitMarkedReply(text, MarkReply(text, 2), d, cache);
 }
 
 }  // namespace
@@ -818,7 +934,8 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
             }
         }
         // FetchShowRow reads no name that was not made.
-        const int fetched = plannedKey ? FetchShowRow(name ? *name : cache.name, cache) : FetchPageRowValues(*name, cache);
+        const int fetched =
+            plannedKey ? FetchShowRow(name ? *name : cache.name, cache) : FetchPageRowValues(*name, cache);
         if (fetched > 1) ++cache.multiRowCount;
         cache.currentRow = cache.rowCount - 1;
     } else if (cache.multiRowCount <= 1) {
@@ -841,8 +958,13 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
     cache.nameParams = nullptr;
 }
 
-void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
-                         PageValueFunction callback, PageRowCache& cache) {
+namespace {
+
+// ExpandTemplateLevel and ExpandFieldTemplate for a callback of any kind:
+// the script's own is called without a pointer.
+template <typename Callback>
+void ExpandLevelWith(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
+                     Callback& callback, PageRowCache& cache) {
     if (cache.overflow) return;
     if (level < 0) {
         callback(t.format, &params, cache);
@@ -850,19 +972,22 @@ void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, i
     }
     const int p = t.loopOrder[level];
     if (p < 0 || p >= t.paramCount || p == substituted) {
-        ExpandTemplateLevel(t, level - 1, firstRange, substituted, params, callback, cache);
+        ExpandLevelWith(t, level - 1, firstRange, substituted, params, callback, cache);
         return;
     }
     const FieldRange& range = t.ranges[firstRange + static_cast<size_t>(p)];
     for (uint32_t v = range.lo; v <= range.hi; ++v) {
         params.values[p] = static_cast<uint16_t>(v);
-        ExpandTemplateLevel(t, level - 1, firstRange, substituted, params, callback, cache);
+        if (level == 0)
+            callback(t.format, &params, cache);
+        else
+            ExpandLevelWith(t, level - 1, firstRange, substituted, params, callback, cache);
         if (cache.overflow) return;
     }
 }
 
-void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache) {
-    if (!t || !callback) return;
+template <typename Callback>
+void ExpandTemplateWith(const FieldTemplate* t, int a, Callback callback, PageRowCache& cache) {
     struct Expanding {
         PageRowCache& cache;
         ~Expanding() {
@@ -894,9 +1019,32 @@ void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callba
         p.count = t->paramCount;
         for (size_t k = 0; k < params; ++k) p.values[k] = t->ranges[range + k].lo;
         if (substituted >= 0 && substituted < t->paramCount && a >= 0) p.values[substituted] = static_cast<uint16_t>(a);
-        ExpandTemplateLevel(*t, t->paramCount - 1, range, substituted, p, callback, cache);
+        ExpandLevelWith(*t, t->paramCount - 1, range, substituted, p, callback, cache);
         if (cache.overflow) return;
     }
+}
+
+// The script's values of a template.
+void ExpandScriptTemplate(const FieldTemplate* t, int a, PageRowCache& cache) {
+    if (!t) return;
+    ExpandTemplateWith(
+        t, a,
+        [](const std::string& format, const FieldParams* params, PageRowCache& c) {
+            PageValueCallback(format, params, c);
+        },
+        cache);
+}
+
+}  // namespace
+
+void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
+                         PageValueFunction callback, PageRowCache& cache) {
+    ExpandLevelWith(t, level, firstRange, substituted, params, callback, cache);
+}
+
+void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache) {
+    if (!t || !callback) return;
+    ExpandTemplateWith(t, a, callback, cache);
 }
 
 int BuildPageFormatArrays(const FieldTemplate& t, int block, std::string& out, size_t& room) {
@@ -968,11 +1116,11 @@ int BuildPageValues(const char* key, char* out, size_t limit, const char* query)
     if (number > 0xFFFF) number = 0;
     const int queryNumber = static_cast<int>(number);
 
-    std::string script;
-    // Room for the whole script at once: it is never copied as it grows.
-    script.reserve(limit);
-    script = OPENER;
-    size_t room = limit - script.size();
+    // Room for the whole script at once, and for the last value written
+    // past its limit: it is never copied as it grows.
+    PageScript script(limit + SCRIPT_MARGIN);
+    script.Append(OPENER);
+    size_t room = limit - script.Size();
     const FieldTemplate* first = fields.templates.empty() ? nullptr : &fields.templates[0];
     PageRowCache cache;
     cache.output = &script;
@@ -984,33 +1132,38 @@ int BuildPageValues(const char* key, char* out, size_t limit, const char* query)
     };
     int answer = 0;
     if (first && first->IsPaged()) {
-        const int range = BuildPageFormatArrays(*first, queryNumber - 1, script, room);
+        std::string arrays;
+        const int range = BuildPageFormatArrays(*first, queryNumber - 1, arrays, room);
         if (range < 0 || room <= VALUES_OPENER_LENGTH) return fail();
+        script.Append(arrays);
         answer = static_cast<int>(room);
-        script += VALUES_OPENER;
-        ExpandFieldTemplate(first, range, PageValueCallback, cache);
+        script.Append(VALUES_OPENER);
+        ExpandScriptTemplate(first, range, cache);
     } else {
         if (first && first->repeat == 1 && queryNumber != 0) {
             std::memcpy(out, OPENER, sizeof OPENER);
             return -1;
         }
         answer = static_cast<int>(room);
-        script += VALUES_OPENER;
-        for (const FieldTemplate& t : fields.templates) ExpandFieldTemplate(&t, queryNumber, PageValueCallback, cache);
+        script.Append(VALUES_OPENER);
+        for (const FieldTemplate& t : fields.templates) ExpandScriptTemplate(&t, queryNumber, cache);
     }
     if (cache.overflow) return fail();
-    script.resize(script.size() - 2);
-    script += VALUES_CLOSING;
+    script.Cut(2);
+    script.Append(VALUES_CLOSING);
     if (!cache.keep.empty()) {
-        script += KEEP_OPENER;
+        std::string keep = KEEP_OPENER;
         for (size_t k = 0; k < cache.keep.size(); ++k) {
-            if (k) script += ',';
-            script += std::to_string(cache.keep[k]);
+            if (k) keep += ',';
+            keep += std::to_string(cache.keep[k]);
         }
-        script += "];\r\n";
+        keep += "];\r\n";
+        script.Append(keep);
     }
-    script += SCRIPT_CLOSING;
-    if (script.size() + 1 > limit) return fail();
-    std::memcpy(out, script.c_str(), script.size() + 1);
+    script.Append(SCRIPT_CLOSING);
+    const std::string_view text = script.Text();
+    if (text.size() + 1 > limit) return fail();
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
     return answer;
 }

@@ -363,13 +363,14 @@ protected:
     }
 
     std::vector<std::string> Expand(const FieldTemplate& t, int a = 0) {
-        std::string script = "arVals=[ \"";
+        PageScript script;
+        script.Append("arVals=[ \"");
         PageRowCache cache;
         cache.output = &script;
         cache.limit = 1 << 20;
         ExpandFieldTemplate(&t, a, PageValueCallback, cache);
-        script.resize(script.size() - 2);
-        return ArVals(script + "];\r\n//-->");
+        script.Cut(2);
+        return ArVals(std::string(script.Text()) + "];\r\n//-->");
     }
 
     static FieldTemplate Plain(const char* format, std::vector<FieldRange> ranges, std::vector<int8_t> loop) {
@@ -387,7 +388,8 @@ protected:
 // A format object whose text changes between two names is read again, as a
 // caller of its own may hand one over.
 TEST_F(RowCache, AFormatWrittenOverInPlaceIsReadAgain) {
-    std::string script = "arVals=[ \"";
+    PageScript script;
+    script.Append("arVals=[ \"");
     PageRowCache cache;
     cache.output = &script;
     cache.limit = 1 << 20;
@@ -399,8 +401,8 @@ TEST_F(RowCache, AFormatWrittenOverInPlaceIsReadAgain) {
     format = "h323%02dsn2";
     params.values[0] = 2;
     PageValueCallback(format, &params, cache);
-    script.resize(script.size() - 2);
-    EXPECT_EQ(ArVals(script + "];\r\n//-->"), (std::vector<std::string>{"5", "7"}));
+    script.Cut(2);
+    EXPECT_EQ(ArVals(std::string(script.Text()) + "];\r\n//-->"), (std::vector<std::string>{"5", "7"}));
     EXPECT_EQ(g_commands, (std::vector<std::string>{"249:*32301##", "249:*32302##"}));
 }
 
@@ -445,18 +447,15 @@ TEST_F(RowCache, AFailedShowKeepsEveryLaterValueInPlace) {
 // reads each name as it stands.
 TEST_F(RowCache, CommandsPlannedFromTheFormatAreThoseOfEachName) {
     const std::vector<FieldTemplate> templates = {
-        Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0}),    // field number from a conversion
-        Plain("h323_%02dsn2", {{1, 2}}, {0}),                // from the text
-        Plain("h323_%02dsn%02d", {{1, 2}, {1, 2}}, {1, 0}),  // a zero-padded one: its first digit, 0
-        Plain("h9334n%d", {{1, 5}}, {0}),
-        Plain("h%03d#", {{9, 10}}, {0}),                    // a conversion inside the number
-        Plain("h32%d_%02ds n5", {{3, 3}, {1, 2}}, {0, 1}),  // a blank ends the command
-        Plain("h0%d_%ds_%d\"x", {{0, 1}, {1, 2}, {2, 2}}, {2, 1, 0}),
-        Plain("h%dn%d", {{9, 9}, {1, 2}}, {1, 0}),
+        Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0}),                   // field number from a conversion
+        Plain("h323_%02dsn2", {{1, 2}}, {0}),                               // from the text
+        Plain("h323_%02dsn%02d", {{1, 2}, {1, 2}}, {1, 0}),                 // a zero-padded one: its first digit, 0
+        Plain("h9334n%d", {{1, 5}}, {0}), Plain("h%03d#", {{9, 10}}, {0}),  // a conversion inside the number
+        Plain("h32%d_%02ds n5", {{3, 3}, {1, 2}}, {0, 1}),                  // a blank ends the command
+        Plain("h0%d_%ds_%d\"x", {{0, 1}, {1, 2}, {2, 2}}, {2, 1, 0}), Plain("h%dn%d", {{9, 9}, {1, 2}}, {1, 0}),
         // Names made again from the last one: counts of digits that change
         // within a range, in the inner and in the outer loop.
-        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {1, 0}),
-        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {0, 1}),
+        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {1, 0}), Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {0, 1}),
         Plain("h0%d_%02ds", {{8, 11}, {99, 101}}, {1, 0}),
         Plain("h009_%dsn%d", {{9, 10}, {1, 4}, {9, 10}, {3, 4}}, {1, 0}),
         // Row keys that the next name begins with: "h113_5s_1" and
