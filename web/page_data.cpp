@@ -88,7 +88,7 @@ char* WriteText(char* to, const char (&text)[N]) {
     return to + N - 1;
 }
 
-void AppendValue(PageRowCache& cache, std::string_view value) {
+inline void AppendValue(PageRowCache& cache, std::string_view value) {
     PageScript& out = *cache.output;
     char* to = out.Room(JS_TEXT_ROOM * value.size() + sizeof SEPARATOR - 1);
     // Mostly digits: the plain bytes at once, any others as
@@ -335,7 +335,13 @@ void AppendWebItemValue(const std::string& format, const FieldParams* params, Pa
 
 }  // namespace
 
-void PageScript::MakeRoom(size_t n) { m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n)); }
+void PageScript::MakeRoom(size_t n) {
+    const size_t room = std::max(2 * m_room, m_size + n);
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    if (m_size > 0) std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_room = room;
+}
 
 void PageRowCache::Clear() {
     rowCount = 0;
@@ -807,14 +813,15 @@ inline ReplyMarks MarkReply(const char* bytes, size_t blocks) {
 }
 
 // The bits from `k` up; none for k of 64 or more.
-constexpr uint64_t BitsFrom(unsigned k) { return k < 64 ? ~uint64_t(0) << k : 0; }
+// The bits above the lowest bit of `marks`; all for no bit.
+constexpr uint64_t BitsAboveFirst(uint64_t marks) { return ~(((marks & -marks) << 1) - 1); }
 
 // The split of a reply whose characters are marked (a NUL among them).
-int SplitMarkedReply(const char* text, const ReplyMarks& m, const CommandDescriptor& d, PageRowCache& cache) {
+inline int SplitMarkedReply(const char* text, const ReplyMarks& m, const CommandDescriptor& d, PageRowCache& cache) {
     const uint64_t inside = (m.ends & -m.ends) - 1;  // the characters before the first NUL
     const uint64_t equals = m.equals & inside;
     if (equals == 0) return -1;
-    const uint64_t body = BitsFrom(unsigned(std::countr_zero(equals)) + 1) & inside;
+    const uint64_t body = BitsAboveFirst(equals) & inside;
     const uint64_t shown = body & ~m.blanks;
     if (shown == 0) return -1;
     const unsigned last = 63u - unsigned(std::countl_zero(shown));  // the closing "c"
@@ -823,13 +830,13 @@ int SplitMarkedReply(const char* text, const ReplyMarks& m, const CommandDescrip
     if (d.AddressFieldCount() > 0) {
         const uint64_t dashes = m.dashes & body;
         if (dashes == 0) return -1;
-        from = BitsFrom(unsigned(std::countr_zero(dashes)) + 1);
+        from = BitsAboveFirst(dashes);
     }
     const unsigned start = unsigned(std::countr_zero(from));
     if (start > last) return -1;
     // The commas between the values: each value ends at the next one, the
     // last at the "c".
-    uint64_t commas = m.commas & from & ~BitsFrom(last);
+    uint64_t commas = m.commas & from & ((uint64_t(1) << last) - 1);
     // The values' text in one piece, each value a piece of it; the
     // sixteenth ends at the next comma.
     PageRow& row = AppendRowToFill(cache, PAGE_ROW_VALUE_LIMIT);
@@ -888,35 +895,14 @@ int FetchPageRowValues(const std::string& name, PageRowCache& cache) {
     return 1;
 }
 
-void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache) {
-    if (cache.overflow || !cache.output) return;
-    const char kind = format.empty() ? '\0' : format[0];
-    if (kind == 'm' && !IsRecordRowName(format)) {
-        AppendWebItemValue(format, params, cache);
-        return;
-    }
-    if (kind == 't' || kind == 'v') {  // no source
-        AppendValue(cache, std::string_view());
-        return;
-    }
-    // A show name whose row key and value number the plan tells is not
-    // made: its command is made from the plan.
-    const bool plannedKey =
-        params && kind == 'h' && g_reading == PageDataReading::Direct && UsePlanOf(format, cache).keyPlanned;
-    const std::string* name = nullptr;
-    bool sameKey = false;
-    if (plannedKey && cache.keyPlanned) {
-        sameKey = SamePlannedKey(cache.plan, cache.keyParams, *params);
-        cache.nameParams = params;
-    } else {
-        SpellPlannedKey(cache);
-        name = &NameOf(format, params, cache);
-        const size_t keyed = std::min(cache.keyLength, name->size());
-        sameKey = keyed == std::min(cache.keyLength, cache.cacheKey.size()) &&
-                  std::memcmp(name->data(), cache.cacheKey.data(), keyed) == 0;
-    }
+namespace {
 
-    // Fetch a row, or reuse or replay the cached ones.
+// Moves to the row that the next name reads: a row fetched by `fetch` for a
+// name of another key (the cached rows emptied first, `startKey` then
+// keeping the new key, unless rows of several values are being gathered
+// for a replay), or the current one, or the next of the rows replayed.
+template <typename StartKey, typename Fetch>
+inline void MoveToRow(PageRowCache& cache, bool sameKey, StartKey startKey, Fetch fetch) {
     if (cache.replayIndex <= 0 && !sameKey) {
         if (cache.replayIndex < 0) {
             cache.replayIndex = 0;
@@ -924,19 +910,9 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
         }
         if (cache.multiRowCount == 0) {
             cache.Clear();
-            if (plannedKey) {
-                cache.keyPlanned = true;
-                cache.keyParams = *params;
-            } else {
-                cache.cacheKey = *name;
-                const size_t n = name->find('n');
-                cache.keyLength = n == std::string::npos ? name->size() : n;
-            }
+            startKey();
         }
-        // FetchShowRow reads no name that was not made.
-        const int fetched =
-            plannedKey ? FetchShowRow(name ? *name : cache.name, cache) : FetchPageRowValues(*name, cache);
-        if (fetched > 1) ++cache.multiRowCount;
+        if (fetch() > 1) ++cache.multiRowCount;
         cache.currentRow = cache.rowCount - 1;
     } else if (cache.multiRowCount <= 1) {
         cache.replayIndex = -1;
@@ -948,13 +924,73 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
             ++cache.currentRow;
         if (++cache.replayIndex >= cache.multiRowCount) cache.replayIndex = -1;
     }
+}
 
-    const int index = plannedKey ? PlannedValueIndex(cache.plan, *params) : ValueIndexOf(*name);
+// Appends value `index` of the current row, empty when there is none.
+inline void AppendRowValue(PageRowCache& cache, int index) {
     const PageRow* row = cache.currentRow < cache.rowCount ? &cache.rows[cache.currentRow] : nullptr;
     if (row && index >= 0 && static_cast<size_t>(index) < row->Count())
         AppendValue(cache, row->Value(static_cast<size_t>(index)));
     else
         AppendValue(cache, std::string_view());
+}
+
+// The value of a show name whose row key and value number the plan tells,
+// while the key of the cached rows is kept as parameters too: the name is
+// not made, its command is made from the plan.
+void AppendPlannedShowValue(const FieldParams& params, PageRowCache& cache) {
+    const bool sameKey = SamePlannedKey(cache.plan, cache.keyParams, params);
+    cache.nameParams = &params;
+    MoveToRow(
+        cache, sameKey,
+        [&] {
+            cache.keyPlanned = true;
+            cache.keyParams = params;
+        },
+        [&] { return FetchShowRow(cache.name, cache); });
+    AppendRowValue(cache, PlannedValueIndex(cache.plan, params));
+    cache.nameParams = nullptr;
+}
+
+}  // namespace
+
+void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache) {
+    if (cache.overflow || !cache.output) return;
+    const char kind = format.empty() ? '\0' : format[0];
+    if (kind == 'm' && !IsRecordRowName(format)) {
+        AppendWebItemValue(format, params, cache);
+        return;
+    }
+    if (kind == 't' || kind == 'v') {  // no source
+        AppendValue(cache, std::string_view());
+        return;
+    }
+    const bool plannedKey =
+        params && kind == 'h' && g_reading == PageDataReading::Direct && UsePlanOf(format, cache).keyPlanned;
+    if (plannedKey && cache.keyPlanned) {
+        AppendPlannedShowValue(*params, cache);
+        return;
+    }
+    // The name, compared with the key of the cached rows as its text.
+    SpellPlannedKey(cache);
+    const std::string& name = NameOf(format, params, cache);
+    const size_t keyed = std::min(cache.keyLength, name.size());
+    const bool sameKey = keyed == std::min(cache.keyLength, cache.cacheKey.size()) &&
+                         std::memcmp(name.data(), cache.cacheKey.data(), keyed) == 0;
+    MoveToRow(
+        cache, sameKey,
+        [&] {
+            if (plannedKey) {
+                cache.keyPlanned = true;
+                cache.keyParams = *params;
+                return;
+            }
+            cache.cacheKey = name;
+            const size_t n = name.find('n');
+            cache.keyLength = n == std::string::npos ? name.size() : n;
+        },
+        [&] { return plannedKey ? FetchShowRow(name, cache) : FetchPageRowValues(name, cache); });
+    AppendRowValue(cache, plannedKey ? PlannedValueIndex(cache.plan, *params) : ValueIndexOf(name));
     cache.nameParams = nullptr;
 }
 

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,28 +121,30 @@ struct MadeFieldText {
 // written in place, its room made sure of once rather than byte by byte.
 class PageScript {
 public:
-    explicit PageScript(size_t room = 0) { m_bytes.resize(room); }
+    explicit PageScript(size_t room = 0) : m_bytes(std::make_unique_for_overwrite<char[]>(room)), m_room(room) {}
 
     // Where `n` more bytes go at the end; Grow then takes those written.
     char* Room(size_t n) {
-        if (m_size + n > m_bytes.size()) [[unlikely]]
+        if (m_size + n > m_room) [[unlikely]]
             MakeRoom(n);
-        return m_bytes.data() + m_size;
+        return m_bytes.get() + m_size;
     }
     void Grow(size_t n) { m_size += n; }
     void Append(std::string_view text) {
+        if (text.empty()) return;
         std::memcpy(Room(text.size()), text.data(), text.size());
         m_size += text.size();
     }
     // Drops the last `n` bytes.
     void Cut(size_t n) { m_size -= std::min(n, m_size); }
     size_t Size() const { return m_size; }
-    std::string_view Text() const { return {m_bytes.data(), m_size}; }
+    std::string_view Text() const { return {m_bytes.get(), m_size}; }
 
 private:
     void MakeRoom(size_t n);
 
-    std::string m_bytes;
+    std::unique_ptr<char[]> m_bytes;  // its bytes from m_size on are not written yet
+    size_t m_room = 0;
     size_t m_size = 0;
 };
 
