@@ -110,6 +110,7 @@ PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
     PageRow& row = cache.rows[cache.rowCount++];
     row.count = std::min(count, PAGE_ROW_VALUE_LIMIT);
     row.text.clear();
+    row.ofReply = false;
     return row;
 }
 
@@ -273,17 +274,11 @@ const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
     return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, command.c_str());
 }
 
-int FetchShowRow(const std::string& name, PageRowCache& cache) {
-    std::string& command = cache.command;
-    const bool planned = cache.nameParams && cache.plan.commandPlanned;
-    if (!planned) cache.madeCommand.valid = false;
-    bool writtenOver = false;
-    const int field = planned ? PlannedCommand(cache.plan, *cache.nameParams, command, cache.madeCommand, writtenOver)
-                              : FieldNameToCommand(command, name);
-    const bool rowPlanned = planned && cache.plan.numberDigits > 0;
-    const uint16_t row = rowPlanned ? cache.plan.commandRow : LookupCommandDescriptorText(command.c_str() + 1);
-    const CommandDescriptor& descriptor = rowPlanned ? *cache.plan.commandDescriptor : CommandDescriptorTable[row];
-    const char* reply = planned ? RunPlannedShow(cache, writtenOver) : RunShow(PAGE_READ_TERMINAL, command.c_str());
+// The row of a show's reply to `command` of the descriptor and the data
+// field number `field` (see FieldNameToCommand); answers the number of
+// values.
+inline int AppendShowRow(const char* reply, const std::string& command, const CommandDescriptor& descriptor, int field,
+                         PageRowCache& cache) {
     int count = -1;
     if (reply) {
         // The reply's descriptor is the command's while it starts with the
@@ -298,7 +293,8 @@ int FetchShowRow(const std::string& name, PageRowCache& cache) {
             sameNumber ? descriptor : CommandDescriptorTable[LookupCommandDescriptorText(reply)];
         count = onLine ? SplitLineReply(line, d, cache) : SplitReplyByDescriptor(reply, d, cache);
     }
-    if (count >= 0 && !(count == 1 && field >= 1)) return count;
+    if (count >= 0 && !(count == 1 && field >= 1)) [[likely]]
+        return count;
     // A refused command gives a row of empty values; a single value of a
     // command with more data fields stands for each of them.
     const int reported = descriptor.DataFieldCount();
@@ -310,6 +306,29 @@ int FetchShowRow(const std::string& name, PageRowCache& cache) {
         std::fill(row.pieces + 1, row.pieces + row.count, row.pieces[0]);
     }
     return reported;
+}
+
+// The descriptor of the planned command.
+const CommandDescriptor& PlannedDescriptor(const FieldNamePlan& plan, const std::string& command) {
+    return plan.numberDigits > 0 ? *plan.commandDescriptor
+                                 : CommandDescriptorTable[LookupCommandDescriptorText(command.c_str() + 1)];
+}
+
+// The row of the show of the name being read, made from the plan.
+inline int FetchPlannedShowRow(PageRowCache& cache) {
+    bool writtenOver = false;
+    const int field = PlannedCommand(cache.plan, *cache.nameParams, cache.command, cache.madeCommand, writtenOver);
+    const char* reply = RunPlannedShow(cache, writtenOver);
+    return AppendShowRow(reply, cache.command, PlannedDescriptor(cache.plan, cache.command), field, cache);
+}
+
+int FetchShowRow(const std::string& name, PageRowCache& cache) {
+    if (cache.nameParams && cache.plan.commandPlanned) return FetchPlannedShowRow(cache);
+    cache.madeCommand.valid = false;
+    const int field = FieldNameToCommand(cache.command, name);
+    const CommandDescriptor& descriptor =
+        CommandDescriptorTable[LookupCommandDescriptorText(cache.command.c_str() + 1)];
+    return AppendShowRow(RunShow(PAGE_READ_TERMINAL, cache.command.c_str()), cache.command, descriptor, field, cache);
 }
 
 // The value number of a name: "n" and one digit at the end (two for a
@@ -816,8 +835,12 @@ inline ReplyMarks MarkReply(const char* bytes, size_t blocks) {
 // The bits above the lowest bit of `marks`; all for no bit.
 constexpr uint64_t BitsAboveFirst(uint64_t marks) { return ~(((marks & -marks) << 1) - 1); }
 
-// The split of a reply whose characters are marked (a NUL among them).
-inline int SplitMarkedReply(const char* text, const ReplyMarks& m, const CommandDescriptor& d, PageRowCache& cache) {
+// The split of a reply whose characters, `size` of them, are marked (a NUL
+// among them).
+template <size_t size>
+inline int SplitMarkedReply(const char (&text)[size], const ReplyMarks& m, const CommandDescriptor& d,
+                            PageRowCache& cache) {
+    static_assert(size <= PAGE_ROW_REPLY_SIZE);
     const uint64_t inside = (m.ends & -m.ends) - 1;  // the characters before the first NUL
     const uint64_t equals = m.equals & inside;
     if (equals == 0) return -1;
@@ -837,14 +860,15 @@ inline int SplitMarkedReply(const char* text, const ReplyMarks& m, const Command
     // The commas between the values: each value ends at the next one, the
     // last at the "c".
     uint64_t commas = m.commas & from & ((uint64_t(1) << last) - 1);
-    // The values' text in one piece, each value a piece of it; the
+    // The reply's characters kept whole, each value a piece of them; the
     // sixteenth ends at the next comma.
     PageRow& row = AppendRowToFill(cache, PAGE_ROW_VALUE_LIMIT);
-    row.text.assign(text + start, text + last);
+    std::memcpy(row.reply, text, size);
+    row.ofReply = true;
     size_t values = 0;
     for (unsigned at = start;; ++values) {
         const unsigned end = commas != 0 ? unsigned(std::countr_zero(commas)) : last;
-        row.pieces[values] = {at - start, end - at};
+        row.pieces[values] = {at, end - at};
         if (commas == 0 || values + 1 == PAGE_ROW_VALUE_LIMIT) break;
         commas &= commas - 1;
         at = end + 1;
@@ -947,7 +971,7 @@ void AppendPlannedShowValue(const FieldParams& params, PageRowCache& cache) {
             cache.keyPlanned = true;
             cache.keyParams = params;
         },
-        [&] { return FetchShowRow(cache.name, cache); });
+        [&] { return FetchPlannedShowRow(cache); });
     AppendRowValue(cache, PlannedValueIndex(cache.plan, params));
     cache.nameParams = nullptr;
 }

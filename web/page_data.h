@@ -40,19 +40,26 @@ struct FieldParams {
 
 constexpr size_t PAGE_ROW_VALUE_LIMIT = 16;
 
+// The most characters of a show reply that a row keeps.
+constexpr size_t PAGE_ROW_REPLY_SIZE = 64;
+
 // One cached row: the values of one show reply or record, at most 16, each
-// a piece of the row's text (a reply's values are copied in one piece).
+// a piece of the row's text, or of the reply's characters copied whole.
 struct PageRow {
     struct Piece {
         uint32_t from = 0;
         uint32_t length = 0;
     };
     std::string text;
+    char reply[PAGE_ROW_REPLY_SIZE];
+    bool ofReply = false;  // the pieces are of reply
     size_t count = 0;
     Piece pieces[PAGE_ROW_VALUE_LIMIT];
 
     size_t Count() const { return count; }
-    std::string_view Value(size_t k) const { return {text.data() + pieces[k].from, pieces[k].length}; }
+    std::string_view Value(size_t k) const {
+        return {(ofReply ? reply : text.data()) + pieces[k].from, pieces[k].length};
+    }
     // Value `k` becomes `value`, added at the end of the text.
     void Set(size_t k, std::string_view value) {
         pieces[k] = {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(value.size())};
