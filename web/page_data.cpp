@@ -105,8 +105,12 @@ inline void AppendValue(PageRowCache& cache, std::string_view value) {
 
 // A row of `count` values; a row of an earlier key is used again, its
 // values' room kept.
-PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
-    if (cache.rowCount == cache.rows.size()) cache.rows.emplace_back();
+// One row more of room, out of the way of the rows used again.
+[[gnu::noinline]] void AddRowRoom(PageRowCache& cache) { cache.rows.emplace_back(); }
+
+inline PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
+    if (cache.rowCount == cache.rows.size()) [[unlikely]]
+        AddRowRoom(cache);
     PageRow& row = cache.rows[cache.rowCount++];
     row.count = std::min(count, PAGE_ROW_VALUE_LIMIT);
     row.text.clear();
@@ -261,7 +265,7 @@ bool SameNumberOnLine(const char* reply, const char* number) {
 // The show of a planned command. In the direct way a command of the show
 // form of the last one runs from that form; a command whose digits alone
 // were written over, after a fixed command number, has the last one's form.
-const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
+[[gnu::noinline]] const char* RunPlannedShowOfAnotherForm(PageRowCache& cache, bool writtenOver) {
     const std::string& command = cache.command;
     if (g_installedShow || g_reading == PageDataReading::Typed) return RunShow(PAGE_READ_TERMINAL, command.c_str());
     const bool sameForm = writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried;
@@ -272,6 +276,26 @@ const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
     }
     if (!cache.showFormKnown) return RunShow(PAGE_READ_TERMINAL, command.c_str());
     return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, command.c_str());
+}
+
+inline const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
+    // Mostly the digits of the last command were written over: its form.
+    const bool sameForm = writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried && cache.showFormKnown &&
+                          !g_installedShow && g_reading == PageDataReading::Direct;
+    if (!sameForm) return RunPlannedShowOfAnotherForm(cache, writtenOver);
+    return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, cache.command.c_str());
+}
+
+// The split of a reply that does not stand on the page read terminal's line
+// or does not start with the command's number.
+[[gnu::noinline]] int SplitOtherReply(const char* reply, const char* number, const CommandDescriptor& descriptor,
+                                      PageRowCache& cache) {
+    const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
+    const bool onLine = reply == reinterpret_cast<const char*>(line.text);
+    const bool sameNumber =
+        onLine ? SameNumberOnLine(reply, number) : std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
+    const CommandDescriptor& d = sameNumber ? descriptor : CommandDescriptorTable[LookupCommandDescriptorText(reply)];
+    return onLine ? SplitLineReply(line, d, cache) : SplitReplyByDescriptor(reply, d, cache);
 }
 
 // The row of a show's reply to `command` of the descriptor and the data
@@ -287,11 +311,10 @@ inline int AppendShowRow(const char* reply, const std::string& command, const Co
         const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
         const bool onLine = reply == reinterpret_cast<const char*>(line.text);
         // The line's text holds the digits, whatever its end.
-        const bool sameNumber =
-            onLine ? SameNumberOnLine(reply, number) : std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
-        const CommandDescriptor& d =
-            sameNumber ? descriptor : CommandDescriptorTable[LookupCommandDescriptorText(reply)];
-        count = onLine ? SplitLineReply(line, d, cache) : SplitReplyByDescriptor(reply, d, cache);
+        if (onLine && SameNumberOnLine(reply, number)) [[likely]]
+            count = SplitLineReply(line, descriptor, cache);
+        else
+            count = SplitOtherReply(reply, number, descriptor, cache);
     }
     if (count >= 0 && !(count == 1 && field >= 1)) [[likely]]
         return count;
@@ -354,7 +377,7 @@ void AppendWebItemValue(const std::string& format, const FieldParams* params, Pa
 
 }  // namespace
 
-void PageScript::MakeRoom(size_t n) {
+[[gnu::noinline]] void PageScript::MakeRoom(size_t n) {
     const size_t room = std::max(2 * m_room, m_size + n);
     auto bytes = std::make_unique_for_overwrite<char[]>(room);
     if (m_size > 0) std::memcpy(bytes.get(), m_bytes.get(), m_size);
@@ -978,8 +1001,27 @@ void AppendPlannedShowValue(const FieldParams& params, PageRowCache& cache) {
 
 }  // namespace
 
+namespace {
+
+void AppendValueOfName(const std::string& format, const FieldParams* params, PageRowCache& cache);
+
+}  // namespace
+
 void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache) {
     if (cache.overflow || !cache.output) return;
+    // Most names are of a show whose key the plan tells.
+    const bool planned = params && !format.empty() && format[0] == 'h' && g_reading == PageDataReading::Direct &&
+                         UsePlanOf(format, cache).keyPlanned && cache.keyPlanned;
+    if (planned) {
+        AppendPlannedShowValue(*params, cache);
+        return;
+    }
+    AppendValueOfName(format, params, cache);
+}
+
+namespace {
+
+[[gnu::noinline]] void AppendValueOfName(const std::string& format, const FieldParams* params, PageRowCache& cache) {
     const char kind = format.empty() ? '\0' : format[0];
     if (kind == 'm' && !IsRecordRowName(format)) {
         AppendWebItemValue(format, params, cache);
@@ -991,10 +1033,6 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
     }
     const bool plannedKey =
         params && kind == 'h' && g_reading == PageDataReading::Direct && UsePlanOf(format, cache).keyPlanned;
-    if (plannedKey && cache.keyPlanned) {
-        AppendPlannedShowValue(*params, cache);
-        return;
-    }
     // The name, compared with the key of the cached rows as its text.
     SpellPlannedKey(cache);
     const std::string& name = NameOf(format, params, cache);
@@ -1017,8 +1055,6 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
     AppendRowValue(cache, plannedKey ? PlannedValueIndex(cache.plan, *params) : ValueIndexOf(name));
     cache.nameParams = nullptr;
 }
-
-namespace {
 
 // ExpandTemplateLevel and ExpandFieldTemplate for a callback of any kind:
 // the script's own is called without a pointer.
