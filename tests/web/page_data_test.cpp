@@ -498,6 +498,11 @@ TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
          16,
          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"}},
         {"001=1,,1-,5,c  ", 3, {"", "5", ""}},  // empty values at both ends
+        // The longest reply that is read, and one character more.
+        {"9241=123456789012345678901234567890123456789012345678901234567c",
+         1,
+         {"123456789012345678901234567890123456789012345678901234567"}},
+        {"9241=123456789012345678901234567890123456789012345678901234567 c", -1, {}},
     };
     for (const Case& c : cases) {
         PageRowCache cache;
@@ -649,6 +654,32 @@ TEST_F(PageData, TheDirectWayMakesTheScriptsOfTheTypedWay) {
         ChangeSomeSettings();
         FillThePhoneBook();
         compareEveryScript();
+    }
+}
+
+// A show's reply copied off the line, which the page data then splits as a
+// text of its own.
+const char* CopiedReply(uint8_t terminal, const char* text) {
+    static std::string copy;
+    const char* reply = ExecuteCommandTextInOnePass(terminal, text);
+    if (!reply) return nullptr;
+    copy = reply;
+    return copy.c_str();
+}
+
+// A reply on the page read terminal's line is split by the marks of the
+// line's own bytes: every script is the one that a copy of each reply makes.
+TEST_F(PageData, AReplyOnTheLineSplitsAsItsCopy) {
+    ChangeSomeSettings();
+    for (const auto& [key, query] : EveryKeyAndQuery()) {
+        SCOPED_TRACE(key + (query ? "?" + *query : ""));
+        const char* q = query ? query->c_str() : nullptr;
+        const Script onLine = Build(key.c_str(), q);
+        SetPageShowFunction(CopiedReply);
+        const Script copied = Build(key.c_str(), q);
+        SetPageShowFunction(nullptr);
+        ASSERT_EQ(onLine.result, copied.result);
+        ASSERT_EQ(onLine.text, copied.text);
     }
 }
 
