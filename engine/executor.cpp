@@ -7,6 +7,7 @@
 
 #include "engine/console.h"
 #include "engine/decimal_numbers.h"
+#include "engine/dispatch.h"
 #include "engine/key_tables.h"
 #include "engine/numbering.h"
 #include "engine/port_records.h"
@@ -90,8 +91,32 @@ const char* ExecuteCommandTextInOnePass(uint8_t terminal, const char* text) {
     return RunCommandText(terminal, text, TypeConsoleText);
 }
 
+uint8_t ExecuteShowHandlerOfForm(uint8_t terminal, const ShowForm& show, const char* text) {
+    TerminalLine* line = TerminalLineOf(terminal);
+    if (line == nullptr) return HANDLER_BAD_INPUT;
+    const uint8_t active = GetActiveTerminal();
+    const uint8_t command = GetCommandTerminal();
+    SetActiveTerminal(terminal);
+    SetCommandTerminal(terminal);
+    const uint8_t result = RunShowOfForm(*line, show, text);
+    SetActiveTerminal(active);
+    SetCommandTerminal(command);
+    return result;
+}
+
+const char* FinishShowTextOfForm(uint8_t terminal, const ShowForm& show, uint8_t result) {
+    TerminalLine* line = TerminalLineOf(terminal);
+    if (line == nullptr) return nullptr;
+    EndShowOfForm(*line, show, result);
+    line->terminator = 0;
+    if (HoldsRefusal(*line)) return nullptr;
+    return reinterpret_cast<const char*>(line->text);
+}
+
 const char* ExecuteShowTextInOnePass(uint8_t terminal, const ShowForm& show, const char* text) {
-    return RunCommandText(terminal, text, [&show](const char* t) { TypeShowText(show, t); });
+    if (text == nullptr || !IsDirectShowText(show, text))
+        return RunCommandText(terminal, text, [&show](const char* t) { TypeShowText(show, t); });
+    return FinishShowTextOfForm(terminal, show, ExecuteShowHandlerOfForm(terminal, show, text));
 }
 
 // ---- Rewriting -------------------------------------------------------------
