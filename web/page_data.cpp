@@ -8,6 +8,7 @@
 
 #include "engine/command_descriptors.h"
 #include "engine/decimal_numbers.h"
+#include "engine/dispatch.h"
 #include "engine/executor.h"
 #include "engine/field_parsers.h"
 #include "engine/terminal_line.h"
@@ -251,6 +252,18 @@ int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRo
 // SplitReplyByDescriptor for the reply that stands on the line.
 int SplitLineReply(const TerminalLine& line, const CommandDescriptor& d, PageRowCache& cache);
 
+int CompleteShowRow(int count, const CommandDescriptor& descriptor, int field, PageRowCache& cache);
+const CommandDescriptor& PlannedDescriptor(const FieldNamePlan& plan, const std::string& command);
+bool ReadsValuesAtCursor(const ShowForm& show, const char* command, const CommandDescriptor& descriptor);
+int ReadValuesAtCursor(PageRowCache& cache);
+
+// Ends the show that the line still owes (see FetchPlannedShowRow).
+void SettleOwedShow(PageRowCache& cache) {
+    if (!cache.showEndOwed) return;
+    cache.showEndOwed = false;
+    FinishShowTextOfForm(PAGE_READ_TERMINAL, cache.showForm, HANDLER_OK);
+}
+
 // The digits of the command number at the start of `text`: four when the
 // first is "9", else three, as the descriptor lookup reads them.
 size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
@@ -267,22 +280,30 @@ bool SameNumberOnLine(const char* reply, const char* number) {
 // were written over, after a fixed command number, has the last one's form.
 [[gnu::noinline]] const char* RunPlannedShowOfAnotherForm(PageRowCache& cache, bool writtenOver) {
     const std::string& command = cache.command;
+    SettleOwedShow(cache);
     if (g_installedShow || g_reading == PageDataReading::Typed) return RunShow(PAGE_READ_TERMINAL, command.c_str());
     const bool sameForm = writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried;
     if (!sameForm) {
         const bool kept = cache.showFormKnown && HasCommandForm(cache.showForm.form, command.data(), command.size());
         if (!kept) cache.showFormKnown = LearnShowForm(command.data(), command.size(), cache.showForm);
         cache.showFormTried = true;
+        cache.showFormRead = cache.showFormKnown && ReadsValuesAtCursor(cache.showForm, command.c_str(),
+                                                                        PlannedDescriptor(cache.plan, command));
     }
     if (!cache.showFormKnown) return RunShow(PAGE_READ_TERMINAL, command.c_str());
     return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, command.c_str());
 }
 
+// Whether the planned command, whose digits alone were written over when
+// `writtenOver`, has the show form of the last one.
+inline bool HasLastShowForm(const PageRowCache& cache, bool writtenOver) {
+    return writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried && cache.showFormKnown &&
+           !g_installedShow && g_reading == PageDataReading::Direct;
+}
+
 inline const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
     // Mostly the digits of the last command were written over: its form.
-    const bool sameForm = writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried && cache.showFormKnown &&
-                          !g_installedShow && g_reading == PageDataReading::Direct;
-    if (!sameForm) return RunPlannedShowOfAnotherForm(cache, writtenOver);
+    if (!HasLastShowForm(cache, writtenOver)) return RunPlannedShowOfAnotherForm(cache, writtenOver);
     return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, cache.command.c_str());
 }
 
@@ -316,6 +337,13 @@ inline int AppendShowRow(const char* reply, const std::string& command, const Co
         else
             count = SplitOtherReply(reply, number, descriptor, cache);
     }
+    return CompleteShowRow(count, descriptor, field, cache);
+}
+
+// The row of a show reply split into `count` values (-1 for none), of the
+// descriptor and the data field number `field`; answers the number of
+// values.
+inline int CompleteShowRow(int count, const CommandDescriptor& descriptor, int field, PageRowCache& cache) {
     if (count >= 0 && !(count == 1 && field >= 1)) [[likely]]
         return count;
     // A refused command gives a row of empty values; a single value of a
@@ -337,17 +365,31 @@ const CommandDescriptor& PlannedDescriptor(const FieldNamePlan& plan, const std:
                                  : CommandDescriptorTable[LookupCommandDescriptorText(command.c_str() + 1)];
 }
 
-// The row of the show of the name being read, made from the plan.
+// The row of the show of the name being read, made from the plan. A show
+// of the last form whose values are read where its handler leaves them is
+// not ended until the next show on the line, or the end of the template's
+// names, ends it.
 inline int FetchPlannedShowRow(PageRowCache& cache) {
     bool writtenOver = false;
     const int field = PlannedCommand(cache.plan, *cache.nameParams, cache.command, cache.madeCommand, writtenOver);
+    const CommandDescriptor& descriptor = PlannedDescriptor(cache.plan, cache.command);
+    if (cache.showFormRead && HasLastShowForm(cache, writtenOver)) [[likely]] {
+        const uint8_t result = ExecuteShowHandlerOfForm(PAGE_READ_TERMINAL, cache.showForm, cache.command.c_str());
+        const int count = result == HANDLER_OK ? ReadValuesAtCursor(cache) : -1;
+        cache.showEndOwed = count >= 0;
+        if (count >= 0) [[likely]]
+            return CompleteShowRow(count, descriptor, field, cache);
+        const char* reply = FinishShowTextOfForm(PAGE_READ_TERMINAL, cache.showForm, result);
+        return AppendShowRow(reply, cache.command, descriptor, field, cache);
+    }
     const char* reply = RunPlannedShow(cache, writtenOver);
-    return AppendShowRow(reply, cache.command, PlannedDescriptor(cache.plan, cache.command), field, cache);
+    return AppendShowRow(reply, cache.command, descriptor, field, cache);
 }
 
 int FetchShowRow(const std::string& name, PageRowCache& cache) {
     if (cache.nameParams && cache.plan.commandPlanned) return FetchPlannedShowRow(cache);
     cache.madeCommand.valid = false;
+    SettleOwedShow(cache);
     const int field = FieldNameToCommand(cache.command, name);
     const CommandDescriptor& descriptor =
         CommandDescriptorTable[LookupCommandDescriptorText(cache.command.c_str() + 1)];
@@ -858,6 +900,22 @@ inline ReplyMarks MarkReply(const char* bytes, size_t blocks) {
 // The bits above the lowest bit of `marks`; all for no bit.
 constexpr uint64_t BitsAboveFirst(uint64_t marks) { return ~(((marks & -marks) << 1) - 1); }
 
+// The values of a row of reply characters from `start` to `last` (its
+// closing "c"), at the commas marked between them: the sixteenth ends at
+// the next comma. Answers their number.
+inline int TakeValuePieces(PageRow& row, unsigned start, unsigned last, uint64_t commas) {
+    size_t values = 0;
+    for (unsigned at = start;; ++values) {
+        const unsigned end = commas != 0 ? unsigned(std::countr_zero(commas)) : last;
+        row.pieces[values] = {at, end - at};
+        if (commas == 0 || values + 1 == PAGE_ROW_VALUE_LIMIT) break;
+        commas &= commas - 1;
+        at = end + 1;
+    }
+    row.count = ++values;
+    return static_cast<int>(values);
+}
+
 // The split of a reply whose characters, `size` of them, are marked (a NUL
 // among them).
 template <size_t size>
@@ -888,16 +946,7 @@ inline int SplitMarkedReply(const char (&text)[size], const ReplyMarks& m, const
     PageRow& row = AppendRowToFill(cache, PAGE_ROW_VALUE_LIMIT);
     std::memcpy(row.reply, text, size);
     row.ofReply = true;
-    size_t values = 0;
-    for (unsigned at = start;; ++values) {
-        const unsigned end = commas != 0 ? unsigned(std::countr_zero(commas)) : last;
-        row.pieces[values] = {at, end - at};
-        if (commas == 0 || values + 1 == PAGE_ROW_VALUE_LIMIT) break;
-        commas &= commas - 1;
-        at = end + 1;
-    }
-    row.count = ++values;
-    return static_cast<int>(values);
+    return TakeValuePieces(row, start, last, commas);
 }
 
 // The line's text, its terminator and the entry bytes after it, marked as
@@ -910,6 +959,60 @@ int SplitLineReply(const TerminalLine& line, const CommandDescriptor& d, PageRow
     char text[BYTE_BLOCK_SIZE];
     std::memcpy(text, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), sizeof text);
     return SplitMarkedReply(text, MarkReply(text, 1), d, cache);
+}
+
+// Whether every planned command of the show form has its values read where
+// the handler leaves them, from the form's cursor to the line's: the reply
+// of the form's own text with no values, split as a reply on the line is,
+// begins its one value at the cursor, and that text holds no refusal and
+// only blanks after the cursor (which the "c" and the values then take).
+bool ReadsValuesAtCursor(const ShowForm& show, const char* command, const CommandDescriptor& descriptor) {
+    if (!IsDirectShowText(show, command)) return false;
+    const size_t cursor = ShowFormCursor(show);
+    if (cursor >= TERMINAL_TEXT_SIZE) return false;
+    TerminalLine line{};
+    std::memcpy(reinterpret_cast<uint8_t*>(&line) + LINE_ENTRY_FIRST_BYTE, show.form.entry, sizeof show.form.entry);
+    const auto* text = reinterpret_cast<const char*>(line.text);
+    for (size_t k = cursor; k < TERMINAL_TEXT_SIZE; ++k)
+        if (text[k] != ' ') return false;
+    line.text[cursor] = 'c';
+    line.terminator = 0;
+    if (std::string_view(text, TERMINAL_TEXT_SIZE).find(REFUSED_REPLY) != std::string_view::npos) return false;
+    if (!SameNumberOnLine(text, command + 1)) return false;
+    PageRowCache scratch;
+    if (SplitLineReply(line, descriptor, scratch) != 1) return false;
+    const PageRow::Piece value = scratch.LastRow().pieces[0];
+    return value.from == cursor && value.length == 0;
+}
+
+// The row of the values that the handler appended on the page read
+// terminal's line, from the form's cursor to the line's, as the line's reply
+// is split once the show is ended; -1 when they fill the line, hold a NUL,
+// or end a refusal, which only the reply tells.
+int ReadValuesAtCursor(PageRowCache& cache) {
+    const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
+    const unsigned cursor = ShowFormCursor(cache.showForm);
+    const unsigned end = line.length;
+    if (end >= TERMINAL_TEXT_SIZE || end < cursor) return -1;
+    constexpr std::string_view refusal = REFUSED_REPLY;
+    constexpr size_t before = refusal.size() - 1;
+    uint64_t commas = 0;
+    for (unsigned k = cursor; k < end; ++k) {
+        const auto c = static_cast<char>(line.text[k]);
+        if (c == ',') {
+            commas |= uint64_t(1) << k;
+        } else if (c == '\0') {
+            return -1;
+        } else if (c == refusal.back() && k >= before &&
+                   std::memcmp(line.text + k - before, refusal.data(), before) == 0) {
+            return -1;
+        }
+    }
+    PageRow& row = AppendRowToFill(cache, PAGE_ROW_VALUE_LIMIT);
+    static_assert(sizeof row.reply >= BYTE_BLOCK_SIZE);
+    std::memcpy(row.reply, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), BYTE_BLOCK_SIZE);
+    row.ofReply = true;
+    return TakeValuePieces(row, cursor, end, commas);
 }
 
 int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache) {
@@ -1089,6 +1192,7 @@ void ExpandTemplateWith(const FieldTemplate* t, int a, Callback callback, PageRo
         ~Expanding() {
             cache.expanding = nullptr;
             cache.planned = nullptr;
+            SettleOwedShow(cache);
         }
     } expanding{cache};
     cache.expanding = &t->format;

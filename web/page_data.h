@@ -184,6 +184,8 @@ struct PageRowCache {
     ShowForm showForm;                        // the show form of the last planned command
     bool showFormKnown = false;               // showForm holds one
     bool showFormTried = false;               // a planned command was looked at for its form
+    bool showFormRead = false;                // its values are read where the handler leaves them
+    bool showEndOwed = false;                 // the line's show of that form is not ended yet
 
     // Empties the rows.
     void Clear();

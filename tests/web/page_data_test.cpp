@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/dispatch.h"
 #include "engine/executor.h"
+#include "engine/line_writer.h"
 #include "engine/system_image.h"
 #include "phonebook/call_history.h"
 #include "phonebook/extension_directory.h"
@@ -681,6 +683,39 @@ TEST_F(PageData, AReplyOnTheLineSplitsAsItsCopy) {
         ASSERT_EQ(onLine.result, copied.result);
         ASSERT_EQ(onLine.text, copied.text);
     }
+}
+
+// Values that a handler leaves on the line where no reply on it reads them
+// whole: the bit of "113=PPP,,b-" tells which.
+uint8_t ShowAwkwardValues(TerminalLine& line) {
+    switch (LineCharAt(line, 9)) {
+        case '1': AppendLineText(line, "ab"); break;
+        case '2': AppendLineText(line, "-P"); break;  // a refusal with the echo's dash
+        case '3': AppendLineText(line, "x\0y", 3); break;
+        case '4': AppendLineText(line, "1234567890123456"); break;  // the line full, no "c"
+        case '5': AppendLineText(line, "1,2,3"); break;
+        case '6': break;
+        case '7': AppendLineText(line, "9--P,1"); break;
+        default: AppendLineText(line, "7 ,  "); break;
+    }
+    return HANDLER_OK;
+}
+
+// The values that the handler leaves on the line are read as the reply
+// that the ended show leaves is split.
+TEST_F(RowCache, ValuesLeftOnTheLineReadAsTheirReply) {
+    ScopedHandlerPair pair(CommandDescriptorTable[LookupCommandNumber(113)].handlerSlot, nullptr, ShowAwkwardValues);
+    const FieldTemplate t = Plain("h113_%ds_%dn%d", {{101, 102}, {1, 8}, {1, 3}}, {2, 1, 0});
+    SetPageShowFunction(CopiedReply);
+    const std::vector<std::string> copied = Expand(t);
+    const ConsoleState afterCopied = ConsoleState::Take();
+    SetPageShowFunction(nullptr);
+    EXPECT_EQ(Expand(t), copied);
+    EXPECT_TRUE(ConsoleState::Take() == afterCopied);
+    ASSERT_EQ(copied.size(), 48u);
+    EXPECT_EQ(std::vector<std::string>(copied.begin(), copied.begin() + 3), (std::vector<std::string>{"ab", "", ""}));
+    EXPECT_EQ(std::vector<std::string>(copied.begin() + 12, copied.begin() + 15),
+              (std::vector<std::string>{"1", "2", "3"}));
 }
 
 }  // namespace
