@@ -1107,10 +1107,6 @@ uint8_t RunShowOfForm(TerminalLine& line, const ShowForm& show, const char* text
     return RunShowHandlerOfRow(line, show.form.row);
 }
 
-uint8_t ShowFormCursor(const ShowForm& show) {
-    return show.form.entry[offsetof(TerminalLine, length) - LINE_ENTRY_FIRST_BYTE];
-}
-
 void EndShowOfForm(TerminalLine& line, const ShowForm& show, uint8_t result) {
     if (show.complete)
         EndWholeShow(line, *show.descriptor, result);

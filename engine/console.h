@@ -241,7 +241,9 @@ void TypeShowText(const ShowForm& show, const char* text);
 bool IsDirectShowText(const ShowForm& show, const char* text);
 uint8_t RunShowOfForm(TerminalLine& line, const ShowForm& show, const char* text);
 void EndShowOfForm(TerminalLine& line, const ShowForm& show, uint8_t result);
-uint8_t ShowFormCursor(const ShowForm& show);
+inline uint8_t ShowFormCursor(const ShowForm& show) {
+    return show.form.entry[offsetof(TerminalLine, length) - LINE_ENTRY_FIRST_BYTE];
+}
 
 void IgnoreKey(TerminalLine& line);
 void StartCommandEntry(TerminalLine& line);

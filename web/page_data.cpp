@@ -89,15 +89,24 @@ char* WriteText(char* to, const char (&text)[N]) {
     return to + N - 1;
 }
 
+// The rest of a value after its plain bytes, written at `to`, and the value
+// listed in arKeep when the browser would not send it back as it is;
+// answers the bytes written.
+[[gnu::noinline]] size_t AppendValueRest(PageRowCache& cache, char* to, std::string_view rest) {
+    bool faithful = true;
+    const size_t n = WriteJsStringText(to, rest.data(), rest.size(), faithful);
+    if (!faithful) cache.keep.push_back(cache.values);
+    return n;
+}
+
 inline void AppendValue(PageRowCache& cache, std::string_view value) {
     PageScript& out = *cache.output;
     char* to = out.Room(JS_TEXT_ROOM * value.size() + sizeof SEPARATOR - 1);
     // Mostly digits: the plain bytes at once, any others as
     // WriteJsStringText writes them.
     size_t n = CopyPlainJsBytes(to, value.data(), value.size());
-    bool faithful = true;
-    if (n < value.size()) n += WriteJsStringText(to + n, value.data() + n, value.size() - n, faithful);
-    if (!faithful) cache.keep.push_back(cache.values);
+    if (n < value.size()) [[unlikely]]
+        n += AppendValueRest(cache, to + n, value.substr(n));
     ++cache.values;
     WriteText(to + n, SEPARATOR);
     out.Grow(n + sizeof SEPARATOR - 1);
