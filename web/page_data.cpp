@@ -45,7 +45,7 @@ constexpr char SCRIPT_CLOSING[] = "//-->";
 constexpr char CLOSING[] = "];\r\n//-->";
 constexpr size_t VALUES_OPENER_LENGTH = sizeof VALUES_OPENER - 1;  // 10
 constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;          // written over two characters
-constexpr size_t SCRIPT_MARGIN = 256;
+constexpr size_t SCRIPT_MARGIN = 256;                              // room for a value written past the limit
 
 // The decimal number at the start of `text`; `limit` + 1 for a larger one.
 unsigned long ReadDecimal(const char* text, unsigned long limit) {
@@ -113,11 +113,11 @@ inline void AppendValue(PageRowCache& cache, std::string_view value) {
     if (out.Size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
 }
 
-// A row of `count` values; a row of an earlier key is used again, its
-// values' room kept.
 // One row more of room, out of the way of the rows used again.
 [[gnu::noinline]] void AddRowRoom(PageRowCache& cache) { cache.rows.emplace_back(); }
 
+// A row of `count` values; a row of an earlier key is used again, its
+// values' room kept.
 inline PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
     if (cache.rowCount == cache.rows.size()) [[unlikely]]
         AddRowRoom(cache);
