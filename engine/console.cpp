@@ -875,9 +875,10 @@ namespace {
 
 // The entry bytes of a line (LINE_ENTRY_FIRST_BYTE up to LINE_ENTRY_END_BYTE,
 // from its state to kindFlags2): "*" sets every one of them, and the digits
-// of a command number then change only them, by the number's descriptor. After "*" and a whole number they are
-// therefore the same whatever the line held before, and TypeConsoleText keeps those of the last number it typed so, to
-// copy them for the next text that starts with the same number.
+// of a command number then change only them, by the number's descriptor.
+// After "*" and a whole number they are therefore the same whatever the line
+// held before, and TypeConsoleText keeps those of the last number it typed
+// so, to copy them for the next text that starts with the same number.
 
 struct TypedNumber {
     char digits[COMMAND_NUMBER_TEXT_SIZE] = {};
