@@ -325,11 +325,10 @@ void EnterHexDataDigit(TerminalLine& line) {
 
 namespace {
 
-// The show that "#" runs after the address fields with no data field typed;
-// `row` is the descriptor row of the number on the line, `d` its descriptor.
-void ShowDataEntry(TerminalLine& line, const CommandDescriptor& d, uint16_t row) {
-    uint8_t noted = line.length;
-    uint8_t result = RunShowHandlerOfRow(line, row);
+// What follows the show half of the handler that "#" ran after the address
+// fields with no data field typed: `noted` is where the cursor stood before
+// it, `d` the descriptor of the number on the line.
+void EndDataShow(TerminalLine& line, const CommandDescriptor& d, uint8_t noted, uint8_t result) {
     if (result != HANDLER_OK) {
         ShowErrorLine(line, result);
         return;
@@ -344,15 +343,27 @@ void ShowDataEntry(TerminalLine& line, const CommandDescriptor& d, uint16_t row)
     ResumeAfterEntry(line, d, ENTRY_DATA);
 }
 
-// The show of a command without data fields, whose address part is done.
-void ShowWholeEntry(TerminalLine& line, const CommandDescriptor& d, uint16_t row) {
-    uint8_t result = RunShowHandlerOfRow(line, row);
+// The same for the show of a command without data fields, whose address
+// part is done.
+void EndWholeShow(TerminalLine& line, const CommandDescriptor& d, uint8_t result) {
     if (result != HANDLER_OK) {
         ShowErrorLine(line, result);
         return;
     }
     AppendLineChar(line, SHOW_MARK);
     ResumeAfterEntry(line, d, ENTRY_IDLE);
+}
+
+// The show that "#" runs after the address fields with no data field typed;
+// `row` is the descriptor row of the number on the line, `d` its descriptor.
+void ShowDataEntry(TerminalLine& line, const CommandDescriptor& d, uint16_t row) {
+    const uint8_t noted = line.length;
+    EndDataShow(line, d, noted, RunShowHandlerOfRow(line, row));
+}
+
+// The show of a command without data fields, whose address part is done.
+void ShowWholeEntry(TerminalLine& line, const CommandDescriptor& d, uint16_t row) {
+    EndWholeShow(line, d, RunShowHandlerOfRow(line, row));
 }
 
 // Whether "#" on the line runs ShowDataEntry.
@@ -864,10 +875,10 @@ namespace {
 
 // The entry bytes of a line (LINE_ENTRY_FIRST_BYTE up to LINE_ENTRY_END_BYTE,
 // from its state to kindFlags2): "*" sets every one of them, and the digits
-// of a command number then change only them, by the number's descriptor. After "*" and a whole number they are therefore
-// the same whatever the line held before, and TypeConsoleText keeps those
-// of the last number it typed so, to copy them for the next text that
-// starts with the same number.
+// of a command number then change only them, by the number's descriptor.
+// After "*" and a whole number they are therefore the same whatever the line
+// held before, and TypeConsoleText keeps those of the last number it typed
+// so, to copy them for the next text that starts with the same number.
 
 struct TypedNumber {
     char digits[COMMAND_NUMBER_TEXT_SIZE] = {};
@@ -1086,20 +1097,30 @@ bool LearnShowForm(const char* text, size_t size, ShowForm& show) {
     return true;
 }
 
-void TypeShowText(const ShowForm& show, const char* text) {
-    TerminalLine* line = TerminalLineOf(GetActiveTerminal());
-    if (line == nullptr || !show.direct || text[show.form.length] != '#') {
-        TypeFormText(show.form, text);
-        return;
-    }
-    PutFormLine(*line, show.form, text);
+bool IsDirectShowText(const ShowForm& show, const char* text) { return show.direct && text[show.form.length] == '#'; }
+
+uint8_t RunShowOfForm(TerminalLine& line, const ShowForm& show, const char* text) {
+    PutFormLine(line, show.form, text);
     // The "#" as DispatchConsoleKey hands it to its handler.
     SetKeyCode('#');
     SetKeyResult(1);
     SetKeyStatus(KEY_TAKEN);
+    return RunShowHandlerOfRow(line, show.form.row);
+}
+
+void EndShowOfForm(TerminalLine& line, const ShowForm& show, uint8_t result) {
     if (show.complete)
-        ShowWholeEntry(*line, *show.descriptor, show.form.row);
+        EndWholeShow(line, *show.descriptor, result);
     else
-        ShowDataEntry(*line, *show.descriptor, show.form.row);
-    FollowCursor(*line);
+        EndDataShow(line, *show.descriptor, ShowFormCursor(show), result);
+    FollowCursor(line);
+}
+
+void TypeShowText(const ShowForm& show, const char* text) {
+    TerminalLine* line = TerminalLineOf(GetActiveTerminal());
+    if (line == nullptr || !IsDirectShowText(show, text)) {
+        TypeFormText(show.form, text);
+        return;
+    }
+    EndShowOfForm(*line, show, RunShowOfForm(*line, show, text));
 }

@@ -227,6 +227,24 @@ bool LearnShowForm(const char* text, size_t size, ShowForm& show);
 // TypeConsoleText does.
 void TypeShowText(const ShowForm& show, const char* text);
 
+// TypeShowText in two halves, for a text of the form whose "#" runs the
+// show as above. RunShowOfForm puts the line from the form, sets the key
+// record as the dispatch sets it for the "#" and calls the show half of the
+// command's handler; it answers the handler's result and leaves the line as
+// the handler left it: the text up to the form's cursor (ShowFormCursor),
+// then the values that the handler appended. EndShowOfForm then does what
+// the console does after that handler: the refusal for a result other than
+// HANDLER_OK, else the "c" and the entry state after the show, and the
+// display window. It touches the line's entry bytes alone, so that a text
+// typed on the line in between (whose "*" puts them all anew) leaves what it
+// would have left after both halves.
+bool IsDirectShowText(const ShowForm& show, const char* text);
+uint8_t RunShowOfForm(TerminalLine& line, const ShowForm& show, const char* text);
+void EndShowOfForm(TerminalLine& line, const ShowForm& show, uint8_t result);
+inline uint8_t ShowFormCursor(const ShowForm& show) {
+    return show.form.entry[offsetof(TerminalLine, length) - LINE_ENTRY_FIRST_BYTE];
+}
+
 void IgnoreKey(TerminalLine& line);
 void StartCommandEntry(TerminalLine& line);
 void EnterCommandDigit(TerminalLine& line);

@@ -1,15 +1,19 @@
 #include "engine/executor.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
 #include "engine/console.h"
 #include "engine/decimal_numbers.h"
+#include "engine/dispatch.h"
 #include "engine/key_tables.h"
 #include "engine/numbering.h"
 #include "engine/port_records.h"
 #include "engine/system_image.h"
 #include "platform/ascii.h"
+#include "platform/byte_marks.h"
 
 namespace {
 
@@ -22,18 +26,21 @@ void FeedKeys(const char* text) {
 }
 
 // The refusal anywhere in the text. Its last character is rare on a line
-// (a reply is mostly digits), so each place of it is looked for and the
-// characters before it compared.
+// (a reply is mostly digits): its places are marked at once and the
+// characters before each compared.
 bool HoldsRefusal(const TerminalLine& line) {
     constexpr std::string_view refusal = REFUSED_REPLY;
     constexpr size_t before = refusal.size() - 1;
-    const auto* text = reinterpret_cast<const char*>(line.text);
-    const char* end = text + TERMINAL_TEXT_SIZE;
-    for (const char* from = text + before; from < end;) {
-        const auto* p = static_cast<const char*>(std::memchr(from, refusal.back(), static_cast<size_t>(end - from)));
-        if (p == nullptr) return false;
-        if (std::memcmp(p - before, refusal.data(), before) == 0) return true;
-        from = p + 1;
+    static_assert(offsetof(TerminalLine, text) + BYTE_BLOCK_SIZE <= sizeof(TerminalLine) &&
+                  TERMINAL_TEXT_SIZE < BYTE_BLOCK_SIZE);
+    // The text and the bytes of the record after it, whose marks are
+    // dropped.
+    char bytes[BYTE_BLOCK_SIZE];
+    std::memcpy(bytes, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), sizeof bytes);
+    constexpr uint32_t places = ((uint32_t(1) << TERMINAL_TEXT_SIZE) - 1) & ~((uint32_t(1) << before) - 1);
+    for (uint32_t ends = ByteBlock(bytes).Marks(uint8_t(refusal.back())) & places; ends != 0; ends &= ends - 1) {
+        const auto at = static_cast<size_t>(std::countr_zero(ends));
+        if (std::memcmp(bytes + at - before, refusal.data(), before) == 0) return true;
     }
     return false;
 }
@@ -84,8 +91,32 @@ const char* ExecuteCommandTextInOnePass(uint8_t terminal, const char* text) {
     return RunCommandText(terminal, text, TypeConsoleText);
 }
 
+uint8_t ExecuteShowHandlerOfForm(uint8_t terminal, const ShowForm& show, const char* text) {
+    TerminalLine* line = TerminalLineOf(terminal);
+    if (line == nullptr) return HANDLER_BAD_INPUT;
+    const uint8_t active = GetActiveTerminal();
+    const uint8_t command = GetCommandTerminal();
+    SetActiveTerminal(terminal);
+    SetCommandTerminal(terminal);
+    const uint8_t result = RunShowOfForm(*line, show, text);
+    SetActiveTerminal(active);
+    SetCommandTerminal(command);
+    return result;
+}
+
+const char* FinishShowTextOfForm(uint8_t terminal, const ShowForm& show, uint8_t result) {
+    TerminalLine* line = TerminalLineOf(terminal);
+    if (line == nullptr) return nullptr;
+    EndShowOfForm(*line, show, result);
+    line->terminator = 0;
+    if (HoldsRefusal(*line)) return nullptr;
+    return reinterpret_cast<const char*>(line->text);
+}
+
 const char* ExecuteShowTextInOnePass(uint8_t terminal, const ShowForm& show, const char* text) {
-    return RunCommandText(terminal, text, [&show](const char* t) { TypeShowText(show, t); });
+    if (text == nullptr || !IsDirectShowText(show, text))
+        return RunCommandText(terminal, text, [&show](const char* t) { TypeShowText(show, t); });
+    return FinishShowTextOfForm(terminal, show, ExecuteShowHandlerOfForm(terminal, show, text));
 }
 
 // ---- Rewriting -------------------------------------------------------------

@@ -27,6 +27,16 @@ const char* ExecuteCommandTextInOnePass(uint8_t terminal, const char* text);
 // after it.
 const char* ExecuteShowTextInOnePass(uint8_t terminal, const ShowForm& show, const char* text);
 
+// ExecuteShowTextInOnePass in two halves, for a text that IsDirectShowText.
+// ExecuteShowHandlerOfForm runs RunShowOfForm on the terminal, the key
+// record's active and command terminal restored afterwards, and answers the
+// handler's result (HANDLER_BAD_INPUT for a terminal outside 1..249, which
+// is not touched); the line then holds the values that the handler appended
+// from ShowFormCursor on. FinishShowTextOfForm runs EndShowOfForm with that
+// result and answers what ExecuteShowTextInOnePass answers.
+uint8_t ExecuteShowHandlerOfForm(uint8_t terminal, const ShowForm& show, const char* text);
+const char* FinishShowTextOfForm(uint8_t terminal, const ShowForm& show, uint8_t result);
+
 // Rewrites a web-editor command text in place right before it runs ("*",
 // the number, the field keys, "#"): defaults for empty fields and cuts
 // ("#" written at a position and the text ended after it; the text never

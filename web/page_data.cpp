@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/command_descriptors.h"
 #include "engine/decimal_numbers.h"
+#include "engine/dispatch.h"
 #include "engine/executor.h"
 #include "engine/field_parsers.h"
 #include "engine/terminal_line.h"
@@ -17,6 +19,7 @@
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "platform/ascii.h"
+#include "platform/byte_marks.h"
 #include "platform/sjis.h"
 #include "web/texts.h"
 #include "web/web_items.h"
@@ -42,6 +45,7 @@ constexpr char SCRIPT_CLOSING[] = "//-->";
 constexpr char CLOSING[] = "];\r\n//-->";
 constexpr size_t VALUES_OPENER_LENGTH = sizeof VALUES_OPENER - 1;  // 10
 constexpr size_t CLOSING_GROWTH = sizeof CLOSING - 1 - 2;          // written over two characters
+constexpr size_t SCRIPT_MARGIN = 256;                              // room for a value written past the limit
 
 // The decimal number at the start of `text`; `limit` + 1 for a larger one.
 unsigned long ReadDecimal(const char* text, unsigned long limit) {
@@ -53,21 +57,74 @@ unsigned long ReadDecimal(const char* text, unsigned long limit) {
     return value;
 }
 
-void AppendValue(PageRowCache& cache, std::string_view value) {
-    std::string& out = *cache.output;
-    if (!AppendJsStringText(out, value.data(), value.size())) cache.keep.push_back(cache.values);
-    ++cache.values;
-    out.append(SEPARATOR, sizeof SEPARATOR - 1);
-    if (out.size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
+// Whether AppendJsStringText writes the byte as it is wherever it stands:
+// neither a lead byte nor a byte that it escapes or replaces.
+constexpr bool IsPlainJsByte(uint8_t c) {
+    return !IsShiftJisLeadByte(c) && c != '\\' && c != '"' && c != '<' && c >= 0x20 && c != 0x7F && c != 0x80 &&
+           !(c > 0x80 && !IsHalfWidthKatakana(c));
 }
+
+constexpr std::array<bool, 256> MakePlainJsBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) plain[c] = IsPlainJsByte(static_cast<uint8_t>(c));
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainJsBytes = MakePlainJsBytes();
+
+// Copies the plain bytes at the start of the text, as they are; answers
+// how many there were.
+inline size_t CopyPlainJsBytes(char* to, const char* text, size_t n) {
+    size_t i = 0;
+    while (i < n && kPlainJsBytes[static_cast<uint8_t>(text[i])]) {
+        to[i] = text[i];
+        ++i;
+    }
+    return i;
+}
+
+// Writes a text of a few characters and answers where it ends.
+template <size_t N>
+char* WriteText(char* to, const char (&text)[N]) {
+    std::memcpy(to, text, N - 1);
+    return to + N - 1;
+}
+
+// The rest of a value after its plain bytes, written at `to`, and the value
+// listed in arKeep when the browser would not send it back as it is;
+// answers the bytes written.
+[[gnu::noinline]] size_t AppendValueRest(PageRowCache& cache, char* to, std::string_view rest) {
+    bool faithful = true;
+    const size_t n = WriteJsStringText(to, rest.data(), rest.size(), faithful);
+    if (!faithful) cache.keep.push_back(cache.values);
+    return n;
+}
+
+inline void AppendValue(PageRowCache& cache, std::string_view value) {
+    PageScript& out = *cache.output;
+    char* to = out.Room(JS_TEXT_ROOM * value.size() + sizeof SEPARATOR - 1);
+    // Mostly digits: the plain bytes at once, any others as
+    // WriteJsStringText writes them.
+    size_t n = CopyPlainJsBytes(to, value.data(), value.size());
+    if (n < value.size()) [[unlikely]]
+        n += AppendValueRest(cache, to + n, value.substr(n));
+    ++cache.values;
+    WriteText(to + n, SEPARATOR);
+    out.Grow(n + sizeof SEPARATOR - 1);
+    if (out.Size() + CLOSING_GROWTH + 1 > cache.limit) cache.overflow = true;
+}
+
+// One row more of room, out of the way of the rows used again.
+[[gnu::noinline]] void AddRowRoom(PageRowCache& cache) { cache.rows.emplace_back(); }
 
 // A row of `count` values; a row of an earlier key is used again, its
 // values' room kept.
-PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
-    if (cache.rowCount == cache.rows.size()) cache.rows.emplace_back();
+inline PageRow& AppendRowToFill(PageRowCache& cache, size_t count) {
+    if (cache.rowCount == cache.rows.size()) [[unlikely]]
+        AddRowRoom(cache);
     PageRow& row = cache.rows[cache.rowCount++];
     row.count = std::min(count, PAGE_ROW_VALUE_LIMIT);
     row.text.clear();
+    row.ofReply = false;
     return row;
 }
 
@@ -201,46 +258,103 @@ int PlannedCommand(const FieldNamePlan& plan, const FieldParams& params, std::st
 // SplitReplyToRow with the descriptor of the reply's number.
 int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache);
 
+// SplitReplyByDescriptor for the reply that stands on the line.
+int SplitLineReply(const TerminalLine& line, const CommandDescriptor& d, PageRowCache& cache);
+
+int CompleteShowRow(int count, const CommandDescriptor& descriptor, int field, PageRowCache& cache);
+const CommandDescriptor& PlannedDescriptor(const FieldNamePlan& plan, const std::string& command);
+bool ReadsValuesAtCursor(const ShowForm& show, const char* command, const CommandDescriptor& descriptor);
+int ReadValuesAtCursor(PageRowCache& cache);
+
+// Ends the show that the line still owes (see FetchPlannedShowRow).
+void SettleOwedShow(PageRowCache& cache) {
+    if (!cache.showEndOwed) return;
+    cache.showEndOwed = false;
+    FinishShowTextOfForm(PAGE_READ_TERMINAL, cache.showForm, HANDLER_OK);
+}
+
 // The digits of the command number at the start of `text`: four when the
 // first is "9", else three, as the descriptor lookup reads them.
 size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
 
+// Whether a reply of at least four characters starts with the command
+// number at the start of `number`.
+bool SameNumberOnLine(const char* reply, const char* number) {
+    static_assert(TERMINAL_TEXT_SIZE >= 4);
+    return NumberDigitsOf(number) == 4 ? std::memcmp(reply, number, 4) == 0 : std::memcmp(reply, number, 3) == 0;
+}
+
 // The show of a planned command. In the direct way a command of the show
 // form of the last one runs from that form; a command whose digits alone
 // were written over, after a fixed command number, has the last one's form.
-const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
+[[gnu::noinline]] const char* RunPlannedShowOfAnotherForm(PageRowCache& cache, bool writtenOver) {
     const std::string& command = cache.command;
+    SettleOwedShow(cache);
     if (g_installedShow || g_reading == PageDataReading::Typed) return RunShow(PAGE_READ_TERMINAL, command.c_str());
     const bool sameForm = writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried;
     if (!sameForm) {
         const bool kept = cache.showFormKnown && HasCommandForm(cache.showForm.form, command.data(), command.size());
         if (!kept) cache.showFormKnown = LearnShowForm(command.data(), command.size(), cache.showForm);
         cache.showFormTried = true;
+        cache.showFormRead = cache.showFormKnown && ReadsValuesAtCursor(cache.showForm, command.c_str(),
+                                                                        PlannedDescriptor(cache.plan, command));
     }
     if (!cache.showFormKnown) return RunShow(PAGE_READ_TERMINAL, command.c_str());
     return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, command.c_str());
 }
 
-int FetchShowRow(const std::string& name, PageRowCache& cache) {
-    std::string& command = cache.command;
-    const bool planned = cache.nameParams && cache.plan.commandPlanned;
-    if (!planned) cache.madeCommand.valid = false;
-    bool writtenOver = false;
-    const int field = planned ? PlannedCommand(cache.plan, *cache.nameParams, command, cache.madeCommand, writtenOver)
-                              : FieldNameToCommand(command, name);
-    const bool rowPlanned = planned && cache.plan.numberDigits > 0;
-    const uint16_t row = rowPlanned ? cache.plan.commandRow : LookupCommandDescriptorText(command.c_str() + 1);
-    const CommandDescriptor& descriptor = rowPlanned ? *cache.plan.commandDescriptor : CommandDescriptorTable[row];
-    const char* reply = planned ? RunPlannedShow(cache, writtenOver) : RunShow(PAGE_READ_TERMINAL, command.c_str());
+// Whether the planned command, whose digits alone were written over when
+// `writtenOver`, has the show form of the last one.
+inline bool HasLastShowForm(const PageRowCache& cache, bool writtenOver) {
+    return writtenOver && cache.plan.numberDigits > 0 && cache.showFormTried && cache.showFormKnown &&
+           !g_installedShow && g_reading == PageDataReading::Direct;
+}
+
+inline const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
+    // Mostly the digits of the last command were written over: its form.
+    if (!HasLastShowForm(cache, writtenOver)) return RunPlannedShowOfAnotherForm(cache, writtenOver);
+    return ExecuteShowTextInOnePass(PAGE_READ_TERMINAL, cache.showForm, cache.command.c_str());
+}
+
+// The split of a reply that does not stand on the page read terminal's line
+// or does not start with the command's number.
+[[gnu::noinline]] int SplitOtherReply(const char* reply, const char* number, const CommandDescriptor& descriptor,
+                                      PageRowCache& cache) {
+    const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
+    const bool onLine = reply == reinterpret_cast<const char*>(line.text);
+    const bool sameNumber =
+        onLine ? SameNumberOnLine(reply, number) : std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
+    const CommandDescriptor& d = sameNumber ? descriptor : CommandDescriptorTable[LookupCommandDescriptorText(reply)];
+    return onLine ? SplitLineReply(line, d, cache) : SplitReplyByDescriptor(reply, d, cache);
+}
+
+// The row of a show's reply to `command` of the descriptor and the data
+// field number `field` (see FieldNameToCommand); answers the number of
+// values.
+inline int AppendShowRow(const char* reply, const std::string& command, const CommandDescriptor& descriptor, int field,
+                         PageRowCache& cache) {
     int count = -1;
     if (reply) {
         // The reply's descriptor is the command's while it starts with the
         // same number.
         const char* number = command.c_str() + 1;
-        const bool sameNumber = std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
-        count = sameNumber ? SplitReplyByDescriptor(reply, descriptor, cache) : SplitReplyToRow(reply, cache);
+        const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
+        const bool onLine = reply == reinterpret_cast<const char*>(line.text);
+        // The line's text holds the digits, whatever its end.
+        if (onLine && SameNumberOnLine(reply, number)) [[likely]]
+            count = SplitLineReply(line, descriptor, cache);
+        else
+            count = SplitOtherReply(reply, number, descriptor, cache);
     }
-    if (count >= 0 && !(count == 1 && field >= 1)) return count;
+    return CompleteShowRow(count, descriptor, field, cache);
+}
+
+// The row of a show reply split into `count` values (-1 for none), of the
+// descriptor and the data field number `field`; answers the number of
+// values.
+inline int CompleteShowRow(int count, const CommandDescriptor& descriptor, int field, PageRowCache& cache) {
+    if (count >= 0 && !(count == 1 && field >= 1)) [[likely]]
+        return count;
     // A refused command gives a row of empty values; a single value of a
     // command with more data fields stands for each of them.
     const int reported = descriptor.DataFieldCount();
@@ -252,6 +366,43 @@ int FetchShowRow(const std::string& name, PageRowCache& cache) {
         std::fill(row.pieces + 1, row.pieces + row.count, row.pieces[0]);
     }
     return reported;
+}
+
+// The descriptor of the planned command.
+const CommandDescriptor& PlannedDescriptor(const FieldNamePlan& plan, const std::string& command) {
+    return plan.numberDigits > 0 ? *plan.commandDescriptor
+                                 : CommandDescriptorTable[LookupCommandDescriptorText(command.c_str() + 1)];
+}
+
+// The row of the show of the name being read, made from the plan. A show
+// of the last form whose values are read where its handler leaves them is
+// not ended until the next show on the line, or the end of the template's
+// names, ends it.
+inline int FetchPlannedShowRow(PageRowCache& cache) {
+    bool writtenOver = false;
+    const int field = PlannedCommand(cache.plan, *cache.nameParams, cache.command, cache.madeCommand, writtenOver);
+    const CommandDescriptor& descriptor = PlannedDescriptor(cache.plan, cache.command);
+    if (cache.showFormRead && HasLastShowForm(cache, writtenOver)) [[likely]] {
+        const uint8_t result = ExecuteShowHandlerOfForm(PAGE_READ_TERMINAL, cache.showForm, cache.command.c_str());
+        const int count = result == HANDLER_OK ? ReadValuesAtCursor(cache) : -1;
+        cache.showEndOwed = count >= 0;
+        if (count >= 0) [[likely]]
+            return CompleteShowRow(count, descriptor, field, cache);
+        const char* reply = FinishShowTextOfForm(PAGE_READ_TERMINAL, cache.showForm, result);
+        return AppendShowRow(reply, cache.command, descriptor, field, cache);
+    }
+    const char* reply = RunPlannedShow(cache, writtenOver);
+    return AppendShowRow(reply, cache.command, descriptor, field, cache);
+}
+
+int FetchShowRow(const std::string& name, PageRowCache& cache) {
+    if (cache.nameParams && cache.plan.commandPlanned) return FetchPlannedShowRow(cache);
+    cache.madeCommand.valid = false;
+    SettleOwedShow(cache);
+    const int field = FieldNameToCommand(cache.command, name);
+    const CommandDescriptor& descriptor =
+        CommandDescriptorTable[LookupCommandDescriptorText(cache.command.c_str() + 1)];
+    return AppendShowRow(RunShow(PAGE_READ_TERMINAL, cache.command.c_str()), cache.command, descriptor, field, cache);
 }
 
 // The value number of a name: "n" and one digit at the end (two for a
@@ -277,6 +428,14 @@ void AppendWebItemValue(const std::string& format, const FieldParams* params, Pa
 
 }  // namespace
 
+[[gnu::noinline]] void PageScript::MakeRoom(size_t n) {
+    const size_t room = std::max(2 * m_room, m_size + n);
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    if (m_size > 0) std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_room = room;
+}
+
 void PageRowCache::Clear() {
     rowCount = 0;
     currentRow = 0;
@@ -292,39 +451,23 @@ void SetPageDataReading(PageDataReading reading) { g_reading = reading; }
 
 PageDataReading GetPageDataReading() { return g_reading; }
 
-namespace {
-
-// Whether AppendJsStringText writes the byte as it is wherever it stands:
-// neither a lead byte nor a byte that it escapes or replaces.
-constexpr bool IsPlainJsByte(uint8_t c) {
-    return !IsShiftJisLeadByte(c) && c != '\\' && c != '"' && c != '<' && c >= 0x20 && c != 0x7F && c != 0x80 &&
-           !(c > 0x80 && !IsHalfWidthKatakana(c));
-}
-
-constexpr std::array<bool, 256> MakePlainJsBytes() {
-    std::array<bool, 256> plain{};
-    for (int c = 0; c < 256; ++c) plain[c] = IsPlainJsByte(static_cast<uint8_t>(c));
-    return plain;
-}
-constexpr std::array<bool, 256> kPlainJsBytes = MakePlainJsBytes();
-
-}  // namespace
-
-bool AppendJsStringText(std::string& out, const char* text, size_t n) {
+size_t WriteJsStringText(char* to, const char* text, size_t n, bool& faithful) {
     const auto* p = reinterpret_cast<const uint8_t*>(text);
-    // The plain bytes at the start in one piece: the values are mostly
-    // digits.
-    size_t plain = 0;
-    while (plain < n && kPlainJsBytes[p[plain]]) ++plain;
-    out.append(text, plain);
-    bool faithful = true;
-    for (size_t i = plain; i < n;) {
+    char* const first = to;
+    faithful = true;
+    for (size_t i = 0; i < n;) {
         const uint8_t c = p[i];
+        if (kPlainJsBytes[c]) {
+            const size_t plain = CopyPlainJsBytes(to, text + i, n - i);
+            to += plain;
+            i += plain;
+            continue;
+        }
         if (IsShiftJisLeadByte(c) && i + 1 < n && IsShiftJisTrailByte(p[i + 1])) {
             const ShiftJisPair pair = ClassifyShiftJisPair(c, p[i + 1]);
             if (pair != ShiftJisPair::NoCharacter) {
-                out += static_cast<char>(c);
-                out += static_cast<char>(p[i + 1]);
+                *to++ = static_cast<char>(c);
+                *to++ = static_cast<char>(p[i + 1]);
                 faithful = faithful && pair == ShiftJisPair::Character;
                 i += 2;
                 continue;
@@ -332,27 +475,36 @@ bool AppendJsStringText(std::string& out, const char* text, size_t n) {
             // No character: the browser's mark, and an ASCII trail byte is
             // read alone as the browser reads it, so that a backslash
             // cannot escape the closing quote.
-            out += REPLACEMENT_ESCAPE;
+            to = WriteText(to, REPLACEMENT_ESCAPE);
             faithful = false;
             i += p[i + 1] < 0x80 ? 1 : 2;
             continue;
         }
         if (c == '\\' || c == '"') {
-            out += '\\';
-            out += static_cast<char>(c);
+            *to++ = '\\';
+            *to++ = static_cast<char>(c);
         } else if (c == '<' || c < 0x20 || c == 0x7F || c == 0x80) {
             // 0x80 is U+0080 to the browser too, and goes back as 0x80.
-            AppendHexEscape(out, c);
-        } else if (c > 0x80 && !IsHalfWidthKatakana(c)) {
+            *to++ = '\\';
+            *to++ = 'x';
+            *to++ = HexDigitOf(c >> 4);
+            *to++ = HexDigitOf(c & 0x0Fu);
+        } else {
             // A lead byte without its trail byte, 0xA0, 0xFD-0xFF: no
             // character to the browser.
-            out += REPLACEMENT_ESCAPE;
+            to = WriteText(to, REPLACEMENT_ESCAPE);
             faithful = false;
-        } else {
-            out += static_cast<char>(c);
         }
         ++i;
     }
+    return static_cast<size_t>(to - first);
+}
+
+bool AppendJsStringText(std::string& out, const char* text, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + JS_TEXT_ROOM * n);
+    bool faithful = true;
+    out.resize(at + WriteJsStringText(out.data() + at, text, n, faithful));
     return faithful;
 }
 
@@ -514,7 +666,7 @@ unsigned ParameterValue(const FieldParams& params, int k) {
 // Writes over the digits of the conversions of `made` whose parameters
 // changed; false, with `out` to be made anew, when one of them would take
 // another count of digits.
-bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& made) {
+inline bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& made) {
     if (!made.valid || made.params.count != params.count) return false;
     const int count = std::min(params.count, FIELD_PARAMETER_LIMIT);
     for (int k = 0; k < count; ++k) {
@@ -542,9 +694,18 @@ bool RemakeDigits(std::string& out, const FieldParams& params, MadeFieldText& ma
 // conversion the decimal digits of its parameter), written over from
 // `made` where it can be; true when it was, every conversion keeping its
 // count of digits.
-bool MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
-                    const FieldParams& params, MadeFieldText& made) {
+void MakeAnewFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+                        const FieldParams& params, MadeFieldText& made);
+
+inline bool MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+                           const FieldParams& params, MadeFieldText& made) {
     if (RemakeDigits(out, params, made)) return true;
+    MakeAnewFromPieces(out, room, pieces, text, params, made);
+    return false;
+}
+
+void MakeAnewFromPieces(std::string& out, size_t room, const std::vector<FieldNamePiece>& pieces, const char* text,
+                        const FieldParams& params, MadeFieldText& made) {
     made.valid = true;
     made.params = params;
     std::fill(std::begin(made.width), std::end(made.width), -1);
@@ -569,7 +730,6 @@ bool MakeFromPieces(std::string& out, size_t room, const std::vector<FieldNamePi
         n += digits;
     }
     out.resize(n);
-    return false;
 }
 
 // The command and the data field number that FieldNameToCommand gives for
@@ -614,19 +774,28 @@ bool SamePlannedKey(const FieldNamePlan& plan, const FieldParams& key, const Fie
     return true;
 }
 
-// The value number of the name of the planned format and these parameters.
+// The value number of the name of the planned format and these parameters,
+// as ValueIndexOf reads it: after an "n", a conversion that writes one digit
+// gives it; two digits end the name in no "n" and a digit.
 int PlannedValueIndex(const FieldNamePlan& plan, const FieldParams& params) {
     if (plan.tailConversion < 0) return plan.tailIndex;
-    char tail[2 + DECIMAL_TEXT_ROOM + NAME_WIDTH_LIMIT] = {'h', plan.tailBefore};
-    const size_t n = WriteDecimal(tail + 2, ParameterValue(params, plan.tailConversion), plan.tailWidth);
-    return ValueIndexOf(std::string_view(tail, 2 + n));
+    if (plan.tailBefore != 'n') return 0;
+    const unsigned value = ParameterValue(params, plan.tailConversion);
+    return DecimalTextLength(value, plan.tailWidth) == 1 ? static_cast<int>(value) - 1 : 0;
 }
 
 // The plan of the format, made anew for another format; a row key kept as
 // the parameters of the plan before is spelled out first.
-const FieldNamePlan& UsePlanOf(const std::string& format, PageRowCache& cache) {
+void PlanAgainFor(const std::string& format, PageRowCache& cache);
+
+inline const FieldNamePlan& UsePlanOf(const std::string& format, PageRowCache& cache) {
     // The format of the template being expanded stands still while its
     // names are made: the plan made for that object holds for it.
+    if (&format != cache.planned || &format != cache.expanding) PlanAgainFor(format, cache);
+    return cache.plan;
+}
+
+void PlanAgainFor(const std::string& format, PageRowCache& cache) {
     const bool expanding = &format == cache.expanding;
     if (!(expanding && cache.planned == &format) && cache.plan.format != format) {
         SpellPlannedKey(cache);
@@ -635,7 +804,6 @@ const FieldNamePlan& UsePlanOf(const std::string& format, PageRowCache& cache) {
         cache.madeCommand.valid = false;
     }
     cache.planned = expanding ? &format : nullptr;
-    return cache.plan;
 }
 
 // The name of a format and its parameters, as FormatFieldName makes it: in
@@ -712,45 +880,159 @@ int SplitReplyToRow(const char* reply, PageRowCache& cache) {
 
 namespace {
 
+// The characters of a reply that its split looks at, a bit each, from
+// the first character up (bit k for character k).
+struct ReplyMarks {
+    uint64_t equals = 0;
+    uint64_t dashes = 0;
+    uint64_t commas = 0;
+    uint64_t blanks = 0;
+    uint64_t ends = 0;  // NUL
+};
+
+// The marks of `blocks` blocks of bytes (one or two).
+inline ReplyMarks MarkReply(const char* bytes, size_t blocks) {
+    ReplyMarks m;
+    for (size_t b = 0; b < blocks; ++b) {
+        const ByteBlock block(bytes + b * BYTE_BLOCK_SIZE);
+        const unsigned shift = unsigned(b * BYTE_BLOCK_SIZE);
+        m.equals |= uint64_t(block.Marks('=')) << shift;
+        m.dashes |= uint64_t(block.Marks('-')) << shift;
+        m.commas |= uint64_t(block.Marks(',')) << shift;
+        m.blanks |= uint64_t(block.Marks(' ')) << shift;
+        m.ends |= uint64_t(block.Marks('\0')) << shift;
+    }
+    return m;
+}
+
+// The bits from `k` up; none for k of 64 or more.
+// The bits above the lowest bit of `marks`; all for no bit.
+constexpr uint64_t BitsAboveFirst(uint64_t marks) { return ~(((marks & -marks) << 1) - 1); }
+
+// The values of a row of reply characters from `start` to `last` (its
+// closing "c"), at the commas marked between them: the sixteenth ends at
+// the next comma. Answers their number.
+inline int TakeValuePieces(PageRow& row, unsigned start, unsigned last, uint64_t commas) {
+    size_t values = 0;
+    for (unsigned at = start;; ++values) {
+        const unsigned end = commas != 0 ? unsigned(std::countr_zero(commas)) : last;
+        row.pieces[values] = {at, end - at};
+        if (commas == 0 || values + 1 == PAGE_ROW_VALUE_LIMIT) break;
+        commas &= commas - 1;
+        at = end + 1;
+    }
+    row.count = ++values;
+    return static_cast<int>(values);
+}
+
+// The split of a reply whose characters, `size` of them, are marked (a NUL
+// among them).
+template <size_t size>
+inline int SplitMarkedReply(const char (&text)[size], const ReplyMarks& m, const CommandDescriptor& d,
+                            PageRowCache& cache) {
+    static_assert(size <= PAGE_ROW_REPLY_SIZE);
+    const uint64_t inside = (m.ends & -m.ends) - 1;  // the characters before the first NUL
+    const uint64_t equals = m.equals & inside;
+    if (equals == 0) return -1;
+    const uint64_t body = BitsAboveFirst(equals) & inside;
+    const uint64_t shown = body & ~m.blanks;
+    if (shown == 0) return -1;
+    const unsigned last = 63u - unsigned(std::countl_zero(shown));  // the closing "c"
+    if (text[last] != 'c') return -1;
+    uint64_t from = body;
+    if (d.AddressFieldCount() > 0) {
+        const uint64_t dashes = m.dashes & body;
+        if (dashes == 0) return -1;
+        from = BitsAboveFirst(dashes);
+    }
+    const unsigned start = unsigned(std::countr_zero(from));
+    if (start > last) return -1;
+    // The commas between the values: each value ends at the next one, the
+    // last at the "c".
+    uint64_t commas = m.commas & from & ((uint64_t(1) << last) - 1);
+    // The reply's characters kept whole, each value a piece of them; the
+    // sixteenth ends at the next comma.
+    PageRow& row = AppendRowToFill(cache, PAGE_ROW_VALUE_LIMIT);
+    std::memcpy(row.reply, text, size);
+    row.ofReply = true;
+    return TakeValuePieces(row, start, last, commas);
+}
+
+// The line's text, its terminator and the entry bytes after it, marked as
+// they stand: the reply ends at the terminator (a show leaves it 0), or at
+// a NUL before it.
+static_assert(offsetof(TerminalLine, terminator) == offsetof(TerminalLine, text) + TERMINAL_TEXT_SIZE &&
+              offsetof(TerminalLine, text) + BYTE_BLOCK_SIZE <= sizeof(TerminalLine));
+
+int SplitLineReply(const TerminalLine& line, const CommandDescriptor& d, PageRowCache& cache) {
+    char text[BYTE_BLOCK_SIZE];
+    std::memcpy(text, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), sizeof text);
+    return SplitMarkedReply(text, MarkReply(text, 1), d, cache);
+}
+
+// Whether every planned command of the show form has its values read where
+// the handler leaves them, from the form's cursor to the line's: the reply
+// of the form's own text with no values, split as a reply on the line is,
+// begins its one value at the cursor, and that text holds no refusal and
+// only blanks after the cursor (which the "c" and the values then take).
+bool ReadsValuesAtCursor(const ShowForm& show, const char* command, const CommandDescriptor& descriptor) {
+    if (!IsDirectShowText(show, command)) return false;
+    const size_t cursor = ShowFormCursor(show);
+    if (cursor >= TERMINAL_TEXT_SIZE) return false;
+    TerminalLine line{};
+    std::memcpy(reinterpret_cast<uint8_t*>(&line) + LINE_ENTRY_FIRST_BYTE, show.form.entry, sizeof show.form.entry);
+    const auto* text = reinterpret_cast<const char*>(line.text);
+    for (size_t k = cursor; k < TERMINAL_TEXT_SIZE; ++k)
+        if (text[k] != ' ') return false;
+    line.text[cursor] = 'c';
+    line.terminator = 0;
+    if (std::string_view(text, TERMINAL_TEXT_SIZE).find(REFUSED_REPLY) != std::string_view::npos) return false;
+    if (!SameNumberOnLine(text, command + 1)) return false;
+    PageRowCache scratch;
+    if (SplitLineReply(line, descriptor, scratch) != 1) return false;
+    const PageRow::Piece value = scratch.LastRow().pieces[0];
+    return value.from == cursor && value.length == 0;
+}
+
+// The row of the values that the handler appended on the page read
+// terminal's line, from the form's cursor to the line's, as the line's reply
+// is split once the show is ended; -1 when they fill the line, hold a NUL,
+// or end a refusal, which only the reply tells.
+int ReadValuesAtCursor(PageRowCache& cache) {
+    const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
+    const unsigned cursor = ShowFormCursor(cache.showForm);
+    const unsigned end = line.length;
+    if (end >= TERMINAL_TEXT_SIZE || end < cursor) return -1;
+    constexpr std::string_view refusal = REFUSED_REPLY;
+    constexpr size_t before = refusal.size() - 1;
+    uint64_t commas = 0;
+    for (unsigned k = cursor; k < end; ++k) {
+        const auto c = static_cast<char>(line.text[k]);
+        if (c == ',') {
+            commas |= uint64_t(1) << k;
+        } else if (c == '\0') {
+            return -1;
+        } else if (c == refusal.back() && k >= before &&
+                   std::memcmp(line.text + k - before, refusal.data(), before) == 0) {
+            return -1;
+        }
+    }
+    PageRow& row = AppendRowToFill(cache, PAGE_ROW_VALUE_LIMIT);
+    static_assert(sizeof row.reply >= BYTE_BLOCK_SIZE);
+    std::memcpy(row.reply, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), BYTE_BLOCK_SIZE);
+    row.ofReply = true;
+    return TakeValuePieces(row, cursor, end, commas);
+}
+
 int SplitReplyByDescriptor(const char* reply, const CommandDescriptor& d, PageRowCache& cache) {
     if (!reply) return -1;
-    const char* equals = std::strchr(reply, '=');
-    if (!equals) return -1;
-    const char* body = equals + 1;
-    const char* end = body + std::strlen(body);
-    // The blanks that pad the line, eight and four at a time first.
-    while (end - body >= 8 && std::memcmp(end - 8, "        ", 8) == 0) end -= 8;
-    if (end - body >= 4 && std::memcmp(end - 4, "    ", 4) == 0) end -= 4;
-    while (end > body && end[-1] == ' ') --end;
-    if (end == body || end[-1] != 'c') return -1;
-    const char* start = body;
-    if (d.AddressFieldCount() > 0) {
-        start = static_cast<const char*>(std::memchr(body, '-', static_cast<size_t>(end - body)));
-        if (!start) return -1;
-        ++start;
-    }
-    const char* last = end - 1;  // the closing "c"
-    if (start > last) return -1;
-    // The commas between the values, in one pass: each value ends at the
-    // next one, the last at the "c".
-    const char* commas[PAGE_ROW_VALUE_LIMIT];
-    size_t count = 0;
-    for (const char* p = start; p < last; ++p) {
-        if (*p != ',') continue;
-        if (count < PAGE_ROW_VALUE_LIMIT) commas[count] = p;
-        ++count;
-    }
-    const size_t values = std::min<size_t>(1 + count, PAGE_ROW_VALUE_LIMIT);
-    // The values' text in one piece, each value a piece of it.
-    PageRow& row = AppendRowToFill(cache, values);
-    row.text.assign(start, last);
-    const char* from = start;
-    for (size_t k = 0; k < values; ++k) {
-        const char* to = k < count ? commas[k] : last;
-        row.pieces[k] = {static_cast<uint32_t>(from - start), static_cast<uint32_t>(to - from)};
-        from = to + 1;
-    }
-    return static_cast<int>(values);
+    // The reply padded with NULs to two blocks.
+    char text[2 * BYTE_BLOCK_SIZE] = {};
+    static_assert(REPLY_TEXT_LIMIT < sizeof text);
+    const size_t n = strnlen(reply, REPLY_TEXT_LIMIT + 1);
+    if (n > REPLY_TEXT_LIMIT) return -1;
+    std::memcpy(text, reply, n);
+    return SplitMarkedReply(text, MarkReply(text, 2), d, cache);
 }
 
 }  // namespace
@@ -772,35 +1054,14 @@ int FetchPageRowValues(const std::string& name, PageRowCache& cache) {
     return 1;
 }
 
-void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache) {
-    if (cache.overflow || !cache.output) return;
-    const char kind = format.empty() ? '\0' : format[0];
-    if (kind == 'm' && !IsRecordRowName(format)) {
-        AppendWebItemValue(format, params, cache);
-        return;
-    }
-    if (kind == 't' || kind == 'v') {  // no source
-        AppendValue(cache, std::string_view());
-        return;
-    }
-    // A show name whose row key and value number the plan tells is not
-    // made: its command is made from the plan.
-    const bool plannedKey =
-        params && kind == 'h' && g_reading == PageDataReading::Direct && UsePlanOf(format, cache).keyPlanned;
-    const std::string* name = nullptr;
-    bool sameKey = false;
-    if (plannedKey && cache.keyPlanned) {
-        sameKey = SamePlannedKey(cache.plan, cache.keyParams, *params);
-        cache.nameParams = params;
-    } else {
-        SpellPlannedKey(cache);
-        name = &NameOf(format, params, cache);
-        const size_t keyed = std::min(cache.keyLength, name->size());
-        sameKey = keyed == std::min(cache.keyLength, cache.cacheKey.size()) &&
-                  std::memcmp(name->data(), cache.cacheKey.data(), keyed) == 0;
-    }
+namespace {
 
-    // Fetch a row, or reuse or replay the cached ones.
+// Moves to the row that the next name reads: a row fetched by `fetch` for a
+// name of another key (the cached rows emptied first, `startKey` then
+// keeping the new key, unless rows of several values are being gathered
+// for a replay), or the current one, or the next of the rows replayed.
+template <typename StartKey, typename Fetch>
+inline void MoveToRow(PageRowCache& cache, bool sameKey, StartKey startKey, Fetch fetch) {
     if (cache.replayIndex <= 0 && !sameKey) {
         if (cache.replayIndex < 0) {
             cache.replayIndex = 0;
@@ -808,18 +1069,9 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
         }
         if (cache.multiRowCount == 0) {
             cache.Clear();
-            if (plannedKey) {
-                cache.keyPlanned = true;
-                cache.keyParams = *params;
-            } else {
-                cache.cacheKey = *name;
-                const size_t n = name->find('n');
-                cache.keyLength = n == std::string::npos ? name->size() : n;
-            }
+            startKey();
         }
-        // FetchShowRow reads no name that was not made.
-        const int fetched = plannedKey ? FetchShowRow(name ? *name : cache.name, cache) : FetchPageRowValues(*name, cache);
-        if (fetched > 1) ++cache.multiRowCount;
+        if (fetch() > 1) ++cache.multiRowCount;
         cache.currentRow = cache.rowCount - 1;
     } else if (cache.multiRowCount <= 1) {
         cache.replayIndex = -1;
@@ -831,18 +1083,96 @@ void PageValueCallback(const std::string& format, const FieldParams* params, Pag
             ++cache.currentRow;
         if (++cache.replayIndex >= cache.multiRowCount) cache.replayIndex = -1;
     }
+}
 
-    const int index = plannedKey ? PlannedValueIndex(cache.plan, *params) : ValueIndexOf(*name);
+// Appends value `index` of the current row, empty when there is none.
+inline void AppendRowValue(PageRowCache& cache, int index) {
     const PageRow* row = cache.currentRow < cache.rowCount ? &cache.rows[cache.currentRow] : nullptr;
     if (row && index >= 0 && static_cast<size_t>(index) < row->Count())
         AppendValue(cache, row->Value(static_cast<size_t>(index)));
     else
         AppendValue(cache, std::string_view());
+}
+
+// The value of a show name whose row key and value number the plan tells,
+// while the key of the cached rows is kept as parameters too: the name is
+// not made, its command is made from the plan.
+void AppendPlannedShowValue(const FieldParams& params, PageRowCache& cache) {
+    const bool sameKey = SamePlannedKey(cache.plan, cache.keyParams, params);
+    cache.nameParams = &params;
+    MoveToRow(
+        cache, sameKey,
+        [&] {
+            cache.keyPlanned = true;
+            cache.keyParams = params;
+        },
+        [&] { return FetchPlannedShowRow(cache); });
+    AppendRowValue(cache, PlannedValueIndex(cache.plan, params));
     cache.nameParams = nullptr;
 }
 
-void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
-                         PageValueFunction callback, PageRowCache& cache) {
+}  // namespace
+
+namespace {
+
+void AppendValueOfName(const std::string& format, const FieldParams* params, PageRowCache& cache);
+
+}  // namespace
+
+void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache) {
+    if (cache.overflow || !cache.output) return;
+    // Most names are of a show whose key the plan tells.
+    const bool planned = params && !format.empty() && format[0] == 'h' && g_reading == PageDataReading::Direct &&
+                         UsePlanOf(format, cache).keyPlanned && cache.keyPlanned;
+    if (planned) {
+        AppendPlannedShowValue(*params, cache);
+        return;
+    }
+    AppendValueOfName(format, params, cache);
+}
+
+namespace {
+
+[[gnu::noinline]] void AppendValueOfName(const std::string& format, const FieldParams* params, PageRowCache& cache) {
+    const char kind = format.empty() ? '\0' : format[0];
+    if (kind == 'm' && !IsRecordRowName(format)) {
+        AppendWebItemValue(format, params, cache);
+        return;
+    }
+    if (kind == 't' || kind == 'v') {  // no source
+        AppendValue(cache, std::string_view());
+        return;
+    }
+    const bool plannedKey =
+        params && kind == 'h' && g_reading == PageDataReading::Direct && UsePlanOf(format, cache).keyPlanned;
+    // The name, compared with the key of the cached rows as its text.
+    SpellPlannedKey(cache);
+    const std::string& name = NameOf(format, params, cache);
+    const size_t keyed = std::min(cache.keyLength, name.size());
+    const bool sameKey = keyed == std::min(cache.keyLength, cache.cacheKey.size()) &&
+                         std::memcmp(name.data(), cache.cacheKey.data(), keyed) == 0;
+    MoveToRow(
+        cache, sameKey,
+        [&] {
+            if (plannedKey) {
+                cache.keyPlanned = true;
+                cache.keyParams = *params;
+                return;
+            }
+            cache.cacheKey = name;
+            const size_t n = name.find('n');
+            cache.keyLength = n == std::string::npos ? name.size() : n;
+        },
+        [&] { return plannedKey ? FetchShowRow(name, cache) : FetchPageRowValues(name, cache); });
+    AppendRowValue(cache, plannedKey ? PlannedValueIndex(cache.plan, *params) : ValueIndexOf(name));
+    cache.nameParams = nullptr;
+}
+
+// ExpandTemplateLevel and ExpandFieldTemplate for a callback of any kind:
+// the script's own is called without a pointer.
+template <typename Callback>
+void ExpandLevelWith(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
+                     Callback& callback, PageRowCache& cache) {
     if (cache.overflow) return;
     if (level < 0) {
         callback(t.format, &params, cache);
@@ -850,24 +1180,28 @@ void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, i
     }
     const int p = t.loopOrder[level];
     if (p < 0 || p >= t.paramCount || p == substituted) {
-        ExpandTemplateLevel(t, level - 1, firstRange, substituted, params, callback, cache);
+        ExpandLevelWith(t, level - 1, firstRange, substituted, params, callback, cache);
         return;
     }
     const FieldRange& range = t.ranges[firstRange + static_cast<size_t>(p)];
     for (uint32_t v = range.lo; v <= range.hi; ++v) {
         params.values[p] = static_cast<uint16_t>(v);
-        ExpandTemplateLevel(t, level - 1, firstRange, substituted, params, callback, cache);
+        if (level == 0)
+            callback(t.format, &params, cache);
+        else
+            ExpandLevelWith(t, level - 1, firstRange, substituted, params, callback, cache);
         if (cache.overflow) return;
     }
 }
 
-void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache) {
-    if (!t || !callback) return;
+template <typename Callback>
+void ExpandTemplateWith(const FieldTemplate* t, int a, Callback callback, PageRowCache& cache) {
     struct Expanding {
         PageRowCache& cache;
         ~Expanding() {
             cache.expanding = nullptr;
             cache.planned = nullptr;
+            SettleOwedShow(cache);
         }
     } expanding{cache};
     cache.expanding = &t->format;
@@ -894,9 +1228,32 @@ void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callba
         p.count = t->paramCount;
         for (size_t k = 0; k < params; ++k) p.values[k] = t->ranges[range + k].lo;
         if (substituted >= 0 && substituted < t->paramCount && a >= 0) p.values[substituted] = static_cast<uint16_t>(a);
-        ExpandTemplateLevel(*t, t->paramCount - 1, range, substituted, p, callback, cache);
+        ExpandLevelWith(*t, t->paramCount - 1, range, substituted, p, callback, cache);
         if (cache.overflow) return;
     }
+}
+
+// The script's values of a template.
+void ExpandScriptTemplate(const FieldTemplate* t, int a, PageRowCache& cache) {
+    if (!t) return;
+    ExpandTemplateWith(
+        t, a,
+        [](const std::string& format, const FieldParams* params, PageRowCache& c) {
+            PageValueCallback(format, params, c);
+        },
+        cache);
+}
+
+}  // namespace
+
+void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
+                         PageValueFunction callback, PageRowCache& cache) {
+    ExpandLevelWith(t, level, firstRange, substituted, params, callback, cache);
+}
+
+void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache) {
+    if (!t || !callback) return;
+    ExpandTemplateWith(t, a, callback, cache);
 }
 
 int BuildPageFormatArrays(const FieldTemplate& t, int block, std::string& out, size_t& room) {
@@ -968,11 +1325,11 @@ int BuildPageValues(const char* key, char* out, size_t limit, const char* query)
     if (number > 0xFFFF) number = 0;
     const int queryNumber = static_cast<int>(number);
 
-    std::string script;
-    // Room for the whole script at once: it is never copied as it grows.
-    script.reserve(limit);
-    script = OPENER;
-    size_t room = limit - script.size();
+    // Room for the whole script at once, and for the last value written
+    // past its limit: it is never copied as it grows.
+    PageScript script(limit + SCRIPT_MARGIN);
+    script.Append(OPENER);
+    size_t room = limit - script.Size();
     const FieldTemplate* first = fields.templates.empty() ? nullptr : &fields.templates[0];
     PageRowCache cache;
     cache.output = &script;
@@ -984,33 +1341,38 @@ int BuildPageValues(const char* key, char* out, size_t limit, const char* query)
     };
     int answer = 0;
     if (first && first->IsPaged()) {
-        const int range = BuildPageFormatArrays(*first, queryNumber - 1, script, room);
+        std::string arrays;
+        const int range = BuildPageFormatArrays(*first, queryNumber - 1, arrays, room);
         if (range < 0 || room <= VALUES_OPENER_LENGTH) return fail();
+        script.Append(arrays);
         answer = static_cast<int>(room);
-        script += VALUES_OPENER;
-        ExpandFieldTemplate(first, range, PageValueCallback, cache);
+        script.Append(VALUES_OPENER);
+        ExpandScriptTemplate(first, range, cache);
     } else {
         if (first && first->repeat == 1 && queryNumber != 0) {
             std::memcpy(out, OPENER, sizeof OPENER);
             return -1;
         }
         answer = static_cast<int>(room);
-        script += VALUES_OPENER;
-        for (const FieldTemplate& t : fields.templates) ExpandFieldTemplate(&t, queryNumber, PageValueCallback, cache);
+        script.Append(VALUES_OPENER);
+        for (const FieldTemplate& t : fields.templates) ExpandScriptTemplate(&t, queryNumber, cache);
     }
     if (cache.overflow) return fail();
-    script.resize(script.size() - 2);
-    script += VALUES_CLOSING;
+    script.Cut(2);
+    script.Append(VALUES_CLOSING);
     if (!cache.keep.empty()) {
-        script += KEEP_OPENER;
+        std::string keep = KEEP_OPENER;
         for (size_t k = 0; k < cache.keep.size(); ++k) {
-            if (k) script += ',';
-            script += std::to_string(cache.keep[k]);
+            if (k) keep += ',';
+            keep += std::to_string(cache.keep[k]);
         }
-        script += "];\r\n";
+        keep += "];\r\n";
+        script.Append(keep);
     }
-    script += SCRIPT_CLOSING;
-    if (script.size() + 1 > limit) return fail();
-    std::memcpy(out, script.c_str(), script.size() + 1);
+    script.Append(SCRIPT_CLOSING);
+    const std::string_view text = script.Text();
+    if (text.size() + 1 > limit) return fail();
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
     return answer;
 }

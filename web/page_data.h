@@ -20,8 +20,11 @@
 // for the names they feed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,19 +40,26 @@ struct FieldParams {
 
 constexpr size_t PAGE_ROW_VALUE_LIMIT = 16;
 
+// The most characters of a show reply that a row keeps.
+constexpr size_t PAGE_ROW_REPLY_SIZE = 64;
+
 // One cached row: the values of one show reply or record, at most 16, each
-// a piece of the row's text (a reply's values are copied in one piece).
+// a piece of the row's text, or of the reply's characters copied whole.
 struct PageRow {
     struct Piece {
         uint32_t from = 0;
         uint32_t length = 0;
     };
     std::string text;
+    char reply[PAGE_ROW_REPLY_SIZE];
+    bool ofReply = false;  // the pieces are of reply
     size_t count = 0;
     Piece pieces[PAGE_ROW_VALUE_LIMIT];
 
     size_t Count() const { return count; }
-    std::string_view Value(size_t k) const { return {text.data() + pieces[k].from, pieces[k].length}; }
+    std::string_view Value(size_t k) const {
+        return {(ofReply ? reply : text.data()) + pieces[k].from, pieces[k].length};
+    }
     // Value `k` becomes `value`, added at the end of the text.
     void Set(size_t k, std::string_view value) {
         pieces[k] = {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(value.size())};
@@ -114,20 +124,51 @@ struct MadeFieldText {
     int width[FIELD_PARAMETER_LIMIT] = {};  // the conversion's width; -1 for one not in the text
 };
 
+// The bytes of a script being written, in room taken at once: a value is
+// written in place, its room made sure of once rather than byte by byte.
+class PageScript {
+public:
+    explicit PageScript(size_t room = 0) : m_bytes(std::make_unique_for_overwrite<char[]>(room)), m_room(room) {}
+
+    // Where `n` more bytes go at the end; Grow then takes those written.
+    char* Room(size_t n) {
+        if (m_size + n > m_room) [[unlikely]]
+            MakeRoom(n);
+        return m_bytes.get() + m_size;
+    }
+    void Grow(size_t n) { m_size += n; }
+    void Append(std::string_view text) {
+        if (text.empty()) return;
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        m_size += text.size();
+    }
+    // Drops the last `n` bytes.
+    void Cut(size_t n) { m_size -= std::min(n, m_size); }
+    size_t Size() const { return m_size; }
+    std::string_view Text() const { return {m_bytes.get(), m_size}; }
+
+private:
+    void MakeRoom(size_t n);
+
+    std::unique_ptr<char[]> m_bytes;  // its bytes from m_size on are not written yet
+    size_t m_room = 0;
+    size_t m_size = 0;
+};
+
 // The rows of one script and where its values go.
 struct PageRowCache {
     // The rows in use are rows[0, rowCount); those after them keep their
     // room for the rows of the next key.
     std::vector<PageRow> rows;
     size_t rowCount = 0;
-    size_t currentRow = 0;                    // the row whose values the next name reads
-    std::string cacheKey;                     // the name that started the cached rows
-    size_t keyLength = 1;                     // leading characters of cacheKey that are compared
-    bool keyPlanned = false;                  // that name is kept as the plan's parameters keyParams
+    size_t currentRow = 0;    // the row whose values the next name reads
+    std::string cacheKey;     // the name that started the cached rows
+    size_t keyLength = 1;     // leading characters of cacheKey that are compared
+    bool keyPlanned = false;  // that name is kept as the plan's parameters keyParams
     FieldParams keyParams;
     int replayIndex = 0;                      // -1, 0, or the rows replayed so far
     int multiRowCount = 0;                    // rows since the last emptying that held more than one value
-    std::string* output = nullptr;            // the script being written
+    PageScript* output = nullptr;             // the script being written
     size_t limit = 0;                         // bytes the whole script may take
     bool overflow = false;                    // the script no longer fits: nothing more is read
     int values = 0;                           // values written so far
@@ -143,6 +184,8 @@ struct PageRowCache {
     ShowForm showForm;                        // the show form of the last planned command
     bool showFormKnown = false;               // showForm holds one
     bool showFormTried = false;               // a planned command was looked at for its form
+    bool showFormRead = false;                // its values are read where the handler leaves them
+    bool showEndOwed = false;                 // the line's show of that form is not ended yet
 
     // Empties the rows.
     void Clear();
@@ -187,10 +230,15 @@ int FetchPageRowValues(const std::string& name, PageRowCache& cache);
 // data field number of its "n" part (0 without one).
 int FieldNameToCommand(std::string& command, const std::string& name);
 
+// The most characters of a reply that SplitReplyToRow reads; a terminal's
+// text holds 27.
+constexpr size_t REPLY_TEXT_LIMIT = 63;
+
 // Appends the row of a show reply: the values behind the address echo's "-"
 // for a command with address fields, else behind the "=", up to the reply's
 // last "c", split at ",". Answers the number of values, or -1 for a reply
-// without "=" (or without the echo's "-"), or not ending in "c".
+// without "=" (or without the echo's "-"), not ending in "c", or longer
+// than REPLY_TEXT_LIMIT.
 int SplitReplyToRow(const char* reply, PageRowCache& cache);
 
 // The name that a format and its parameters make; values beyond the count
@@ -208,6 +256,13 @@ std::string FormatFieldName(const std::string& format, const FieldParams* params
 // no second code of a character, no user-defined character:
 // ClassifyShiftJisPair).
 bool AppendJsStringText(std::string& out, const char* text, size_t n);
+
+// The most bytes that AppendJsStringText writes for a byte of text.
+constexpr size_t JS_TEXT_ROOM = 6;
+
+// AppendJsStringText into `to`, which has room for JS_TEXT_ROOM * n bytes:
+// answers the bytes written; `faithful` as AppendJsStringText answers.
+size_t WriteJsStringText(char* to, const char* text, size_t n, bool& faithful);
 
 // How the page data makes its names and runs its show commands. Direct (the
 // start value): each template's name format is read once per script and

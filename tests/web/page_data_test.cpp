@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/dispatch.h"
 #include "engine/executor.h"
+#include "engine/line_writer.h"
 #include "engine/system_image.h"
 #include "phonebook/call_history.h"
 #include "phonebook/extension_directory.h"
@@ -363,13 +365,14 @@ protected:
     }
 
     std::vector<std::string> Expand(const FieldTemplate& t, int a = 0) {
-        std::string script = "arVals=[ \"";
+        PageScript script;
+        script.Append("arVals=[ \"");
         PageRowCache cache;
         cache.output = &script;
         cache.limit = 1 << 20;
         ExpandFieldTemplate(&t, a, PageValueCallback, cache);
-        script.resize(script.size() - 2);
-        return ArVals(script + "];\r\n//-->");
+        script.Cut(2);
+        return ArVals(std::string(script.Text()) + "];\r\n//-->");
     }
 
     static FieldTemplate Plain(const char* format, std::vector<FieldRange> ranges, std::vector<int8_t> loop) {
@@ -387,7 +390,8 @@ protected:
 // A format object whose text changes between two names is read again, as a
 // caller of its own may hand one over.
 TEST_F(RowCache, AFormatWrittenOverInPlaceIsReadAgain) {
-    std::string script = "arVals=[ \"";
+    PageScript script;
+    script.Append("arVals=[ \"");
     PageRowCache cache;
     cache.output = &script;
     cache.limit = 1 << 20;
@@ -399,8 +403,8 @@ TEST_F(RowCache, AFormatWrittenOverInPlaceIsReadAgain) {
     format = "h323%02dsn2";
     params.values[0] = 2;
     PageValueCallback(format, &params, cache);
-    script.resize(script.size() - 2);
-    EXPECT_EQ(ArVals(script + "];\r\n//-->"), (std::vector<std::string>{"5", "7"}));
+    script.Cut(2);
+    EXPECT_EQ(ArVals(std::string(script.Text()) + "];\r\n//-->"), (std::vector<std::string>{"5", "7"}));
     EXPECT_EQ(g_commands, (std::vector<std::string>{"249:*32301##", "249:*32302##"}));
 }
 
@@ -445,18 +449,15 @@ TEST_F(RowCache, AFailedShowKeepsEveryLaterValueInPlace) {
 // reads each name as it stands.
 TEST_F(RowCache, CommandsPlannedFromTheFormatAreThoseOfEachName) {
     const std::vector<FieldTemplate> templates = {
-        Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0}),    // field number from a conversion
-        Plain("h323_%02dsn2", {{1, 2}}, {0}),                // from the text
-        Plain("h323_%02dsn%02d", {{1, 2}, {1, 2}}, {1, 0}),  // a zero-padded one: its first digit, 0
-        Plain("h9334n%d", {{1, 5}}, {0}),
-        Plain("h%03d#", {{9, 10}}, {0}),                    // a conversion inside the number
-        Plain("h32%d_%02ds n5", {{3, 3}, {1, 2}}, {0, 1}),  // a blank ends the command
-        Plain("h0%d_%ds_%d\"x", {{0, 1}, {1, 2}, {2, 2}}, {2, 1, 0}),
-        Plain("h%dn%d", {{9, 9}, {1, 2}}, {1, 0}),
+        Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0}),                   // field number from a conversion
+        Plain("h323_%02dsn2", {{1, 2}}, {0}),                               // from the text
+        Plain("h323_%02dsn%02d", {{1, 2}, {1, 2}}, {1, 0}),                 // a zero-padded one: its first digit, 0
+        Plain("h9334n%d", {{1, 5}}, {0}), Plain("h%03d#", {{9, 10}}, {0}),  // a conversion inside the number
+        Plain("h32%d_%02ds n5", {{3, 3}, {1, 2}}, {0, 1}),                  // a blank ends the command
+        Plain("h0%d_%ds_%d\"x", {{0, 1}, {1, 2}, {2, 2}}, {2, 1, 0}), Plain("h%dn%d", {{9, 9}, {1, 2}}, {1, 0}),
         // Names made again from the last one: counts of digits that change
         // within a range, in the inner and in the outer loop.
-        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {1, 0}),
-        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {0, 1}),
+        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {1, 0}), Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {0, 1}),
         Plain("h0%d_%02ds", {{8, 11}, {99, 101}}, {1, 0}),
         Plain("h009_%dsn%d", {{9, 10}, {1, 4}, {9, 10}, {3, 4}}, {1, 0}),
         // Row keys that the next name begins with: "h113_5s_1" and
@@ -499,6 +500,11 @@ TEST_F(RowCache, SplitsRepliesAtTheEchoAndTheLastC) {
          16,
          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"}},
         {"001=1,,1-,5,c  ", 3, {"", "5", ""}},  // empty values at both ends
+        // The longest reply that is read, and one character more.
+        {"9241=123456789012345678901234567890123456789012345678901234567c",
+         1,
+         {"123456789012345678901234567890123456789012345678901234567"}},
+        {"9241=123456789012345678901234567890123456789012345678901234567 c", -1, {}},
     };
     for (const Case& c : cases) {
         PageRowCache cache;
@@ -651,6 +657,65 @@ TEST_F(PageData, TheDirectWayMakesTheScriptsOfTheTypedWay) {
         FillThePhoneBook();
         compareEveryScript();
     }
+}
+
+// A show's reply copied off the line, which the page data then splits as a
+// text of its own.
+const char* CopiedReply(uint8_t terminal, const char* text) {
+    static std::string copy;
+    const char* reply = ExecuteCommandTextInOnePass(terminal, text);
+    if (!reply) return nullptr;
+    copy = reply;
+    return copy.c_str();
+}
+
+// A reply on the page read terminal's line is split by the marks of the
+// line's own bytes: every script is the one that a copy of each reply makes.
+TEST_F(PageData, AReplyOnTheLineSplitsAsItsCopy) {
+    ChangeSomeSettings();
+    for (const auto& [key, query] : EveryKeyAndQuery()) {
+        SCOPED_TRACE(key + (query ? "?" + *query : ""));
+        const char* q = query ? query->c_str() : nullptr;
+        const Script onLine = Build(key.c_str(), q);
+        SetPageShowFunction(CopiedReply);
+        const Script copied = Build(key.c_str(), q);
+        SetPageShowFunction(nullptr);
+        ASSERT_EQ(onLine.result, copied.result);
+        ASSERT_EQ(onLine.text, copied.text);
+    }
+}
+
+// Values that a handler leaves on the line where no reply on it reads them
+// whole: the bit of "113=PPP,,b-" tells which.
+uint8_t ShowAwkwardValues(TerminalLine& line) {
+    switch (LineCharAt(line, 9)) {
+        case '1': AppendLineText(line, "ab"); break;
+        case '2': AppendLineText(line, "-P"); break;  // a refusal with the echo's dash
+        case '3': AppendLineText(line, "x\0y", 3); break;
+        case '4': AppendLineText(line, "1234567890123456"); break;  // the line full, no "c"
+        case '5': AppendLineText(line, "1,2,3"); break;
+        case '6': break;
+        case '7': AppendLineText(line, "9--P,1"); break;
+        default: AppendLineText(line, "7 ,  "); break;
+    }
+    return HANDLER_OK;
+}
+
+// The values that the handler leaves on the line are read as the reply
+// that the ended show leaves is split.
+TEST_F(RowCache, ValuesLeftOnTheLineReadAsTheirReply) {
+    ScopedHandlerPair pair(CommandDescriptorTable[LookupCommandNumber(113)].handlerSlot, nullptr, ShowAwkwardValues);
+    const FieldTemplate t = Plain("h113_%ds_%dn%d", {{101, 102}, {1, 8}, {1, 3}}, {2, 1, 0});
+    SetPageShowFunction(CopiedReply);
+    const std::vector<std::string> copied = Expand(t);
+    const ConsoleState afterCopied = ConsoleState::Take();
+    SetPageShowFunction(nullptr);
+    EXPECT_EQ(Expand(t), copied);
+    EXPECT_TRUE(ConsoleState::Take() == afterCopied);
+    ASSERT_EQ(copied.size(), 48u);
+    EXPECT_EQ(std::vector<std::string>(copied.begin(), copied.begin() + 3), (std::vector<std::string>{"ab", "", ""}));
+    EXPECT_EQ(std::vector<std::string>(copied.begin() + 12, copied.begin() + 15),
+              (std::vector<std::string>{"1", "2", "3"}));
 }
 
 }  // namespace
