@@ -374,15 +374,10 @@ int ReadDataFile(int kind, int* rowsStored) {
     const bool hasHeader = got > 0 && header[0] == '2';
     if (!hasHeader) file.Rewind();
 
-    // The records hold the file's bytes as one stream. The readers look at
-    // nothing after it, so the rest of the table is left as it was.
-    unsigned length = 0;
-    for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
-        size_t n = file.Read(DataRecordAt(i), DATA_RECORD_SIZE);
-        if (n == 0) break;
-        length += unsigned(n);
-        if (n < DATA_RECORD_SIZE) break;
-    }
+    // The records that the lists use hold the file's bytes as one stream,
+    // read in one piece. The readers look at nothing after it, so the rest
+    // of the table is left as it was.
+    const unsigned length = unsigned(file.Read(DataRecordAt(0), DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE));
     file.Close();
 
     int result = 0;
