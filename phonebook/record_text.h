@@ -77,17 +77,30 @@ constexpr uint64_t MatchingBytes(uint64_t word, uint8_t byte) {
     return ~(((x & LOW_SEVEN) + LOW_SEVEN) | x | LOW_SEVEN);
 }
 
-// The bytes of a word that come before byte `length` (a count that may lie
-// before or after the word's eight bytes).
-constexpr uint64_t BytesBefore(size_t length) {
-    return length >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * length)) - 1;
-}
-
 // The eight bytes at p as one word, the first byte lowest.
 inline uint64_t LoadWord64(const void* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return word;
+}
+
+// The longest text whose words BytesBefore masks.
+constexpr size_t MASKED_TEXT_LIMIT = 24;
+
+// MASKED_TEXT_LIMIT bytes 0xFF, then as many 0: the word read from it at
+// MASKED_TEXT_LIMIT + from - length has 0xFF in exactly the bytes that
+// come before `length`.
+inline constexpr std::array<uint8_t, 2 * MASKED_TEXT_LIMIT> BYTE_MASK_WINDOW = [] {
+    std::array<uint8_t, 2 * MASKED_TEXT_LIMIT> window{};
+    for (size_t i = 0; i < MASKED_TEXT_LIMIT; ++i) window[i] = 0xFF;
+    return window;
+}();
+
+// The bytes of the word at byte `from` (0, 8 or 16) of a text that come
+// before byte `length` of it (at most MASKED_TEXT_LIMIT): one load, with no
+// branch on where the length lies.
+inline uint64_t BytesBefore(size_t length, size_t from) {
+    return LoadWord64(BYTE_MASK_WINDOW.data() + MASKED_TEXT_LIMIT + from - length);
 }
 
 // The `size` bytes (at most 8) at p as one word, the first byte lowest and

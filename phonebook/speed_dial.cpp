@@ -215,7 +215,7 @@ void StoreTextField(uint8_t* dst, const uint8_t* src, size_t length) {
         // bytes and then the closing NUL (no text reaches byte 20): a copy of
         // the words through memory would read them back across their stores.
         auto word = [&](size_t k) {
-            const uint64_t w = LoadWord64(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
+            const uint64_t w = LoadWord64(src + 8 * k) & BytesBefore(length, 8 * k);
             return MayHoldCommas ? w ^ (MatchingBytes(w, ',') >> 7) * uint8_t(',' ^ ' ') : w;
         };
         const uint64_t first = word(0), second = word(1);
@@ -285,7 +285,7 @@ bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
         std::memcpy(e + SD_NUMBER + 8, &second, 4);
         const uint64_t tail = LoadWord64(PACKED_NUMBER_TAIL);
         for (size_t k = 0; k < SD_NUMBER_CHARS; k += 8) {
-            const uint64_t kept = BytesBefore(length > k ? length - k : 0);
+            const uint64_t kept = BytesBefore(length, k);
             const uint64_t word = (LoadWord64(chars + k) & kept) | (tail & ~kept);
             std::memcpy(chars + k, &word, 8);
         }
@@ -312,7 +312,8 @@ bool ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     if (readingChecked)
         StoreTextField<false>(e + SD_READING, r.bytes + SD_READING, readingLength);
     else
-        StoreTextField<true>(e + SD_READING, r.bytes + SD_READING, TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
+        StoreTextField<true>(e + SD_READING, r.bytes + SD_READING,
+                             TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
     StoreTextField<false>(e + SD_NAME, r.bytes + SD_NAME, nameLength);
     return numberValid;
 }
