@@ -68,10 +68,12 @@ inline constexpr std::array<uint8_t, 256> TEXT_BYTE_CLASSES = [] {
 
 constexpr bool WORD_SEARCH = std::endian::native == std::endian::little;
 
+// A word with 1 in every byte.
+constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
+
 // The top bit of exactly those bytes of `word` that equal `byte` (a byte's
 // low seven bits plus 0x7F carry into its top bit unless they are all 0).
 constexpr uint64_t MatchingBytes(uint64_t word, uint8_t byte) {
-    constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
     constexpr uint64_t LOW_SEVEN = EACH_BYTE * 0x7F;
     const uint64_t x = word ^ (EACH_BYTE * byte);
     return ~(((x & LOW_SEVEN) + LOW_SEVEN) | x | LOW_SEVEN);
@@ -115,18 +117,22 @@ inline uint64_t LoadBytes(const void* p, size_t size) {
     return word;
 }
 
-// The place of the byte of a MatchingBytes mask that comes first.
+// The place of the first byte marked in a mask of top bits of bytes (as
+// MatchingBytes gives).
 constexpr size_t FirstMatch(uint64_t mask) { return size_t(std::countr_zero(mask) / 8); }
 
 // The length of a record's text field of `size` bytes (char or uint8_t): up
 // to its first NUL, or all of it when it holds none. strnlen, inline: the
 // stores and loads measure every field of every entry, each a few bytes long.
+// The first NUL of a word is found by the borrow that it alone starts: of
+// the mask below, the lowest bit marks it (the bits above may not).
 template <typename Byte>
 inline size_t TextLength(const Byte* text, size_t size) {
     size_t n = 0;
     if constexpr (WORD_SEARCH) {
         for (; n + 8 <= size; n += 8) {
-            const uint64_t nul = MatchingBytes(LoadWord64(text + n), 0);
+            const uint64_t word = LoadWord64(text + n);
+            const uint64_t nul = (word - EACH_BYTE) & ~word & (EACH_BYTE << 7);
             if (nul != 0) return n + FirstMatch(nul);
         }
     }
