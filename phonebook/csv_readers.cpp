@@ -54,10 +54,20 @@ private:
         m_commas = 0;
         m_lastStart = 0;
     }
+    // The commas of the line's first FIRST_BYTES bytes, one bit per byte,
+    // lowest first, before any other: the place of each is kept, as the
+    // places have room for all of them.
+    static constexpr size_t FIRST_BYTES = 64;
+    void TakeFirst(uint64_t found) {
+        uint32_t* at = m_commaAt;
+        for (; found != 0; found &= found - 1) *at++ = uint32_t(std::countr_zero(found));
+        m_commas = size_t(at - m_commaAt);
+        if (m_commas != 0) m_lastStart = at[-1] + 1;
+    }
     // The commas of a mask with one bit per byte from `base` on, lowest
     // first. Only the places of the first KEPT commas are kept (the later
-    // ones all go to the spare place at the end); the views are made from
-    // them when asked for.
+    // ones all go to a spare place); the views are made from them when
+    // asked for.
     void Take(uint32_t found, size_t base) {
         for (; found != 0; found &= found - 1) {
             const size_t at = base + size_t(std::countr_zero(found));
@@ -68,7 +78,7 @@ private:
     }
 
     std::string_view m_line;
-    uint32_t m_commaAt[KEPT + 1];
+    uint32_t m_commaAt[FIRST_BYTES + 1];
     size_t m_commas = 0;
     size_t m_lastStart = 0;
 };
@@ -123,21 +133,23 @@ public:
         // The chunks that begin within the span and end within the buffer.
         const size_t readable = sizeof g_dataRecords - m_pos;
         const size_t chunked = readable < 16 ? 0 : std::min(span, readable - 15);
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i comma = _mm_set1_epi8(',');
-        for (; i < chunked; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
-            uint32_t crs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
-            const uint32_t commas = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
-            if (span - i < 16) crs &= (uint32_t(1) << (span - i)) - 1;
-            for (; crs != 0; crs &= crs - 1) {
-                const size_t at = i + size_t(std::countr_zero(crs));
-                if (start[at + 1] == '\n') {
-                    columns.Take(commas & ((uint32_t(1) << (at - i)) - 1), i);
-                    return ended(at);
-                }
+        // The commas of the first bytes are gathered in one mask and taken at
+        // once, when the line ends there or reaches past them; those of
+        // later chunks are taken chunk by chunk.
+        uint64_t first = 0;
+        for (const size_t firstChunked = std::min(chunked, Columns::FIRST_BYTES); i < firstChunked; i += 16) {
+            const Chunk chunk = LookAtChunk(start, i, span);
+            first |= uint64_t(chunk.commas) << i;
+            if (chunk.lineEnd < span) {
+                columns.TakeFirst(first);
+                return ended(chunk.lineEnd);
             }
-            columns.Take(commas, i);
+        }
+        columns.TakeFirst(first);
+        for (; i < chunked; i += 16) {
+            const Chunk chunk = LookAtChunk(start, i, span);
+            columns.Take(chunk.commas, i);
+            if (chunk.lineEnd < span) return ended(chunk.lineEnd);
         }
 #endif
         for (; i < span; ++i) {
@@ -153,6 +165,28 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // The commas of the sixteen bytes from line byte i on, one bit per byte,
+    // and where a CR LF within the first `span` bytes of the line ends it
+    // (`span` when none does); a chunk where the line ends gives only the
+    // commas before its end.
+    struct Chunk {
+        uint32_t commas;
+        size_t lineEnd;
+    };
+    static Chunk LookAtChunk(const char* start, size_t i, size_t span) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+        uint32_t crs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        const uint32_t commas = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+        if (span - i < 16) crs &= (uint32_t(1) << (span - i)) - 1;
+        for (; crs != 0; crs &= crs - 1) {
+            const size_t at = i + size_t(std::countr_zero(crs));
+            if (start[at + 1] == '\n') return {commas & ((uint32_t(1) << (at - i)) - 1), at};
+        }
+        return {commas, span};
+    }
+#endif
+
     const uint8_t* m_bytes;
     unsigned m_length;
     unsigned m_pos = 0;
@@ -368,8 +402,7 @@ int ParseExtensionCsv(unsigned length, int* stored) {
             uint8_t* number = entry.bytes + EXT_NUMBER;
             size_t kept = 0;
             for (char c : columns[1])
-                if (kept < EXT_NUMBER_SIZE - 1 && NibbleOfNumberChar(uint8_t(c)) != 0)
-                    number[kept++] = uint8_t(c);
+                if (kept < EXT_NUMBER_SIZE - 1 && NibbleOfNumberChar(uint8_t(c)) != 0) number[kept++] = uint8_t(c);
         }
         if (commas >= 3) PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(columns[2], 12, 9));
         if (commas >= 4) {
