@@ -166,9 +166,9 @@ bool WriteRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder
 
 // The row of speed-dial entry n, from the texts that LoadSpeedDialEntry gives
 // for it, as the record of the list would hold them: each text up to its
-// columns, the outside-line group's one character.
-void SpeedDialRow(uint16_t n, RowWriter& row) {
-    SpeedDialTexts texts;
+// columns, the outside-line group's one character. `texts` is where the
+// texts are read to, made once for all rows.
+void SpeedDialRow(uint16_t n, SpeedDialTexts& texts, RowWriter& row) {
     ReadSpeedDialTexts(n, texts);
     static_assert(SDR_PHONE - SDR_NUMBER == 4);
     row.Append(TWO_DIGITS[n / 100 % 100].data(), 2);
@@ -197,10 +197,11 @@ void ExtensionRow(const uint8_t* record, RowWriter& row) {
 // The rows of the speed-dial numbers 0-9999, straight from the phone book.
 bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
     static_assert(DATA_RECORD_LIST_LIMIT == SPEED_DIAL_SLOTS_FOUR_DIGIT);
+    SpeedDialTexts texts;
     return WriteRows(
         file, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT,
-        [](int n, RowWriter& row) {
-            SpeedDialRow(uint16_t(n), row);
+        [&texts](int n, RowWriter& row) {
+            SpeedDialRow(uint16_t(n), texts, row);
             return true;
         },
         rows);
