@@ -133,22 +133,18 @@ public:
         // The chunks that begin within the span and end within the buffer.
         const size_t readable = sizeof g_dataRecords - m_pos;
         const size_t chunked = readable < 16 ? 0 : std::min(span, readable - 15);
-        // The commas of the first bytes are gathered in one mask and taken at
-        // once, when the line ends there or reaches past them; those of
-        // later chunks are taken chunk by chunk.
-        uint64_t first = 0;
-        for (const size_t firstChunked = std::min(chunked, Columns::FIRST_BYTES); i < firstChunked; i += 16) {
-            const Chunk chunk = LookAtChunk(start, i, span);
-            first |= uint64_t(chunk.commas) << i;
-            if (chunk.lineEnd < span) {
-                columns.TakeFirst(first);
-                return ended(chunk.lineEnd);
-            }
+        // The first bytes, where most lines end, are looked at in one step:
+        // their commas taken at once, their line end found in one mask.
+        // Later chunks are looked at one by one.
+        if (readable >= Columns::FIRST_BYTES) {
+            const Chunk head = LookAt<Columns::FIRST_BYTES>(start, 0, span);
+            columns.TakeFirst(head.commas);
+            if (head.lineEnd < span) return ended(head.lineEnd);
+            i = Columns::FIRST_BYTES;
         }
-        columns.TakeFirst(first);
         for (; i < chunked; i += 16) {
-            const Chunk chunk = LookAtChunk(start, i, span);
-            columns.Take(chunk.commas, i);
+            const Chunk chunk = LookAt<16>(start, i, span);
+            columns.Take(uint32_t(chunk.commas), i);
             if (chunk.lineEnd < span) return ended(chunk.lineEnd);
         }
 #endif
@@ -166,22 +162,26 @@ public:
 
 private:
 #if defined(__SSE2__)
-    // The commas of the sixteen bytes from line byte i on, one bit per byte,
-    // and where a CR LF within the first `span` bytes of the line ends it
-    // (`span` when none does); a chunk where the line ends gives only the
-    // commas before its end.
+    // The commas of the `Width` bytes (a multiple of sixteen, at most 64)
+    // from line byte i on, one bit per byte, and where a CR LF within the
+    // first `span` bytes of the line ends it (`span` when none does); where
+    // the line ends, only the commas before its end.
     struct Chunk {
-        uint32_t commas;
+        uint64_t commas;
         size_t lineEnd;
     };
-    static Chunk LookAtChunk(const char* start, size_t i, size_t span) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
-        uint32_t crs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-        const uint32_t commas = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
-        if (span - i < 16) crs &= (uint32_t(1) << (span - i)) - 1;
+    template <size_t Width>
+    static Chunk LookAt(const char* start, size_t i, size_t span) {
+        uint64_t crs = 0, commas = 0;
+        for (size_t k = 0; k < Width; k += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i + k));
+            crs |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))) << k;
+            commas |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))))) << k;
+        }
+        if (span - i < Width) crs &= (uint64_t(1) << (span - i)) - 1;
         for (; crs != 0; crs &= crs - 1) {
             const size_t at = i + size_t(std::countr_zero(crs));
-            if (start[at + 1] == '\n') return {commas & ((uint32_t(1) << (at - i)) - 1), at};
+            if (start[at + 1] == '\n') return {commas & ((uint64_t(1) << (at - i)) - 1), at};
         }
         return {commas, span};
     }
