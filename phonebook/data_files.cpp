@@ -1,7 +1,6 @@
 #include "phonebook/data_files.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,13 +60,23 @@ void PutDecimalDigits(uint8_t* at, unsigned value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = uint8_t('0' + value % 10);
 }
 
-// The two digits of each value 0-99: a row's four-digit number is two
-// look-ups rather than four divisions.
-constexpr std::array<std::array<char, 2>, 100> TWO_DIGITS = [] {
-    std::array<std::array<char, 2>, 100> digits{};
-    for (size_t v = 0; v < 100; ++v) digits[v] = {char('0' + v / 10), char('0' + v % 10)};
-    return digits;
-}();
+// The decimal digits of a speed-dial row's number, counted up from 0 one
+// row at a time: the rows come in the order of their numbers, so each
+// number is the last one plus one, with no division.
+class RowNumber {
+public:
+    static constexpr size_t WIDTH = SDR_PHONE - SDR_NUMBER;
+
+    RowNumber() { std::memset(m_digits, '0', WIDTH); }
+
+    const char* Digits() const { return m_digits; }
+    void CountUp() {
+        for (size_t k = WIDTH; k-- > 0 && ++m_digits[k] > '9';) m_digits[k] = '0';
+    }
+
+private:
+    char m_digits[WIDTH];
+};
 
 // The rows of a data file, gathered in a buffer and written in pieces of
 // up to its size rather than row by row.
@@ -166,13 +175,11 @@ bool WriteRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder
 
 // The row of speed-dial entry n, from the texts that LoadSpeedDialEntry gives
 // for it, as the record of the list would hold them: each text up to its
-// columns, the outside-line group's one character. `texts` is where the
-// texts are read to, made once for all rows.
-void SpeedDialRow(uint16_t n, SpeedDialTexts& texts, RowWriter& row) {
+// columns, the outside-line group's one character. `number` gives n's
+// digits; `texts` is where the texts are read to, made once for all rows.
+void SpeedDialRow(uint16_t n, const RowNumber& number, SpeedDialTexts& texts, RowWriter& row) {
     ReadSpeedDialTexts(n, texts);
-    static_assert(SDR_PHONE - SDR_NUMBER == 4);
-    row.Append(TWO_DIGITS[n / 100 % 100].data(), 2);
-    row.Append(TWO_DIGITS[n % 100].data(), 2);
+    row.Append(number.Digits(), RowNumber::WIDTH);
     row.Append(',');
     row.AppendField<SDR_PHONE_END - SDR_PHONE>(std::string_view(texts.number, texts.numberLength));
     row.Append(',');
@@ -197,11 +204,13 @@ void ExtensionRow(const uint8_t* record, RowWriter& row) {
 // The rows of the speed-dial numbers 0-9999, straight from the phone book.
 bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
     static_assert(DATA_RECORD_LIST_LIMIT == SPEED_DIAL_SLOTS_FOUR_DIGIT);
+    RowNumber number;
     SpeedDialTexts texts;
     return WriteRows(
         file, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT,
-        [&texts](int n, RowWriter& row) {
-            SpeedDialRow(uint16_t(n), texts, row);
+        [&](int n, RowWriter& row) {
+            SpeedDialRow(uint16_t(n), number, texts, row);
+            number.CountUp();
             return true;
         },
         rows);
