@@ -295,19 +295,26 @@ std::string_view UsageText(std::string_view column) {
     return kCodes.substr(0, 1);
 }
 
+// The character of a column that gives the outside-line group: a column of
+// one character gives it, an empty one none (NUL), a longer one '0'.
+char LineGroupOfColumn(std::string_view column) {
+    if (column.size() == 1) return column[0];
+    return column.empty() ? '\0' : '0';
+}
+
 // The outside-line group of a speed-dial row, as the character it is given
-// by (NUL for none).
-char LineGroupChar(std::string_view line, const Columns& columns, char seventh) {
-    if (g_speedDialCsvHasLineGroup == 1) {
+// by (NUL for none). `lineGroupMode`: the file as received from the main
+// unit (g_speedDialCsvHasLineGroup).
+char LineGroupChar(std::string_view line, const Columns& columns, bool lineGroupMode) {
+    if (lineGroupMode) {
         if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
         return line.empty() || line.back() == ',' ? '\0' : line.back();
     }
-    if (!line.empty() && line.back() == ',') return seventh;
-    // The text after the last comma, or after the seventh one when there are
-    // more: the whole line when there is none.
-    const std::string_view tail = columns.Commas() > 7 ? line.substr(columns.StartOf(7)) : columns.Last();
-    if (tail.size() == 1) return tail[0];
-    return tail.empty() ? '\0' : '0';
+    // Followed by a comma: the seventh column (none when it is not followed
+    // by one). Else the text after the last comma, or after the seventh one
+    // when there are more: the whole line when there is none.
+    if (!line.empty() && line.back() == ',') return columns.Commas() >= 7 ? LineGroupOfColumn(columns[6]) : '\0';
+    return LineGroupOfColumn(columns.Commas() > 7 ? line.substr(columns.StartOf(7)) : columns.Last());
 }
 
 }  // namespace
@@ -323,6 +330,7 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
     RefreshListCapacity(0);
     const uint32_t limit = g_listCapacityCode;
 
+    const bool lineGroupMode = g_speedDialCsvHasLineGroup == 1;
     std::string_view line;
     SpeedDialRecord record;
     uint32_t count = 0;
@@ -339,11 +347,9 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
 
         const std::string_view number = closed(1) ? columns[1] : std::string_view();
         std::string_view name;
-        if (closed(2)) name = g_speedDialCsvHasLineGroup == 1 ? CutWhole(columns[2], 20) : CutName(columns[2], 20, 19);
+        if (closed(2)) name = lineGroupMode ? CutWhole(columns[2], 20) : CutName(columns[2], 20, 19);
         std::string_view usage = closed(4) ? columns[4] : std::string_view();
         const std::string_view group = closed(5) ? columns[5] : std::string_view();
-        char seventh = '\0';
-        if (closed(6)) seventh = columns[6].size() == 1 ? columns[6][0] : columns[6].empty() ? '\0' : '0';
 
         uint16_t n = LineNumber(line);
         if (n == FIELD_INVALID16) {
@@ -359,7 +365,7 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
 
         record.Clear();
         const size_t readingLength = closed(3) ? PutEndingReading(record.bytes + SD_READING, columns[3]) : 0;
-        char lineGroup = LineGroupChar(line, columns, seventh);
+        char lineGroup = LineGroupChar(line, columns, lineGroupMode);
         if (!number.empty()) usage = UsageText(usage);
         if (number.empty() && name.empty() && readingLength == 0) {
             // The row clears its entry.
