@@ -234,14 +234,11 @@ size_t PutEndingReading(uint8_t* field, std::string_view column) {
         for (char c : {'"', '\\', '<', '>'}) bytes[uint8_t(c)] = ' ';
         return bytes;
     }();
-    const size_t limit = std::min<size_t>(column.size(), 20);
-    size_t i = 0;
-    for (; i < limit; ++i) {
-        const uint8_t c = kept[uint8_t(column[i])];
-        if (c == 0) break;
-        field[i] = c;
-    }
-    return i;
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(column.data());
+    const uint8_t* const end = in + std::min<size_t>(column.size(), 20);
+    uint8_t* out = field;
+    for (; in != end && kept[*in] != 0; ++in) *out++ = kept[*in];
+    return size_t(out - field);
 }
 
 // Cuts a text to `limit` bytes without splitting a double-byte character.
@@ -331,6 +328,7 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
     const uint32_t limit = g_listCapacityCode;
 
     const bool lineGroupMode = g_speedDialCsvHasLineGroup == 1;
+    int storedRows = 0;
     std::string_view line;
     SpeedDialRecord record;
     uint32_t count = 0;
@@ -378,9 +376,10 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
         PutField(record.bytes + SD_NAME, SD_NAME_SIZE, name);
         PutField(record.bytes + SD_USAGE, SD_USAGE_SIZE, usage);
         record.LineGroup() = lineGroup == '\0' ? 0 : uint8_t(lineGroup - '0');
-        if (StoreSpeedDialEntry(n, record) == 1 && stored) ++*stored;
+        storedRows += StoreSpeedDialEntry(n, record) == 1 ? 1 : 0;
         count = uint32_t(n) + 1;
     }
+    if (stored) *stored = storedRows;
     return 0;
 }
 
