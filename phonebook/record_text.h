@@ -10,6 +10,10 @@
 
 #include "platform/sjis.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The decimal digits from the text's first character (at most `size` bytes),
 // as a number; 0 when there are none.
 int ReadTextAsNumber(const char* text, size_t size);
@@ -124,11 +128,19 @@ constexpr size_t FirstMatch(uint64_t mask) { return size_t(std::countr_zero(mask
 // The length of a record's text field of `size` bytes (char or uint8_t): up
 // to its first NUL, or all of it when it holds none. strnlen, inline: the
 // stores and loads measure every field of every entry, each a few bytes long.
-// The first NUL of a word is found by the borrow that it alone starts: of
-// the mask below, the lowest bit marks it (the bits above may not).
+// Where the machine can, sixteen bytes are compared with NUL at once; the
+// first NUL of a word is found by the borrow that it alone starts: of the
+// mask below, the lowest bit marks it (the bits above may not).
 template <typename Byte>
 inline size_t TextLength(const Byte* text, size_t size) {
     size_t n = 0;
+#if defined(__SSE2__)
+    for (; n + 16 <= size; n += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+        const uint32_t nul = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (nul != 0) return n + size_t(std::countr_zero(nul));
+    }
+#endif
     if constexpr (WORD_SEARCH) {
         for (; n + 8 <= size; n += 8) {
             const uint64_t word = LoadWord64(text + n);
