@@ -23,13 +23,6 @@ int ReadTextAsNumber(const char* text, size_t size);
 // 0x40-0x7E or 0x80-0xFC.
 bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size);
 
-// Cleans a name of at most `size` bytes up to its first NUL: ',', '"', '\',
-// '<', '>' and bytes below 0x20 become blanks. A double-byte character is
-// kept whole (its trail byte may be 0x5C); a lead byte without a valid trail
-// byte inside the name becomes a blank. Answers the name's length: the
-// place of its first NUL, or `size` (a trail byte is never NUL).
-size_t CleanNameText(uint8_t* p, size_t size);
-
 // True for the bytes that a stored name or reading never holds: ',', '"',
 // '\', '<', '>' and bytes below 0x20 other than NUL.
 constexpr bool IsUnsafeTextByte(uint8_t c) {
@@ -160,3 +153,31 @@ std::string RecordFieldText(const char* text, size_t size);
 // long, NUL-terminated or not) can be cut without splitting a double-byte
 // character.
 size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit);
+
+// For every two bytes, first | second << 8, how far the name cleaning steps
+// over them without changing either: 2 for a double-byte character, 1 for a
+// first byte that stays as it is alone, 0 when the first byte ends the name
+// or may change (an unsafe byte, a lead byte without its trail byte).
+extern const std::array<uint8_t, 65536> NAME_PAIR_STEPS;
+
+// Cleans a name of at most `size` bytes up to its first NUL: ',', '"', '\\',
+// '<', '>' and bytes below 0x20 become blanks. A double-byte character is
+// kept whole (its trail byte may be 0x5C); a lead byte without a valid trail
+// byte inside the name becomes a blank. Answers the name's length: the
+// place of its first NUL, or `size` (a trail byte is never NUL). Inline: the
+// stores clean the name of every entry.
+inline size_t CleanNameText(uint8_t* p, size_t size) {
+    if (size == 0) return 0;
+    size_t i = 0;
+    for (;;) {
+        // Two bytes at a time by table while both lie inside the name.
+        for (uint8_t step; i < size - 1 && (step = NAME_PAIR_STEPS[LoadBytes(p + i, 2)]) != 0;) i += step;
+        if (i >= size) return i;
+        // The name's end, or a byte that becomes a blank: an unsafe one, or
+        // a lead byte without a trail byte inside the name.
+        const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
+        if (classes & TEXT_END) return i;
+        if (classes & (TEXT_LEAD | TEXT_UNSAFE)) p[i] = ' ';
+        ++i;
+    }
+}
