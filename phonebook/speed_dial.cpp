@@ -204,11 +204,8 @@ void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
 // after it are stored as NUL, so the stored text is what reading it as a
 // number sees.
 void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
-    bool ended = false;
-    for (size_t i = 0; i < size; ++i) {
-        if (!IsDigit(src[i])) ended = true;
-        dst[i] = ended ? 0 : src[i];
-    }
+    std::memset(dst, 0, size);
+    for (size_t i = 0; i < size && IsDigit(src[i]); ++i) dst[i] = src[i];
 }
 
 // A reading or name field of 21 bytes from the record's field at `src`; its
