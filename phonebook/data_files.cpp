@@ -356,6 +356,8 @@ int WriteDataFile(int kind) {
         CreateDataFolder();
         if (!file.Create(path)) return DATA_FILE_MISSING;
     }
+    // The header record and each piece of rows are one write each.
+    file.TurnOffBuffering();
     uint8_t header[USER_HEADER_RECORD_SIZE];
     BuildUserHeaderRecord(header);
     bool written = file.Write(header, sizeof header);
