@@ -168,16 +168,17 @@ extern const std::array<uint8_t, 65536> NAME_PAIR_STEPS;
 // stores clean the name of every entry.
 inline size_t CleanNameText(uint8_t* p, size_t size) {
     if (size == 0) return 0;
-    size_t i = 0;
+    uint8_t* at = p;
+    uint8_t* const end = p + size;
     for (;;) {
         // Two bytes at a time by table while both lie inside the name.
-        for (uint8_t step; i < size - 1 && (step = NAME_PAIR_STEPS[LoadBytes(p + i, 2)]) != 0;) i += step;
-        if (i >= size) return i;
+        for (uint8_t step; at < end - 1 && (step = NAME_PAIR_STEPS[LoadBytes(at, 2)]) != 0;) at += step;
+        if (at >= end) return size_t(at - p);
         // The name's end, or a byte that becomes a blank: an unsafe one, or
         // a lead byte without a trail byte inside the name.
-        const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
-        if (classes & TEXT_END) return i;
-        if (classes & (TEXT_LEAD | TEXT_UNSAFE)) p[i] = ' ';
-        ++i;
+        const uint8_t classes = TEXT_BYTE_CLASSES[*at];
+        if (classes & TEXT_END) return size_t(at - p);
+        if (classes & (TEXT_LEAD | TEXT_UNSAFE)) *at = ' ';
+        ++at;
     }
 }
