@@ -111,10 +111,10 @@ public:
     // finds the commas of a row's line. A line that reaches CSV_LINE_LIMIT
     // bytes without its CR LF is dropped and reading goes on right after
     // those bytes; a line that runs into the end of the stream is not a row.
-    // The bytes are looked at sixteen at a time where the machine can: the
-    // line's end and its commas in one pass, with no branch per byte. The
-    // buffer is read past the stream's length (never past its own end), but
-    // nothing found there is taken.
+    // The bytes are looked at sixteen at a time where the machine can, the
+    // first 64 in one step: the line's end and its commas in one pass, with
+    // no branch per byte. The buffer is read past the stream's length (never
+    // past its own end), but nothing found there is taken.
     Line ReadLine(std::string_view& line, Columns& columns) {
         columns.Clear();
         const char* const start = reinterpret_cast<const char*>(m_bytes + m_pos);

@@ -346,7 +346,7 @@ int WriteDataFile(int kind) {
         CreateDataFolder();
         if (!file.Create(path)) return DATA_FILE_MISSING;
     }
-    // The whole file is one write, with no buffer of the file's between.
+    // The whole file goes out in one write, past the file's own buffer.
     file.TurnOffBuffering();
     uint8_t header[USER_HEADER_RECORD_SIZE];
     BuildUserHeaderRecord(header);
