@@ -102,7 +102,7 @@ Timing Time(Work work) {
 }
 
 // The yardstick: the same bytes through the same file class, written with
-// one write and read back with the import's reads of one record each.
+// one write and read back in reads of one 192-byte record each.
 void PlainWriteAndRead(const std::string& path, const std::string& bytes, std::vector<uint8_t>& back) {
     {
         BinaryFile out;

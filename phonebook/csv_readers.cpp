@@ -54,10 +54,20 @@ private:
         m_commas = 0;
         m_lastStart = 0;
     }
+    // The commas of the line's first FIRST_BYTES bytes, one bit per byte,
+    // lowest first, before any other: the place of each is kept, as the
+    // places have room for all of them.
+    static constexpr size_t FIRST_BYTES = 64;
+    void TakeFirst(uint64_t found) {
+        uint32_t* at = m_commaAt;
+        for (; found != 0; found &= found - 1) *at++ = uint32_t(std::countr_zero(found));
+        m_commas = size_t(at - m_commaAt);
+        if (m_commas != 0) m_lastStart = at[-1] + 1;
+    }
     // The commas of a mask with one bit per byte from `base` on, lowest
     // first. Only the places of the first KEPT commas are kept (the later
-    // ones all go to the spare place at the end); the views are made from
-    // them when asked for.
+    // ones all go to a spare place); the views are made from them when
+    // asked for.
     void Take(uint32_t found, size_t base) {
         for (; found != 0; found &= found - 1) {
             const size_t at = base + size_t(std::countr_zero(found));
@@ -68,7 +78,7 @@ private:
     }
 
     std::string_view m_line;
-    uint32_t m_commaAt[KEPT + 1];
+    uint32_t m_commaAt[FIRST_BYTES + 1];
     size_t m_commas = 0;
     size_t m_lastStart = 0;
 };
@@ -101,10 +111,10 @@ public:
     // finds the commas of a row's line. A line that reaches CSV_LINE_LIMIT
     // bytes without its CR LF is dropped and reading goes on right after
     // those bytes; a line that runs into the end of the stream is not a row.
-    // The bytes are looked at sixteen at a time where the machine can: the
-    // line's end and its commas in one pass, with no branch per byte. The
-    // buffer is read past the stream's length (never past its own end), but
-    // nothing found there is taken.
+    // The bytes are looked at sixteen at a time where the machine can, the
+    // first 64 in one step: the line's end and its commas in one pass, with
+    // no branch per byte. The buffer is read past the stream's length (never
+    // past its own end), but nothing found there is taken.
     Line ReadLine(std::string_view& line, Columns& columns) {
         columns.Clear();
         const char* const start = reinterpret_cast<const char*>(m_bytes + m_pos);
@@ -123,21 +133,19 @@ public:
         // The chunks that begin within the span and end within the buffer.
         const size_t readable = sizeof g_dataRecords - m_pos;
         const size_t chunked = readable < 16 ? 0 : std::min(span, readable - 15);
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i comma = _mm_set1_epi8(',');
+        // The first bytes, where most lines end, are looked at in one step:
+        // their commas taken at once, their line end found in one mask.
+        // Later chunks are looked at one by one.
+        if (readable >= Columns::FIRST_BYTES) {
+            const Chunk head = LookAt<Columns::FIRST_BYTES>(start, 0, span);
+            columns.TakeFirst(head.commas);
+            if (head.lineEnd < span) return ended(head.lineEnd);
+            i = Columns::FIRST_BYTES;
+        }
         for (; i < chunked; i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
-            uint32_t crs = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
-            const uint32_t commas = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
-            if (span - i < 16) crs &= (uint32_t(1) << (span - i)) - 1;
-            for (; crs != 0; crs &= crs - 1) {
-                const size_t at = i + size_t(std::countr_zero(crs));
-                if (start[at + 1] == '\n') {
-                    columns.Take(commas & ((uint32_t(1) << (at - i)) - 1), i);
-                    return ended(at);
-                }
-            }
-            columns.Take(commas, i);
+            const Chunk chunk = LookAt<16>(start, i, span);
+            columns.Take(uint32_t(chunk.commas), i);
+            if (chunk.lineEnd < span) return ended(chunk.lineEnd);
         }
 #endif
         for (; i < span; ++i) {
@@ -153,6 +161,32 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // The commas of the `Width` bytes (a multiple of sixteen, at most 64)
+    // from line byte i on, one bit per byte, and where a CR LF within the
+    // first `span` bytes of the line ends it (`span` when none does); where
+    // the line ends, only the commas before its end.
+    struct Chunk {
+        uint64_t commas;
+        size_t lineEnd;
+    };
+    template <size_t Width>
+    static Chunk LookAt(const char* start, size_t i, size_t span) {
+        uint64_t crs = 0, commas = 0;
+        for (size_t k = 0; k < Width; k += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i + k));
+            crs |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))) << k;
+            commas |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))))) << k;
+        }
+        if (span - i < Width) crs &= (uint64_t(1) << (span - i)) - 1;
+        for (; crs != 0; crs &= crs - 1) {
+            const size_t at = i + size_t(std::countr_zero(crs));
+            if (start[at + 1] == '\n') return {commas & ((uint64_t(1) << (at - i)) - 1), at};
+        }
+        return {commas, span};
+    }
+#endif
+
     const uint8_t* m_bytes;
     unsigned m_length;
     unsigned m_pos = 0;
@@ -200,14 +234,11 @@ size_t PutEndingReading(uint8_t* field, std::string_view column) {
         for (char c : {'"', '\\', '<', '>'}) bytes[uint8_t(c)] = ' ';
         return bytes;
     }();
-    const size_t limit = std::min<size_t>(column.size(), 20);
-    size_t i = 0;
-    for (; i < limit; ++i) {
-        const uint8_t c = kept[uint8_t(column[i])];
-        if (c == 0) break;
-        field[i] = c;
-    }
-    return i;
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(column.data());
+    const uint8_t* const end = in + std::min<size_t>(column.size(), 20);
+    uint8_t* out = field;
+    for (; in != end && kept[*in] != 0; ++in) *out++ = kept[*in];
+    return size_t(out - field);
 }
 
 // Cuts a text to `limit` bytes without splitting a double-byte character.
@@ -261,19 +292,26 @@ std::string_view UsageText(std::string_view column) {
     return kCodes.substr(0, 1);
 }
 
+// The character of a column that gives the outside-line group: a column of
+// one character gives it, an empty one none (NUL), a longer one '0'.
+char LineGroupOfColumn(std::string_view column) {
+    if (column.size() == 1) return column[0];
+    return column.empty() ? '\0' : '0';
+}
+
 // The outside-line group of a speed-dial row, as the character it is given
-// by (NUL for none).
-char LineGroupChar(std::string_view line, const Columns& columns, char seventh) {
-    if (g_speedDialCsvHasLineGroup == 1) {
+// by (NUL for none). `lineGroupMode`: the file as received from the main
+// unit (g_speedDialCsvHasLineGroup).
+char LineGroupChar(std::string_view line, const Columns& columns, bool lineGroupMode) {
+    if (lineGroupMode) {
         if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
         return line.empty() || line.back() == ',' ? '\0' : line.back();
     }
-    if (!line.empty() && line.back() == ',') return seventh;
-    // The text after the last comma, or after the seventh one when there are
-    // more: the whole line when there is none.
-    const std::string_view tail = columns.Commas() > 7 ? line.substr(columns.StartOf(7)) : columns.Last();
-    if (tail.size() == 1) return tail[0];
-    return tail.empty() ? '\0' : '0';
+    // Followed by a comma: the seventh column (none when it is not followed
+    // by one). Else the text after the last comma, or after the seventh one
+    // when there are more: the whole line when there is none.
+    if (!line.empty() && line.back() == ',') return columns.Commas() >= 7 ? LineGroupOfColumn(columns[6]) : '\0';
+    return LineGroupOfColumn(columns.Commas() > 7 ? line.substr(columns.StartOf(7)) : columns.Last());
 }
 
 }  // namespace
@@ -289,6 +327,8 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
     RefreshListCapacity(0);
     const uint32_t limit = g_listCapacityCode;
 
+    const bool lineGroupMode = g_speedDialCsvHasLineGroup == 1;
+    int storedRows = 0;
     std::string_view line;
     SpeedDialRecord record;
     uint32_t count = 0;
@@ -305,11 +345,9 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
 
         const std::string_view number = closed(1) ? columns[1] : std::string_view();
         std::string_view name;
-        if (closed(2)) name = g_speedDialCsvHasLineGroup == 1 ? CutWhole(columns[2], 20) : CutName(columns[2], 20, 19);
+        if (closed(2)) name = lineGroupMode ? CutWhole(columns[2], 20) : CutName(columns[2], 20, 19);
         std::string_view usage = closed(4) ? columns[4] : std::string_view();
         const std::string_view group = closed(5) ? columns[5] : std::string_view();
-        char seventh = '\0';
-        if (closed(6)) seventh = columns[6].size() == 1 ? columns[6][0] : columns[6].empty() ? '\0' : '0';
 
         uint16_t n = LineNumber(line);
         if (n == FIELD_INVALID16) {
@@ -325,7 +363,7 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
 
         record.Clear();
         const size_t readingLength = closed(3) ? PutEndingReading(record.bytes + SD_READING, columns[3]) : 0;
-        char lineGroup = LineGroupChar(line, columns, seventh);
+        char lineGroup = LineGroupChar(line, columns, lineGroupMode);
         if (!number.empty()) usage = UsageText(usage);
         if (number.empty() && name.empty() && readingLength == 0) {
             // The row clears its entry.
@@ -338,9 +376,10 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
         PutField(record.bytes + SD_NAME, SD_NAME_SIZE, name);
         PutField(record.bytes + SD_USAGE, SD_USAGE_SIZE, usage);
         record.LineGroup() = lineGroup == '\0' ? 0 : uint8_t(lineGroup - '0');
-        if (StoreSpeedDialEntry(n, record) == 1 && stored) ++*stored;
+        storedRows += StoreSpeedDialEntry(n, record) == 1 ? 1 : 0;
         count = uint32_t(n) + 1;
     }
+    if (stored) *stored = storedRows;
     return 0;
 }
 
@@ -368,8 +407,7 @@ int ParseExtensionCsv(unsigned length, int* stored) {
             uint8_t* number = entry.bytes + EXT_NUMBER;
             size_t kept = 0;
             for (char c : columns[1])
-                if (kept < EXT_NUMBER_SIZE - 1 && NibbleOfNumberChar(uint8_t(c)) != 0)
-                    number[kept++] = uint8_t(c);
+                if (kept < EXT_NUMBER_SIZE - 1 && NibbleOfNumberChar(uint8_t(c)) != 0) number[kept++] = uint8_t(c);
         }
         if (commas >= 3) PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(columns[2], 12, 9));
         if (commas >= 4) {

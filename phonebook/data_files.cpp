@@ -1,7 +1,6 @@
 #include "phonebook/data_files.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,31 +60,33 @@ void PutDecimalDigits(uint8_t* at, unsigned value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = uint8_t('0' + value % 10);
 }
 
-// The two digits of each value 0-99: a row's four-digit number is two
-// look-ups rather than four divisions.
-constexpr std::array<std::array<char, 2>, 100> TWO_DIGITS = [] {
-    std::array<std::array<char, 2>, 100> digits{};
-    for (size_t v = 0; v < 100; ++v) digits[v] = {char('0' + v / 10), char('0' + v % 10)};
-    return digits;
-}();
+// The decimal digits of a speed-dial row's number, counted up from 0 one
+// row at a time: the rows come in the order of their numbers, so each
+// number is the last one plus one, with no division.
+class RowNumber {
+public:
+    static constexpr size_t WIDTH = SDR_PHONE - SDR_NUMBER;
 
-// The rows of a data file, gathered in a buffer and written in pieces of
-// up to its size rather than row by row.
+    RowNumber() { std::memset(m_digits, '0', WIDTH); }
+
+    const char* Digits() const { return m_digits; }
+    void CountUp() {
+        for (size_t k = WIDTH; k-- > 0 && ++m_digits[k] > '9';) m_digits[k] = '0';
+    }
+
+private:
+    char m_digits[WIDTH];
+};
+
+// The bytes of a data file, gathered in one buffer that holds the longest
+// file of its kind and written with one write: the file system takes a
+// whole file in one write at much less cost than in pieces.
 class RowWriter {
 public:
-    explicit RowWriter(BinaryFile& file) : m_file(file), m_buffer(std::make_unique_for_overwrite<char[]>(SIZE)) {}
+    explicit RowWriter(size_t capacity) : m_buffer(std::make_unique_for_overwrite<char[]>(capacity)) {}
 
-    // Makes room for `n` more bytes: writes out what the buffer holds when
-    // they would not fit. False when a write failed.
-    bool MakeRoom(size_t n) {
-        if (m_used + n <= SIZE) return m_ok;
-        return Flush();
-    }
-    bool Flush() {
-        if (m_used != 0 && !m_file.Write(m_buffer.get(), m_used)) m_ok = false;
-        m_used = 0;
-        return m_ok;
-    }
+    // Writes what the buffer holds; false when the write failed.
+    bool WriteTo(BinaryFile& file) const { return file.Write(m_buffer.get(), m_used); }
 
     void Append(const void* bytes, size_t n) {
         std::memcpy(m_buffer.get() + m_used, bytes, n);
@@ -93,13 +94,13 @@ public:
     }
     void Append(char c) { m_buffer[m_used++] = c; }
     // Record columns [from, end) up to a NUL. The whole columns are copied,
-    // which the room made for a row allows, and only the text counts.
+    // which the room for a row allows, and only the text counts.
     void AppendColumns(const uint8_t* record, size_t from, size_t end) {
         std::memcpy(m_buffer.get() + m_used, record + from, end - from);
         m_used += TextLength(record + from, end - from);
     }
     // A text that starts a field of `Width` bytes: the whole field is
-    // copied, which the room made for a row allows, and only the text counts.
+    // copied, which the room for a row allows, and only the text counts.
     template <size_t Width>
     void AppendField(std::string_view text) {
         std::memcpy(m_buffer.get() + m_used, text.data(), Width);
@@ -116,11 +117,8 @@ public:
     }
 
 private:
-    static constexpr size_t SIZE = 64 * 1024;
-    BinaryFile& m_file;
     std::unique_ptr<char[]> m_buffer;
     size_t m_used = 0;
-    bool m_ok = true;
 };
 
 bool PathFits() { return g_dataFolder.size() + g_dataFileName.size() <= DATA_FILE_PATH_LIMIT; }
@@ -143,36 +141,35 @@ constexpr size_t SPEED_DIAL_ROW_LIMIT = (SDR_PHONE - SDR_NUMBER) + (SDR_PHONE_EN
 constexpr size_t EXTENSION_ROW_LIMIT = (EXR_POSITION_END - EXR_POSITION) + (EXR_NUMBER_END - EXR_NUMBER) +
                                        (EXR_NAME_END - EXR_NAME) + (EXR_READING_END - EXR_READING) + 3 + 2;
 
-// Writes the header line and the rows that `buildRow` (int i, RowWriter&)
-// appends for i = 0, 1, ... up to 10,000 rows or until it answers false for
-// a row it has not appended; false when a write failed. `rows` receives the
-// number of rows.
+// Writes the header record, the header line and the rows that `buildRow`
+// (int i, RowWriter&) appends for i = 0, 1, ... up to 10,000 rows or until
+// it answers false for a row it has not appended, each row of at most
+// `rowLimit` bytes; false when the write failed. `rows` receives the number
+// of rows.
 template <typename RowBuilder>
-bool WriteRows(BinaryFile& file, const char* header, size_t rowLimit, RowBuilder buildRow, int& rows) {
+bool WriteRows(BinaryFile& file, const uint8_t* headerRecord, const char* header, size_t rowLimit, RowBuilder buildRow,
+               int& rows) {
     rows = 0;
-    RowWriter writer(file);
     const size_t headerSize = std::strlen(header);
-    writer.MakeRoom(headerSize);
+    RowWriter writer(USER_HEADER_RECORD_SIZE + headerSize + DATA_RECORD_LIST_LIMIT * rowLimit);
+    writer.Append(headerRecord, USER_HEADER_RECORD_SIZE);
     writer.Append(header, headerSize);
     for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
-        if (!writer.MakeRoom(rowLimit)) return false;
         if (!buildRow(i, writer)) break;
         writer.Append('\r');
         writer.Append('\n');
         ++rows;
     }
-    return writer.Flush();
+    return writer.WriteTo(file);
 }
 
 // The row of speed-dial entry n, from the texts that LoadSpeedDialEntry gives
 // for it, as the record of the list would hold them: each text up to its
-// columns, the outside-line group's one character.
-void SpeedDialRow(uint16_t n, RowWriter& row) {
-    SpeedDialTexts texts;
+// columns, the outside-line group's one character. `number` gives n's
+// digits; `texts` is where the texts are read to, made once for all rows.
+void SpeedDialRow(uint16_t n, const RowNumber& number, SpeedDialTexts& texts, RowWriter& row) {
     ReadSpeedDialTexts(n, texts);
-    static_assert(SDR_PHONE - SDR_NUMBER == 4);
-    row.Append(TWO_DIGITS[n / 100 % 100].data(), 2);
-    row.Append(TWO_DIGITS[n % 100].data(), 2);
+    row.Append(number.Digits(), RowNumber::WIDTH);
     row.Append(',');
     row.AppendField<SDR_PHONE_END - SDR_PHONE>(std::string_view(texts.number, texts.numberLength));
     row.Append(',');
@@ -195,21 +192,24 @@ void ExtensionRow(const uint8_t* record, RowWriter& row) {
 }
 
 // The rows of the speed-dial numbers 0-9999, straight from the phone book.
-bool WriteSpeedDialCsv(BinaryFile& file, int& rows) {
+bool WriteSpeedDialCsv(BinaryFile& file, const uint8_t* headerRecord, int& rows) {
     static_assert(DATA_RECORD_LIST_LIMIT == SPEED_DIAL_SLOTS_FOUR_DIGIT);
+    RowNumber number;
+    SpeedDialTexts texts;
     return WriteRows(
-        file, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT,
-        [](int n, RowWriter& row) {
-            SpeedDialRow(uint16_t(n), row);
+        file, headerRecord, SPEED_DIAL_CSV_HEADER, SPEED_DIAL_ROW_LIMIT,
+        [&](int n, RowWriter& row) {
+            SpeedDialRow(uint16_t(n), number, texts, row);
+            number.CountUp();
             return true;
         },
         rows);
 }
 
 // The rows of the extension records, up to the first blank one.
-bool WriteExtensionCsv(BinaryFile& file, int& rows) {
+bool WriteExtensionCsv(BinaryFile& file, const uint8_t* headerRecord, int& rows) {
     return WriteRows(
-        file, EXTENSION_CSV_HEADER, EXTENSION_ROW_LIMIT,
+        file, headerRecord, EXTENSION_CSV_HEADER, EXTENSION_ROW_LIMIT,
         [](int i, RowWriter& row) {
             const uint8_t* record = DataRecordAt(i);
             if (record[0] == ' ') return false;
@@ -346,17 +346,17 @@ int WriteDataFile(int kind) {
         CreateDataFolder();
         if (!file.Create(path)) return DATA_FILE_MISSING;
     }
+    // The whole file goes out in one write, past the file's own buffer.
+    file.TurnOffBuffering();
     uint8_t header[USER_HEADER_RECORD_SIZE];
     BuildUserHeaderRecord(header);
-    bool written = file.Write(header, sizeof header);
     int rows = 0;
-    if (written) {
-        if (kind == DATA_FILE_SPEED_DIAL) {
-            written = WriteSpeedDialCsv(file, rows);
-        } else {
-            BuildExtensionRecords(101);
-            written = WriteExtensionCsv(file, rows);
-        }
+    bool written;
+    if (kind == DATA_FILE_SPEED_DIAL) {
+        written = WriteSpeedDialCsv(file, header, rows);
+    } else {
+        BuildExtensionRecords(101);
+        written = WriteExtensionCsv(file, header, rows);
     }
     bool closed = file.Close();
     return written && closed ? 0 : DATA_FILE_WRITE_FAILED;
@@ -374,15 +374,10 @@ int ReadDataFile(int kind, int* rowsStored) {
     const bool hasHeader = got > 0 && header[0] == '2';
     if (!hasHeader) file.Rewind();
 
-    // The records hold the file's bytes as one stream. The readers look at
-    // nothing after it, so the rest of the table is left as it was.
-    unsigned length = 0;
-    for (int i = 0; i < DATA_RECORD_LIST_LIMIT; ++i) {
-        size_t n = file.Read(DataRecordAt(i), DATA_RECORD_SIZE);
-        if (n == 0) break;
-        length += unsigned(n);
-        if (n < DATA_RECORD_SIZE) break;
-    }
+    // The records that the lists use hold the file's bytes as one stream,
+    // read in one piece. The readers look at nothing after it, so the rest
+    // of the table is left as it was.
+    const unsigned length = unsigned(file.Read(DataRecordAt(0), DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE));
     file.Close();
 
     int result = 0;

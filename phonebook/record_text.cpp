@@ -18,14 +18,9 @@ bool IsDoubleByteAt(const uint8_t* p, size_t i, size_t size) {
 
 std::string RecordFieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-namespace {
-
-// For every two bytes, first | second << 8, how far the name cleaning steps
-// over them without changing either: 2 for a double-byte character, 1 for a
-// first byte that stays as it is alone, 0 when the first byte ends the name
-// or may change (an unsafe byte, a lead byte without its trail byte).
-// Made row by row through plain pointers: the compilers bound the steps of
-// a constant evaluation, and a call per entry would pass clang's bound.
+// The name cleaning's steps, made row by row through plain pointers: the
+// compilers bound the steps of a constant evaluation, and a call per entry
+// would pass clang's bound.
 constinit const std::array<uint8_t, 65536> NAME_PAIR_STEPS = [] {
     std::array<uint8_t, 65536> steps{};
     uint8_t classes[256] = {};
@@ -43,24 +38,6 @@ constinit const std::array<uint8_t, 65536> NAME_PAIR_STEPS = [] {
     }
     return steps;
 }();
-
-}  // namespace
-
-size_t CleanNameText(uint8_t* p, size_t size) {
-    if (size == 0) return 0;
-    size_t i = 0;
-    for (;;) {
-        // Two bytes at a time by table while both lie inside the name.
-        for (uint8_t step; i < size - 1 && (step = NAME_PAIR_STEPS[LoadBytes(p + i, 2)]) != 0;) i += step;
-        if (i >= size) return i;
-        // The name's end, or a byte that becomes a blank: an unsafe one, or
-        // a lead byte without a trail byte inside the name.
-        const uint8_t classes = TEXT_BYTE_CLASSES[p[i]];
-        if (classes & TEXT_END) return i;
-        if (classes & (TEXT_LEAD | TEXT_UNSAFE)) p[i] = ' ';
-        ++i;
-    }
-}
 
 size_t DoubleByteSafeLength(const uint8_t* p, size_t size, size_t limit) {
     size_t i = 0;

@@ -131,9 +131,22 @@ int FindInRow(const ExtensionUsageRow& row, int n) {
     return -1;
 }
 
+// Takes n out of every row but `keep` by looking through them all.
+void RemoveFromRowsByScan(int n, int keep) {
+    for (int r = 0; r < EXTENSION_USAGE_ROWS; ++r) {
+        if (r == keep) continue;
+        ExtensionUsageRow& row = g_extensionUsageIndex[r];
+        const int i = FindInRow(row, n);
+        if (i < 0) continue;
+        row.entry[i] = -1;
+        if (row.count > 0) --row.count;
+    }
+}
+
 // Takes n out of every row but `keep`; only a row that held n loses one from
-// its count.
-void RemoveFromRows(int n, int keep) {
+// its count. Inline in each store (see the field steps below): a number in
+// no row is found so from the row map at once.
+[[gnu::always_inline]] inline void RemoveFromRows(int n, int keep) {
     if (Indexed() && HasRowPlace(n)) {
         EnsureUsageRowMap();
         UsageRowPlace& place = g_usageRowOf[n];
@@ -144,14 +157,7 @@ void RemoveFromRows(int n, int keep) {
         place = {-1, -1};
         return;
     }
-    for (int r = 0; r < EXTENSION_USAGE_ROWS; ++r) {
-        if (r == keep) continue;
-        ExtensionUsageRow& row = g_extensionUsageIndex[r];
-        const int i = FindInRow(row, n);
-        if (i < 0) continue;
-        row.entry[i] = -1;
-        if (row.count > 0) --row.count;
-    }
+    RemoveFromRowsByScan(n, keep);
 }
 
 // Files n under the extension of `row`; false when the extension already has
@@ -179,6 +185,11 @@ void RecordUsageError(int n) {
 }
 
 // ---- Field steps shared by the stores ---------------------------------------
+//
+// The field steps, the number's check and the usage's store stand inline in
+// each store, forced ([[gnu::always_inline]]): a store runs for every row of
+// an import, and a call, with the registers it saves and restores, costs
+// about as much as one of these steps.
 
 // Copies a text of `size` bytes into the entry: ',' becomes a blank, the
 // first NUL and everything after it are stored as NUL.
@@ -193,11 +204,8 @@ void StoreTextBytes(uint8_t* dst, const uint8_t* src, size_t size) {
 // after it are stored as NUL, so the stored text is what reading it as a
 // number sees.
 void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
-    bool ended = false;
-    for (size_t i = 0; i < size; ++i) {
-        if (!IsDigit(src[i])) ended = true;
-        dst[i] = ended ? 0 : src[i];
-    }
+    std::memset(dst, 0, size);
+    for (size_t i = 0; i < size && IsDigit(src[i]); ++i) dst[i] = src[i];
 }
 
 // A reading or name field of 21 bytes from the record's field at `src`; its
@@ -215,7 +223,7 @@ void StoreTextField(uint8_t* dst, const uint8_t* src, size_t length) {
         // bytes and then the closing NUL (no text reaches byte 20): a copy of
         // the words through memory would read them back across their stores.
         auto word = [&](size_t k) {
-            const uint64_t w = LoadWord64(src + 8 * k) & BytesBefore(length > 8 * k ? length - 8 * k : 0);
+            const uint64_t w = LoadWord64(src + 8 * k) & BytesBefore(length, 8 * k);
             return MayHoldCommas ? w ^ (MatchingBytes(w, ',') >> 7) * uint8_t(',' ^ ' ') : w;
         };
         const uint64_t first = word(0), second = word(1);
@@ -265,7 +273,7 @@ constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \
 // whatever the number's length: the first nibble 0 is the number's end when
 // its character is the NUL, else a character not of the code. False when the
 // number was unusable.
-bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+[[gnu::always_inline]] inline bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     uint8_t* chars = r.bytes + SD_NUMBER;
     uint8_t packed[SD_PACKED_NUMBER_SIZE];
     for (size_t k = 0; k < SD_PACKED_NUMBER_SIZE; ++k) packed[k] = NumberCharPairByte(chars + 2 * k);
@@ -285,7 +293,7 @@ bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
         std::memcpy(e + SD_NUMBER + 8, &second, 4);
         const uint64_t tail = LoadWord64(PACKED_NUMBER_TAIL);
         for (size_t k = 0; k < SD_NUMBER_CHARS; k += 8) {
-            const uint64_t kept = BytesBefore(length > k ? length - k : 0);
+            const uint64_t kept = BytesBefore(length, k);
             const uint64_t word = (LoadWord64(chars + k) & kept) | (tail & ~kept);
             std::memcpy(chars + k, &word, 8);
         }
@@ -304,7 +312,7 @@ bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
 // The cleaned name and a checked reading hold no comma; the previous reading
 // is taken as it stands. False when the number was unusable (and the entry
 // took the previous one).
-bool ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+[[gnu::always_inline]] inline bool ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     const size_t nameLength = CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
     size_t readingLength = 0;
     const bool readingChecked = CheckReading(r, old, readingLength);
@@ -312,14 +320,15 @@ bool ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     if (readingChecked)
         StoreTextField<false>(e + SD_READING, r.bytes + SD_READING, readingLength);
     else
-        StoreTextField<true>(e + SD_READING, r.bytes + SD_READING, TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
+        StoreTextField<true>(e + SD_READING, r.bytes + SD_READING,
+                             TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
     StoreTextField<false>(e + SD_NAME, r.bytes + SD_NAME, nameLength);
     return numberValid;
 }
 
 // Stores an accepted usage, digits only; a usage of three characters resets
 // the record's group to "01" and its outside-line group to 0.
-void StoreUsage(SpeedDialRecord& r, uint8_t* e) {
+[[gnu::always_inline]] inline void StoreUsage(SpeedDialRecord& r, uint8_t* e) {
     StoreDigitBytes(e + SD_USAGE, r.bytes + SD_USAGE, SD_USAGE_SIZE - 1);
     if (TextLength(r.Usage(), SD_USAGE_SIZE) == 3) {
         std::memcpy(r.Group(), "01", 3);

@@ -54,6 +54,10 @@ bool BinaryFile::Write(const void* data, size_t n) {
     return !m_failed;
 }
 
+void BinaryFile::TurnOffBuffering() {
+    if (m_file) std::setvbuf(m_file, nullptr, _IONBF, 0);
+}
+
 size_t BinaryFile::Read(void* data, size_t n) {
     if (!m_file || n == 0) return 0;
     if (uint64_t(n) > m_readLimit - m_bytesRead) n = size_t(m_readLimit - m_bytesRead);

@@ -35,6 +35,10 @@ public:
 
     // Writes all n bytes; false (and the file failed) when they could not be.
     bool Write(const void* data, size_t n);
+    // From here on each Write goes to the file at once as one write, with no
+    // buffer between: for a writer that gathers its bytes in large pieces of
+    // its own, whose pieces would otherwise be split at the buffer's edge.
+    void TurnOffBuffering();
     // Reads up to n bytes and answers how many were read; 0 at the end.
     size_t Read(void* data, size_t n);
     // The file ends, for the reads that follow, once `bytes` bytes of it

@@ -100,6 +100,13 @@ TEST_F(CsvReadersTest, SpeedDialRows) {
         {"reading of 25 characters", 0, "0000,0311,n,ABCDEFGHIJKLMNOPQRSTUVWXY,1,01,0", "0311", "n",
          "ABCDEFGHIJKLMNOPQRST", "1", "01", '0'},
         {"usage 9 of a row without number, name and reading", 0, "0000,,,,9,05,3", "", "", "", "0", "01", '0'},
+        // The commas of a line's first 64 bytes are taken apart from the later ones.
+        {"columns on both sides of the 64th byte", 0,
+         "0000,123456789012345678901234,abcdefghijklmnopqrst,ABCDEFGHIJKLMN,2,03,1", "123456789012345678901234",
+         "abcdefghijklmnopqrst", "ABCDEFGHIJKLMN", "2", "03", '1'},
+        {"more than seven columns past the 64th byte, mode 1", 1,
+         "0000,123456789012345678901234,abcdefghijklmnopqrst,ABCDEFGHIJKLMN,2,03,1,x,5", "123456789012345678901234",
+         "abcdefghijklmnopqrst", "ABCDEFGHIJKLMN", "2", "03", '5'},
     };
     for (const Case& c : cases) {
         ResetImageForTest();

@@ -146,6 +146,12 @@ TEST(TextFileTest, FailuresAreReported) {
             EXPECT_FALSE(file.Close());
         }
     }
+    // Without the buffer, the write itself fails.
+    BinaryFile unbuffered;
+    ASSERT_TRUE(unbuffered.Create("/dev/full"));
+    unbuffered.TurnOffBuffering();
+    EXPECT_FALSE(unbuffered.Write("x", 1));
+    EXPECT_FALSE(unbuffered.Close());
 }
 
 TEST(TextFileTest, BinaryFilesKeepEveryByte) {
