@@ -217,7 +217,7 @@ void StoreDigitBytes(uint8_t* dst, const uint8_t* src, size_t size) {
 template <bool MayHoldCommas>
 void StoreTextField(uint8_t* dst, const uint8_t* src, size_t length) {
     constexpr size_t SIZE = SD_READING_SIZE;
-    static_assert(SD_NAME_SIZE == SIZE && SD_NAME + 24 <= SPEED_DIAL_ENTRY_SIZE);
+    static_assert(SD_NAME_SIZE == SIZE && SD_NAME + 24 <= SPEED_DIAL_ENTRY_SIZE && SIZE <= MASKED_TEXT_LIMIT);
     if constexpr (WORD_SEARCH) {
         // Each word is stored from its register, the last one's first four
         // bytes and then the closing NUL (no text reaches byte 20): a copy of
@@ -292,6 +292,7 @@ constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \
         std::memcpy(e + SD_NUMBER, &first, 8);
         std::memcpy(e + SD_NUMBER + 8, &second, 4);
         const uint64_t tail = LoadWord64(PACKED_NUMBER_TAIL);
+        static_assert(SD_NUMBER_CHARS <= MASKED_TEXT_LIMIT);
         for (size_t k = 0; k < SD_NUMBER_CHARS; k += 8) {
             const uint64_t kept = BytesBefore(length, k);
             const uint64_t word = (LoadWord64(chars + k) & kept) | (tail & ~kept);
