@@ -382,7 +382,7 @@ protected:
         t.repeat = 1;
         t.ranges = ranges;
         t.setCount = static_cast<int>(ranges.size()) / t.paramCount;
-        for (size_t k = 0; k < loop.size(); ++k) t.loopOrder[k] = loop[k];
+        for (size_t k = 0; k < loop.size() && k < FIELD_PARAMETER_LIMIT; ++k) t.loopOrder[k] = loop[k];
         return t;
     }
 };
