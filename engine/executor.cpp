@@ -1,7 +1,6 @@
 #include "engine/executor.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +14,22 @@
 #include "platform/ascii.h"
 #include "platform/byte_marks.h"
 
+// The refusal anywhere in the text. Its last character is rare on a line
+// (a reply is mostly digits): its places are marked at once and the
+// characters before each compared.
+bool HoldsRefusal(const TerminalLine& line) {
+    constexpr std::string_view refusal = REFUSED_REPLY;
+    constexpr size_t before = refusal.size() - 1;
+    char bytes[BYTE_BLOCK_SIZE];
+    CopyLineTextBlock(line, bytes);
+    constexpr uint32_t places = ((uint32_t(1) << TERMINAL_TEXT_SIZE) - 1) & ~((uint32_t(1) << before) - 1);
+    for (uint32_t ends = ByteBlock(bytes).Marks(uint8_t(refusal.back())) & places; ends != 0; ends &= ends - 1) {
+        const auto at = static_cast<size_t>(std::countr_zero(ends));
+        if (std::memcmp(bytes + at - before, refusal.data(), before) == 0) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Feeds every byte of the text to the console on the terminals already set.
@@ -25,24 +40,32 @@ void FeedKeys(const char* text) {
     }
 }
 
-// The refusal anywhere in the text. Its last character is rare on a line
-// (a reply is mostly digits): its places are marked at once and the
-// characters before each compared.
-bool HoldsRefusal(const TerminalLine& line) {
-    constexpr std::string_view refusal = REFUSED_REPLY;
-    constexpr size_t before = refusal.size() - 1;
-    static_assert(offsetof(TerminalLine, text) + BYTE_BLOCK_SIZE <= sizeof(TerminalLine) &&
-                  TERMINAL_TEXT_SIZE < BYTE_BLOCK_SIZE);
-    // The text and the bytes of the record after it, whose marks are
-    // dropped.
-    char bytes[BYTE_BLOCK_SIZE];
-    std::memcpy(bytes, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), sizeof bytes);
-    constexpr uint32_t places = ((uint32_t(1) << TERMINAL_TEXT_SIZE) - 1) & ~((uint32_t(1) << before) - 1);
-    for (uint32_t ends = ByteBlock(bytes).Marks(uint8_t(refusal.back())) & places; ends != 0; ends &= ends - 1) {
-        const auto at = static_cast<size_t>(std::countr_zero(ends));
-        if (std::memcmp(bytes + at - before, refusal.data(), before) == 0) return true;
+// The key record's active and command terminal set to one terminal while
+// the guard lives, then given back.
+class TerminalsSetTo {
+public:
+    explicit TerminalsSetTo(uint8_t terminal) : m_active(GetActiveTerminal()), m_command(GetCommandTerminal()) {
+        SetActiveTerminal(terminal);
+        SetCommandTerminal(terminal);
     }
-    return false;
+    ~TerminalsSetTo() {
+        SetActiveTerminal(m_active);
+        SetCommandTerminal(m_command);
+    }
+    TerminalsSetTo(const TerminalsSetTo&) = delete;
+    TerminalsSetTo& operator=(const TerminalsSetTo&) = delete;
+
+private:
+    uint8_t m_active;
+    uint8_t m_command;
+};
+
+// What a command text answers once its keys are typed: the line's text, or
+// null for a refusal.
+const char* ReplyOnLine(TerminalLine& line) {
+    line.terminator = 0;
+    if (HoldsRefusal(line)) return nullptr;
+    return reinterpret_cast<const char*>(line.text);
 }
 
 }  // namespace
@@ -71,16 +94,11 @@ template <typename Type>
 const char* RunCommandText(uint8_t terminal, const char* text, Type type) {
     TerminalLine* line = TerminalLineOf(terminal);
     if (line == nullptr || text == nullptr) return nullptr;
-    uint8_t active = GetActiveTerminal();
-    uint8_t command = GetCommandTerminal();
-    SetActiveTerminal(terminal);
-    SetCommandTerminal(terminal);
-    type(text);
-    SetActiveTerminal(active);
-    SetCommandTerminal(command);
-    line->terminator = 0;
-    if (HoldsRefusal(*line)) return nullptr;
-    return reinterpret_cast<const char*>(line->text);
+    {
+        const TerminalsSetTo typing(terminal);
+        type(text);
+    }
+    return ReplyOnLine(*line);
 }
 
 }  // namespace
@@ -94,23 +112,15 @@ const char* ExecuteCommandTextInOnePass(uint8_t terminal, const char* text) {
 uint8_t ExecuteShowHandlerOfForm(uint8_t terminal, const ShowForm& show, const char* text) {
     TerminalLine* line = TerminalLineOf(terminal);
     if (line == nullptr) return HANDLER_BAD_INPUT;
-    const uint8_t active = GetActiveTerminal();
-    const uint8_t command = GetCommandTerminal();
-    SetActiveTerminal(terminal);
-    SetCommandTerminal(terminal);
-    const uint8_t result = RunShowOfForm(*line, show, text);
-    SetActiveTerminal(active);
-    SetCommandTerminal(command);
-    return result;
+    const TerminalsSetTo showing(terminal);
+    return RunShowOfForm(*line, show, text);
 }
 
 const char* FinishShowTextOfForm(uint8_t terminal, const ShowForm& show, uint8_t result) {
     TerminalLine* line = TerminalLineOf(terminal);
     if (line == nullptr) return nullptr;
     EndShowOfForm(*line, show, result);
-    line->terminator = 0;
-    if (HoldsRefusal(*line)) return nullptr;
-    return reinterpret_cast<const char*>(line->text);
+    return ReplyOnLine(*line);
 }
 
 const char* ExecuteShowTextInOnePass(uint8_t terminal, const ShowForm& show, const char* text) {

@@ -37,6 +37,10 @@ const char* ExecuteShowTextInOnePass(uint8_t terminal, const ShowForm& show, con
 uint8_t ExecuteShowHandlerOfForm(uint8_t terminal, const ShowForm& show, const char* text);
 const char* FinishShowTextOfForm(uint8_t terminal, const ShowForm& show, uint8_t result);
 
+// True when the line's text holds the refusal ("--P") anywhere: the
+// command texts above then answer null.
+bool HoldsRefusal(const TerminalLine& line);
+
 // Rewrites a web-editor command text in place right before it runs ("*",
 // the number, the field keys, "#"): defaults for empty fields and cuts
 // ("#" written at a position and the text ended after it; the text never

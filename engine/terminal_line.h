@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "platform/byte_marks.h"
 
 constexpr int TERMINAL_COUNT = 249;                  // terminals 1-249
 constexpr int TERMINAL_TEXT_SIZE = 27;               // characters of the line text
@@ -40,3 +43,12 @@ static_assert(offsetof(TerminalLine, overwritePending) == 61);
 static_assert(offsetof(TerminalLine, fieldDigits) == 62);
 static_assert(offsetof(TerminalLine, fieldNumber) == 63);
 static_assert(offsetof(TerminalLine, kindFlags2) == 64);
+
+// Copies the line's text and the bytes of the record after it, the
+// terminator first, BYTE_BLOCK_SIZE in all, to `to`: a ByteBlock of the
+// text, whose marks past the text its reader drops.
+inline void CopyLineTextBlock(const TerminalLine& line, char* to) {
+    static_assert(offsetof(TerminalLine, terminator) == offsetof(TerminalLine, text) + TERMINAL_TEXT_SIZE &&
+                  offsetof(TerminalLine, text) + BYTE_BLOCK_SIZE <= sizeof(TerminalLine));
+    std::memcpy(to, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), BYTE_BLOCK_SIZE);
+}
