@@ -317,15 +317,13 @@ inline const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
 }
 
 // The split of a reply that does not stand on the page read terminal's line
-// or does not start with the command's number.
-[[gnu::noinline]] int SplitOtherReply(const char* reply, const char* number, const CommandDescriptor& descriptor,
-                                      PageRowCache& cache) {
-    const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
-    const bool onLine = reply == reinterpret_cast<const char*>(line.text);
-    const bool sameNumber =
-        onLine ? SameNumberOnLine(reply, number) : std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
+// (`line`), or that stands there but does not start with the command's
+// number.
+[[gnu::noinline]] int SplitOtherReply(const char* reply, const TerminalLine* line, const char* number,
+                                      const CommandDescriptor& descriptor, PageRowCache& cache) {
+    const bool sameNumber = !line && std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
     const CommandDescriptor& d = sameNumber ? descriptor : CommandDescriptorTable[LookupCommandDescriptorText(reply)];
-    return onLine ? SplitLineReply(line, d, cache) : SplitReplyByDescriptor(reply, d, cache);
+    return line ? SplitLineReply(*line, d, cache) : SplitReplyByDescriptor(reply, d, cache);
 }
 
 // The row of a show's reply to `command` of the descriptor and the data
@@ -344,7 +342,7 @@ inline int AppendShowRow(const char* reply, const std::string& command, const Co
         if (onLine && SameNumberOnLine(reply, number)) [[likely]]
             count = SplitLineReply(line, descriptor, cache);
         else
-            count = SplitOtherReply(reply, number, descriptor, cache);
+            count = SplitOtherReply(reply, onLine ? &line : nullptr, number, descriptor, cache);
     }
     return CompleteShowRow(count, descriptor, field, cache);
 }
@@ -905,7 +903,6 @@ inline ReplyMarks MarkReply(const char* bytes, size_t blocks) {
     return m;
 }
 
-// The bits from `k` up; none for k of 64 or more.
 // The bits above the lowest bit of `marks`; all for no bit.
 constexpr uint64_t BitsAboveFirst(uint64_t marks) { return ~(((marks & -marks) << 1) - 1); }
 
@@ -961,20 +958,17 @@ inline int SplitMarkedReply(const char (&text)[size], const ReplyMarks& m, const
 // The line's text, its terminator and the entry bytes after it, marked as
 // they stand: the reply ends at the terminator (a show leaves it 0), or at
 // a NUL before it.
-static_assert(offsetof(TerminalLine, terminator) == offsetof(TerminalLine, text) + TERMINAL_TEXT_SIZE &&
-              offsetof(TerminalLine, text) + BYTE_BLOCK_SIZE <= sizeof(TerminalLine));
-
 int SplitLineReply(const TerminalLine& line, const CommandDescriptor& d, PageRowCache& cache) {
     char text[BYTE_BLOCK_SIZE];
-    std::memcpy(text, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), sizeof text);
+    CopyLineTextBlock(line, text);
     return SplitMarkedReply(text, MarkReply(text, 1), d, cache);
 }
 
 // Whether every planned command of the show form has its values read where
 // the handler leaves them, from the form's cursor to the line's: the reply
 // of the form's own text with no values, split as a reply on the line is,
-// begins its one value at the cursor, and that text holds no refusal and
-// only blanks after the cursor (which the "c" and the values then take).
+// begins its one value at the cursor, and that text holds only blanks after
+// the cursor (which the "c" and the values then take).
 bool ReadsValuesAtCursor(const ShowForm& show, const char* command, const CommandDescriptor& descriptor) {
     if (!IsDirectShowText(show, command)) return false;
     const size_t cursor = ShowFormCursor(show);
@@ -986,7 +980,6 @@ bool ReadsValuesAtCursor(const ShowForm& show, const char* command, const Comman
         if (text[k] != ' ') return false;
     line.text[cursor] = 'c';
     line.terminator = 0;
-    if (std::string_view(text, TERMINAL_TEXT_SIZE).find(REFUSED_REPLY) != std::string_view::npos) return false;
     if (!SameNumberOnLine(text, command + 1)) return false;
     PageRowCache scratch;
     if (SplitLineReply(line, descriptor, scratch) != 1) return false;
@@ -996,30 +989,23 @@ bool ReadsValuesAtCursor(const ShowForm& show, const char* command, const Comman
 
 // The row of the values that the handler appended on the page read
 // terminal's line, from the form's cursor to the line's, as the line's reply
-// is split once the show is ended; -1 when they fill the line, hold a NUL,
-// or end a refusal, which only the reply tells.
+// is split once the show is ended; -1 when they fill the line or hold a NUL,
+// or the line holds a refusal, which only the reply tells (the "c" that
+// ends the show cannot end one).
 int ReadValuesAtCursor(PageRowCache& cache) {
     const TerminalLine& line = *TerminalLineOf(PAGE_READ_TERMINAL);
     const unsigned cursor = ShowFormCursor(cache.showForm);
     const unsigned end = line.length;
     if (end >= TERMINAL_TEXT_SIZE || end < cursor) return -1;
-    constexpr std::string_view refusal = REFUSED_REPLY;
-    constexpr size_t before = refusal.size() - 1;
     uint64_t commas = 0;
     for (unsigned k = cursor; k < end; ++k) {
-        const auto c = static_cast<char>(line.text[k]);
-        if (c == ',') {
-            commas |= uint64_t(1) << k;
-        } else if (c == '\0') {
-            return -1;
-        } else if (c == refusal.back() && k >= before &&
-                   std::memcmp(line.text + k - before, refusal.data(), before) == 0) {
-            return -1;
-        }
+        if (line.text[k] == ',') commas |= uint64_t(1) << k;
+        if (line.text[k] == '\0') return -1;
     }
+    if (HoldsRefusal(line)) return -1;
     PageRow& row = AppendRowToFill(cache, PAGE_ROW_VALUE_LIMIT);
     static_assert(sizeof row.reply >= BYTE_BLOCK_SIZE);
-    std::memcpy(row.reply, reinterpret_cast<const char*>(&line) + offsetof(TerminalLine, text), BYTE_BLOCK_SIZE);
+    CopyLineTextBlock(line, row.reply);
     row.ofReply = true;
     return TakeValuePieces(row, cursor, end, commas);
 }
