@@ -449,15 +449,18 @@ TEST_F(RowCache, AFailedShowKeepsEveryLaterValueInPlace) {
 // reads each name as it stands.
 TEST_F(RowCache, CommandsPlannedFromTheFormatAreThoseOfEachName) {
     const std::vector<FieldTemplate> templates = {
-        Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0}),                   // field number from a conversion
-        Plain("h323_%02dsn2", {{1, 2}}, {0}),                               // from the text
-        Plain("h323_%02dsn%02d", {{1, 2}, {1, 2}}, {1, 0}),                 // a zero-padded one: its first digit, 0
-        Plain("h9334n%d", {{1, 5}}, {0}), Plain("h%03d#", {{9, 10}}, {0}),  // a conversion inside the number
-        Plain("h32%d_%02ds n5", {{3, 3}, {1, 2}}, {0, 1}),                  // a blank ends the command
-        Plain("h0%d_%ds_%d\"x", {{0, 1}, {1, 2}, {2, 2}}, {2, 1, 0}), Plain("h%dn%d", {{9, 9}, {1, 2}}, {1, 0}),
+        Plain("h323_%02dsn%d", {{1, 2}, {1, 2}}, {1, 0}),              // field number from a conversion
+        Plain("h323_%02dsn2", {{1, 2}}, {0}),                          // from the text
+        Plain("h323_%02dsn%02d", {{1, 2}, {1, 2}}, {1, 0}),            // a zero-padded one: its first digit, 0
+        Plain("h9334n%d", {{1, 5}}, {0}),                              // no address: one reply for all
+        Plain("h%03d#", {{9, 10}}, {0}),                               // a conversion inside the number
+        Plain("h32%d_%02ds n5", {{3, 3}, {1, 2}}, {0, 1}),             // a blank ends the command
+        Plain("h0%d_%ds_%d\"x", {{0, 1}, {1, 2}, {2, 2}}, {2, 1, 0}),  // a double quote ends it
+        Plain("h%dn%d", {{9, 9}, {1, 2}}, {1, 0}),                     // the number a conversion alone
         // Names made again from the last one: counts of digits that change
         // within a range, in the inner and in the outer loop.
-        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {1, 0}), Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {0, 1}),
+        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {1, 0}),  // the inner loop
+        Plain("h113_%ds_%d", {{98, 101}, {8, 11}}, {0, 1}),  // the outer loop
         Plain("h0%d_%02ds", {{8, 11}, {99, 101}}, {1, 0}),
         Plain("h009_%dsn%d", {{9, 10}, {1, 4}, {9, 10}, {3, 4}}, {1, 0}),
         // Row keys that the next name begins with: "h113_5s_1" and
