@@ -8,6 +8,8 @@
 #include "app/file_choice.h"
 #include "app/texts.h"
 #include "phonebook/call_history_csv.h"
+#include "phonebook/data_files.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/text_file.h"
 #include "platform/message_box.h"
 #include "web/image_lock.h"
@@ -18,22 +20,18 @@ int CallHistoryFileForm::ImportCallHistoryCsv() {
 
     BusyScope busy(m_busy);
     std::vector<std::string> lines;
-    const bool read = ReadCallHistoryCsvLines(*path, lines);
-    // A phone-book data file is not read: its numbered rows are no calls.
-    const int phoneBookKind = read ? PhoneBookKindOfLines(lines) : 0;
-    int stored = 0;
-    if (read && phoneBookKind == 0) {
+    FileReadReport report;
+    int result = DATA_FILE_MISSING;
+    if (ReadCallHistoryCsvLines(*path, lines)) {
         std::lock_guard lock(ImageLock);
-        stored = LoadCallHistoryCsvLines(lines);
+        result = ImportCallHistoryCsvLines(lines, report);
     }
     busy.Leave();
-    // A file without a call-history row (another kind of file, or one whose
-    // lines do not end in CR LF) leaves the store as it was, and says so.
-    const char* failure = !read                ? APP_FILE_MISSING
-                          : phoneBookKind != 0 ? FileHoldsKindText(phoneBookKind)
-                          : stored == 0        ? APP_FILE_NO_HISTORY_ROWS
-                                               : nullptr;
-    if (failure) ShowMessageBox(m_owner, failure, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+    // A file without a call-history row (another kind of file, one saved in
+    // UTF-8, one without rows) leaves the store as it was, and says so; so
+    // does a file of which rows were not stored as it wrote them.
+    if (const auto message = FileReadMessage(result, report, APP_FILE_NO_HISTORY_ROWS))
+        ShowMessageBox(m_owner, message->c_str(), ERROR_CAPTION, MB_OK, MB_ICONWARNING);
     return IDC_HISTORY_IMPORT;
 }
 

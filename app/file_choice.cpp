@@ -116,8 +116,21 @@ bool HasCsvExtension(const std::string& name) {
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".csv") == 0;
 }
 
-const char* FileHoldsKindText(int kind) {
-    return kind == DATA_FILE_SPEED_DIAL ? APP_FILE_HOLDS_SPEED_DIAL : APP_FILE_HOLDS_EXTENSIONS;
+std::optional<std::string> FileReadMessage(int result, const FileReadReport& report, const char* noRowsText) {
+    if (result == DATA_FILE_MISSING) return APP_FILE_MISSING;
+    if (result == DATA_FILE_NOT_SHIFT_JIS) return APP_FILE_NOT_SHIFT_JIS;
+    if (result == DATA_FILE_OTHER_KIND) {
+        return report.kind == FILE_KIND_SPEED_DIAL   ? APP_FILE_HOLDS_SPEED_DIAL
+               : report.kind == FILE_KIND_EXTENSIONS ? APP_FILE_HOLDS_EXTENSIONS
+                                                     : APP_FILE_HOLDS_HISTORY;
+    }
+    if (report.notStored > 0) {
+        char text[256];
+        std::snprintf(text, sizeof text, APP_FILE_ROWS_NOT_READ_FORMAT, report.notStored, report.firstLine);
+        return std::string(text);
+    }
+    if (report.stored == 0) return noRowsText;
+    return std::nullopt;
 }
 
 // ---- ScratchFile ---------------------------------------------------------------------

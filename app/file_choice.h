@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "phonebook/file_reading.h"
 #include "platform/file_dialog.h"
 #include "platform/window_registry.h"
 
@@ -32,10 +33,13 @@ std::string NameOfPath(const std::string& path);
 // True when the name's extension is exactly ".csv" (lower case).
 bool HasCsvExtension(const std::string& name);
 
-// The message of a read that finds the data file of the phone-book `kind`
-// (DATA_FILE_SPEED_DIAL or DATA_FILE_EXTENSIONS) where another kind of file
-// was to be read: it names the kind that the file holds.
-const char* FileHoldsKindText(int kind);
+// The message that a read of a phone-book or call-history file ends with,
+// from the reader's result (0, DATA_FILE_MISSING, DATA_FILE_OTHER_KIND,
+// DATA_FILE_NOT_SHIFT_JIS) and its report: the failure; else, for a file of
+// which rows were not stored as it wrote them, how many and the line of the
+// first; else `noRowsText` when no row stored. Nothing for a read that
+// stored every row of the file.
+std::optional<std::string> FileReadMessage(int result, const FileReadReport& report, const char* noRowsText);
 
 // A new empty file of the operation's own in the system's temporary folder,
 // removed when the object goes.

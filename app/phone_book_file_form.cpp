@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/file_choice.h"
@@ -16,7 +17,9 @@
 #include "phonebook/text_file.h"
 #include "phonebook/xml_reader.h"
 #include "platform/disk_space.h"
+#include "platform/ascii.h"
 #include "platform/message_box.h"
+#include "platform/sjis.h"
 #include "web/image_lock.h"
 
 namespace {
@@ -50,6 +53,38 @@ bool CopyFileBytes(const std::string& from, const std::string& to) {
     if (!ReadWholeFile(from, bytes) || !target.Create(to)) return false;
     target.Write(bytes.data(), bytes.size());
     return target.Close();
+}
+
+// The line number (from 1) of the first row in a text after its line
+// `after`: the first later line that begins with a digit; 0 when there is
+// none. A CR alone ends a line too, as an editor shows the rows of a
+// speed-dial document, which a bare CR separates.
+int FirstRowLineAfter(std::string_view text, int after) {
+    int line = 1;
+    bool lineStart = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (lineStart && line > after && IsDigit(text[i])) return line;
+        lineStart = text[i] == '\n' || text[i] == '\r';
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
+    }
+    return 0;
+}
+
+// The line number of the line that is `wanted` as a whole, counted as
+// FirstRowLineAfter counts; 0 when there is none.
+int LineNumberOf(std::string_view text, std::string_view wanted) {
+    int line = 1;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size() || text[i] == '\n' || text[i] == '\r';
+        if (!end) continue;
+        if (text.substr(start, i - start) == wanted) return line;
+        if (i == text.size()) break;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        ++line;
+        start = i + 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -107,40 +142,38 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
     // is changed: a read that fails on the way leaves them as they were.
     ScratchFile dataFile;
     std::string loadPath = *path;
+    int lineOffset = 0;
     if (!HasCsvExtension(name)) {
         if (!dataFile.Create()) {
             ShowError(APP_FILE_MISSING);
             return;
         }
-        if (!ConvertDocument(*path, dataFile.Path(), kind)) return;
+        if (!ConvertDocument(*path, dataFile.Path(), kind, lineOffset)) return;
         loadPath = dataFile.Path();
     }
 
     int result;
-    int stored = 0;
+    FileReadReport report;
     {
         std::lock_guard lock(ImageLock);
         // The user header fields as they were, for a file that stores no row.
         const std::vector<uint8_t> fields(std::begin(UserHeaderFields), std::end(UserHeaderFields));
         SetDataFileLocation(FolderOfPath(loadPath), NameOfPath(loadPath));
-        result = ImportDataFile(kind, &stored);
-        // A file without a row of the kind (another kind of file, one whose
-        // lines do not end in CR LF) leaves everything as it was.
-        if (result == 0 && stored == 0) std::copy(fields.begin(), fields.end(), UserHeaderFields);
-        // The other kind's data file was not read at all.
-        if (result != DATA_FILE_OTHER_KIND) g_phoneBookLoaded = 1;
+        result = ImportDataFile(kind, &report);
+        // A file without a row of the kind leaves everything as it was.
+        if (result == 0 && report.stored == 0) std::copy(fields.begin(), fields.end(), UserHeaderFields);
+        // A file of another kind, or in another encoding, was not read at all.
+        if (result != DATA_FILE_OTHER_KIND && result != DATA_FILE_NOT_SHIFT_JIS) g_phoneBookLoaded = 1;
     }
     busy.Leave();
-    if (result == DATA_FILE_MISSING) {
-        ShowError(APP_FILE_MISSING);
-    } else if (result == DATA_FILE_OTHER_KIND) {
-        ShowError(FileHoldsKindText(kind == DATA_FILE_SPEED_DIAL ? DATA_FILE_EXTENSIONS : DATA_FILE_SPEED_DIAL));
-    } else if (stored == 0) {
-        ShowError(kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
-    }
+    if (report.notStored > 0) report.firstLine += lineOffset;
+    const auto message = FileReadMessage(
+        result, report, kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
+    if (message) ShowError(message->c_str());
 }
 
-bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::string& dataPath, int kind) {
+bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::string& dataPath, int kind,
+                                        int& lineOffset) {
     const KindFiles files = FilesOf(kind);
     // Of a file of any size only its first PHONE_BOOK_DOCUMENT_LIMIT bytes
     // are read, and of each line only as much as can match.
@@ -154,23 +187,40 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
 
     // The USER line, then the start line of the rows of either kind.
     std::optional<std::string> userLine;
-    bool rowsStart = false;
+    std::string rowsStart;
     std::string line;
-    while (!rowsStart && source.ReadLine(line, USER_HEADER_RECORD_SIZE)) {
+    while (rowsStart.empty() && source.ReadLine(line, USER_HEADER_RECORD_SIZE)) {
         if (line == "<USER>") {
             // Its fields are taken by the load, from the data file's header
             // record that the line becomes.
             std::string user;
             source.ReadLine(user, USER_HEADER_RECORD_SIZE);
             userLine = user;
-        } else {
-            rowsStart = line == "<systan>" || line == "<naisen>";
+        } else if (line == "<systan>" || line == "<naisen>") {
+            rowsStart = line;
         }
     }
     source.Close();
-    if (!rowsStart || !userLine) {
+    std::string document;
+    const bool documentRead = ReadWholeFile(path, document, PHONE_BOOK_DOCUMENT_LIMIT);
+    // The rows of the other kind, a document saved in UTF-8, and one cut
+    // short before the end of its rows (whose rows a text converter would
+    // read in part) are not read.
+    const std::string ownStart = std::string("<") + files.rowsTag + ">";
+    const char* failure = nullptr;
+    if (rowsStart.empty() || !userLine) {
+        failure = APP_FILE_DATA_READ_FAILED;
+    } else if (rowsStart != ownStart) {
+        failure = kind == DATA_FILE_SPEED_DIAL ? APP_FILE_HOLDS_EXTENSIONS : APP_FILE_HOLDS_SPEED_DIAL;
+    } else if (documentRead && IsUtf8Text(document)) {
+        failure = APP_FILE_NOT_SHIFT_JIS;
+    } else if (!documentRead ||
+               document.find(std::string("</") + files.rowsTag + ">", document.find(ownStart)) == std::string::npos) {
+        failure = APP_FILE_DATA_READ_FAILED;
+    }
+    if (failure) {
         data.Close();
-        ShowError(APP_FILE_DATA_READ_FAILED);
+        ShowError(failure);
         return false;
     }
 
@@ -182,9 +232,8 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
     bool written = data.Write(user.data(), user.size());
 
     CXmlDocumentReader reader;
-    std::string document;
     const bool speedDial = kind == DATA_FILE_SPEED_DIAL;
-    if (ReadWholeFile(path, document, PHONE_BOOK_DOCUMENT_LIMIT) && reader.LoadText(document) == 1) {
+    if (reader.LoadText(document) == 1) {
         std::vector<std::string> elements = reader.FindElements(files.rowsTag);
         // The rows as the file's bytes give them, not as code page 932
         // writes the characters back.
@@ -199,6 +248,13 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
         ShowError(APP_FILE_DATA_READ_FAILED);
         return false;
     }
+    // The data file's first line is the USER line with the CSV header line;
+    // its rows stand in the order of the document's.
+    std::string converted;
+    ReadWholeFile(dataPath, converted);
+    const int documentRow = FirstRowLineAfter(document, LineNumberOf(document, ownStart));
+    const int dataRow = FirstRowLineAfter(converted, 1);
+    lineOffset = documentRow != 0 && dataRow != 0 ? documentRow - dataRow : 0;
     return true;
 }
 

@@ -68,7 +68,11 @@ private:
     int SelectFile(int kind, int button);
     // The steps of a read of a document into the data file at `dataPath`;
     // false after they told the failure.
-    bool ConvertDocument(const std::string& path, const std::string& dataPath, int kind);
+    // Turns the document's rows into the data file at `dataPath`; false
+    // (after its message) when the document cannot be read. `lineOffset`
+    // receives what turns a line number of the data file into the
+    // document's line of the same row.
+    bool ConvertDocument(const std::string& path, const std::string& dataPath, int kind, int& lineOffset);
     // Writes the chosen file through a file beside it; false on any failure.
     bool SaveChosenFile(const std::string& path, int kind);
     void ShowError(const char* text) const;

@@ -131,12 +131,12 @@ void BM_ExportImportSpeedDialFile(benchmark::State& state) {
     const std::string plainPath = folder.File("plain.txt");
     std::string bytes;
     std::vector<uint8_t> back;
-    int rows = 0;
+    FileReadReport report;
     Timing trip, plain, fastestTrip{1e9, 1e9}, fastestPlain{1e9, 1e9};
     for (auto _ : state) {
         const Timing t = Time([&] {
             if (ExportDataFile(DATA_FILE_SPEED_DIAL) != 0) state.SkipWithError("the export failed");
-            if (ImportDataFile(DATA_FILE_SPEED_DIAL, &rows) != 0) state.SkipWithError("the import failed");
+            if (ImportDataFile(DATA_FILE_SPEED_DIAL, &report) != 0) state.SkipWithError("the import failed");
         });
         state.PauseTiming();
         if (bytes.empty()) {
@@ -152,9 +152,9 @@ void BM_ExportImportSpeedDialFile(benchmark::State& state) {
         fastestPlain = {std::min(fastestPlain.wallMs, p.wallMs), std::min(fastestPlain.cpuMs, p.cpuMs)};
         state.ResumeTiming();
     }
-    if (rows != 10000) state.SkipWithError("the import did not store every row");
+    if (report.stored != 10000) state.SkipWithError("the import did not store every row");
     const double n = double(state.iterations());
-    state.counters["rows"] = rows;
+    state.counters["rows"] = report.stored;
     state.counters["file_bytes"] = double(bytes.size());
     state.counters["plain_ms"] = plain.wallMs / n;
     state.counters["plain_cpu_ms"] = plain.cpuMs / n;

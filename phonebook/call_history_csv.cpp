@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "phonebook/data_files.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/text_file.h"
 #include "phonebook/texts.h"
 #include "platform/ascii.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -174,33 +176,92 @@ void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row) {
     record.SetAnswererKind(record.Answered() && answerer < 10 ? answerer : 0);
 }
 
-int PhoneBookKindOfLines(const std::vector<std::string>& lines) {
-    const size_t at = !lines.empty() && !lines[0].empty() && lines[0][0] == '2' ? 1 : 0;
-    if (at >= lines.size()) return 0;
-    const std::string header = lines[at] + "\r\n";
-    if (header == SPEED_DIAL_CSV_HEADER) return DATA_FILE_SPEED_DIAL;
-    if (header == EXTENSION_CSV_HEADER) return DATA_FILE_EXTENSIONS;
-    return 0;
+namespace {
+
+// True when the file's first line is its header record.
+bool BeginsWithHeaderRecord(const std::vector<std::string>& lines) {
+    return !lines.empty() && lines[0].starts_with('2');
 }
 
-int LoadCallHistoryCsvLines(const std::vector<std::string>& lines) {
+// True when a line is a row: its first column begins, after white space and
+// a sign, with a digit. Blank lines and header lines are none.
+bool IsRowLine(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
+    return i < line.size() && IsDigit(line[i]);
+}
+
+// True when the row has the sixteen columns of its kind, the last of at
+// most the reason code's two characters: of any other row a column's text
+// is not taken.
+bool HasRowShape(std::string_view line) {
+    line = line.substr(0, CALL_HISTORY_CSV_LINE_LIMIT);
+    size_t commas = 0, last = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == ',') {
+            ++commas;
+            last = i + 1;
+        }
+    }
+    return commas == size_t(COLUMN_COUNT - 1) && line.size() - last <= 2;
+}
+
+int CallHistoryFileKind(const std::vector<std::string>& lines) {
+    std::vector<std::string_view> views;
+    for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0; i < lines.size() && views.size() <= FILE_KIND_ROWS_LOOKED_AT;
+         ++i)
+        views.emplace_back(lines[i]);
+    return FileKindOfLines(views);
+}
+
+bool CallHistoryLinesAreUtf8(const std::vector<std::string>& lines) {
+    Utf8Finder finder;
+    for (const std::string& line : lines) finder.Add(line);
+    return finder.IsUtf8();
+}
+
+}  // namespace
+
+int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport* given) {
+    FileReadReport unused;
+    FileReadReport& report = given ? *given : unused;
+    report = FileReadReport();
     std::vector<CallHistoryCsvRow> rows;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i == 0 && !lines[0].empty() && lines[0][0] == '2') continue;
+    for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0; i < lines.size(); ++i) {
+        if (!IsRowLine(lines[i])) continue;
+        const int lineNumber = int(i) + 1;
         CallHistoryCsvRow row = ReadCallHistoryCsvRow(lines[i], CALL_HISTORY_IMPORT_ITEM_WIDTH);
-        if (row.item < 1 || row.item > CALL_HISTORY_SLOTS) continue;
+        if (row.item < 1 || row.item > CALL_HISTORY_SLOTS) {
+            report.NoteNotStored(lineNumber);
+            continue;
+        }
+        if (!HasRowShape(lines[i])) report.NoteNotStored(lineNumber);
         DropValuesTheRowCannotCarry(row);
         rows.push_back(row);
     }
-    // The export writes the slots from the first up to the first empty one:
-    // a row beyond that gap is not stored, as the export could not carry it.
-    std::vector<bool> filled(CALL_HISTORY_SLOTS, false);
-    for (const CallHistoryCsvRow& row : rows) filled[size_t(row.item - 1)] = true;
-    const int64_t carried = std::find(filled.begin(), filled.end(), false) - filled.begin();
-    std::erase_if(rows, [carried](const CallHistoryCsvRow& row) { return row.item > carried; });
     if (rows.empty()) return 0;
+    // The export writes the slots from the first up to the first empty one:
+    // so that it writes every row again, the rows fill the slots from the
+    // first in the order in which the file gives them, each keeping its item
+    // number. A gap that a deleted row left is closed by the rows after it
+    // moving up; the rows of an export come back into the slots they were
+    // written from.
     ClearCallHistory();
-    if (!lines[0].empty() && lines[0][0] == '2') TakeUserHeaderFieldsFromLine(lines[0]);
-    for (const CallHistoryCsvRow& row : rows) StoreCallHistoryCsvRow(row);
-    return int(rows.size());
+    if (BeginsWithHeaderRecord(lines)) TakeUserHeaderFieldsFromLine(lines[0]);
+    for (size_t slot = 0; slot < rows.size(); ++slot)
+        report.stored += StoreCallHistoryRecord(uint16_t(slot), rows[slot].record) == 1 ? 1 : 0;
+    return report.stored;
+}
+
+int ImportCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport& report) {
+    report = FileReadReport();
+    const int kind = CallHistoryFileKind(lines);
+    if (kind != FILE_KIND_UNKNOWN && kind != FILE_KIND_CALL_HISTORY) {
+        report.kind = kind;
+        return DATA_FILE_OTHER_KIND;
+    }
+    if (CallHistoryLinesAreUtf8(lines)) return DATA_FILE_NOT_SHIFT_JIS;
+    LoadCallHistoryCsvLines(lines, &report);
+    return 0;
 }

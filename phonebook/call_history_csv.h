@@ -21,6 +21,8 @@
 
 #include "phonebook/call_history.h"
 
+struct FileReadReport;
+
 // Characters of a line that the reader examines; the rest is skipped.
 constexpr size_t CALL_HISTORY_CSV_LINE_LIMIT = 4999;
 
@@ -87,18 +89,26 @@ bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& 
 // Exporting the record and importing its row gives it back whole.
 void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 
-// The kind of phone-book data file (DATA_FILE_SPEED_DIAL or
-// DATA_FILE_EXTENSIONS) whose CSV header line the lines of a file give,
-// after the header record when the first line is one; 0 for other lines. A
-// speed-dial list imported as a call history would have its numbered rows
-// taken as calls.
-int PhoneBookKindOfLines(const std::vector<std::string>& lines);
-
 // Fills the store from the lines of a history CSV file: a first line that
-// begins with "2" gives the user header fields, every other line is a row
-// (item number from the first five characters of column 1), stored without
-// the values that its export would not carry back. Only the rows that the
-// export writes store: those of items 1 up to the first item that no row
-// gives. The store is emptied first, but only when at least one row stores:
-// lines without one change nothing. Answers the number of rows stored.
-int LoadCallHistoryCsvLines(const std::vector<std::string>& lines);
+// begins with "2" gives the user header fields, every other line whose first
+// column begins with a digit is a row (item number from the first five
+// characters of column 1), stored without the values that its export would
+// not carry back. The rows fill the slots from the first in the file's
+// order, each keeping its item number, so that the export writes every one
+// of them again: a gap of a deleted row is closed, and an export's rows come
+// back into the slots they were written from. The store is emptied first,
+// but only when at least one row stores: lines without one change nothing.
+// Answers the number of rows stored; the report, when given, receives it
+// too and the rows not stored as the file wrote them (an item number
+// outside 1-3,000, a row without its sixteen columns or with more than two
+// characters of reason code).
+int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport* report = nullptr);
+
+// The import of the lines of a file chosen as a call history: a file of
+// another kind (phonebook/file_reading.h, told from the line after the
+// header record when the first line is one; a phone-book data file would
+// have its numbered rows taken as calls) answers DATA_FILE_OTHER_KIND with
+// the report's kind, a file saved in UTF-8 DATA_FILE_NOT_SHIFT_JIS, and
+// neither changes anything; any other is loaded (LoadCallHistoryCsvLines)
+// and answers 0.
+int ImportCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport& report);

@@ -6,20 +6,18 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/code_tables.h"
 #include "engine/decimal_numbers.h"
 #include "engine/field_parsers.h"
 #include "engine/system_image.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/record_text.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/texts.h"
 #include "platform/ascii.h"
+#include "platform/byte_marks.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -91,101 +89,105 @@ public:
 
     bool AtEnd() const { return m_pos >= m_length; }
 
-    // True when the stream's first line is `line` (a text that ends in CR LF).
-    bool BeginsWithLine(const char* line) const {
-        const size_t n = std::strlen(line);
-        return n <= m_length && std::memcmp(m_bytes, line, n) == 0;
-    }
     uint8_t Peek(unsigned ahead = 0) const { return m_pos + ahead < m_length ? m_bytes[m_pos + ahead] : uint8_t(' '); }
 
-    // Moves past the first CR LF within the stream (past its end when there
-    // is none).
+    // Moves past the first line end within the stream (past its end when
+    // there is none).
     void SkipLine() {
-        while (m_pos + 1 < m_length && !(m_bytes[m_pos] == '\r' && m_bytes[m_pos + 1] == '\n')) ++m_pos;
-        m_pos = m_pos + 1 < m_length ? m_pos + 2 : m_length;
+        const void* lf = std::memchr(m_bytes + m_pos, '\n', m_length - m_pos);
+        m_pos = lf ? unsigned(static_cast<const uint8_t*>(lf) - m_bytes) + 1 : m_length;
     }
 
+    // A row's line ended by its line end, the bytes dropped from a line that
+    // had none within CSV_LINE_LIMIT bytes, or the stream's last line, which
+    // has no line end.
     enum class Line { Row, Dropped, Unended };
 
-    // Takes the bytes up to the next CR LF, as a view into the stream, and
-    // finds the commas of a row's line. A line that reaches CSV_LINE_LIMIT
-    // bytes without its CR LF is dropped and reading goes on right after
-    // those bytes; a line that runs into the end of the stream is not a row.
-    // The bytes are looked at sixteen at a time where the machine can, the
+    // Takes the bytes up to the next line end, as a view into the stream,
+    // and finds the commas of a row's line. A line ends at an LF, with the CR
+    // before it when there is one; a CR followed by anything else is data. A
+    // line that reaches CSV_LINE_LIMIT bytes without its line end is dropped
+    // and reading goes on right after those bytes. Only called before the
+    // stream's end.
+    //
+    // The bytes are looked at a block at a time (platform/byte_marks.h), the
     // first 64 in one step: the line's end and its commas in one pass, with
-    // no branch per byte. The buffer is read past the stream's length (never
+    // no branch per byte. The table is read past the stream's length (never
     // past its own end), but nothing found there is taken.
     Line ReadLine(std::string_view& line, Columns& columns) {
         columns.Clear();
         const char* const start = reinterpret_cast<const char*>(m_bytes + m_pos);
-        const unsigned left = m_length - m_pos;
-        // A CR LF that ends a line begins within the limit and before the
-        // stream's last byte.
-        const size_t span = left == 0 ? 0 : std::min(CSV_LINE_LIMIT, left - 1);
-        auto ended = [&](size_t at) {
-            line = std::string_view(start, at);
-            columns.m_line = line;
-            m_pos += unsigned(at) + 2;
-            return Line::Row;
-        };
-        size_t i = 0;
-#if defined(__SSE2__)
-        // The chunks that begin within the span and end within the buffer.
+        const size_t left = m_length - m_pos;
+        // The LF of a line of at most CSV_LINE_LIMIT - 1 bytes and its CR.
+        const size_t span = std::min<size_t>(CSV_LINE_LIMIT + 1, left);
         const size_t readable = sizeof g_dataRecords - m_pos;
-        const size_t chunked = readable < 16 ? 0 : std::min(span, readable - 15);
-        // The first bytes, where most lines end, are looked at in one step:
-        // their commas taken at once, their line end found in one mask.
-        // Later chunks are looked at one by one.
+        size_t i = 0;
         if (readable >= Columns::FIRST_BYTES) {
-            const Chunk head = LookAt<Columns::FIRST_BYTES>(start, 0, span);
+            const Marks head = LookAt<Columns::FIRST_BYTES>(start, 0, span);
             columns.TakeFirst(head.commas);
-            if (head.lineEnd < span) return ended(head.lineEnd);
+            if (head.lineEnd < span) return Ended(start, head.lineEnd, line, columns);
             i = Columns::FIRST_BYTES;
         }
-        for (; i < chunked; i += 16) {
-            const Chunk chunk = LookAt<16>(start, i, span);
-            columns.Take(uint32_t(chunk.commas), i);
-            if (chunk.lineEnd < span) return ended(chunk.lineEnd);
+        const size_t blocks = readable < BYTE_BLOCK_SIZE ? 0 : std::min(span, readable - (BYTE_BLOCK_SIZE - 1));
+        for (; i < blocks; i += BYTE_BLOCK_SIZE) {
+            const Marks block = LookAt<BYTE_BLOCK_SIZE>(start, i, span);
+            columns.Take(uint32_t(block.commas), i);
+            if (block.lineEnd < span) return Ended(start, block.lineEnd, line, columns);
         }
-#endif
         for (; i < span; ++i) {
-            if (start[i] == '\r' && start[i + 1] == '\n') return ended(i);
+            if (start[i] == '\n') return Ended(start, i, line, columns);
             if (start[i] == ',') columns.Take(1, i);
         }
-        if (span == CSV_LINE_LIMIT) {
+        if (left > CSV_LINE_LIMIT) {
             m_pos += CSV_LINE_LIMIT;
             return Line::Dropped;
         }
+        line = std::string_view(start, left);
+        columns.m_line = line;
         m_pos = m_length;
         return Line::Unended;
     }
 
 private:
-#if defined(__SSE2__)
-    // The commas of the `Width` bytes (a multiple of sixteen, at most 64)
-    // from line byte i on, one bit per byte, and where a CR LF within the
-    // first `span` bytes of the line ends it (`span` when none does); where
-    // the line ends, only the commas before its end.
-    struct Chunk {
+    // The line that the LF at `lf` ends; dropped when it is too long.
+    Line Ended(const char* start, size_t lf, std::string_view& line, Columns& columns) {
+        const size_t length = lf > 0 && start[lf - 1] == '\r' ? lf - 1 : lf;
+        if (length >= CSV_LINE_LIMIT) {
+            m_pos += CSV_LINE_LIMIT;
+            return Line::Dropped;
+        }
+        line = std::string_view(start, length);
+        columns.m_line = line;
+        m_pos += unsigned(lf) + 1;
+        return Line::Row;
+    }
+
+    // The commas of the `Width` bytes (a multiple of the block size, at most
+    // 64) from line byte i on, one bit per byte, and where the first LF
+    // within the first `span` bytes of the line stands (`span` when there is
+    // none); where there is one, only the commas before it.
+    struct Marks {
         uint64_t commas;
         size_t lineEnd;
     };
     template <size_t Width>
-    static Chunk LookAt(const char* start, size_t i, size_t span) {
-        uint64_t crs = 0, commas = 0;
-        for (size_t k = 0; k < Width; k += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i + k));
-            crs |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))) << k;
-            commas |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))))) << k;
+    static Marks LookAt(const char* start, size_t i, size_t span) {
+        static_assert(Width % BYTE_BLOCK_SIZE == 0 && Width <= 64);
+        uint64_t lfs = 0, commas = 0;
+        for (size_t k = 0; k < Width; k += BYTE_BLOCK_SIZE) {
+            const ByteBlock block(start + i + k);
+            lfs |= uint64_t(block.Marks('\n')) << k;
+            commas |= uint64_t(block.Marks(',')) << k;
         }
-        if (span - i < Width) crs &= (uint64_t(1) << (span - i)) - 1;
-        for (; crs != 0; crs &= crs - 1) {
-            const size_t at = i + size_t(std::countr_zero(crs));
-            if (start[at + 1] == '\n') return {commas & ((uint64_t(1) << (at - i)) - 1), at};
+        if (span - i < Width) {
+            const uint64_t within = (uint64_t(1) << (span - i)) - 1;
+            lfs &= within;
+            commas &= within;
         }
-        return {commas, span};
+        if (lfs == 0) return {commas, span};
+        const size_t at = size_t(std::countr_zero(lfs));
+        return {commas & ((uint64_t(1) << at) - 1), i + at};
     }
-#endif
 
     const uint8_t* m_bytes;
     unsigned m_length;
@@ -316,28 +318,106 @@ char LineGroupChar(std::string_view line, const Columns& columns, bool lineGroup
 
 }  // namespace
 
-int ParseSpeedDialCsv(unsigned length, int* stored) {
-    if (stored) *stored = 0;
-    CsvStream stream(length);
-    if (stream.BeginsWithLine(EXTENSION_CSV_HEADER)) return DATA_FILE_OTHER_KIND;
+namespace {
+
+// The place of a reader in its stream, with the file's line number of the
+// line it reads next, and the report it fills.
+struct ReaderPlace {
+    CsvStream stream;
+    FileReadReport& report;
+    int lineNumber;
+    std::string_view line;
+    Columns columns;
+
+    // The next line of a row, or false at the stream's end. A dropped line
+    // and a stream's last line that holds a CR (a file whose lines end in CR
+    // alone is one such line) are rows not stored; reading goes on after
+    // the first and stops at the second.
+    bool NextRow(bool& dropped) {
+        dropped = false;
+        if (stream.AtEnd()) return false;
+        const CsvStream::Line kind = stream.ReadLine(line, columns);
+        ++lineNumber;
+        if (kind == CsvStream::Line::Dropped) {
+            report.NoteNotStored(lineNumber);
+            dropped = true;
+        } else if (kind == CsvStream::Line::Unended && line.find('\r') != std::string_view::npos) {
+            report.NoteNotStored(lineNumber);
+            return false;
+        }
+        return true;
+    }
+
+    // The number or position at the line's start; FIELD_INVALID16 for a
+    // line that is no row.
+    uint16_t Key() const { return LineNumber(line); }
+
+    // True when the key column holds its digits alone, at most four of them:
+    // the key that the row is stored under is the whole column.
+    bool KeyIsWhole() const {
+        const std::string_view key = columns[0];
+        return key.size() <= 4 && std::all_of(key.begin(), key.end(), [](char c) { return IsDigit(c); });
+    }
+
+    // True when the row gives an entry a text: any of the columns after the
+    // key up to the reading holds one.
+    bool HoldsEntry() const { return !columns[1].empty() || !columns[2].empty() || !columns[3].empty(); }
+
+    // The line without the commas that close the empty columns at its end.
+    size_t EndBeforeTrailingCommas() const {
+        size_t end = line.size();
+        while (end > 0 && line[end - 1] == ',') --end;
+        return end;
+    }
+
+    // True when a column that the reader takes no text from holds text: the
+    // last column of a row with fewer than `columns` columns, which no comma
+    // closes, or any column after the `columns`-th.
+    bool LosesColumns(size_t count) const {
+        const size_t commas = columns.Commas();
+        if (commas + 1 < count) return !columns.Last().empty();
+        if (commas + 1 == count) return false;
+        return EndBeforeTrailingCommas() > columns.StartOf(count) - 1;
+    }
+
+    // After the reader's limit: every further row that gives an entry a text
+    // is not stored.
+    void NoteRowsLeft() {
+        bool dropped;
+        while (NextRow(dropped))
+            if (!dropped && Key() != FIELD_INVALID16 && HoldsEntry()) report.NoteNotStored(lineNumber);
+    }
+};
+
+// The columns of the two kinds of row.
+constexpr size_t SPEED_DIAL_COLUMNS = 7;
+constexpr size_t EXTENSION_COLUMNS = 4;
+
+}  // namespace
+
+int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
+    ReaderPlace at{CsvStream(length), report, firstLine - 1, {}, {}};
+    CsvStream& stream = at.stream;
     stream.SkipLine();
-    // The first row must be number 0.
-    if (!(stream.Peek() == '0' && (stream.Peek(1) == ',' || (stream.Peek(1) == '0' && stream.Peek(2) == '0'))))
+    ++at.lineNumber;
+    // The first row must be number 0; of a file whose first row is another
+    // one no row is stored.
+    if (!(stream.Peek() == '0' && (stream.Peek(1) == ',' || (stream.Peek(1) == '0' && stream.Peek(2) == '0')))) {
+        at.NoteRowsLeft();
         return 0;
+    }
     RefreshListCapacity(0);
     const uint32_t limit = g_listCapacityCode;
 
     const bool lineGroupMode = g_speedDialCsvHasLineGroup == 1;
-    int storedRows = 0;
-    std::string_view line;
     SpeedDialRecord record;
+    const Columns& columns = at.columns;
     uint32_t count = 0;
+    bool dropped;
     while (count < limit) {
-        if (stream.AtEnd() || stream.Peek() == ' ') break;
-        Columns columns;
-        CsvStream::Line kind = stream.ReadLine(line, columns);
-        if (kind == CsvStream::Line::Unended) break;
-        if (kind == CsvStream::Line::Dropped) {
+        if (!stream.AtEnd() && stream.Peek() == ' ') break;
+        if (!at.NextRow(dropped)) break;
+        if (dropped) {
             ++count;
             continue;
         }
@@ -349,23 +429,25 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
         std::string_view usage = closed(4) ? columns[4] : std::string_view();
         const std::string_view group = closed(5) ? columns[5] : std::string_view();
 
-        uint16_t n = LineNumber(line);
+        const uint16_t n = at.Key();
         if (n == FIELD_INVALID16) {
             ++count;
             continue;
         }
+        count = uint32_t(n) + 1;
         // A telephone number that the entry cannot hold whole is not cut
         // into another number that could still be dialled: the row is refused.
         if (number.size() > SD_NUMBER_SIZE - 1) {
-            count = uint32_t(n) + 1;
+            report.NoteNotStored(at.lineNumber);
             continue;
         }
 
         record.Clear();
         const size_t readingLength = closed(3) ? PutEndingReading(record.bytes + SD_READING, columns[3]) : 0;
-        char lineGroup = LineGroupChar(line, columns, lineGroupMode);
+        char lineGroup = LineGroupChar(at.line, columns, lineGroupMode);
         if (!number.empty()) usage = UsageText(usage);
-        if (number.empty() && name.empty() && readingLength == 0) {
+        const bool clears = number.empty() && name.empty() && readingLength == 0;
+        if (clears) {
             // The row clears its entry.
             usage = std::string_view();
             lineGroup = '\0';
@@ -376,55 +458,76 @@ int ParseSpeedDialCsv(unsigned length, int* stored) {
         PutField(record.bytes + SD_NAME, SD_NAME_SIZE, name);
         PutField(record.bytes + SD_USAGE, SD_USAGE_SIZE, usage);
         record.LineGroup() = lineGroup == '\0' ? 0 : uint8_t(lineGroup - '0');
-        storedRows += StoreSpeedDialEntry(n, record) == 1 ? 1 : 0;
-        count = uint32_t(n) + 1;
+        bool whole = true;
+        const bool stored = StoreSpeedDialEntry(n, record, &whole) == 1;
+        report.stored += stored ? 1 : 0;
+        // A row past the last entry that gives it nothing loses nothing.
+        const bool lost = stored ? !whole : at.HoldsEntry();
+        if (lost || !at.KeyIsWhole() || at.LosesColumns(SPEED_DIAL_COLUMNS) ||
+            (!clears && readingLength < std::min<size_t>(columns[3].size(), SD_READING_SIZE - 1)))
+            report.NoteNotStored(at.lineNumber);
     }
-    if (stored) *stored = storedRows;
+    at.NoteRowsLeft();
     return 0;
 }
 
-int ParseExtensionCsv(unsigned length, int* stored) {
-    if (stored) *stored = 0;
-    CsvStream stream(length);
-    if (stream.BeginsWithLine(SPEED_DIAL_CSV_HEADER)) return DATA_FILE_OTHER_KIND;
-    stream.SkipLine();
+int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
+    ReaderPlace at{CsvStream(length), report, firstLine - 1, {}, {}};
+    at.stream.SkipLine();
+    ++at.lineNumber;
 
-    std::string_view line;
+    const Columns& columns = at.columns;
+    const std::string_view& line = at.line;
     ExtensionDirectoryEntry entry;
+    bool dropped;
     for (int count = EXTENSION_FIRST_LINE; count <= EXTENSION_LAST_LINE; ++count) {
-        if (stream.AtEnd()) break;
-        Columns columns;
-        CsvStream::Line kind = stream.ReadLine(line, columns);
-        if (kind == CsvStream::Line::Unended) break;
-        if (kind == CsvStream::Line::Dropped) continue;
+        if (!at.NextRow(dropped)) return 0;
+        if (dropped) continue;
 
         const size_t commas = columns.Commas();
-        uint16_t position = LineNumber(line);
+        const uint16_t position = at.Key();
         if (position == FIELD_INVALID16) continue;
 
         entry.Clear();
+        bool numberWhole = true;
         if (commas >= 2) {
             uint8_t* number = entry.bytes + EXT_NUMBER;
             size_t kept = 0;
-            for (char c : columns[1])
-                if (kept < EXT_NUMBER_SIZE - 1 && NibbleOfNumberChar(uint8_t(c)) != 0) number[kept++] = uint8_t(c);
+            for (char c : columns[1]) {
+                const bool numberChar = NibbleOfNumberChar(uint8_t(c)) != 0;
+                if (kept < EXT_NUMBER_SIZE - 1 && numberChar)
+                    number[kept++] = uint8_t(c);
+                else
+                    numberWhole = false;
+            }
         }
         if (commas >= 3) PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(columns[2], 12, 9));
+        bool readingWhole = true;
         if (commas >= 4) {
             // Followed by a comma: the text from the reading's start up to the
-            // last comma, with unsafe bytes as blanks.
+            // comma that closes the last column holding text (the empty
+            // columns after it are no part of the reading), with unsafe bytes
+            // as blanks.
             const size_t start = columns.StartOf(3);
-            const size_t lastComma = size_t(columns.Last().data() - line.data()) - 1;
-            const std::string_view reading = line.substr(start, lastComma - start).substr(0, 20);
+            const size_t end = std::max(start, at.EndBeforeTrailingCommas());
+            const std::string_view reading = line.substr(start, end - start).substr(0, 20);
             uint8_t* field = entry.bytes + EXT_READING;
             for (size_t i = 0; i < reading.size(); ++i) {
                 const uint8_t c = uint8_t(reading[i]);
                 field[i] = c < 0x20 || c >= 0xE0 ? ' ' : c;
             }
         } else if (commas == 3) {
-            PutEndingReading(entry.bytes + EXT_READING, columns[3]);
+            const size_t kept = PutEndingReading(entry.bytes + EXT_READING, columns[3]);
+            readingWhole = kept == std::min<size_t>(columns[3].size(), 20);
         }
-        if (StoreExtensionDirectoryEntry(0, position, entry) == 1 && stored) ++*stored;
+        bool whole = true;
+        const bool stored = StoreExtensionDirectoryEntry(0, position, entry, &whole) == 1;
+        report.stored += stored ? 1 : 0;
+        const bool lost = stored ? !whole : at.HoldsEntry();
+        if (lost || !numberWhole || !readingWhole || !at.KeyIsWhole() ||
+            (commas + 1 < EXTENSION_COLUMNS && !columns.Last().empty()))
+            report.NoteNotStored(at.lineNumber);
     }
+    at.NoteRowsLeft();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "phonebook/text_file.h"
 #include "phonebook/texts.h"
 #include "platform/local_clock.h"
+#include "platform/sjis.h"
 
 std::string g_dataFolder;
 std::string g_dataFileName;
@@ -362,33 +363,81 @@ int WriteDataFile(int kind) {
     return written && closed ? 0 : DATA_FILE_WRITE_FAILED;
 }
 
-int ReadDataFile(int kind, int* rowsStored) {
-    if (rowsStored) *rowsStored = 0;
+// The bytes of a data file after its header record: where the file begins
+// with one, the record of its first 192 bytes, or of its first line when
+// that line ends (in LF or CR LF) within them. A first line of 190
+// characters without a line end (the USER line of a document before the
+// CSV header line) is a whole record, and the readers skip the rest of that
+// header line as the stream's first line.
+struct DataFileBytes {
+    uint8_t header[USER_HEADER_RECORD_SIZE];
+    bool hasHeader = false;
+    unsigned length = 0;  // of the stream in g_dataRecords
+};
+
+DataFileBytes ReadDataFileBytes(BinaryFile& file) {
+    DataFileBytes bytes;
+    uint8_t* const stream = DataRecordAt(0);
+    constexpr size_t STREAM_LIMIT = DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE;
+    std::memset(bytes.header, ' ', sizeof bytes.header);
+    const size_t got = file.Read(bytes.header, sizeof bytes.header);
+    bytes.hasHeader = got > 0 && bytes.header[0] == '2';
+    // The bytes read that belong to the stream.
+    size_t kept = 0;
+    if (!bytes.hasHeader) {
+        kept = got;
+        std::memcpy(stream, bytes.header, got);
+        std::memset(bytes.header, ' ', sizeof bytes.header);
+    } else if (const void* lf = std::memchr(bytes.header, '\n', got)) {
+        const size_t end = size_t(static_cast<const uint8_t*>(lf) - bytes.header) + 1;
+        kept = got - end;
+        std::memcpy(stream, bytes.header + end, kept);
+        // The line's columns past its end are blanks, as a short line gives.
+        const size_t lineLength = end - 1 > 0 && bytes.header[end - 2] == '\r' ? end - 2 : end - 1;
+        std::memset(bytes.header + lineLength, ' ', sizeof bytes.header - lineLength);
+    }
+    // The records that the lists use hold the stream, read in one piece. The
+    // readers look at nothing after it, so the rest of the table is left as
+    // it was.
+    bytes.length = unsigned(kept + file.Read(stream + kept, STREAM_LIMIT - kept));
+    return bytes;
+}
+
+// True when the file's bytes are UTF-8 text rather than Shift_JIS.
+bool IsUtf8File(const DataFileBytes& bytes) {
+    Utf8Finder finder;
+    if (bytes.hasHeader) finder.Add(std::string_view(reinterpret_cast<const char*>(bytes.header), sizeof bytes.header));
+    finder.Add(std::string_view(reinterpret_cast<const char*>(DataRecordAt(0)), bytes.length));
+    return finder.IsUtf8();
+}
+
+int ReadDataFile(int kind, FileReadReport* given) {
+    FileReadReport unused;
+    FileReadReport& report = given ? *given : unused;
+    report = FileReadReport();
     if (!PathFits()) return DATA_FILE_MISSING;
     BinaryFile file;
     if (!file.OpenForReading(DataFilePath())) return DATA_FILE_MISSING;
-
-    uint8_t header[USER_HEADER_RECORD_SIZE];
-    std::memset(header, ' ', sizeof header);
-    size_t got = file.Read(header, sizeof header);
-    const bool hasHeader = got > 0 && header[0] == '2';
-    if (!hasHeader) file.Rewind();
-
-    // The records that the lists use hold the file's bytes as one stream,
-    // read in one piece. The readers look at nothing after it, so the rest
-    // of the table is left as it was.
-    const unsigned length = unsigned(file.Read(DataRecordAt(0), DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE));
+    const DataFileBytes bytes = ReadDataFileBytes(file);
     file.Close();
 
-    int result = 0;
+    // A file of another kind, or one saved in UTF-8, is not read at all, and
+    // leaves the user header fields as they were too.
+    const std::string_view text(reinterpret_cast<const char*>(DataRecordAt(0)), bytes.length);
+    const int found = FileKindOfLines(FirstLinesOf(text, FILE_KIND_ROWS_LOOKED_AT + 1));
+    if (found != FILE_KIND_UNKNOWN && found != kind) {
+        report.kind = found;
+        return DATA_FILE_OTHER_KIND;
+    }
+    if (IsUtf8File(bytes)) return DATA_FILE_NOT_SHIFT_JIS;
+
+    const int firstLine = bytes.hasHeader ? 2 : 1;
     if (kind == DATA_FILE_SPEED_DIAL)
-        result = ParseSpeedDialCsv(length, rowsStored);
+        ParseSpeedDialCsv(bytes.length, report, firstLine);
     else if (kind == DATA_FILE_EXTENSIONS)
-        result = ParseExtensionCsv(length, rowsStored);
-    // The other kind's file leaves the user header fields as they were too.
-    if (result == DATA_FILE_OTHER_KIND) return result;
-    if (hasHeader)
-        TakeUserHeaderFields(header);
+        ParseExtensionCsv(bytes.length, report, firstLine);
+    if (bytes.hasHeader)
+        TakeUserHeaderFields(bytes.header);
     else
         BlankUserHeaderFields();
     return 0;
@@ -398,4 +447,4 @@ int ReadDataFile(int kind, int* rowsStored) {
 
 int ExportDataFile(int kind) { return WriteDataFile(kind); }
 
-int ImportDataFile(int kind, int* rowsStored) { return ReadDataFile(kind, rowsStored); }
+int ImportDataFile(int kind, FileReadReport* report) { return ReadDataFile(kind, report); }

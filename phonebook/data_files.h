@@ -19,6 +19,7 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/transfer_files.h"
 
 // Kinds of data file.
@@ -30,9 +31,12 @@ constexpr int DATA_FILE_MISSING = 30;
 // The file was created but a write or the close failed: the file on disk is
 // not complete.
 constexpr int DATA_FILE_WRITE_FAILED = 31;
-// The file read is the other kind's data file (its CSV header line is the
-// other kind's): nothing was read from it.
+// The file read is another kind's file (by its CSV header line or the shape
+// of its rows, phonebook/file_reading.h): nothing was read from it.
 constexpr int DATA_FILE_OTHER_KIND = 32;
+// The file read is saved in UTF-8, not in Shift_JIS: nothing was read from
+// it.
+constexpr int DATA_FILE_NOT_SHIFT_JIS = 33;
 
 // The transfer files' names: phonebook/transfer_files.h.
 
@@ -119,9 +123,15 @@ int RefreshListCapacity(int list);
 int ExportDataFile(int kind);
 
 // Reads the data file of a kind at the data-file location into g_phoneBook
-// and the user header fields. 0 when the file was opened, whatever it held;
-// DATA_FILE_MISSING when it cannot be opened, and DATA_FILE_OTHER_KIND when
-// it is the other kind's data file: in both cases nothing changed. When
-// `rowsStored` is given it receives how many rows were stored, so that a
-// caller can warn about a file that stored nothing.
-int ImportDataFile(int kind, int* rowsStored = nullptr);
+// and the user header fields. 0 when the file was opened and read, whatever
+// it held; DATA_FILE_MISSING when it cannot be opened, DATA_FILE_OTHER_KIND
+// when it is another kind's file (the report's kind tells which), and
+// DATA_FILE_NOT_SHIFT_JIS when it is saved in UTF-8: in these cases nothing
+// changed. The report, when given, receives how many rows were stored and
+// which were not stored as the file wrote them, so that a caller can say so.
+//
+// The header record is the first 192 bytes of a file that begins with "2",
+// or its first line when that line ends within them (a spreadsheet's edit
+// of the line); its fields are taken by their columns, a column past the
+// line's end giving blanks.
+int ImportDataFile(int kind, FileReadReport* report = nullptr);

@@ -32,7 +32,7 @@ void StoreCutText(uint8_t* dst, const uint8_t* src, size_t n) {
 
 }  // namespace
 
-uint8_t StoreExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionDirectoryEntry& record) {
+uint8_t StoreExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionDirectoryEntry& record, bool* whole) {
     uint8_t* slot = DirectorySlotOf(row, position);
     if (slot == nullptr) return 0;
     NotePhoneBookWritten(static_cast<size_t>(slot - g_phoneBook), DIRECTORY_ENTRY_SIZE);
@@ -49,6 +49,7 @@ uint8_t StoreExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionD
     for (size_t i = 0; i < 12 && reading[i] != 0; ++i) {
         if (IsNonReadingByte(reading[i])) {
             std::memcpy(reading, old + EXT_READING, EXT_READING_SIZE);
+            if (whole) *whole = false;
             break;
         }
         if (IsUnsafeTextByte(reading[i])) reading[i] = ' ';

@@ -42,7 +42,10 @@ static_assert(sizeof(ExtensionDirectoryEntry) == DIRECTORY_ENTRY_SIZE);
 // directory; the other rows are not used by this system. 1 stored; 0 when the
 // position has no slot, or the slot would lie beyond the phone-book area, and
 // nothing changes. The record is changed (cleaned texts, restored reading).
-uint8_t StoreExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionDirectoryEntry& record);
+// `whole`, when given, tells whether the reading was taken: false when the
+// slot kept its previous reading for an unusable one.
+uint8_t StoreExtensionDirectoryEntry(uint16_t row, uint16_t position, ExtensionDirectoryEntry& record,
+                                     bool* whole = nullptr);
 
 // Loads the slot of `position` in `row`. 1, or 0 when the position has no
 // slot (out is then the cleared form).

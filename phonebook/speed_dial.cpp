@@ -105,10 +105,15 @@ struct UsageValue {
 
 // The usage value of a usage text (4 bytes) as the record gives it: the text
 // takes part when one of its three characters is a digit or when it has at
-// most two characters. Only the digits reach the entry (StoreDigitBytes).
-// Inline: every row of an import is evaluated, and the stores take apart
-// the value it gives in place.
-inline UsageValue EvaluateUsage(const char* u) {
+// most two characters. Its characters are taken as the bytes they are (0x80
+// and up above every digit), whether digits or not. Only the digits reach the
+// entry (StoreDigitBytes): a value that would name an extension names one
+// only when its three characters are the digits stored, so that the
+// extension that an entry is counted under is the usage it holds; any other
+// such value (of "1;1", say) is of the third class. Inline: every row of an
+// import is evaluated, and the stores take apart the value it gives in place.
+inline UsageValue EvaluateUsage(const char* text) {
+    const auto* u = reinterpret_cast<const uint8_t*>(text);
     const bool takesPart = IsDigit(u[0]) || IsDigit(u[1]) || IsDigit(u[2]) || (u[2] == '\0' && u[3] == '\0');
     if (!takesPart) return {UsageKind::Ignored, 0, -1};
     const size_t length = TextLength(u, SD_USAGE_SIZE);
@@ -120,7 +125,7 @@ inline UsageValue EvaluateUsage(const char* u) {
     }
     if (value >= 0 && value <= 7) return {UsageKind::Code, value, -1};
     const int row = ExtensionUsageRowOf(value);
-    if (row >= 0) return {UsageKind::Extension, value, row};
+    if (row >= 0 && IsDigit(u[0]) && IsDigit(u[1]) && IsDigit(u[2])) return {UsageKind::Extension, value, row};
     return {UsageKind::Other, value, -1};
 }
 
@@ -311,9 +316,13 @@ constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \
 // store. `old` is the entry as it was before the store began; it may be the
 // entry itself, as each step reads its old field before it writes the field.
 // The cleaned name and a checked reading hold no comma; the previous reading
-// is taken as it stands. False when the number was unusable (and the entry
-// took the previous one).
-[[gnu::always_inline]] inline bool ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+// is taken as it stands. Tells whether the number and the reading were
+// usable (an unusable one is replaced by the previous one).
+struct FieldStepsTaken {
+    bool number;
+    bool reading;
+};
+[[gnu::always_inline]] inline FieldStepsTaken ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     const size_t nameLength = CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
     size_t readingLength = 0;
     const bool readingChecked = CheckReading(r, old, readingLength);
@@ -324,7 +333,7 @@ constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \
         StoreTextField<true>(e + SD_READING, r.bytes + SD_READING,
                              TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
     StoreTextField<false>(e + SD_NAME, r.bytes + SD_NAME, nameLength);
-    return numberValid;
+    return {numberValid, readingChecked};
 }
 
 // Stores an accepted usage, digits only; a usage of three characters resets
@@ -438,7 +447,7 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
 
 // ---- Direct store -----------------------------------------------------------
 
-uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
+uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, bool* whole) {
     EmptyUsageRowsAfterAClear();
     const int last = IsSpeedDial990Layout() ? 989 : 9999;
     if (n > last) return 0;
@@ -454,6 +463,7 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
         // The record's fields go through the steps all the same.
         uint8_t unstored[SPEED_DIAL_ENTRY_SIZE];
         ApplyFieldSteps(r, unstored, e);
+        if (whole) *whole = false;
         const char* oldUsage = reinterpret_cast<const char*>(e + SD_USAGE);
         if (strnlen(oldUsage, SD_USAGE_SIZE) < 3 && ReadTextAsNumber(oldUsage, SD_USAGE_SIZE) != 0) {
             std::memcpy(r.Group(), e + SD_GROUP, SD_GROUP_SIZE);
@@ -465,7 +475,9 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r) {
             r.LineGroup() = 0;
         }
     } else {
-        const bool numberValid = ApplyFieldSteps(r, e, e);
+        const FieldStepsTaken taken = ApplyFieldSteps(r, e, e);
+        const bool numberValid = taken.number;
+        if (whole) *whole = taken.number && taken.reading;
         if (wholeEntry) {
             // The number field's bytes after the packed number (only the
             // last one after a previous number taken as it stood), and the

@@ -80,8 +80,11 @@ extern UsageCheckRecord g_usageCheckRecords[SPEED_DIAL_SLOTS_FOUR_DIGIT];
 // ---- Stores and loads -------------------------------------------------------
 
 // Direct store into g_phoneBook. 0 when n has no slot (above 9999, or above
-// 989 in the 990 layout), else 1.
-uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& record);
+// 989 in the 990 layout), else 1. `whole`, when given, tells whether the
+// store took the record's number, reading and usage: false when it kept the
+// previous number or reading for an unusable one, or kept the whole entry
+// for a usage that names a full extension.
+uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& record, bool* whole = nullptr);
 
 // Staged store. 1 when this entry raised a usage error, else 0.
 uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& record);

@@ -133,3 +133,51 @@ std::string Utf8ToCp932(std::string_view text) {
     thread_local Converter converter("CP932", "UTF-8");
     return converter.Run(text, "?", true);
 }
+
+void Utf8Finder::Add(std::string_view piece) {
+    if (m_first) {
+        m_first = false;
+        if (piece.starts_with(UTF8_BYTE_ORDER_MARK)) {
+            m_byteOrderMark = true;
+            return;
+        }
+    }
+    if (m_byteOrderMark || m_broken) return;
+    const auto* p = reinterpret_cast<const uint8_t*>(piece.data());
+    const auto* const end = p + piece.size();
+    while (p != end) {
+        const uint8_t c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // The sequence's length and the range of its second byte, which
+        // rules out the overlong forms, the surrogates and the code points
+        // past U+10FFFF; every later byte is 0x80-0xBF.
+        size_t length = 0;
+        uint8_t low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        }
+        if (length == 0 || size_t(end - p) < length || p[1] < low || p[1] > high) {
+            m_broken = true;
+            return;
+        }
+        for (size_t k = 2; k < length; ++k) {
+            if (p[k] < 0x80 || p[k] > 0xBF) {
+                m_broken = true;
+                return;
+            }
+        }
+        if (length >= 3) ++m_longSequences;
+        p += length;
+    }
+}

@@ -49,6 +49,40 @@ constexpr bool IsHalfWidthKatakana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
 enum class ShiftJisPair : uint8_t { NoCharacter, Character, SecondCode, PrivateUse };
 ShiftJisPair ClassifyShiftJisPair(uint8_t lead, uint8_t trail);
 
+// ---- Text saved in UTF-8 ----------------------------------------------------
+
+// Tells a text saved in UTF-8 from Shift_JIS text, piece by piece (a file's
+// lines, say): the text is UTF-8 when it begins with the UTF-8 byte order
+// mark, or when every byte from 0x80 up belongs to a well-formed UTF-8
+// sequence (no overlong form, no surrogate, nothing above U+10FFFF) and at
+// least one sequence is of three or four bytes. Japanese text in UTF-8 is
+// made of three-byte sequences (the half-width katakana too), while Shift_JIS
+// text seldom gives even one well-formed sequence: a few half-width katakana
+// alone can form two-byte ones, which is why two-byte sequences alone do not
+// count. A text of ASCII only is not UTF-8 here.
+class Utf8Finder {
+public:
+    // The next piece; a sequence may not run from one piece into the next.
+    void Add(std::string_view piece);
+    bool IsUtf8() const { return !m_broken && (m_byteOrderMark || m_longSequences > 0); }
+
+private:
+    bool m_first = true;
+    bool m_byteOrderMark = false;
+    bool m_broken = false;
+    size_t m_longSequences = 0;
+};
+
+// The same for a text of one piece.
+inline bool IsUtf8Text(std::string_view text) {
+    Utf8Finder finder;
+    finder.Add(text);
+    return finder.IsUtf8();
+}
+
+// The UTF-8 byte order mark, EF BB BF.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 // ---- Conversions -----------------------------------------------------------
 
 std::string Cp932ToUtf8(std::string_view text);

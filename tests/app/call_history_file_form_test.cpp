@@ -153,7 +153,8 @@ TEST_F(CallHistoryFileFormTest, AFileWithoutHistoryRowsIsToldAndChangesNothing) 
         std::string message;
     } cases[] = {
         {"cr-only.csv", crOnly, noRows},
-        {"speed-dial.csv", "短縮番号,電話番号\r\n0000,0311112222,A,,1,01,0\r\n"_sjis, noRows},
+        // A header line cut short: the rows' shape tells the kind.
+        {"speed-dial.csv", "短縮番号,電話番号\r\n0000,0311112222,A,,1,01,0\r\n"_sjis, speedDial},
         {"empty.csv", "", noRows},
         {"book.csv", "", speedDial},
         {"headerless.csv", std::string(book.begin() + 192, book.end()), speedDial},

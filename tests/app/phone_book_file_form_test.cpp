@@ -279,16 +279,20 @@ TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) 
     const std::string history =
         "202401011200,FROM HISTORY\r\n項番,発信日付\r\n1,2024/01/01,,,201,A,1,,,,,,,,,\r\n"_sjis;
     const std::string user = "<root>\r\n<USER>\r\n202401011200,FROM DOCUMENT\r\n</USER>\r\n";
+    const std::string noRows = "\nファイルに電話帳データがありません。\n"_sjis;
+    const std::string noExtensionRows = "\nファイルに内線電話帳データがありません。\n"_sjis;
     struct Case {
         const char* name;
         int kind;
         std::string content;
+        std::string message;
     } cases[] = {
-        {"history.csv", DATA_FILE_SPEED_DIAL, history},
-        {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis},
-        {"lf-only.csv", DATA_FILE_SPEED_DIAL, "header\n0000,0312345678,A,,1,01,0\n"},
-        {"empty.dat3", DATA_FILE_SPEED_DIAL, user + "<systan>\r\n</systan>\r\n</root>"},
-        {"empty.dat4", DATA_FILE_EXTENSIONS, user + "<naisen>\r\n</naisen>\r\n</root>"},
+        // A call history, by its rows' shape.
+        {"history.csv", DATA_FILE_SPEED_DIAL, history, "\nこのファイルは内線着信履歴のファイルです。\n"_sjis},
+        {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis, noExtensionRows},
+        {"cr-only.csv", DATA_FILE_SPEED_DIAL, "header\r0000,0312345678,A,,1,01,0\r", noRows},
+        {"empty.dat3", DATA_FILE_SPEED_DIAL, user + "<systan>\r\n</systan>\r\n</root>", noRows},
+        {"empty.dat4", DATA_FILE_EXTENSIONS, user + "<naisen>\r\n</naisen>\r\n</root>", noExtensionRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,9 +300,7 @@ TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) 
         TempFolder::WriteBytes(folder.File(c.name), c.content);
         Read(c.kind, folder.File(c.name));
         ASSERT_EQ(boxes.CallCount(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text, c.kind == DATA_FILE_SPEED_DIAL
-                                             ? "\nファイルに電話帳データがありません。\n"_sjis
-                                             : "\nファイルに内線電話帳データがありません。\n"_sjis);
+        EXPECT_EQ(boxes.Calls()[0].text, c.message);
         EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
         EXPECT_EQ(boxes.Calls()[0].icon, MB_ICONWARNING);
         EXPECT_EQ(PhoneBookBytes(), book);

@@ -8,6 +8,7 @@
 
 #include "engine/system_image.h"
 #include "phonebook/csv_readers.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -19,11 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = std::min(size - 1, sizeof g_dataRecords);
     std::memcpy(g_dataRecords, data + 1, length);
     if (choice & 4) g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    FileReadReport report;
     if (choice & 1) {
-        ParseExtensionCsv(unsigned(length));
+        ParseExtensionCsv(unsigned(length), report);
     } else {
         g_speedDialCsvHasLineGroup = (choice & 2) ? 1 : 0;
-        ParseSpeedDialCsv(unsigned(length));
+        ParseSpeedDialCsv(unsigned(length), report);
     }
     RestoreImageBytes(g_dataRecords, length);
     RestoreStartState({g_phoneBook});

@@ -13,6 +13,7 @@
 #include "engine/system_image.h"
 #include "phonebook/call_history.h"
 #include "phonebook/call_history_csv.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/data_files.h"
 #include "platform/local_clock.h"
 #include "tests/support/image_fixture.h"
@@ -437,37 +438,46 @@ TEST_F(CallHistoryCsvFileTest, ImportOfExportedFileAndOfLongOrHeaderlessFiles) {
     EXPECT_EQ(lines, std::vector<std::string>{"unchanged"});
 }
 
-TEST_F(CallHistoryCsvFileTest, AnImportStoresOnlyTheRowsThatItsExportWrites) {
-    // The export ends before the first empty slot: a row beyond it would be
-    // stored and shown, but lost by the next export.
+TEST_F(CallHistoryCsvFileTest, AnImportKeepsEveryRowSoThatItsExportWritesThemAll) {
+    // The export ends before the first empty slot: the rows fill the slots
+    // from the first in the file's order, so that no row is lost by the next
+    // export, whichever rows a user deleted or moved.
     struct Case {
         std::vector<std::string> lines;
         std::vector<uint16_t> stored;  // the items in slots 0, 1 ... after the import
+        int notStored;
+    };
+    // After the header record and the header line, as the export writes them.
+    const auto rows = [](std::initializer_list<int> items) {
+        std::vector<std::string> lines = {"202401010000," + std::string(177, ' '), "項番,発信日付"_sjis};
+        for (int item : items)
+            lines.push_back(std::to_string(item) + ",2024/01/01,,,,N" + std::to_string(item) + ",0,,0,,,,,,,");
+        return lines;
     };
     const Case cases[] = {
-        {{"1,2024/01/01,,,,A,", "3,2024/01/03,,,,C,", "2,2024/01/02,,,,B,", "5,2024/01/05,,,,E,"}, {1, 2, 3}},
-        {{"4,2024/02/01,,,,D,", "5,2024/02/02,,,,E,"}, {}},  // no item 1: nothing the export writes
+        {rows({1, 2, 3, 4, 5, 7, 8}), {1, 2, 3, 4, 5, 7, 8}, 0},  // item 6 deleted
+        {rows({2, 3, 4}), {2, 3, 4}, 0},                          // item 1 deleted
+        {rows({1, 3, 2, 5}), {1, 3, 2, 5}, 0},
+        {rows({1, 3001, 0, 2}), {1, 2}, 2},  // rows without a usable item number
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lines[0]);
+        SCOPED_TRACE(c.lines[3]);
         ClearCallHistory();
-        g_callHistory[0] = FullCall(1);
-        const std::string before(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
-        EXPECT_EQ(LoadCallHistoryCsvLines(c.lines), int(c.stored.size()));
-        if (c.stored.empty()) {
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory), before);
-            continue;
-        }
-        const std::string stored(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
+        FileReadReport report;
+        EXPECT_EQ(LoadCallHistoryCsvLines(c.lines, &report), int(c.stored.size()));
+        EXPECT_EQ(report.notStored, c.notStored);
         for (size_t slot = 0; slot < CALL_HISTORY_SLOTS; ++slot)
             EXPECT_EQ(g_callHistory[slot].ItemNumber(), slot < c.stored.size() ? c.stored[slot] : 0) << slot;
         // What the import stored, its export gives back whole.
-        TempFolder::WriteBytes(folder.File("h.csv"), CallHistoryCsvFileText());
+        const std::string stored(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
+        const std::string exported = CallHistoryCsvFileText();
+        TempFolder::WriteBytes(folder.File("h.csv"), exported);
         std::vector<std::string> lines;
         ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
         ClearCallHistory();
         LoadCallHistoryCsvLines(lines);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory), stored);
+        EXPECT_EQ(CallHistoryCsvFileText(), exported);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include "engine/system_image.h"
 #include "phonebook/csv_readers.h"
+#include "phonebook/file_reading.h"
+#include "platform/sjis.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
@@ -27,15 +29,15 @@ protected:
     // number of rows stored.
     static int ReadSpeedDial(const std::string& stream) {
         Lay(stream);
-        int stored = -1;
-        EXPECT_EQ(ParseSpeedDialCsv(unsigned(stream.size()), &stored), 0);
-        return stored;
+        FileReadReport report;
+        EXPECT_EQ(ParseSpeedDialCsv(unsigned(stream.size()), report), 0);
+        return report.stored;
     }
     static int ReadExtensions(const std::string& stream) {
         Lay(stream);
-        int stored = -1;
-        EXPECT_EQ(ParseExtensionCsv(unsigned(stream.size()), &stored), 0);
-        return stored;
+        FileReadReport report;
+        EXPECT_EQ(ParseExtensionCsv(unsigned(stream.size()), report), 0);
+        return report.stored;
     }
     static void Lay(const std::string& stream) {
         BlankDataRecordList();
@@ -130,7 +132,15 @@ TEST_F(CsvReadersTest, SpeedDialStreams) {
         std::vector<uint16_t> filled;
     };
     const std::vector<Case> cases = {
-        {"LF-only line ends", "h\n0000,0311,a,,1,01,0\n0001,0322,b,,1,01,0\n", 0, {}},
+        // An LF alone ends a line as CR LF does; a CR alone does not.
+        {"LF-only line ends", "h\n0000,0311,a,,1,01,0\n0001,0322,b,,1,01,0\n", 2, {0, 1}},
+        {"lone LFs in a CR LF file",
+         HEADER + "0000,0311,a,,1,01,0\r\n0001,0322,b,,1,01,0\n0002,0333,c,,1,01,0\r\n0003,0344,d,,1,01,0\n" +
+             "0004,0355,e,,1,01,0\r\n",
+         5,
+         {0, 1, 2, 3, 4}},
+        {"CR-only line ends", "h\r0000,0311,a,,1,01,0\r0001,0322,b,,1,01,0\r", 0, {}},
+        {"CR-only rows after a CR LF header line", HEADER + "0000,0311,a,,1,01,0\r0001,0322,b,,1,01,0\r", 0, {}},
         {"first row 1,", HEADER + "1,0311,a,,1,01,0\r\n0002,0322,b,,1,01,0\r\n", 0, {}},
         {"first row 001", HEADER + "001,0311,a,,1,01,0\r\n", 0, {}},
         {"first row 0001", HEADER + "0001,0311,a,,1,01,0\r\n", 1, {1}},
@@ -140,7 +150,7 @@ TEST_F(CsvReadersTest, SpeedDialStreams) {
          HEADER + "0000,0311,a,,1,01,0\r\n\r\n</x>\r\n0007,0322,b,,1,01,0\r\n",
          2,
          {0, 7}},
-        {"a last line without CR LF", HEADER + "0000,0311,a,,1,01,0\r\n0001,0322,b,,1,01,0", 1, {0}},
+        {"a last line without a line end", HEADER + "0000,0311,a,,1,01,0\r\n0001,0322,b,,1,01,0", 2, {0, 1}},
         {"a CR alone is data", HEADER + "0000,0311,a\rb,,1,01,0\r\n", 1, {0}},
         // The reader looks at sixteen bytes at a time: line ends and CRs
         // alone on either side of the sixteenth byte of a line.
@@ -255,13 +265,13 @@ TEST_F(CsvReadersTest, ExtensionLineBudget) {
     EXPECT_STREQ(e.Number(), "102");  // the cold-start default stays
 
     // A dropped long line counts as one of the lines; a last line without
-    // CR LF is not stored.
+    // its line end is stored.
     ResetImageForTest();
-    EXPECT_EQ(ReadExtensions(HEADER + std::string(5000, 'x') + "\r\n103,7777,,\r\n104,8888,,"), 1);
+    EXPECT_EQ(ReadExtensions(HEADER + std::string(5000, 'x') + "\r\n103,7777,,\r\n104,8888,,"), 2);
     LoadExtensionDirectoryEntry(0, 103, e);
     EXPECT_STREQ(e.Number(), "7777");
     LoadExtensionDirectoryEntry(0, 104, e);
-    EXPECT_STREQ(e.Number(), "104");
+    EXPECT_STREQ(e.Number(), "8888");
 }
 
 // ---- Generated files ----------------------------------------------------------
@@ -370,7 +380,10 @@ uint64_t PhoneBookDigest(uint64_t digest) {
 // Generated files of both kinds, in both reading modes and both layouts,
 // read into a fresh image each: the images they leave and the rows stored,
 // by their digest. It was taken when the readers split every line into
-// copied columns; a change of what the readers store changes it.
+// copied columns, and again when a lone LF came to end a line, a last line
+// without its line end to be read, and the empty columns after an
+// extension reading to be no part of it; a change of what the readers store
+// changes it.
 TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
     std::mt19937 random(20240309);
     uint64_t digest = 0xCBF29CE484222325ull;
@@ -382,12 +395,13 @@ TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
         const int rows = 1 + int(random() % 60);
         const std::string stream = speedDial ? GeneratedFile(random, SPEED_DIAL_CSV_HEADER, rows, true)
                                              : GeneratedFile(random, EXTENSION_CSV_HEADER, rows, false);
+        // No such file, as the tool or the main unit writes them, reads as
+        // UTF-8.
+        EXPECT_FALSE(IsUtf8Text(stream));
         const int stored = speedDial ? ReadSpeedDial(stream) : ReadExtensions(stream);
         digest = PhoneBookDigest(digest ^ uint64_t(stored));
-
-        if (file == 18) std::printf("\n[%s]\n", stream.substr(0, 600).c_str());
     }
-    EXPECT_EQ(digest, 0xBF880E118E7FA8F0u) << std::hex << digest;
+    EXPECT_EQ(digest, 0xC8E3A5A6D48AF88Du) << std::hex << digest;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/system_image.h"
 #include "phonebook/data_files.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
@@ -158,13 +159,13 @@ TEST_F(DataFilesTest, RoundTripKeepsThePhoneBook) {
     EXPECT_NE(FileText().find("205,2001,営業部ソ,ｴｲｷﾞｮｳ\r\n"_sjis), std::string::npos);
 
     ClearPhoneBookImage();
-    int rows = -1;
+    FileReadReport report;
     UseFile("sys-tan.txt");
-    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
-    EXPECT_EQ(rows, 10000);
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), 0);
+    EXPECT_EQ(report.stored, 10000);
     UseFile("naisen.txt");
-    ASSERT_EQ(ImportDataFile(DATA_FILE_EXTENSIONS, &rows), 0);
-    EXPECT_EQ(rows, 202);
+    ASSERT_EQ(ImportDataFile(DATA_FILE_EXTENSIONS, &report), 0);
+    EXPECT_EQ(report.stored, 202);
     EXPECT_EQ(PhoneBookBytes(), before);
     for (size_t i = 0; i < cases.size(); ++i) {
         SpeedDialRecord after;
@@ -183,16 +184,16 @@ TEST_F(DataFilesTest, MissingFilesAndUnwritableLocations) {
     StoreSpeedDialEntry(3, entry);
     std::memset(UserHeaderFields, 'u', sizeof UserHeaderFields);
     const std::vector<uint8_t> before = PhoneBookBytes();
-    int rows = -1;
+    FileReadReport report;
     UseFile("missing.csv");
-    EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), DATA_FILE_MISSING);
-    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), DATA_FILE_MISSING);
+    EXPECT_EQ(report.stored, 0);
     EXPECT_EQ(PhoneBookBytes(), before);
     EXPECT_EQ(UserHeaderFields[0], 'u');
     EXPECT_EQ(UserHeaderFields[167], 'u');
     // A location that names a folder has no file either.
     UseFile("");
-    EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), DATA_FILE_MISSING);
+    EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), DATA_FILE_MISSING);
     EXPECT_EQ(UserHeaderFields[0], 'u');
 
     // A missing folder is created, one level only.
@@ -217,9 +218,9 @@ TEST_F(DataFilesTest, FilesWithoutHeaderRecordOrRows) {
     std::memset(UserHeaderFields, 'u', sizeof UserHeaderFields);
     // The first line is the CSV header: rows are read, the fields blank.
     TempFolder::WriteBytes(folder.File("sys-tan.txt"), SPEED_DIAL_HEADER + "0000,0311,a,,1,01,0\r\n");
-    int rows = -1;
-    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
-    EXPECT_EQ(rows, 1);
+    FileReadReport report;
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), 0);
+    EXPECT_EQ(report.stored, 1);
     SpeedDialRecord r;
     LoadSpeedDialEntry(0, r);
     EXPECT_STREQ(r.Number(), "0311");
@@ -234,16 +235,16 @@ TEST_F(DataFilesTest, FilesWithoutHeaderRecordOrRows) {
     header[191] = '\n';
     const std::vector<uint8_t> before = PhoneBookBytes();
     TempFolder::WriteBytes(folder.File("sys-tan.txt"), header + SPEED_DIAL_HEADER);
-    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
-    EXPECT_EQ(rows, 0);
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), 0);
+    EXPECT_EQ(report.stored, 0);
     EXPECT_EQ(PhoneBookBytes(), before);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 6), "ab cd ");
 
     // A 190-character header line without its CR LF, then the CSV header.
     std::string shortHeader = header.substr(0, 190);
     TempFolder::WriteBytes(folder.File("sys-tan.txt"), shortHeader + SPEED_DIAL_HEADER + "0000,0422,b,,2,01,0\r\n");
-    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
-    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), 0);
+    EXPECT_EQ(report.stored, 1);
     LoadSpeedDialEntry(0, r);
     EXPECT_STREQ(r.Number(), "0422");
 }
@@ -253,11 +254,12 @@ TEST_F(DataFilesTest, FilesWithoutHeaderRecordOrRows) {
 // nor do they end the short file's unended last line.
 TEST_F(DataFilesTest, ShortFileAfterALongerOne) {
     std::string longRows;
-    for (int n = 0; n < 40; ++n) longRows += "00" + std::to_string(10 + n) + ",0311" + std::to_string(10 + n) + ",a,,1,01,0\r\n";
+    for (int n = 0; n < 40; ++n)
+        longRows += "00" + std::to_string(10 + n) + ",0311" + std::to_string(10 + n) + ",a,,1,01,0\r\n";
     TempFolder::WriteBytes(folder.File("sys-tan.txt"), SPEED_DIAL_HEADER + "0000,0300,a,,1,01,0\r\n" + longRows);
-    int rows = -1;
-    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
-    ASSERT_EQ(rows, 41);
+    FileReadReport report;
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), 0);
+    ASSERT_EQ(report.stored, 41);
     for (int n = 1; n < 50; ++n) {
         SpeedDialRecord cleared;
         cleared.Clear();
@@ -265,11 +267,19 @@ TEST_F(DataFilesTest, ShortFileAfterALongerOne) {
     }
     const std::vector<uint8_t> before = PhoneBookBytes();
 
-    // "0001,..." without its CR LF, where the longer file had a CR LF a few
-    // bytes further on.
+    // "0001,..." without its line end, where the longer file had a CR LF a
+    // few bytes further on: the last line is read as far as the file goes.
     TempFolder::WriteBytes(folder.File("sys-tan.txt"), SPEED_DIAL_HEADER + "0000,0300,a,,1,01,0\r\n0001,0322,b,,1,01,");
-    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &rows), 0);
-    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), 0);
+    EXPECT_EQ(report.stored, 2);
+    EXPECT_EQ(report.notStored, 0);
+    SpeedDialRecord last;
+    LoadSpeedDialEntry(1, last);
+    EXPECT_STREQ(last.Number(), "0322");
+    EXPECT_EQ(last.LineGroup(), '0');
+    SpeedDialRecord cleared;
+    cleared.Clear();
+    ASSERT_EQ(StoreSpeedDialEntry(1, cleared), 1);
     EXPECT_EQ(PhoneBookBytes(), before);
 }
 
@@ -296,9 +306,10 @@ TEST_F(DataFilesTest, TheOtherKindsFileIsNotRead) {
         {"speed dial as extensions", DATA_FILE_EXTENSIONS, speedDial, DATA_FILE_OTHER_KIND},
         {"extensions as speed dial", DATA_FILE_SPEED_DIAL, extensions, DATA_FILE_OTHER_KIND},
         {"without header record", DATA_FILE_EXTENSIONS, speedDial.substr(192), DATA_FILE_OTHER_KIND},
-        // Only the header line as it stands marks the other kind.
+        // The header line is known with a comma more, as a spreadsheet
+        // writes it.
         {"header line with a comma more", DATA_FILE_EXTENSIONS,
-         "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G,\r\n"_sjis + "101,9999,,\r\n", 0},
+         "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G,\r\n"_sjis + "101,9999,,\r\n", DATA_FILE_OTHER_KIND},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,13 +317,9 @@ TEST_F(DataFilesTest, TheOtherKindsFileIsNotRead) {
         const std::vector<uint8_t> before = PhoneBookBytes();
         TempFolder::WriteBytes(folder.File("read.csv"), c.content);
         UseFile("read.csv");
-        int rows = -1;
-        EXPECT_EQ(ImportDataFile(c.kind, &rows), c.result);
-        if (c.result == 0) {
-            EXPECT_EQ(rows, 1);
-            continue;
-        }
-        EXPECT_EQ(rows, 0);
+        FileReadReport report;
+        EXPECT_EQ(ImportDataFile(c.kind, &report), c.result);
+        EXPECT_EQ(report.stored, 0);
         EXPECT_EQ(PhoneBookBytes(), before);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(UserHeaderFields), 168), std::string(168, 'u'));
     }

@@ -231,6 +231,25 @@ TEST_F(SpeedDialTest, UsageRulesOfTheDirectStore) {
     EXPECT_EQ(Load(12).group, "07");
 }
 
+TEST_F(SpeedDialTest, AUsageNamesAnExtensionOnlyByTheDigitsItStores) {
+    // Their characters give 496 ("2>" 0xCC, which as a signed byte would give
+    // 240), 211 ("1;1") and 101 ("0:1"); only digits are stored, so none
+    // names an extension.
+    for (const char* usage : {"2>\xCC", "1;1", "0:1"}) {
+        ASSERT_EQ(Store(100, Rec("", "", "PHANTOM", usage, "01")), 1) << usage;
+        ASSERT_EQ(Store(101, Rec("0311", "", "", usage, "01")), 1) << usage;
+        for (int extension : {240, 211, 101}) EXPECT_EQ(RowCount(extension), 0) << usage;
+    }
+    // So thirty real entries of an extension are all taken, and what is
+    // counted under it is what its entries hold.
+    for (uint16_t n = 200; n < 230; ++n) ASSERT_EQ(Store(n, Rec("0311", "", "", "240")), 1);
+    EXPECT_EQ(RowCount(240), 30);
+    for (uint16_t n = 200; n < 230; ++n) {
+        EXPECT_TRUE(InRow(240, n));
+        EXPECT_EQ(Load(n).usage, "240");
+    }
+}
+
 TEST_F(SpeedDialTest, ThirtyFirstEntryOfAnExtensionIsRefused) {
     for (int n = 100; n < 130; ++n) ASSERT_EQ(Store(n, Rec("11", "", "", "101")), 1);
     EXPECT_EQ(RowCount(101), 30);

@@ -1,4 +1,5 @@
 #include "platform/sjis.h"
+#include "tests/support/sjis_literal.h"
 #include "tests/texts.h"
 
 #include <gtest/gtest.h>
@@ -109,3 +110,34 @@ TEST(PlatformSjisTest, PairsAsTheBrowserReadsThem) {
 }
 
 }  // namespace
+
+TEST(PlatformSjisTest, TextSavedInUtf8IsToldFromShiftJis) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {"ASCII alone", "0000,0311,abc,,1,01,0\r\n", false},
+        {"a byte order mark", std::string(UTF8_BYTE_ORDER_MARK) + "0000,0311", true},
+        {"Japanese in UTF-8", Cp932ToUtf8("短縮番号,電話番号,名前,ﾖﾐｶﾞﾅ"_sjis), true},
+        {"half-width katakana in UTF-8", Cp932ToUtf8("ｱｲｳ"_sjis), true},
+        {"Shift_JIS", "短縮番号,電話番号,名前,ﾖﾐｶﾞﾅ"_sjis, false},
+        // Half-width katakana pairs that happen to form two-byte sequences.
+        {"Shift_JIS katakana as two-byte sequences", "\xC3\xB1\xC4\xB2", false},
+        {"UTF-8 then a Shift_JIS byte", Cp932ToUtf8("名前"_sjis) + "\x82", false},
+        {"an overlong form", "\xE0\x80\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"a sequence cut short", "\xE3\x81", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUtf8Text(c.text), c.utf8) << c.what;
+    // A file's lines given one by one.
+    Utf8Finder lines;
+    lines.Add(std::string(UTF8_BYTE_ORDER_MARK) + "header");
+    lines.Add("\x82\xA0");
+    EXPECT_TRUE(lines.IsUtf8());
+    Utf8Finder broken;
+    broken.Add(Cp932ToUtf8("名前"_sjis));
+    broken.Add("\x93\x64");
+    EXPECT_FALSE(broken.IsUtf8());
+}

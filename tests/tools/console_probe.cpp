@@ -23,6 +23,7 @@
 #include "phonebook/call_history.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/key_data.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
@@ -273,8 +274,14 @@ std::string RunExportOrImport(const std::vector<std::string>& parts) {
     std::string folder = slash == std::string::npos ? "./" : parts[2].substr(0, slash + 1);
     std::string name = slash == std::string::npos ? parts[2] : parts[2].substr(slash + 1);
     SetDataFileLocation(folder, name);
-    int result = verb == "export" ? ExportDataFile(static_cast<int>(*kind)) : ImportDataFile(static_cast<int>(*kind));
-    return std::to_string(result);
+    if (verb == "export") return std::to_string(ExportDataFile(static_cast<int>(*kind)));
+    // An import whose rows were not all stored as the file wrote them tells,
+    // after its result, how many were not and the line of the first.
+    FileReadReport report;
+    const std::string result = std::to_string(ImportDataFile(static_cast<int>(*kind), &report));
+    if (report.notStored == 0) return result;
+    return result + "\tnot stored " + std::to_string(report.notStored) + ", first at line " +
+           std::to_string(report.firstLine);
 }
 
 std::string RunSpeedDial(const std::vector<std::string>& parts) {

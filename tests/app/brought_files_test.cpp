@@ -1,0 +1,338 @@
+// Files as users bring them, read through the phone-book file dialog and the
+// call-history import: the tool's own files, and the same files as a
+// spreadsheet or an editor saves them (in UTF-8, with a byte order mark, a
+// trailing comma on the header line, lone LFs, no last line end, an edited
+// first line, padded columns, deleted rows, cut short). Each leaves either
+// the store its file was written from, or the store as it was with the
+// message that says why.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/call_history_file_form.h"
+#include "app/phone_book_file_form.h"
+#include "phonebook/call_history.h"
+#include "phonebook/call_history_csv.h"
+#include "phonebook/data_files.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/speed_dial.h"
+#include "platform/local_clock.h"
+#include "platform/message_box.h"
+#include "platform/sjis.h"
+#include "platform/wait_cursor.h"
+#include "testing/fake_disk_space.h"
+#include "testing/fake_file_dialog.h"
+#include "testing/fake_message_box.h"
+#include "testing/fake_wait_cursor.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+enum class Reader { SpeedDial, Extensions, History };
+
+// The phone book and the call history together.
+std::string Stores() {
+    return std::string(reinterpret_cast<const char*>(g_phoneBook), sizeof g_phoneBook) +
+           std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
+}
+
+// The lines of a text with their CR LF, the last one as it ends.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    return text;
+}
+
+// The ways a user's program changes a file of the tool's.
+std::string AsUtf8(const std::string& file) { return Cp932ToUtf8(file); }
+std::string WithByteOrderMark(const std::string& file) { return std::string(UTF8_BYTE_ORDER_MARK) + Cp932ToUtf8(file); }
+// Line `header` (from 0) gets a trailing comma.
+std::string WithHeaderComma(const std::string& file, size_t header) {
+    std::vector<std::string> lines = Lines(file);
+    lines[header].insert(lines[header].size() - 2, ",");
+    return Joined(lines);
+}
+// Rows 3 and 6 (after the two first lines) end in LF alone.
+std::string WithLoneLineFeeds(const std::string& file) {
+    std::vector<std::string> lines = Lines(file);
+    for (size_t row : {3u, 6u}) lines[1 + row].erase(lines[1 + row].size() - 2, 1);
+    return Joined(lines);
+}
+std::string WithoutLastLineEnd(const std::string& file) { return file.substr(0, file.size() - 2); }
+std::string WithShortFirstLine(const std::string& file) {
+    return "202612170000,KEEP,,,,,\r\n" + file.substr(USER_HEADER_RECORD_SIZE);
+}
+// Every row after the two first lines padded to seven columns.
+std::string WithSevenColumns(const std::string& file) {
+    std::vector<std::string> lines = Lines(file);
+    for (size_t i = 2; i < lines.size(); ++i) lines[i].insert(lines[i].size() - 2, ",,,");
+    return Joined(lines);
+}
+std::string WithoutRowOfItem(const std::string& file, int item) {
+    std::vector<std::string> lines = Lines(file);
+    lines.erase(lines.begin() + 1 + item);
+    return Joined(lines);
+}
+std::string CutInHalf(const std::string& file) { return file.substr(0, file.size() / 2); }
+
+class BroughtFilesTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        SetLocalClock({2026, 12, 17, 9, 30, 0});
+        for (uint16_t n = 0; n < 300; ++n) {
+            SpeedDialRecord r;
+            r.Clear();
+            std::snprintf(r.Number(), SD_NUMBER_SIZE, "0311%06u", 100000u + n);
+            std::snprintf(r.Name(), SD_NAME_SIZE, "%s%u", "名前"_sjis.c_str(), unsigned(n));
+            std::strcpy(r.Reading(), "ﾅﾏｴ"_sjis.c_str());
+            std::strcpy(r.Usage(), n % 11 == 0 ? "101" : "2");  // 28 entries of extension 101
+            std::strcpy(r.Group(), "03");
+            r.LineGroup() = 1;
+            ASSERT_EQ(StoreSpeedDialEntry(n, r), 1);
+        }
+        for (uint16_t position = 101; position <= 160; ++position) {
+            ExtensionDirectoryEntry e;
+            e.Clear();
+            std::snprintf(e.Number(), EXT_NUMBER_SIZE, "%u", unsigned(position) + 100);
+            std::snprintf(e.Name(), EXT_NAME_SIZE, "%s%u", "内線"_sjis.c_str(), unsigned(position));
+            std::strcpy(e.Reading(), "ﾅｲｾﾝ"_sjis.c_str());
+            ASSERT_EQ(StoreExtensionDirectoryEntry(0, position, e), 1);
+        }
+        for (uint16_t item = 1; item <= 20; ++item) {
+            CallHistoryRecord call;
+            call.SetItemNumber(item);
+            call.SetText(CallHistoryField::Date, "2026/12/01");
+            call.SetText(CallHistoryField::CallerName, ("発信"_sjis + std::to_string(item)).c_str());
+            call.SetCallerKind(2);
+            ASSERT_EQ(StoreCallHistoryRecord(uint16_t(item - 1), call), 1);
+        }
+        // The tool's own files of the stores.
+        for (auto [name, kind] : {std::pair{"book.csv", DATA_FILE_SPEED_DIAL}, {"ext.csv", DATA_FILE_EXTENSIONS}}) {
+            SetDataFileLocation(folder.Path() + "/", name);
+            ASSERT_EQ(ExportDataFile(kind), 0);
+            dialogs.Answer(folder.File(kind == DATA_FILE_SPEED_DIAL ? "book.dat3" : "ext.dat4"));
+            Press(FILE_DIALOG_SAVE, kind);
+        }
+        TempFolder::WriteBytes(folder.File("history.csv"), CallHistoryCsvFileText());
+        written = Stores();
+        ASSERT_TRUE(boxes.Calls().empty());
+    }
+    void TearDown() override { ResetLocalClock(); }
+
+    std::string File(const char* name) const {
+        const std::vector<uint8_t> bytes = TempFolder::ReadBytes(folder.File(name));
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The stores as the files were written from them.
+    void RestoreStores() {
+        std::memcpy(g_phoneBook, written.data(), sizeof g_phoneBook);
+        std::memcpy(g_callHistory, written.data() + sizeof g_phoneBook, sizeof g_callHistory);
+    }
+
+    // The reader's store changed from the one its file was written from:
+    // every speed-dial entry, extension slot or call the files give differs.
+    void ChangeStore(Reader reader) {
+        for (uint16_t n = 0; reader == Reader::SpeedDial && n < 10000; ++n) {
+            SpeedDialRecord r;
+            r.Clear();
+            std::strcpy(r.Number(), "0999");
+            std::strcpy(r.Usage(), "1");
+            std::strcpy(r.Group(), "01");
+            StoreSpeedDialEntry(n, r);
+        }
+        for (uint16_t position = 101; reader == Reader::Extensions && position <= 616; ++position) {
+            ExtensionDirectoryEntry e;
+            e.Clear();
+            std::strcpy(e.Number(), "9");
+            StoreExtensionDirectoryEntry(0, position, e);
+        }
+        if (reader != Reader::History) return;
+        ClearCallHistory();
+        CallHistoryRecord call;
+        call.SetItemNumber(1);
+        call.SetText(CallHistoryField::Date, "1999/01/01");
+        StoreCallHistoryRecord(0, call);
+    }
+
+    void Press(int mode, int kind) {
+        g_fileDialogMode = mode;
+        phoneBookForm.OnInitDialog();
+        kind == DATA_FILE_SPEED_DIAL ? phoneBookForm.SelectSpeedDialFile() : phoneBookForm.SelectExtensionFile();
+    }
+
+    // Reads the file through the reader's button; the messages it showed.
+    std::vector<std::string> Read(Reader reader, const std::string& name, const std::string& content) {
+        boxes.Clear();
+        TempFolder::WriteBytes(folder.File(name), content);
+        dialogs.Answer(folder.File(name));
+        if (reader == Reader::History)
+            historyForm.ImportCallHistoryCsv();
+        else
+            Press(FILE_DIALOG_READ, reader == Reader::SpeedDial ? DATA_FILE_SPEED_DIAL : DATA_FILE_EXTENSIONS);
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.Calls()) texts.push_back(call.text);
+        return texts;
+    }
+
+    TempFolder folder;
+    FakeFileDialog dialogs;
+    ScopedFileDialog useDialogs{&dialogs};
+    FakeMessageBox boxes;
+    ScopedMessageBox useBoxes{&boxes};
+    FakeDiskSpace disk{uint64_t(1) << 40};
+    ScopedDiskSpace useDisk{&disk};
+    FakeWaitCursor cursor;
+    ScopedWaitCursor useCursor{&cursor};
+    PhoneBookFileForm phoneBookForm;
+    CallHistoryFileForm historyForm;
+    std::string written;  // the stores that the files were written from
+};
+
+TEST_F(BroughtFilesTest, EachFileLeavesItsStoreOrTheStoreAsItWasWithAMessage) {
+    const std::string book = File("book.csv"), ext = File("ext.csv"), history = File("history.csv");
+    const std::string notShiftJis =
+        "\nこのファイルの文字コードは Shift_JIS ではありません（UTF-8 で保存されています）。\n表計算ソフトでは「CSV "
+        "(コンマ区切り)」、エディタでは文字コード「Shift_JIS」を選んで保存し直してから読み込んでください。\n"_sjis;
+    const std::string holdsBook = "\nこのファイルは電話帳のファイルです。\n"_sjis;
+    const std::string holdsExtensions = "\nこのファイルは内線電話帳のファイルです。\n"_sjis;
+    const std::string holdsHistory = "\nこのファイルは内線着信履歴のファイルです。\n"_sjis;
+    const std::string readFailed = "\nファイルデータ取得エラー発生\n"_sjis;
+    struct Case {
+        const char* name;
+        Reader reader;
+        std::string content;
+        std::string message;  // "": none, and the stores the files were written from
+    };
+    const std::vector<Case> cases = {
+        // The tool's own files.
+        {"book.csv", Reader::SpeedDial, book, ""},
+        {"ext.csv", Reader::Extensions, ext, ""},
+        {"history.csv", Reader::History, history, ""},
+        {"book.dat3", Reader::SpeedDial, File("book.dat3"), ""},
+        {"ext.dat4", Reader::Extensions, File("ext.dat4"), ""},
+        // Saved in UTF-8, with or without a byte order mark.
+        {"book-utf8.csv", Reader::SpeedDial, AsUtf8(book), notShiftJis},
+        {"book-bom.csv", Reader::SpeedDial, WithByteOrderMark(book), notShiftJis},
+        {"ext-utf8.csv", Reader::Extensions, AsUtf8(ext), notShiftJis},
+        {"ext-bom.csv", Reader::Extensions, WithByteOrderMark(ext), notShiftJis},
+        {"history-utf8.csv", Reader::History, AsUtf8(history), notShiftJis},
+        {"history-bom.csv", Reader::History, WithByteOrderMark(history), notShiftJis},
+        {"book-utf8.dat3", Reader::SpeedDial, AsUtf8(File("book.dat3")), notShiftJis},
+        // Another kind's file in any of these forms.
+        {"book-as-ext.csv", Reader::Extensions, book, holdsBook},
+        {"book-utf8-as-ext.csv", Reader::Extensions, AsUtf8(book), holdsBook},
+        {"book-bom-as-ext.csv", Reader::Extensions, WithByteOrderMark(book), holdsBook},
+        {"book-comma-as-ext.csv", Reader::Extensions, WithHeaderComma(book, 1), holdsBook},
+        {"book-utf8-as-history.csv", Reader::History, AsUtf8(book), holdsBook},
+        {"book-bom-as-history.csv", Reader::History, WithByteOrderMark(book), holdsBook},
+        {"book-comma-as-history.csv", Reader::History, WithHeaderComma(book, 1), holdsBook},
+        {"ext-as-book.csv", Reader::SpeedDial, WithHeaderComma(ext, 1), holdsExtensions},
+        {"ext-bom-as-history.csv", Reader::History, WithByteOrderMark(ext), holdsExtensions},
+        {"history-as-book.csv", Reader::SpeedDial, WithHeaderComma(history, 1), holdsHistory},
+        {"history-bom-as-ext.csv", Reader::Extensions, WithByteOrderMark(history), holdsHistory},
+        {"ext-as-book.dat3", Reader::SpeedDial, File("ext.dat4"), holdsExtensions},
+        // A spreadsheet's or an editor's changes that keep every row.
+        {"book-comma.csv", Reader::SpeedDial, WithHeaderComma(book, 1), ""},
+        {"ext-comma.csv", Reader::Extensions, WithHeaderComma(ext, 1), ""},
+        {"history-comma.csv", Reader::History, WithHeaderComma(history, 1), ""},
+        {"book-lf.csv", Reader::SpeedDial, WithLoneLineFeeds(book), ""},
+        {"ext-lf.csv", Reader::Extensions, WithLoneLineFeeds(ext), ""},
+        {"history-lf.csv", Reader::History, WithLoneLineFeeds(history), ""},
+        {"book-open-end.csv", Reader::SpeedDial, WithoutLastLineEnd(book), ""},
+        {"ext-open-end.csv", Reader::Extensions, WithoutLastLineEnd(ext), ""},
+        {"history-open-end.csv", Reader::History, WithoutLastLineEnd(history), ""},
+        {"ext-seven.csv", Reader::Extensions, WithSevenColumns(ext), ""},
+        // Cut short in its rows.
+        {"book-cut.dat3", Reader::SpeedDial, CutInHalf(File("book.dat3")), readFailed},
+        {"ext-cut.dat4", Reader::Extensions, CutInHalf(File("ext.dat4")), readFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreStores();
+        ChangeStore(c.reader);
+        const std::string changed = Stores();
+        const std::vector<std::string> messages = Read(c.reader, c.name, c.content);
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
+            EXPECT_TRUE(Stores() == written);
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.message);
+            EXPECT_TRUE(Stores() == changed);
+        }
+    }
+}
+
+TEST_F(BroughtFilesTest, AnEditedFirstLineIsTheHeaderRecordAlone) {
+    // "202612170000,KEEP,,,,," as a spreadsheet leaves the first line: the
+    // CSV header line and the rows after it are read.
+    for (auto [name, reader, file] : {std::tuple{"book-short.csv", Reader::SpeedDial, File("book.csv")},
+                                      {"ext-short.csv", Reader::Extensions, File("ext.csv")}}) {
+        SCOPED_TRACE(name);
+        RestoreStores();
+        ChangeStore(reader);
+        EXPECT_TRUE(Read(reader, name, WithShortFirstLine(file)).empty());
+        EXPECT_TRUE(Stores() == written);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(UserHeaderFields), 10), "KEEP,,,,, ");
+    }
+}
+
+TEST_F(BroughtFilesTest, DeletedHistoryRowsLeaveTheOthersForTheNextExport) {
+    for (int item : {1, 6, 20}) {
+        SCOPED_TRACE(item);
+        const std::string file = WithoutRowOfItem(File("history.csv"), item);
+        EXPECT_TRUE(Read(Reader::History, "history-deleted.csv", file).empty());
+        // Every row comes back in the next export, in the file's order.
+        EXPECT_EQ(CallHistoryCsvFileText().substr(USER_HEADER_RECORD_SIZE), file.substr(USER_HEADER_RECORD_SIZE));
+    }
+}
+
+TEST_F(BroughtFilesTest, RowsNotStoredAsWrittenAreCountedWithTheFirstLine) {
+    const std::string header = File("book.csv").substr(0, USER_HEADER_RECORD_SIZE + 50);
+    struct Case {
+        const char* name;
+        Reader reader;
+        std::string content;
+        std::string message;
+    } cases[] = {
+        // Line 4: a number with a character no number has; line 5: the
+        // wrong shape; line 6: past the last entry in the 990 layout is not
+        // tried here, a 25-character number is; line 7: a row that stores.
+        {"book-bad.csv", Reader::SpeedDial,
+         header +
+             "0000,0311,a,,1,01,0\r\n0001,03x1,b,,1,01,0\r\n0002,0322\r\n0003,1234567890123456789012345,c,,1,01,0\r\n"
+             "0004,0344,d,,1,01,0\r\n",
+         "\n3 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+        {"ext-bad.csv", Reader::Extensions,
+         File("ext.csv").substr(0, USER_HEADER_RECORD_SIZE + 37) + "101,201,a,\r\n999,1,b,\r\n102,2a2,c,\r\n",
+         "\n2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+        {"history-bad.csv", Reader::History,
+         File("history.csv").substr(0, USER_HEADER_RECORD_SIZE + 213) + "1,2026/12/01,,,,A,2,,0,,,,,,,\r\n0,x\r\n"
+                                                                        "3,2026/12/01,,,,C\r\n",
+         "\n2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Read(c.reader, c.name, c.content), std::vector<std::string>{c.message});
+    }
+}
+
+}  // namespace
