@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -32,9 +33,30 @@ bool WholeMessage(const nlmsghdr* h, int length) {
            h->nlmsg_len <= static_cast<unsigned>(length);
 }
 
-bool SameEnds(const inet_diag_sockid& id, const sockaddr_in& self, const sockaddr_in& peer) {
-    return id.idiag_sport == self.sin_port && id.idiag_dport == peer.sin_port &&
-           id.idiag_src[0] == self.sin_addr.s_addr && id.idiag_dst[0] == peer.sin_addr.s_addr;
+// Whether an address that the kernel keeps for a socket of `family` is
+// `address`: an IPv4 socket keeps it as it is, an IPv6 socket connected to
+// an IPv4 address keeps it mapped (::ffff:a.b.c.d).
+bool SameAddress(unsigned family, const __be32 (&kept)[4], in_addr_t address) {
+    if (family == AF_INET) return kept[0] == address;
+    return family == AF_INET6 && kept[0] == 0 && kept[1] == 0 && kept[2] == htonl(0xFFFF) && kept[3] == address;
+}
+
+bool SameEnds(const inet_diag_msg& found, const sockaddr_in& self, const sockaddr_in& peer) {
+    return found.id.idiag_sport == self.sin_port && found.id.idiag_dport == peer.sin_port &&
+           SameAddress(found.idiag_family, found.id.idiag_src, self.sin_addr.s_addr) &&
+           SameAddress(found.idiag_family, found.id.idiag_dst, peer.sin_addr.s_addr);
+}
+
+// An address as a row of /proc/net/tcp (IPv4) or /proc/net/tcp6 (IPv6,
+// mapped) writes it: each four bytes read as one number of this machine's
+// byte order, in hex.
+std::string TableAddress(in_addr_t address, bool mapped) {
+    char text[33];
+    if (mapped)
+        std::snprintf(text, sizeof text, "%08X%08X%08X%08X", 0u, 0u, htonl(0xFFFF), address);
+    else
+        std::snprintf(text, sizeof text, "%08X", address);
+    return text;
 }
 
 // Closes the descriptor on every way out.
@@ -64,6 +86,8 @@ Diagnosis Diagnose(const sockaddr_in& self, const sockaddr_in& peer) {
     if (netlink.Get() < 0) return {};
 
     // One socket by its exact addresses and ports (no dump), in any state.
+    // The kernel finds an IPv4 connection's socket by its IPv4 ends whether
+    // the socket is IPv4 or IPv6; the answer gives the socket's own family.
     struct {
         nlmsghdr header;
         inet_diag_req_v2 request;
@@ -108,12 +132,13 @@ Diagnosis Diagnose(const sockaddr_in& self, const sockaddr_in& peer) {
     if (received <= 0 || from.nl_pid != 0) return {};
 
     int length = static_cast<int>(received);
-    for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(reply); WholeMessage(h, length); h = NLMSG_NEXT(h, length)) {
+    for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(reply); WholeMessage(h, length);
+         h = NLMSG_NEXT(h, length)) {
         // An error (no such socket, no module for TCP) or the end.
         if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY) return {};
         if (h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return {};
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
-        if (found->idiag_family != AF_INET || !SameEnds(found->id, self, peer)) continue;
+        if (!SameEnds(*found, self, peer)) continue;
         // No inode: no process holds the socket any more; what is left of a
         // closed connection is given the owner 0, which says nothing.
         if (found->idiag_inode == 0) return {true, std::nullopt};
@@ -151,27 +176,29 @@ std::optional<uid_t> SystemSocketOwner::FromSocketDiagnostics(const sockaddr_in&
 }
 
 std::optional<uid_t> SystemSocketOwner::FromTable(const sockaddr_in& self, const sockaddr_in& peer,
-                                                  const std::string& table) {
-    std::ifstream in(table);
-    std::string line;
-    if (!std::getline(in, line)) return std::nullopt;  // the column names
-    // Addresses as the kernel writes them: the address's four bytes read as
-    // one number of this machine's byte order, the port in host order.
-    const unsigned selfAddress = self.sin_addr.s_addr;
-    const unsigned peerAddress = peer.sin_addr.s_addr;
+                                                  const std::vector<std::string>& tables) {
     const unsigned selfPort = ntohs(self.sin_port);
     const unsigned peerPort = ntohs(peer.sin_port);
-    while (std::getline(in, line)) {
-        unsigned localAddress = 0, localPort = 0, remoteAddress = 0, remotePort = 0, uid = 0;
-        unsigned long inode = 0;
-        if (std::sscanf(line.c_str(), " %*u: %8X:%4X %8X:%4X %*X %*s %*s %*s %u %*d %lu", &localAddress, &localPort,
-                        &remoteAddress, &remotePort, &uid, &inode) != 6)
-            continue;
-        if (localAddress != selfAddress || localPort != selfPort || remoteAddress != peerAddress ||
-            remotePort != peerPort)
-            continue;
-        if (inode == 0) return std::nullopt;
-        return static_cast<uid_t>(uid);
+    for (const std::string& table : tables) {
+        std::ifstream in(table);
+        std::string line;
+        if (!std::getline(in, line)) continue;  // the column names
+        while (std::getline(in, line)) {
+            char localAddress[33], remoteAddress[33];
+            unsigned localPort = 0, remotePort = 0, uid = 0;
+            unsigned long inode = 0;
+            if (std::sscanf(line.c_str(), " %*u: %32[0-9A-F]:%4X %32[0-9A-F]:%4X %*X %*s %*s %*s %u %*d %lu",
+                            localAddress, &localPort, remoteAddress, &remotePort, &uid, &inode) != 6)
+                continue;
+            // Ports in host order; an address of 32 digits is an IPv6 one.
+            const bool mapped = std::strlen(localAddress) == 32;
+            if (localPort != selfPort || remotePort != peerPort ||
+                localAddress != TableAddress(self.sin_addr.s_addr, mapped) ||
+                remoteAddress != TableAddress(peer.sin_addr.s_addr, mapped))
+                continue;
+            if (inode == 0) return std::nullopt;
+            return static_cast<uid_t>(uid);
+        }
     }
     return std::nullopt;
 }

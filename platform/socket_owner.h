@@ -6,7 +6,10 @@
 // socket diagnostics (NETLINK_SOCK_DIAG, the one socket of the exact
 // addresses and ports) and, when they do not find the socket and have never
 // found one in this process (the kernel may lack their module for TCP),
-// reads the table /proc/net/tcp. The tests install
+// reads the tables /proc/net/tcp and /proc/net/tcp6. The socket at the other
+// end of an IPv4 connection may be an IPv6 one connected to an IPv4-mapped
+// address (::ffff:127.0.0.1): it is found as the kernel keeps it, with its
+// mapped addresses. The tests install
 // testing/fake_socket_owner.h.
 #pragma once
 
@@ -15,14 +18,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/scoped_seam.h"
 
 class ISocketOwner {
 public:
     virtual ~ISocketOwner() = default;
-    // The user id that made the IPv4 TCP socket whose own address and port
-    // are `self` and whose peer's are `peer`; none when there is no such
+    // The user id that made the TCP socket of an IPv4 connection whose own
+    // address and port are `self` and whose peer's are `peer`; none when there is no such
     // socket, or when no process holds it any more (it was closed, and the
     // kernel keeps no owner for what remains of it).
     virtual std::optional<uid_t> OwnerOf(const sockaddr_in& self, const sockaddr_in& peer) = 0;
@@ -41,9 +45,9 @@ class SystemSocketOwner : public ISocketOwner {
 public:
     std::optional<uid_t> OwnerOf(const sockaddr_in& self, const sockaddr_in& peer) override;
 
-    // Each source alone. The table is read from `table` (a file of the
-    // layout of /proc/net/tcp).
+    // Each source alone. The tables are read from `tables` (files of the
+    // layout of /proc/net/tcp or /proc/net/tcp6), in turn.
     static std::optional<uid_t> FromSocketDiagnostics(const sockaddr_in& self, const sockaddr_in& peer);
     static std::optional<uid_t> FromTable(const sockaddr_in& self, const sockaddr_in& peer,
-                                          const std::string& table = "/proc/net/tcp");
+                                          const std::vector<std::string>& tables = {"/proc/net/tcp", "/proc/net/tcp6"});
 };

@@ -25,12 +25,14 @@ list of handler blocks, RegisteredHandlerBlocks(), which the handlers define.
 
 Usage (tests/layers/CMakeLists.txt runs it as the test Layers.OneWay):
 
-    layer_order.py --list-targets
+    layer_order.py --list-folders
     layer_order.py --source DIR --nm NM --links FILE [--archive TARGET=FILE]...
 
---list-targets names the libraries of the folders, one a line. FILE of
---links holds a line TARGET=NAME,NAME... for each of them: the pbx_ targets
-that it links. The check exits 1 and lists every use against the order, each
+--list-folders names the folders of the order, one a line. FILE of --links
+holds a line TARGET=NAME,NAME... for each library that the build defines in
+those folders and their subfolders: the pbx_ targets that it links. Each of
+them must have its place in TARGET_FOLDER, and each of TARGET_FOLDER must be
+among them. The check exits 1 and lists every use against the order, each
 include as FILE:LINE, 0 when there is none.
 """
 
@@ -53,9 +55,11 @@ STANDS_ON = {
     "testing": ["app"],
 }
 
-# The library targets of the folders.
+# The library targets of the folders (and of their subfolders: the Qt
+# implementations of the platform, the widgets of the application).
 TARGET_FOLDER = {
     "pbx_platform": "platform",
+    "pbx_platform_qt": "platform",
     "pbx_engine": "engine",
     "pbx_handlers": "handlers",
     "pbx_console": "handlers",
@@ -63,6 +67,7 @@ TARGET_FOLDER = {
     "pbx_link": "link",
     "pbx_web": "web",
     "pbx_app": "app",
+    "pbx_app_widgets": "app",
     "pbx_process_reset": "testing",
     "pbx_fakes": "testing",
 }
@@ -235,7 +240,7 @@ def pairs(values):
     for value in values:
         key, _, rest = value.partition("=")
         if key not in TARGET_FOLDER:
-            sys.exit(f"{key}: not a library of the order")
+            sys.exit(f"{key}: a library that has no place in TARGET_FOLDER")
         result[key] = rest
     return result
 
@@ -251,14 +256,14 @@ def read_links(path):
 
 def main():
     parser = argparse.ArgumentParser(description="Checks that the layers depend one way.")
-    parser.add_argument("--list-targets", action="store_true")
+    parser.add_argument("--list-folders", action="store_true")
     parser.add_argument("--source", type=pathlib.Path)
     parser.add_argument("--nm")
     parser.add_argument("--links", type=pathlib.Path)
     parser.add_argument("--archive", action="append", default=[])
     args = parser.parse_args()
-    if args.list_targets:
-        print("\n".join(TARGET_FOLDER))
+    if args.list_folders:
+        print("\n".join(STANDS_ON))
         return 0
     if not (args.source and args.nm and args.links):
         parser.error("--source, --nm and --links are needed")

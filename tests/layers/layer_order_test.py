@@ -83,5 +83,21 @@ class SymbolsTest(unittest.TestCase):
         )
 
 
+class LinksTest(unittest.TestCase):
+    def test_each_library_of_the_build_has_its_place_and_each_place_its_library(self):
+        every = [f"{target}=" for target in layer_order.TARGET_FOLDER]
+        cases = [
+            (every + ["pbx_app_extra=pbx_app"], "pbx_app_extra: a library that has no place in TARGET_FOLDER"),
+            (every[1:], f"no link line of {every[0][:-1]}"),
+        ]
+        for lines, message in cases:
+            with self.subTest(message=message), tempfile.TemporaryDirectory() as root:
+                links = pathlib.Path(root, "links.txt")
+                links.write_text("\n".join(lines) + "\n", encoding="utf-8")
+                with self.assertRaises(SystemExit) as refused:
+                    layer_order.read_links(links)
+                self.assertIn(message, str(refused.exception.code))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,5 +1,5 @@
 // The maker of a loopback TCP socket, from the kernel's socket diagnostics
-// and from /proc/net/tcp.
+// and from /proc/net/tcp and /proc/net/tcp6.
 #include "platform/socket_owner.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,23 +75,52 @@ private:
     int m_accepted = -1;
 };
 
+// The client's socket, of IPv4 or of IPv6 connected to the IPv4-mapped
+// address of the listening socket (::ffff:127.0.0.1), which the kernel keeps
+// as an IPv6 socket; -1 when it cannot connect.
+int ConnectClient(int family, const sockaddr_in& listening) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int connected;
+    if (family == AF_INET) {
+        connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&listening), sizeof listening);
+    } else {
+        sockaddr_in6 mapped{};
+        mapped.sin6_family = AF_INET6;
+        mapped.sin6_port = listening.sin_port;
+        mapped.sin6_addr.s6_addr[10] = 0xFF;
+        mapped.sin6_addr.s6_addr[11] = 0xFF;
+        std::memcpy(&mapped.sin6_addr.s6_addr[12], &listening.sin_addr, 4);
+        connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&mapped), sizeof mapped);
+    }
+    if (connected == 0) return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 // A socket of this process is this user's, found by its own ends only; once
 // it is closed, what the kernel keeps of it has no maker.
 TEST(PlatformSocketOwnerTest, ThisUsersSocketUntilItIsClosed) {
-    LoopbackConnection connection;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&connection.listening), sizeof connection.listening), 0);
-    ASSERT_TRUE(connection.Accept());
-    sockaddr_in otherPort = connection.server;
-    otherPort.sin_port = htons(ntohs(otherPort.sin_port) == 1 ? 2 : 1);
-    for (const auto& source : kSources) {
-        SCOPED_TRACE(source.name);
-        EXPECT_EQ(source.lookup(connection.client, connection.server), ::geteuid());
-        EXPECT_EQ(source.lookup(connection.client, otherPort), std::nullopt);
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "IPv4 client" : "IPv6 client");
+        LoopbackConnection connection;
+        const int fd = ConnectClient(family, connection.listening);
+        if (fd < 0 && errno == EAFNOSUPPORT) GTEST_SKIP() << "the kernel has no IPv6";
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_TRUE(connection.Accept());
+        sockaddr_in otherPort = connection.server;
+        otherPort.sin_port = htons(ntohs(otherPort.sin_port) == 1 ? 2 : 1);
+        for (const auto& source : kSources) {
+            SCOPED_TRACE(source.name);
+            EXPECT_EQ(source.lookup(connection.client, connection.server), ::geteuid());
+            EXPECT_EQ(source.lookup(connection.client, otherPort), std::nullopt);
+        }
+        ::close(fd);
+        for (const auto& source : kSources)
+            EXPECT_EQ(source.lookup(connection.client, connection.server), std::nullopt) << source.name;
     }
-    ::close(fd);
-    for (const auto& source : kSources)
-        EXPECT_EQ(source.lookup(connection.client, connection.server), std::nullopt) << source.name;
 }
 
 // A socket that another user made (uid 65534, in a child process of the

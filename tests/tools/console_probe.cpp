@@ -1,6 +1,6 @@
 // console-probe: runs requests read from standard input, one a line, and
-// answers each with one line on standard output; `console-probe help` prints
-// how. Its verbs are the rows of tests/tools/console_probe_verbs.def, which
+// answers each with one line on standard output; `console-probe help`, or
+// the request help, prints how. Its verbs are the rows of tests/tools/console_probe_verbs.def, which
 // give each verb's fields, what it answers and the function below (or of
 // tests/support/) that answers it: the dispatch and the help are both made
 // from that table.
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -387,6 +388,8 @@ std::string RunTerminal(const std::vector<std::string>& parts) {
     return reply ? Escape(reply, 27) : "(null)";
 }
 
+std::string RunHelp(const std::vector<std::string>& parts);
+
 // ---- The verbs ------------------------------------------------------------------
 
 enum class VerbLock { Locked, Unlocked };
@@ -433,9 +436,9 @@ constexpr const char* kProtocol =
     "standard output. The fields of a request and of its answer are separated by tabs (<TAB> below); a line may "
     "end in CR LF. A TEXT and the answers write each byte below 0x20 or above 0x7E as \\xHH and the backslash as "
     "\\\\. A malformed request answers \"error: \" and the reason, a request of no verb below \"error: unknown "
-    "request\" and its first field, and the program goes on with the next line. Every verb but stop runs under "
-    "the image lock, taking turns with the requests of the server that serve starts. At the end of its input "
-    "the program closes a server that still runs, and ends.";
+    "request\" and its first field, and the program goes on with the next line.";
+
+constexpr const char* kEndOfInput = "At the end of its input the program closes a server that still runs, and ends.";
 
 constexpr size_t kHelpWidth = 79;
 
@@ -466,13 +469,36 @@ std::string RequestForm(const ProbeVerb& verb) {
     return form;
 }
 
+// Which verbs run under the image lock: all but the table's Unlocked rows.
+std::string LockSentence() {
+    std::vector<std::string> unlocked;
+    for (const ProbeVerb& verb : kVerbs) {
+        if (verb.lock == VerbLock::Unlocked) unlocked.push_back(verb.name);
+    }
+    std::string names;
+    for (size_t i = 0; i < unlocked.size(); ++i) {
+        if (i > 0) names += i + 1 == unlocked.size() ? " and " : ", ";
+        names += unlocked[i];
+    }
+    return "Every verb" + (names.empty() ? std::string() : " but " + names) +
+           " runs under the image lock, taking turns with the requests of the server that serve starts.";
+}
+
 void PrintHelp(std::ostream& out) {
-    PrintWrapped(out, kProtocol, "");
+    PrintWrapped(out, std::string(kProtocol) + " " + LockSentence() + " " + kEndOfInput, "");
     out << "\nVerbs:\n";
     for (const ProbeVerb& verb : kVerbs) {
         out << '\n' << RequestForm(verb) << '\n';
         PrintWrapped(out, verb.description, "    ");
     }
+}
+
+std::string RunHelp(const std::vector<std::string>& parts) {
+    if (parts.size() != 1) return "error: help takes no argument";
+    std::ostringstream help;
+    PrintHelp(help);
+    const std::string text = help.str();
+    return Escape(text.data(), text.size());
 }
 
 }  // namespace

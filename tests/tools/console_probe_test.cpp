@@ -150,6 +150,20 @@ TEST(ConsoleProbe, HelpListsEveryVerbOfTheTable) {
     }
 }
 
+// The help request answers the same help on one line, between the answers
+// of the requests around it.
+TEST(ConsoleProbe, HelpRequestAnswersTheHelpOnOneLine) {
+    std::string help;
+    for (const std::string& line : RunProbe(ProbePath(), "", {"help"})) help += line + "\n";
+    const std::pair<std::string, std::string> requests[] = {
+        {"reset", "ok"},
+        {"help", ProbeEscape(help)},
+        {"help\tverbs", "error: help takes no argument"},
+        {"reset", "ok"},
+    };
+    ExpectAnswers(ProbePath(), requests);
+}
+
 // The probe starts from the cold start alone: what it answers before its
 // first "reset" is what it answers after one.
 TEST(ConsoleProbe, StartsInTheStateOfAReset) {
