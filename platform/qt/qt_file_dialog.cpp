@@ -83,7 +83,7 @@ int WidestText(const QFontMetrics& metrics, const QStringList& texts) {
 
 // Widens the columns of the detail view to the widest texts they can hold:
 // sizes of every unit, the kinds of the folders and of the filters' files,
-// dates, and names of up to 24 full-width characters.
+// dates, and names of up to 22 full-width characters.
 void FitColumns(QTreeView& view, const QStringList& filters, int room) {
     const QFontMetrics metrics(view.font());
     QHeaderView* header = view.header();
@@ -99,7 +99,7 @@ void FitColumns(QTreeView& view, const QStringList& filters, int room) {
         for (const QString& extension : FilterExtensions(filter)) kinds << KindText(extension);
     fit(kKindColumn, WidestText(metrics, kinds));
     fit(kDateColumn, metrics.horizontalAdvance(DateText(QDateTime(QDate(2000, 12, 28), QTime(20, 48)))));
-    fit(kNameColumn, room + IconWidth(view) + 24 * metrics.horizontalAdvance(QChar(0x3042)));  // あ
+    fit(kNameColumn, room + IconWidth(view) + 22 * metrics.horizontalAdvance(QChar(0x3042)));  // あ
 }
 
 // Fits the dialog to its details when it is first shown, before it is placed
