@@ -1,7 +1,7 @@
 // Qt's own texts in Japanese: the labels and buttons of the file dialogs,
 // the standard buttons and the edit menus, which Qt writes in English
-// unless its translation is installed. (The dates and sizes that the file
-// dialogs list follow the system's locale, as the desktop sets it.)
+// unless its translation is installed. (The sizes, kinds and dates that the
+// file dialogs list are written in Japanese by the dialogs themselves.)
 #pragma once
 
 #include <QString>

@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <gtest/gtest-spi.h>
 
@@ -269,6 +273,97 @@ TEST(QtFileDialogGuiTest, QtsJapaneseTranslationNamesTheLabelsAndButtons) {
             dialog->reject();
         });
     }
+}
+
+// The room that a view leaves for the text of a cell of the width: a margin
+// on each side of the text and, beside an icon, on each side of the icon.
+int TextRoom(const QAbstractItemView* view, int width, bool icon) {
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QSize iconSize = view->iconSize().isValid()
+                               ? view->iconSize()
+                               : QSize(view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view), 0);
+    return width - 2 * margin - (icon ? iconSize.width() + 2 * margin : 0);
+}
+
+// The texts of the row whose name is `name` among the view's rows, or none.
+QStringList RowTexts(const QTreeView* view, const QString& name) {
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        if (model->index(row, 0, view->rootIndex()).data().toString() != name) continue;
+        QStringList texts;
+        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+            texts << model->index(row, column, view->rootIndex()).data().toString();
+        return texts;
+    }
+    return {};
+}
+
+// Opened on a folder, the dialog shows each column's texts whole, the size,
+// kind and date of each file written as on a Japanese desktop, and its side
+// bar's names whole; it fits on a screen of 1280 x 800.
+TEST(QtFileDialogGuiTest, TheDetailsShowWholeAndInJapanese) {
+    QtJapaneseTranslation translation;
+    ASSERT_TRUE(translation.Loaded()) << translation.File().toStdString();
+    TempFolder folder;
+    const QString fileName = QStringLiteral("着信履歴_20261217.csv");
+    QFile file(QString::fromStdString(folder.Path()) + QLatin1Char('/') + fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(160000, 'x'));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(7, 9)), QFileDevice::FileModificationTime));
+    file.close();
+    std::filesystem::create_directory(folder.File("archive"));
+
+    FileDialogRequest save{FileDialogMode::Save, APP_FILE_SAVE_TITLE, APP_CSV_FILE_FILTER, "csv"};
+    DriveFileDialog(save, [&](QFileDialog* dialog) {
+        dialog->setViewMode(QFileDialog::Detail);  // as the user may have left it otherwise
+        dialog->setDirectory(QString::fromStdString(folder.Path()));
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(sidebar, nullptr);
+        // The file system model reads the folder in a thread of its own.
+        QStringList fileTexts, folderTexts;
+        ASSERT_TRUE(RunEventsUntil([&] {
+            fileTexts = RowTexts(view, fileName);
+            folderTexts = RowTexts(view, QStringLiteral("archive"));
+            return fileTexts.size() == 4 && !fileTexts[3].isEmpty() && folderTexts.size() == 4;
+        })) << fileTexts.join(QLatin1Char('|')).toStdString();
+        const QString separator = QStringLiteral(" | ");
+        EXPECT_EQ(fileTexts.join(separator).toStdString(),
+                  (fileName + QStringLiteral(" | 156.25 KiB | CSV ファイル | 2026/12/17 07:09")).toStdString());
+        EXPECT_EQ(folderTexts.mid(0, 3).join(separator).toStdString(),
+                  QStringLiteral("archive |  | ファイル フォルダー").toStdString());
+        KeepScreenshot(dialog, QStringLiteral("file_details_japanese"));
+        // On a real X server, the whole screen as well: the dialog with its frame.
+        if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+            KeepScreenshot(dialog->screen()->grabWindow(0), QStringLiteral("file_details_japanese_xcb"));
+
+        const QFontMetrics metrics(view->font());
+        const QHeaderView* header = view->header();
+        for (int column = 0; column < 4; ++column) {
+            SCOPED_TRACE(header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+            for (const QStringList& texts : {fileTexts, folderTexts}) {
+                EXPECT_LE(metrics.horizontalAdvance(texts[column]),
+                          TextRoom(view, header->sectionSize(column), column == 0))
+                    << texts[column].toStdString();
+            }
+        }
+        // No column is cut off at the view's right edge.
+        EXPECT_LE(header->sectionPosition(3) + header->sectionSize(3), view->viewport()->width());
+
+        const QFontMetrics sidebarMetrics(sidebar->font());
+        ASSERT_GT(sidebar->model()->rowCount(), 0);
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+            const QString name = sidebar->model()->index(row, 0).data().toString();
+            EXPECT_LE(sidebarMetrics.horizontalAdvance(name),
+                      TextRoom(sidebar, sidebar->viewport()->width() - 2 * sidebar->spacing(), true))
+                << name.toStdString();
+        }
+        EXPECT_LE(dialog->frameGeometry().width(), 1280);
+        EXPECT_LE(dialog->frameGeometry().height(), 800);
+        dialog->reject();
+    });
 }
 
 // Without a readable translation nothing is installed: the dialog keeps
