@@ -142,7 +142,8 @@ public:
             m_pos += CSV_LINE_LIMIT;
             return Line::Dropped;
         }
-        line = std::string_view(start, left);
+        // A file cut within its last CR LF keeps the CR.
+        line = std::string_view(start, left > 0 && start[left - 1] == '\r' ? left - 1 : left);
         columns.m_line = line;
         m_pos = m_length;
         return Line::Unended;

@@ -373,6 +373,9 @@ struct DataFileBytes {
     uint8_t header[USER_HEADER_RECORD_SIZE];
     bool hasHeader = false;
     unsigned length = 0;  // of the stream in g_dataRecords
+    // The file's line number of the stream's first line: 2 after a header
+    // record that ends its line, else 1.
+    int firstLine = 1;
 };
 
 DataFileBytes ReadDataFileBytes(BinaryFile& file) {
@@ -389,6 +392,7 @@ DataFileBytes ReadDataFileBytes(BinaryFile& file) {
         std::memcpy(stream, bytes.header, got);
         std::memset(bytes.header, ' ', sizeof bytes.header);
     } else if (const void* lf = std::memchr(bytes.header, '\n', got)) {
+        bytes.firstLine = 2;
         const size_t end = size_t(static_cast<const uint8_t*>(lf) - bytes.header) + 1;
         kept = got - end;
         std::memcpy(stream, bytes.header + end, kept);
@@ -431,11 +435,10 @@ int ReadDataFile(int kind, FileReadReport* given) {
     }
     if (IsUtf8File(bytes)) return DATA_FILE_NOT_SHIFT_JIS;
 
-    const int firstLine = bytes.hasHeader ? 2 : 1;
     if (kind == DATA_FILE_SPEED_DIAL)
-        ParseSpeedDialCsv(bytes.length, report, firstLine);
+        ParseSpeedDialCsv(bytes.length, report, bytes.firstLine);
     else if (kind == DATA_FILE_EXTENSIONS)
-        ParseExtensionCsv(bytes.length, report, firstLine);
+        ParseExtensionCsv(bytes.length, report, bytes.firstLine);
     if (bytes.hasHeader)
         TakeUserHeaderFields(bytes.header);
     else

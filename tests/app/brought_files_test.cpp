@@ -335,4 +335,27 @@ TEST_F(BroughtFilesTest, RowsNotStoredAsWrittenAreCountedWithTheFirstLine) {
     }
 }
 
+TEST_F(BroughtFilesTest, TheLineOfARowNotStoredIsTheDocumentsOwn) {
+    // Rows of a ".dat3" document stand on lines of their own, ended by a CR
+    // alone, those of a ".dat4" by LF.
+    const auto lineOf = [](const std::string& text, size_t offset) {
+        int line = 1;
+        for (size_t i = 0; i < offset; ++i)
+            if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) ++line;
+        return line;
+    };
+    for (auto [name, reader, file, row, bad] :
+         {std::tuple{"bad.dat3", Reader::SpeedDial, File("book.dat3"), std::string("0005,0311100005,"),
+                     std::string("0005,03x1100005,")},
+          {"bad.dat4", Reader::Extensions, File("ext.dat4"), std::string("105,205,"), std::string("105,2a5,")}}) {
+        SCOPED_TRACE(name);
+        const size_t at = file.find(row);
+        ASSERT_NE(at, std::string::npos);
+        file.replace(at, bad.size(), bad);
+        const std::string message =
+            "\n1 行は読み込めませんでした（最初は "_sjis + std::to_string(lineOf(file, at)) + " 行目）。\n"_sjis;
+        EXPECT_EQ(Read(reader, name, file), std::vector<std::string>{message});
+    }
+}
+
 }  // namespace
