@@ -23,8 +23,8 @@
 #include "phonebook/transfer_files.h"
 
 // Kinds of data file.
-constexpr int DATA_FILE_SPEED_DIAL = 1;
-constexpr int DATA_FILE_EXTENSIONS = 2;
+constexpr int DATA_FILE_SPEED_DIAL = FILE_KIND_SPEED_DIAL;
+constexpr int DATA_FILE_EXTENSIONS = FILE_KIND_EXTENSIONS;
 
 // No file could be created (export) or opened (import).
 constexpr int DATA_FILE_MISSING = 30;
