@@ -273,15 +273,11 @@ void SettleOwedShow(PageRowCache& cache) {
     FinishShowTextOfForm(PAGE_READ_TERMINAL, cache.showForm, HANDLER_OK);
 }
 
-// The digits of the command number at the start of `text`: four when the
-// first is "9", else three, as the descriptor lookup reads them.
-size_t NumberDigitsOf(const char* text) { return text[0] == '9' ? 4 : 3; }
-
 // Whether a reply of at least four characters starts with the command
 // number at the start of `number`.
 bool SameNumberOnLine(const char* reply, const char* number) {
     static_assert(TERMINAL_TEXT_SIZE >= 4);
-    return NumberDigitsOf(number) == 4 ? std::memcmp(reply, number, 4) == 0 : std::memcmp(reply, number, 3) == 0;
+    return CommandNumberDigits(*number) == 4 ? std::memcmp(reply, number, 4) == 0 : std::memcmp(reply, number, 3) == 0;
 }
 
 // The show of a planned command. In the direct way a command of the show
@@ -321,7 +317,7 @@ inline const char* RunPlannedShow(PageRowCache& cache, bool writtenOver) {
 // number.
 [[gnu::noinline]] int SplitOtherReply(const char* reply, const TerminalLine* line, const char* number,
                                       const CommandDescriptor& descriptor, PageRowCache& cache) {
-    const bool sameNumber = !line && std::strncmp(reply, number, NumberDigitsOf(number)) == 0;
+    const bool sameNumber = !line && std::strncmp(reply, number, CommandNumberDigits(*number)) == 0;
     const CommandDescriptor& d = sameNumber ? descriptor : CommandDescriptorTable[LookupCommandDescriptorText(reply)];
     return line ? SplitLineReply(*line, d, cache) : SplitReplyByDescriptor(reply, d, cache);
 }
@@ -580,7 +576,7 @@ void PlanFieldCommand(const std::string& format, FieldNamePlan& plan) {
     }
     plan.commandPlanned = true;
     const FieldNamePiece& first = plan.commandPieces.front();
-    const size_t digits = first.length > 1 ? NumberDigitsOf(plan.commandText.c_str() + 1) : 0;
+    const size_t digits = first.length > 1 ? CommandNumberDigits(plan.commandText[1]) : 0;
     if (digits > 0 && first.length >= 1 + digits) {
         plan.numberDigits = digits;
         plan.commandRow = LookupCommandDescriptorText(plan.commandText.substr(1, digits).c_str());
