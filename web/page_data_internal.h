@@ -204,6 +204,13 @@ inline const std::string& NameOf(const std::string& format, const FieldParams* p
     return naming.name;
 }
 
+// The leading characters of a name that are its row key: those before its
+// first "n", all of them without one.
+inline size_t RowKeyLength(std::string_view name) {
+    const size_t n = name.find('n');
+    return n == std::string_view::npos ? name.size() : n;
+}
+
 // The row key kept as the plan's parameters, spelled out as the name.
 void SpellOutPlannedKey(PageRowCache& cache);
 inline void SpellPlannedKey(PageRowCache& cache) {

@@ -2,10 +2,10 @@
 // that the browser reads the bytes of the page as the value's Shift_JIS
 // text (AppendJsStringText, WriteJsStringText).
 //
-// The script writes its values in one pass for both ways of reading: the
-// plain bytes that most values hold are copied as they are
-// (CopyPlainJsBytes, web/page_data_internal.h), and only the rest is
-// written here.
+// The direct and the plain way write every value alike: the script copies
+// the plain bytes at the start of a value at once (CopyPlainJsBytes,
+// web/page_data_internal.h) and hands the rest to WriteJsStringText, which
+// copies plain bytes by the same table.
 #include <string>
 
 #include "platform/ascii.h"

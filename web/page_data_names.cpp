@@ -6,11 +6,12 @@
 // plain way reads it over each name's characters (FieldNameToCommand); the
 // direct way reads it once over a format's characters and conversions, into
 // the pieces from which the command of each of its names is made
-// (PlanFieldCommand, PlannedCommand). One writer makes a name's text from
-// the pieces of its format (MakeAnewFromPieces): the plain way reads the
-// format into pieces anew for each name (FormatFieldName), the direct way
-// keeps them for the names of a template and writes over only the digits
-// that changed (RemakeDigits).
+// (PlanFieldCommand here, PlannedCommand in web/page_data_internal.h). One
+// writer makes a name's text from the pieces of its format
+// (MakeAnewFromPieces): the plain way reads the format into pieces anew for
+// each name (FormatFieldName), the direct way keeps them for the names of a
+// template and writes over only the digits that changed (RemakeDigits, in
+// web/page_data_internal.h, for it runs for every name).
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -268,8 +269,7 @@ void SpellOutPlannedKey(PageRowCache& cache) {
     const FieldNamePlan& plan = cache.naming->plan;
     MadeFieldText made;
     MakeFromPieces(cache.cacheKey, plan.room, plan.pieces, plan.format.data(), cache.keyParams, made);
-    const size_t n = cache.cacheKey.find('n');
-    cache.keyLength = n == std::string::npos ? cache.cacheKey.size() : n;
+    cache.keyLength = RowKeyLength(cache.cacheKey);
 }
 
 void PlanAgainFor(const std::string& format, PageRowCache& cache) {

@@ -161,18 +161,17 @@ inline void AppendPlannedShowValue(const FieldNamePlan& plan, const FieldParams&
                 return;
             }
             cache.cacheKey = name;
-            const size_t n = name.find('n');
-            cache.keyLength = n == std::string::npos ? name.size() : n;
+            cache.keyLength = RowKeyLength(name);
         },
         [&] { return plannedKey ? FetchShowRow(name, cache) : FetchPageRowValues(name, cache); });
     AppendRowValue(cache, plannedKey ? PlannedValueIndex(cache.naming->plan, *params) : ValueIndexOf(name));
     cache.naming->nameParams = nullptr;
 }
 
-// PageValueCallback, which the script's own expansion calls in place.
-inline void AppendValueOf(const std::string& format, const FieldParams* params, PageRowCache& cache) {
+// PageValueCallback, which the script's own expansion calls in place:
+// most names are of a show whose key the plan tells.
+inline void FindValueOf(const std::string& format, const FieldParams* params, PageRowCache& cache) {
     if (cache.overflow || !cache.output) return;
-    // Most names are of a show whose key the plan tells.
     if (params && !format.empty() && format[0] == 'h' && g_pageDataReading == PageDataReading::Direct) {
         const FieldNamePlan& plan = UsePlanOf(format, cache);
         if (plan.keyPlanned && cache.keyPlanned) {
@@ -255,7 +254,7 @@ void ExpandScriptTemplate(const FieldTemplate* t, int a, PageRowCache& cache) {
     if (!t) return;
     ExpandTemplateWith(
         t, a,
-        [](const std::string& format, const FieldParams* params, PageRowCache& c) { AppendValueOf(format, params, c); },
+        [](const std::string& format, const FieldParams* params, PageRowCache& c) { FindValueOf(format, params, c); },
         cache);
 }
 
@@ -281,7 +280,7 @@ void PageRowCache::Clear() {
 }
 
 void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache) {
-    AppendValueOf(format, params, cache);
+    FindValueOf(format, params, cache);
 }
 
 void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
