@@ -43,10 +43,10 @@ uint16_t RowInGroup(int group, int offset) {
 }
 
 // The one lookup core: the characters of a command number, `available` of
-// them present. Three digits, or four when the first is "9".
+// them present, as many digits as CommandNumberDigits counts.
 uint16_t LookupDigits(const uint8_t* d, size_t available) {
     if (available < 3 || !IsDigit(d[0]) || !IsDigit(d[1]) || !IsDigit(d[2])) return SENTINEL_COMMAND_ROW;
-    if (d[0] != '9') {
+    if (CommandNumberDigits(static_cast<char>(d[0])) == 3) {
         // First digit 0, 1, 3..8 select groups 0..7; "2" has no group.
         static constexpr int8_t kThreeDigitGroup[9] = {0, 1, -1, 2, 3, 4, 5, 6, 7};
         int group = kThreeDigitGroup[d[0] - '0'];
@@ -277,8 +277,9 @@ uint16_t LookupCommandNumber(unsigned number) {
         digits[0] = static_cast<uint8_t>('0' + number / 100);
         digits[1] = static_cast<uint8_t>('0' + number / 10 % 10);
         digits[2] = static_cast<uint8_t>('0' + number % 10);
-        // A three-digit number starting with "9" is not a command.
-        if (digits[0] == '9') return SENTINEL_COMMAND_ROW;
+        // A three-digit number whose first digit begins a four-digit one is
+        // not a command.
+        if (CommandNumberDigits(static_cast<char>(digits[0])) != 3) return SENTINEL_COMMAND_ROW;
         return LookupDigits(digits, 3);
     }
     if (number < 9000 || number > 9999) return SENTINEL_COMMAND_ROW;

@@ -88,15 +88,22 @@ private:
 };
 inline constexpr CommandDescriptorTableView CommandDescriptorTable{};
 
+// The digits of a command number whose first digit is `first`: four when it
+// is "9", else three. Whoever reads, types or makes a command number counts
+// its digits by this.
+constexpr size_t COMMAND_NUMBER_TEXT_SIZE = 4;
+constexpr size_t CommandNumberDigits(char first) { return first == '9' ? COMMAND_NUMBER_TEXT_SIZE : 3; }
+
 // The row of the command number on a line: text positions 0..2, or 0..3
 // when position 0 holds "9". SENTINEL_COMMAND_ROW for a number the table
 // does not hold. It reads no more than the first COMMAND_NUMBER_TEXT_SIZE
 // characters of the text.
-constexpr size_t COMMAND_NUMBER_TEXT_SIZE = 4;
 uint16_t LookupCommandDescriptor(const TerminalLine& line);
 
-// 1 when text position 0 holds "9" (a four-digit number), else 0.
-inline uint8_t IsLongCommand(const TerminalLine& line) { return line.text[0] == '9' ? 1 : 0; }
+// 1 when the number on the line has four digits, else 0.
+inline uint8_t IsLongCommand(const TerminalLine& line) {
+    return CommandNumberDigits(static_cast<char>(line.text[0])) == 4 ? 1 : 0;
+}
 
 // The row of a command number given as text: three digits, or four when the
 // first is "9"; characters after the number are not looked at. A text that is

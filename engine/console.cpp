@@ -139,7 +139,7 @@ void ReturnToCommandNumber(TerminalLine& line) {
     line.fieldNumber = 0;
     line.length = static_cast<uint8_t>(line.length >= 2 ? line.length - 2 : 0);
     line.text[line.length] = ' ';
-    line.state = line.text[0] == '9' ? ENTRY_LONG_COMMAND : ENTRY_COMMAND;
+    line.state = IsLongCommand(line) ? ENTRY_LONG_COMMAND : ENTRY_COMMAND;
 }
 
 // The back-space of the address and data fields. True when it stepped back
@@ -226,7 +226,7 @@ EntryState ChooseEntryStateOf(TerminalLine& line, const CommandDescriptor& d) {
 
 void TypeCommandDigit(TerminalLine& line, uint8_t c, DescriptorMemo& memo) {
     AppendLineChar(line, c);
-    if (line.length == 1 && c == '9') {
+    if (line.length == 1 && CommandNumberDigits(static_cast<char>(c)) == 4) {
         line.text[3] = ' ';
         line.text[4] = '=';
         line.state = ENTRY_LONG_COMMAND;
@@ -890,10 +890,10 @@ TypedNumber g_typedNumber;
 
 uint8_t* EntryBytes(TerminalLine& line) { return reinterpret_cast<uint8_t*>(&line) + LINE_ENTRY_FIRST_BYTE; }
 
-// The digits of a whole command number right after the "*" at `star`: four
-// when the first is "9", else three; 0 when the text holds fewer there.
+// The digits of a whole command number right after the "*" at `star`; 0
+// when the text holds fewer there.
 size_t NumberDigitsAfter(const char* star) {
-    const size_t count = star[1] == '9' ? 4 : 3;
+    const size_t count = CommandNumberDigits(star[1]);
     for (size_t i = 1; i <= count; ++i)
         if (!IsDigit(star[i])) return 0;
     return count;

@@ -148,7 +148,7 @@ public:
     bool IsCommand(const char* number) const {
         size_t n = std::strlen(number);
         if (m_size < n + 1) return false;
-        if (n == 3 && m_text[1] == '9') return false;
+        if (n != CommandNumberDigits(m_text[1])) return false;
         return std::memcmp(m_text + 1, number, n) == 0;
     }
 

@@ -18,6 +18,12 @@
 //
 // Show replies and records are read once per row and kept in a PageRowCache
 // for the names they feed.
+//
+// The names and their plans are made in web/page_data_names.cpp, the rows of
+// show replies in web/page_data_shows.cpp, those of records and key data in
+// web/page_data_records.cpp, the values' JavaScript text in
+// web/page_data_js_text.cpp, and the row cache and the script in
+// web/page_data_script.cpp; what they share is in web/page_data_internal.h.
 #pragma once
 
 #include <algorithm>
@@ -29,7 +35,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/console.h"
 #include "web/page_field_map.h"
 
 // The parameter values of one generated name.
@@ -67,63 +72,6 @@ struct PageRow {
     }
 };
 
-// The pieces of a name format, read once for the names of a template: the
-// text between the conversions and each conversion's width; and the pieces
-// of the show command that FieldNameToCommand makes of each name, with where
-// its data field number comes from.
-struct FieldNamePiece {
-    size_t from = 0;  // a piece of text: [from, from + length) of the format, or of commandText
-    size_t length = 0;
-    int width = -1;       // a conversion's width ("%d" 0, "%02d" 2); -1 for text
-    int conversion = -1;  // a conversion's place among the format's conversions, from 0
-};
-struct FieldNamePlan {
-    std::string format;  // the format the pieces are of
-    std::vector<FieldNamePiece> pieces;
-    size_t room = 0;  // the most characters that a name of the format takes
-    // Not planned for a format that does not begin with text: its names are
-    // read one by one.
-    bool commandPlanned = false;
-    std::string commandText;
-    std::vector<FieldNamePiece> commandPieces;
-    size_t commandRoom = 0;
-    int fieldDigit = 0;        // the data field number, when the format's text gives it
-    int fieldConversion = -1;  // else the conversion whose first digit it is
-    // The descriptor row of the command number, when the command's first
-    // piece of text holds the whole number (numberDigits of them), else 0.
-    size_t numberDigits = 0;
-    uint16_t commandRow = 0;
-    const CommandDescriptor* commandDescriptor = nullptr;  // the row's, while numberDigits > 0
-    // For an "h" format whose names' row key (the name up to its first "n")
-    // can be told apart by the parameters alone: the conversions in the
-    // key, in order, and whether each one ends it. A name's value number
-    // comes from its last two characters: the format's own while it ends in
-    // two characters of text (tailIndex), else from the last conversion
-    // (tailConversion) and the character before it (tailBefore).
-    bool keyPlanned = false;
-    struct KeyConversion {
-        int conversion = 0;
-        int width = 0;
-        bool endsKey = false;
-    };
-    std::vector<KeyConversion> keyConversions;
-    int tailIndex = 0;
-    int tailConversion = -1;
-    char tailBefore = '\0';
-    int tailWidth = 0;
-};
-
-// A text made from pieces and parameters (a name, or its show command), kept
-// so that the next parameters need only the digits of the conversions that
-// changed written over in place, while each keeps its count of digits.
-struct MadeFieldText {
-    bool valid = false;
-    FieldParams params;                     // the parameters it was made with
-    size_t at[FIELD_PARAMETER_LIMIT] = {};  // where each conversion's digits stand
-    size_t digits[FIELD_PARAMETER_LIMIT] = {};
-    int width[FIELD_PARAMETER_LIMIT] = {};  // the conversion's width; -1 for one not in the text
-};
-
 // The bytes of a script being written, in room taken at once: a value is
 // written in place, its room made sure of once rather than byte by byte.
 class PageScript {
@@ -155,8 +103,13 @@ private:
     size_t m_size = 0;
 };
 
+struct PageNaming;
+
 // The rows of one script and where its values go.
 struct PageRowCache {
+    PageRowCache();
+    ~PageRowCache();
+
     // The rows in use are rows[0, rowCount); those after them keep their
     // room for the rows of the next key.
     std::vector<PageRow> rows;
@@ -166,26 +119,14 @@ struct PageRowCache {
     size_t keyLength = 1;     // leading characters of cacheKey that are compared
     bool keyPlanned = false;  // that name is kept as the plan's parameters keyParams
     FieldParams keyParams;
-    int replayIndex = 0;                      // -1, 0, or the rows replayed so far
-    int multiRowCount = 0;                    // rows since the last emptying that held more than one value
-    PageScript* output = nullptr;             // the script being written
-    size_t limit = 0;                         // bytes the whole script may take
-    bool overflow = false;                    // the script no longer fits: nothing more is read
-    int values = 0;                           // values written so far
-    std::vector<int> keep;                    // the values that the browser cannot send back unchanged
-    FieldNamePlan plan;                       // the pieces of the format whose names are being made
-    const std::string* expanding = nullptr;   // the format of the template being expanded
-    const std::string* planned = nullptr;     // that format, while the plan is made for it
-    std::string name;                         // the name being read
-    const FieldParams* nameParams = nullptr;  // its parameters, while it was made from the plan
-    std::string command;                      // the show command of the row being read
-    MadeFieldText madeName;                   // name, made from the plan
-    MadeFieldText madeCommand;                // command, made from the plan
-    ShowForm showForm;                        // the show form of the last planned command
-    bool showFormKnown = false;               // showForm holds one
-    bool showFormTried = false;               // a planned command was looked at for its form
-    bool showFormRead = false;                // its values are read where the handler leaves them
-    bool showEndOwed = false;                 // the line's show of that form is not ended yet
+    int replayIndex = 0;                 // -1, 0, or the rows replayed so far
+    int multiRowCount = 0;               // rows since the last emptying that held more than one value
+    PageScript* output = nullptr;        // the script being written
+    size_t limit = 0;                    // bytes the whole script may take
+    bool overflow = false;               // the script no longer fits: nothing more is read
+    int values = 0;                      // values written so far
+    std::vector<int> keep;               // the values that the browser cannot send back unchanged
+    std::unique_ptr<PageNaming> naming;  // the names being made and their shows (web/page_data_internal.h)
 
     // Empties the rows.
     void Clear();
@@ -200,12 +141,6 @@ struct PageRowCache {
 // leaves only the opener. `query` is a decimal number or null.
 int BuildPageValues(const char* key, char* out, size_t limit, const char* query);
 
-// The three format arrays of block `block` (from 0) of a paged template,
-// appended to `out`; `room` is reduced by what is written. Answers the index
-// of the block's first range, 0 without writing for a block outside the
-// template, -1 when the room runs out.
-int BuildPageFormatArrays(const FieldTemplate& t, int block, std::string& out, size_t& room);
-
 using PageValueFunction = void (*)(const std::string& format, const FieldParams* params, PageRowCache& cache);
 
 // Calls `callback` once per name of the template, in its loop order. For a
@@ -214,17 +149,8 @@ using PageValueFunction = void (*)(const std::string& format, const FieldParams*
 // -repeat.
 void ExpandFieldTemplate(const FieldTemplate* t, int a, PageValueFunction callback, PageRowCache& cache);
 
-// The loop of one level of ExpandFieldTemplate: level `level` and every
-// inner one, over the set whose first range is `firstRange`.
-void ExpandTemplateLevel(const FieldTemplate& t, int level, size_t firstRange, int substituted, FieldParams& params,
-                         PageValueFunction callback, PageRowCache& cache);
-
 // Finds the value of one name and appends it to the script.
 void PageValueCallback(const std::string& format, const FieldParams* params, PageRowCache& cache);
-
-// Reads the source of a name into one new row; answers the number of values
-// it reports.
-int FetchPageRowValues(const std::string& name, PageRowCache& cache);
 
 // The show command of an "h" name ("h009_101sn3" gives "*009101##") and the
 // data field number of its "n" part (0 without one).
@@ -257,21 +183,15 @@ std::string FormatFieldName(const std::string& format, const FieldParams* params
 // ClassifyShiftJisPair).
 bool AppendJsStringText(std::string& out, const char* text, size_t n);
 
-// The most bytes that AppendJsStringText writes for a byte of text.
-constexpr size_t JS_TEXT_ROOM = 6;
-
-// AppendJsStringText into `to`, which has room for JS_TEXT_ROOM * n bytes:
-// answers the bytes written; `faithful` as AppendJsStringText answers.
-size_t WriteJsStringText(char* to, const char* text, size_t n, bool& faithful);
-
 // How the page data makes its names and runs its show commands. Direct (the
 // start value): each template's name format is read once per script and
-// its names are made from its pieces, and each show command is typed in one
-// pass (ExecuteCommandTextInOnePass). Typed: every name formatted by the C
-// library's snprintf, its format read anew for each name (FormatFieldName),
-// and every show command typed key by key (ExecuteCommandText), as the
-// yardstick that the direct way is compared with. Either way the scripts,
-// the terminal lines, the key record and the image come out the same.
+// its names are made from its pieces, only the digits that changed written
+// anew, and each show command is typed in one pass
+// (ExecuteCommandTextInOnePass). Typed: every name made whole, its format
+// read anew for each name (FormatFieldName), and every show command typed
+// key by key (ExecuteCommandText), as the yardstick that the direct way is
+// compared with. Either way the scripts, the terminal lines, the key record
+// and the image come out the same.
 enum class PageDataReading { Direct, Typed };
 void SetPageDataReading(PageDataReading reading);
 PageDataReading GetPageDataReading();

@@ -153,7 +153,7 @@ bool MatchesForm(std::string_view s, std::string_view pattern) {
 // followed by "s", then optionally "n" and one digit. -1 for any other name.
 int ParseCommandName(std::string_view name, bool& grouped) {
     grouped = false;
-    const size_t digits = name.size() > 1 && name[1] == '9' ? 4 : 3;
+    const size_t digits = CommandNumberDigits(name.size() > 1 ? name[1] : '\0');
     if (!DigitsAt(name, 1, digits)) return -1;
     size_t p = 1 + digits;
     while (p < name.size()) {
@@ -181,7 +181,7 @@ bool IsPageCommand(int number) {
                 for (const FieldTemplate& t : list.templates) {
                     // The number of a format is the number of its names.
                     const std::string_view format = t.format;
-                    const size_t digits = format.size() > 1 && format[1] == '9' ? 4 : 3;
+                    const size_t digits = CommandNumberDigits(format.size() > 1 ? format[1] : '\0');
                     if (!format.empty() && format[0] == 'h' && DigitsAt(format, 1, digits))
                         set.set(static_cast<size_t>(DecimalAt(format, 1, digits)));
                 }
