@@ -88,6 +88,8 @@ void SetPhoneBookCopying(PhoneBookCopying copying) {
     NoteWholePhoneBookWritten();
 }
 
+PhoneBookCopying GetPhoneBookCopying() { return g_copying; }
+
 size_t LastSyncCopiedBytes() { return g_lastCopied; }
 
 // ---- Speed-dial records ---------------------------------------------------

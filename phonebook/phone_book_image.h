@@ -42,6 +42,7 @@ void SyncPhoneBookCopies(int commit);
 // either notes the whole area as written.
 enum class PhoneBookCopying { Tracked, Literal };
 void SetPhoneBookCopying(PhoneBookCopying copying);
+PhoneBookCopying GetPhoneBookCopying();
 
 // The bytes that the last SyncPhoneBookCopies copied into each copy it
 // wrote, for tests and benchmarks.
