@@ -15,6 +15,7 @@
 #include "phonebook/speed_dial.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
+#include "tests/support/speed_dial_packing.h"
 
 namespace {
 
