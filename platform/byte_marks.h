@@ -51,24 +51,37 @@ public:
     // Reads `Width` bytes from `bytes`.
     explicit ByteMarks(const void* bytes) {
 #if PBX_BLOCK_SEARCH
-        for (size_t k = 0; k < CHUNKS; ++k) m_chunks[k] = _mm_loadu_si128(static_cast<const __m128i*>(bytes) + k);
+        const auto* chunks = static_cast<const __m128i*>(bytes);
+        m_chunks[0] = _mm_loadu_si128(chunks);
+        if constexpr (CHUNKS > 1) m_chunks[1] = _mm_loadu_si128(chunks + 1);
+        if constexpr (CHUNKS > 2) {
+            m_chunks[2] = _mm_loadu_si128(chunks + 2);
+            m_chunks[3] = _mm_loadu_si128(chunks + 3);
+        }
 #else
         std::memcpy(m_bytes, bytes, Width);
 #endif
     }
 
     // The bytes that hold `value`.
+    // Written out chunk by chunk, with no loop: a caller that looks at a
+    // few blocks inlines the whole look.
     Bits Marks(uint8_t value) const {
-        Bits marks = 0;
 #if PBX_BLOCK_SEARCH
         const __m128i v = _mm_set1_epi8(static_cast<char>(value));
-        for (size_t k = 0; k < CHUNKS; ++k)
-            marks |= Bits(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m_chunks[k], v)))) << (16 * k);
+        auto chunk = [&](size_t k) {
+            return Bits(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m_chunks[k], v)))) << (16 * k);
+        };
+        Bits marks = chunk(0);
+        if constexpr (CHUNKS > 1) marks |= chunk(1);
+        if constexpr (CHUNKS > 2) marks |= chunk(2) | chunk(3);
+        return marks;
 #else
+        Bits marks = 0;
         for (size_t k = 0; k < Width; ++k)
             if (m_bytes[k] == value) marks |= Bits(1) << k;
-#endif
         return marks;
+#endif
     }
 
 private:

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tool and the tests need and is missing, builds the test
 # build (AddressSanitizer and UndefinedBehaviorSanitizer) and runs every
-# test, runs the engine, phone-book and web tests once more with every plain
-# way (build-plain/), then builds the fuzz targets with clang and runs each
-# for a few seconds (scripts/fuzz.sh).
+# test, runs the platform, engine, phone-book and web tests once more with
+# every plain way (build-plain/), then builds the fuzz targets with clang and
+# runs each for a few seconds (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +20,7 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 # their test programs, run with the switches of the fast ways on their plain
 # ways (PBX_PLAIN_WAYS=1). A test that compares a fast way with its plain
 # way still sets its switch itself.
-plain_folders=(engine phonebook web)
+plain_folders=(platform engine phonebook web)
 plain_programs=()
 for folder in "${plain_folders[@]}"; do plain_programs+=("pbx_${folder}_tests"); done
 plain_labels=$(IFS='|'; echo "${plain_folders[*]}")
