@@ -1003,6 +1003,12 @@ const CommandForm* KeptFormOf(const char* text, size_t size) {
 
 }  // namespace
 
+void ForgetKeptForms() {
+    g_typedNumber = TypedNumber{};
+    g_keptForms.fill(CommandForm{});
+    g_lastForm = 0;
+}
+
 bool LearnCommandForm(const char* text, size_t size, CommandForm& form) {
     form = CommandForm{};
     if (text == nullptr || size < 2 || size - 1 > COMMAND_FORM_TEXT_SIZE || text[0] != '*') return false;

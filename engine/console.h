@@ -159,6 +159,10 @@ uint16_t KeyCodeOfTextByte(char c);
 // met, and only its last key is typed.
 void TypeConsoleText(const char* text);
 
+// Drops the forms and the number's entry bytes that TypeConsoleText keeps:
+// the texts after it are typed as the first ones after start-up.
+void ForgetKeptForms();
+
 // ---- Forms of command texts ------------------------------------------------
 //
 // The keys of a text that starts with "*" and a whole command number, up to

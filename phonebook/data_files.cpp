@@ -33,7 +33,6 @@ constexpr size_t SDR_NAME = 28, SDR_NAME_END = 48;
 constexpr size_t SDR_READING = 49, SDR_READING_END = 69;
 constexpr size_t SDR_USAGE = 70, SDR_USAGE_END = 73;
 constexpr size_t SDR_GROUP = 74, SDR_GROUP_END = 76;
-constexpr size_t SDR_LINE_GROUP = 77;
 
 // Extension record columns.
 constexpr size_t EXR_POSITION = 0, EXR_POSITION_END = 3;
@@ -241,24 +240,6 @@ void SetDataFileLocation(const std::string& folder, const std::string& fileName)
 uint8_t* DataRecordAt(int index) { return records::g_dataRecords[size_t(index)]; }
 
 void BlankDataRecordList() { std::memset(g_dataRecords, ' ', DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE); }
-
-int BuildSpeedDialRecords(int first) {
-    if (first > DATA_RECORD_LIST_LIMIT) return 0;
-    BlankDataRecordList();
-    SpeedDialRecord entry;
-    for (int n = first < 0 ? 0 : first; n < DATA_RECORD_LIST_LIMIT; ++n) {
-        LoadSpeedDialEntry(uint16_t(n), entry);
-        uint8_t* record = DataRecordAt(n);
-        PutDecimalDigits(record + SDR_NUMBER, unsigned(n), 4);
-        CopyIntoColumns(record, SDR_PHONE, SDR_PHONE_END, entry.Number(), SD_NUMBER_SIZE);
-        CopyIntoColumns(record, SDR_NAME, SDR_NAME_END, entry.Name(), SD_NAME_SIZE);
-        CopyIntoColumns(record, SDR_READING, SDR_READING_END, entry.Reading(), SD_READING_SIZE);
-        CopyIntoColumns(record, SDR_USAGE, SDR_USAGE_END, entry.Usage(), SD_USAGE_SIZE);
-        size_t group = CopyIntoColumns(record, SDR_GROUP, SDR_GROUP_END, entry.Group(), SD_GROUP_SIZE);
-        record[group < 2 ? SDR_GROUP + group + 1 : SDR_LINE_GROUP] = entry.LineGroup();
-    }
-    return 1;
-}
 
 int BuildExtensionRecords(int first) {
     BlankDataRecordList();

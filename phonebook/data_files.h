@@ -68,11 +68,6 @@ uint8_t* DataRecordAt(int index);
 // Sets the first 10,000 records to blanks.
 void BlankDataRecordList();
 
-// Blanks the list and fills records first..9999 from the speed-dial entries
-// of g_phoneBook; 0 (nothing changed) when first is above 10000, else 1. Its
-// records hold the texts of the rows that the export writes without them.
-int BuildSpeedDialRecords(int first);
-
 // Blanks the list and fills one record per directory position from first
 // (101) to 616; 1.
 int BuildExtensionRecords(int first);

@@ -88,6 +88,8 @@ void SetPhoneBookCopying(PhoneBookCopying copying) {
     NoteWholePhoneBookWritten();
 }
 
+PhoneBookCopying GetPhoneBookCopying() { return g_copying; }
+
 size_t LastSyncCopiedBytes() { return g_lastCopied; }
 
 // ---- Speed-dial records ---------------------------------------------------
@@ -95,14 +97,6 @@ size_t LastSyncCopiedBytes() { return g_lastCopied; }
 void SpeedDialEntry::Clear() const { std::memset(m_slot, 0, SPEED_DIAL_ENTRY_SIZE); }
 
 // ---- Number packing -------------------------------------------------------
-
-void PackSpeedDialNumber(char* text, uint8_t* packed) {
-    for (size_t i = 0; i < SD_NUMBER_CHARS; i += 2) {
-        const uint8_t b = static_cast<uint8_t>(NumberCharToNibble(text[i]) | NumberCharToHighNibble(text[i + 1]));
-        packed[i / 2] = b;
-        if (b == 0) text[i] = '\0';
-    }
-}
 
 void UnpackSpeedDialNumber(const uint8_t* packed, char* text) {
     size_t j = 0;

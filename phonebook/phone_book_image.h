@@ -42,6 +42,7 @@ void SyncPhoneBookCopies(int commit);
 // either notes the whole area as written.
 enum class PhoneBookCopying { Tracked, Literal };
 void SetPhoneBookCopying(PhoneBookCopying copying);
+PhoneBookCopying GetPhoneBookCopying();
 
 // The bytes that the last SyncPhoneBookCopies copied into each copy it
 // wrote, for tests and benchmarks.
@@ -127,14 +128,9 @@ private:
 
 // ---- Number packing -------------------------------------------------------
 
-// Packs a number text of exactly 24 characters (validated, blank-padded) into
-// 12 bytes, the first character in the low nibble of byte 0. Where a byte
-// comes out 0, text[i] becomes NUL, so the text ends at the first all-blank
-// pair.
-void PackSpeedDialNumber(char* text, uint8_t* packed);
-
-// Unpacks 12 bytes into 24 characters; a nibble 0 ends the number and the
-// rest of the 24 characters become NUL. No NUL is written beyond the 24.
+// Unpacks 12 bytes into 24 characters, the first character from the low
+// nibble of byte 0; a nibble 0 ends the number and the rest of the 24
+// characters become NUL. No NUL is written beyond the 24.
 void UnpackSpeedDialNumber(const uint8_t* packed, char* text);
 
 // The length of a packed number: the place of its first nibble 0, or 24 when

@@ -8,11 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_marks.h"
 #include "platform/sjis.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The decimal digits from the text's first character (at most `size` bytes),
 // as a number; 0 when there are none.
@@ -60,10 +57,8 @@ inline constexpr std::array<uint8_t, 256> TEXT_BYTE_CLASSES = [] {
 // ---- Eight bytes at a time ----------------------------------------------------
 //
 // The texts and lines are searched a word of eight bytes at a time where the
-// machine stores the first byte lowest, so that a search of a few bytes
-// costs no branch per byte.
-
-constexpr bool WORD_SEARCH = std::endian::native == std::endian::little;
+// machine stores the first byte lowest (WORD_SEARCH, platform/byte_marks.h),
+// so that a search of a few bytes costs no branch per byte.
 
 // A word with 1 in every byte.
 constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
@@ -121,19 +116,18 @@ constexpr size_t FirstMatch(uint64_t mask) { return size_t(std::countr_zero(mask
 // The length of a record's text field of `size` bytes (char or uint8_t): up
 // to its first NUL, or all of it when it holds none. strnlen, inline: the
 // stores and loads measure every field of every entry, each a few bytes long.
-// Where the machine can, sixteen bytes are compared with NUL at once; the
-// first NUL of a word is found by the borrow that it alone starts: of the
-// mask below, the lowest bit marks it (the bits above may not).
+// Where the machine can (BLOCK_SEARCH), sixteen bytes are compared with NUL
+// at once; the first NUL of a word is found by the borrow that it alone
+// starts: of the mask below, the lowest bit marks it (the bits above may not).
 template <typename Byte>
 inline size_t TextLength(const Byte* text, size_t size) {
     size_t n = 0;
-#if defined(__SSE2__)
-    for (; n + 16 <= size; n += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
-        const uint32_t nul = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-        if (nul != 0) return n + size_t(std::countr_zero(nul));
+    if constexpr (BLOCK_SEARCH) {
+        for (; n + 16 <= size; n += 16) {
+            const uint32_t nul = ByteMarks<16>(text + n).Marks(0);
+            if (nul != 0) return n + size_t(std::countr_zero(nul));
+        }
     }
-#endif
     if constexpr (WORD_SEARCH) {
         for (; n + 8 <= size; n += 8) {
             const uint64_t word = LoadWord64(text + n);

@@ -13,16 +13,24 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/local_clock.h"
+#include "testing/plain_ways.h"
 #include "web/page_data.h"
 
 void ResetProcessState() {
-    // Programming console: the unit window of the hex memory view reads 0.
+    // Programming console: the unit window of the hex memory view reads 0;
+    // no command form or number's entry bytes kept from earlier texts.
     ClearUnitWindow();
+    ForgetKeptForms();
+
+    // The switches of the fast ways (testing/plain_ways.def): each to its
+    // fast way, or to its plain way when the process runs with plain ways.
+    // Setting them drops the duplicate index and the usage row map, rebuilt
+    // on use, and notes the whole phone-book area: the next refresh copies
+    // it.
+    ResetPlainWays();
 
     // Speed dial.
-    ResetExtensionUsageIndex();                      // g_extensionUsageIndex: every entry -1, every count 0
-    SetSpeedDialLookup(SpeedDialLookup::Indexed);    // duplicate index and row map dropped, rebuilt on use
-    SetPhoneBookCopying(PhoneBookCopying::Tracked);  // the whole area noted: the next refresh copies it
+    ResetExtensionUsageIndex();  // g_extensionUsageIndex: every entry -1, every count 0
     std::memset(g_usageCheckRecords, 0, sizeof g_usageCheckRecords);
     g_usageError = 0;
     g_usageErrorNumber = 0;
@@ -56,9 +64,8 @@ void ResetProcessState() {
     // Clock: the local clock follows the system clock (no fixed time).
     ResetLocalClock();
 
-    // Page data: names made from their formats' pieces, shows typed in one
-    // pass.
-    SetPageDataReading(PageDataReading::Direct);
+    // Page data: no show function installed in place of the console.
+    SetPageShowFunction(nullptr);
 
     // Application: the working folder and the phone-book file dialog's
     // choices.

@@ -2,11 +2,13 @@
 //
 // Every mutable global of the tool that does not live in the image is
 // listed once, with its start value, in ResetProcessState (process_state.cpp):
-// the speed-dial reports, usage index and lookup indexes, the call history,
-// the key lock flags, the data-file location and reading mode, the phone
-// book's duplicate check and loaded flag, the transfer switches, the socket
-// cipher state, the local clock, the page data's way of reading, the
-// working folder and the file dialog's choices. It stands above every library whose globals it resets, and only
+// the console's kept command forms, the switches of the fast ways
+// (testing/plain_ways.def), the speed-dial reports, usage index and lookup
+// indexes, the call history, the key lock flags, the data-file location and
+// reading mode, the phone book's duplicate check and loaded flag, the
+// transfer switches, the socket cipher state, the local clock, the page
+// data's show function, the working folder and the file dialog's choices.
+// It stands above every library whose globals it resets, and only
 // the tests, the fuzz targets and the benchmarks link it: the program
 // itself starts from these values once and never goes back to them.
 //

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -337,6 +338,39 @@ TEST_F(DataFilesTest, ListCapacity) {
         EXPECT_EQ(RefreshListCapacity(c.list), 1);
         EXPECT_EQ(g_listCapacityCode, c.capacity) << int(c.mode) << " " << c.list;
     }
+}
+
+// The speed-dial record list as the export built it before it wrote its
+// rows straight from the phone book: the list blanked, then record n of
+// g_dataRecords (n from `first`) holds entry n's number as four digits and
+// its texts in columns, each up to its NUL and then the NUL where it fits,
+// the outside-line group's byte after the group; 0 (nothing changed) when
+// `first` is above 10000, else 1.
+int BuildSpeedDialRecords(int first) {
+    if (first > DATA_RECORD_LIST_LIMIT) return 0;
+    BlankDataRecordList();
+    // The text into columns [from, end); answers its length.
+    auto put = [](uint8_t* record, size_t from, size_t end, const char* text) {
+        const size_t n = strnlen(text, end - from);
+        std::memcpy(record + from, text, n);
+        if (from + n < end) record[from + n] = 0;
+        return n;
+    };
+    SpeedDialRecord entry;
+    for (int n = std::max(first, 0); n < DATA_RECORD_LIST_LIMIT; ++n) {
+        LoadSpeedDialEntry(uint16_t(n), entry);
+        uint8_t* record = DataRecordAt(n);
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%04d", n);
+        std::memcpy(record, digits, 4);
+        put(record, 4, 28, entry.Number());
+        put(record, 28, 48, entry.Name());
+        put(record, 49, 69, entry.Reading());
+        put(record, 70, 73, entry.Usage());
+        const size_t group = put(record, 74, 76, entry.Group());
+        record[group < 2 ? 74 + group + 1 : 77] = entry.LineGroup();
+    }
+    return 1;
 }
 
 TEST_F(DataFilesTest, RecordColumns) {

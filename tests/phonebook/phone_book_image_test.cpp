@@ -15,6 +15,7 @@
 #include "phonebook/speed_dial.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
+#include "tests/support/speed_dial_packing.h"
 
 namespace {
 
@@ -58,8 +59,11 @@ TEST_F(PhoneBookImageTest, SyncCopiesAndCommits) {
 }
 
 // A refresh copies only what was written since the copies were last the
-// same: nothing when nothing was, a part or two for one entry.
+// same: nothing when nothing was, a part or two for one entry. The tracked
+// copies' own test: they are chosen also where the process runs the plain
+// ways.
 TEST_F(PhoneBookImageTest, ARefreshCopiesOnlyTheWrittenParts) {
+    SetPhoneBookCopying(PhoneBookCopying::Tracked);
     SyncPhoneBookCopies(0);
     SyncPhoneBookCopies(0);
     EXPECT_EQ(LastSyncCopiedBytes(), 0u);

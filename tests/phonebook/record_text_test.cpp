@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -12,9 +13,11 @@ namespace {
 
 // A word search marks exactly the bytes that match, whatever their
 // neighbours: the bytes next to a match (one above or below it, 0x80, 0xFF)
-// are those that a borrow or a carry would mark by mistake.
+// are those that a borrow or a carry would mark by mistake. It runs wherever
+// a word read by LoadWord64 holds its first byte lowest, also in a build of
+// the plain ways, which searches no text by words.
 TEST(RecordTextTest, WordSearchMarksExactlyTheMatchingBytes) {
-    if (!WORD_SEARCH) GTEST_SKIP() << "the texts are searched byte by byte here";
+    if (std::endian::native != std::endian::little) GTEST_SKIP() << "a word holds its first byte highest here";
     const uint8_t neighbours[] = {0x00, 0x01, 0x7F, 0x80, 0x81, 0xFE, 0xFF, ',', ',' + 1, ',' - 1};
     for (uint8_t wanted : {uint8_t(0), uint8_t(',')}) {
         for (uint8_t other : neighbours) {
@@ -80,7 +83,7 @@ TEST(RecordTextTest, NameCleaningOfTheLiteralWay) {
         }
     }
     std::mt19937 random(7);
-    const uint8_t bytes[] = {0x00, 'a', ',', '"', '\\', '<', '>', 0x1F, 0x40, 0x7E, 0x7F,
+    const uint8_t bytes[] = {0x00, 'a',  ',',  '"',  '\\', '<',  '>',  0x1F, 0x40, 0x7E, 0x7F,
                              0x80, 0x81, 0x9F, 0xA0, 0xDF, 0xE0, 0xFC, 0xFD, 0xFE, 0xFF};
     for (int round = 0; round < 20000; ++round) {
         uint8_t text[24];

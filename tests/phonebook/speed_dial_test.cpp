@@ -10,6 +10,7 @@
 #include "platform/sjis.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
+#include "tests/support/speed_dial_packing.h"
 
 namespace {
 

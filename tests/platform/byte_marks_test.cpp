@@ -22,4 +22,32 @@ TEST(ByteBlock, MarksEachPlaceOfTheValue) {
     EXPECT_EQ(block.Marks('\0'), 0u);
 }
 
+// The marks of 16 and 64 bytes, at the first and last byte of every chunk of
+// sixteen and beside them, from a read that need not be aligned; the marks
+// of two values come from the one read.
+template <size_t Width>
+void CheckMarksOfWidth() {
+    SCOPED_TRACE(Width);
+    alignas(16) char buffer[Width + 1];
+    char* const bytes = buffer + 1;
+    std::memset(bytes, ',', Width);
+    uint64_t crs = 0;
+    for (size_t at = 0; at < Width; at += 16) {
+        for (size_t k : {at, at + 1, at + 15}) {
+            bytes[k] = '\r';
+            crs |= uint64_t(1) << k;
+        }
+    }
+    const uint64_t all = Width == 64 ? ~uint64_t(0) : (uint64_t(1) << Width) - 1;
+    const ByteMarks<Width> marks(bytes);
+    EXPECT_EQ(uint64_t(marks.Marks('\r')), crs);
+    EXPECT_EQ(uint64_t(marks.Marks(',')), all & ~crs);
+    EXPECT_EQ(uint64_t(marks.Marks('\n')), 0u);
+}
+
+TEST(ByteMarks, MarksSixteenAndSixtyFourBytes) {
+    CheckMarksOfWidth<16>();
+    CheckMarksOfWidth<64>();
+}
+
 }  // namespace

@@ -12,11 +12,21 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/local_clock.h"
+#include "testing/plain_ways.h"
 #include "testing/process_state.h"
 #include "web/page_data.h"
 
+namespace {
+
+const char* CannedShow(uint8_t, const char*) { return ""; }
+
+}  // namespace
+
+// The switches of the fast ways start at the fast way, or at the plain way
+// when the process runs with the plain ways (PBX_PLAIN_WAYS=1).
 TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
-    // Everything as a session might leave it.
+    const bool plain = PlainWaysAskedFor();
+    // Everything as a session might leave it, every switch the other way.
     g_extensionUsageIndex[5] = {{7, 8}, 2};
     g_usageCheckRecords[9] = {{'N', 'G'}, {'1', '0', '1'}};
     g_usageError = 1;
@@ -37,12 +47,14 @@ TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     SetLocalClock({1999, 12, 31, 23, 59, 58});
     g_workingFolder = "/tmp";
     g_duplicateCheck = 0;
-    SetSpeedDialLookup(SpeedDialLookup::LiteralScan);
+    SetSpeedDialLookup(plain ? SpeedDialLookup::Indexed : SpeedDialLookup::LiteralScan);
     g_phoneBookLoaded = 1;
     g_fileDialogMode = FILE_DIALOG_SAVE;
     g_phoneBookFileKind = 2;
     g_chosenFileFolder = "/tmp/";
-    SetPageDataReading(PageDataReading::Typed);
+    SetPageDataReading(plain ? PageDataReading::Direct : PageDataReading::Typed);
+    SetAllPlainWays(!plain);
+    SetPageShowFunction(CannedShow);
 
     ASSERT_EQ(GetConsoleKeyLock(128, 8, 16), 1);
     ResetProcessState();
@@ -73,10 +85,12 @@ TEST(ProcessStateTest, ResetReturnsEveryGlobalToItsStartValue) {
     EXPECT_NE(LocalNow().year, 1999);
     EXPECT_EQ(g_workingFolder, "");
     EXPECT_EQ(g_duplicateCheck, 1);
-    EXPECT_EQ(GetSpeedDialLookup(), SpeedDialLookup::Indexed);
+    EXPECT_EQ(GetSpeedDialLookup(), plain ? SpeedDialLookup::LiteralScan : SpeedDialLookup::Indexed);
     EXPECT_EQ(g_phoneBookLoaded, 0);
     EXPECT_EQ(g_fileDialogMode, FILE_DIALOG_READ);
     EXPECT_EQ(g_phoneBookFileKind, 0);
     EXPECT_EQ(g_chosenFileFolder, "");
-    EXPECT_EQ(GetPageDataReading(), PageDataReading::Direct);
+    EXPECT_EQ(GetPageDataReading(), plain ? PageDataReading::Typed : PageDataReading::Direct);
+    for (const PlainWaySwitch& way : PlainWaySwitches()) EXPECT_EQ(way.isPlain(), plain) << way.name;
+    EXPECT_EQ(SetPageShowFunction(nullptr), nullptr);
 }
