@@ -110,9 +110,9 @@ public:
     // and reading goes on right after those bytes. Only called before the
     // stream's end.
     //
-    // The bytes are looked at a block at a time (platform/byte_marks.h), the
-    // first 64 in one step: the line's end and its commas in one pass, with
-    // no branch per byte. The table is read past the stream's length (never
+    // Where BLOCK_SEARCH, the bytes are looked at a block at a time
+    // (platform/byte_marks.h), the first 64 in one step: the line's end and
+    // its commas in one pass, with no branch per byte. The table is read past the stream's length (never
     // past its own end), but nothing found there is taken.
     Line ReadLine(std::string_view& line, Columns& columns) {
         columns.Clear();
@@ -120,20 +120,24 @@ public:
         const size_t left = m_length - m_pos;
         // The LF of a line of at most CSV_LINE_LIMIT - 1 bytes and its CR.
         const size_t span = std::min<size_t>(CSV_LINE_LIMIT + 1, left);
-        const size_t readable = sizeof g_dataRecords - m_pos;
         size_t i = 0;
-        if (readable >= Columns::FIRST_BYTES) {
-            const Marks head = LookAt<Columns::FIRST_BYTES>(start, 0, span);
-            columns.TakeFirst(head.commas);
-            if (head.lineEnd < span) return Ended(start, head.lineEnd, line, columns);
-            i = Columns::FIRST_BYTES;
+        if constexpr (BLOCK_SEARCH) {
+            const size_t readable = sizeof g_dataRecords - m_pos;
+            if (readable >= Columns::FIRST_BYTES) {
+                const Marks head = LookAt<Columns::FIRST_BYTES>(start, 0, span);
+                columns.TakeFirst(head.commas);
+                if (head.lineEnd < span) return Ended(start, head.lineEnd, line, columns);
+                i = Columns::FIRST_BYTES;
+            }
+            const size_t blocks = readable < BYTE_BLOCK_SIZE ? 0 : std::min(span, readable - (BYTE_BLOCK_SIZE - 1));
+            for (; i < blocks; i += BYTE_BLOCK_SIZE) {
+                const Marks block = LookAt<BYTE_BLOCK_SIZE>(start, i, span);
+                columns.Take(uint32_t(block.commas), i);
+                if (block.lineEnd < span) return Ended(start, block.lineEnd, line, columns);
+            }
         }
-        const size_t blocks = readable < BYTE_BLOCK_SIZE ? 0 : std::min(span, readable - (BYTE_BLOCK_SIZE - 1));
-        for (; i < blocks; i += BYTE_BLOCK_SIZE) {
-            const Marks block = LookAt<BYTE_BLOCK_SIZE>(start, i, span);
-            columns.Take(uint32_t(block.commas), i);
-            if (block.lineEnd < span) return Ended(start, block.lineEnd, line, columns);
-        }
+        // The plain way, byte by byte: the rest of the line, or all of it
+        // where blocks are not looked at.
         for (; i < span; ++i) {
             if (start[i] == '\n') return Ended(start, i, line, columns);
             if (start[i] == ',') columns.Take(1, i);
@@ -173,13 +177,9 @@ private:
     };
     template <size_t Width>
     static Marks LookAt(const char* start, size_t i, size_t span) {
-        static_assert(Width % BYTE_BLOCK_SIZE == 0 && Width <= 64);
-        uint64_t lfs = 0, commas = 0;
-        for (size_t k = 0; k < Width; k += BYTE_BLOCK_SIZE) {
-            const ByteBlock block(start + i + k);
-            lfs |= uint64_t(block.Marks('\n')) << k;
-            commas |= uint64_t(block.Marks(',')) << k;
-        }
+        const ByteMarks<Width> bytes(start + i);
+        uint64_t lfs = bytes.Marks('\n');
+        uint64_t commas = bytes.Marks(',');
         if (span - i < Width) {
             const uint64_t within = (uint64_t(1) << (span - i)) - 1;
             lfs &= within;
