@@ -43,7 +43,8 @@ constexpr size_t POSITION_NUMBER_END = kPortRanges[3].firstPosition + kPortRange
 constexpr std::array<PositionIndex, POSITION_NUMBER_END> MakeIndexOfNumber() {
     std::array<PositionIndex, POSITION_NUMBER_END> table{};
     for (const PortRange& r : kPortRanges)
-        for (unsigned k = 0; k < r.count; ++k) table[r.firstPosition + k] = static_cast<PositionIndex>(r.firstIndex + k);
+        for (unsigned k = 0; k < r.count; ++k)
+            table[r.firstPosition + k] = static_cast<PositionIndex>(r.firstIndex + k);
     return table;
 }
 constexpr std::array<PositionIndex, POSITION_NUMBER_END> kIndexOfNumber = MakeIndexOfNumber();

@@ -55,7 +55,8 @@ void NoteWholePhoneBookWritten() { g_phoneBookWrittenParts.fill(1); }
 bool IsPhoneBookPartWritten(size_t part) { return part < PHONE_BOOK_PARTS && g_phoneBookWrittenParts[part] != 0; }
 
 bool IsAnyPhoneBookPartWritten() {
-    return std::any_of(g_phoneBookWrittenParts.begin(), g_phoneBookWrittenParts.end(), [](uint8_t p) { return p != 0; });
+    return std::any_of(g_phoneBookWrittenParts.begin(), g_phoneBookWrittenParts.end(),
+                       [](uint8_t p) { return p != 0; });
 }
 
 void ForgetPhoneBookWrites() { g_phoneBookWrittenParts.fill(0); }

@@ -110,4 +110,3 @@ void DialDigitField::Clear(ReadBack& check) const {
 void ShowWriter::DialDigits(const DialDigitField& field) { AppendDialDigits(Next(), field.digits, field.first); }
 
 TerminalLine* StoredTerminal(uint8_t n) { return TerminalLineOf(n); }
-

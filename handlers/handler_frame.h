@@ -294,7 +294,8 @@ uint8_t RunConstantRowOfKind(TerminalLine& line) {
     using Half = uint8_t (*)(TerminalLine&);
     static constexpr auto halves = []<size_t... I>(std::index_sequence<I...>) {
         return std::array<Half, sizeof...(I)>{[](TerminalLine& l) { return handler(l, rows[I]); }...};
-    }(std::make_index_sequence<std::size(rows)>{});
+    }
+    (std::make_index_sequence<std::size(rows)>{});
     const auto* row = RowOfKindIn<rows>();
     return row != nullptr ? halves[static_cast<size_t>(row - rows)](line) : HANDLER_BAD_INPUT;
 }
