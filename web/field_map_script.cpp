@@ -22,13 +22,7 @@ void WriteTemplate(std::ostream& out, const FieldTemplate& t) {
 
 // The command number of an "h" format ("h" and three digits, or four
 // beginning with "9"), or an empty text.
-std::string CommandOfFormat(const std::string& format) {
-    const size_t digits = CommandNumberDigits(format.size() > 1 ? format[1] : '\0');
-    if (format.size() < 1 + digits || format[0] != 'h') return {};
-    for (size_t i = 1; i <= digits; ++i)
-        if (!IsDigit(format[i])) return {};
-    return format.substr(1, digits);
-}
+std::string CommandOfFormat(const std::string& format) { return std::string(CommandDigitsOfName(format)); }
 
 void WriteCommandFields(std::ostream& out, const PageFieldMap& map) {
     std::set<std::string> commands;

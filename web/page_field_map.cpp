@@ -1,5 +1,8 @@
 #include "web/page_field_map.h"
 
+#include "engine/command_descriptors.h"
+#include "platform/ascii.h"
+
 #include <array>
 #include <cstring>
 
@@ -95,6 +98,14 @@ int PageListCount(int page) {
 const FieldList* PageList(int page, int list) {
     if (list < 1 || list > PageListCount(page)) return nullptr;
     return &GetPageFieldMap().pages[page - 1].lists[list - 1];
+}
+
+std::string_view CommandDigitsOfName(std::string_view name) {
+    const size_t digits = CommandNumberDigits(name.size() > 1 ? name[1] : '\0');
+    if (name.size() < 1 + digits || name[0] != 'h') return {};
+    for (size_t i = 1; i <= digits; ++i)
+        if (!IsDigit(name[i])) return {};
+    return name.substr(1, digits);
 }
 
 std::optional<FormatConversion> FormatConversionAt(const std::string& format, size_t i) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int PAGE_COUNT = 27;
@@ -80,6 +81,11 @@ std::optional<FormatConversion> FormatConversionAt(const std::string& format, si
 // The conversions of a name format, in order: the width of each. Text that
 // is no conversion is not counted.
 std::vector<int> FormatConversionWidths(const std::string& format);
+
+// The digits of the command number that an "h" name or format begins with:
+// the three digits after the "h", four when the first is "9"
+// (CommandNumberDigits); empty for any other text.
+std::string_view CommandDigitsOfName(std::string_view name);
 
 // True when the template's name is a record row of the phone book or the
 // call history: an "m" name whose fourth character is "0" to "3".

@@ -127,12 +127,6 @@ constexpr int TEXT_PIECE_LIMIT = 20;
 
 constexpr size_t CONSOLE_KEY_VALUE_WIDTH = 5;
 
-// `count` digits at `at`.
-bool DigitsAt(std::string_view s, size_t at, size_t count) {
-    if (s.size() < at + count) return false;
-    return std::all_of(s.begin() + at, s.begin() + at + count, IsDigit);
-}
-
 int DecimalAt(std::string_view s, size_t at, size_t count) {
     int value = 0;
     for (size_t i = at; i < at + count; ++i) value = value * 10 + (s[i] - '0');
@@ -153,9 +147,9 @@ bool MatchesForm(std::string_view s, std::string_view pattern) {
 // followed by "s", then optionally "n" and one digit. -1 for any other name.
 int ParseCommandName(std::string_view name, bool& grouped) {
     grouped = false;
-    const size_t digits = CommandNumberDigits(name.size() > 1 ? name[1] : '\0');
-    if (!DigitsAt(name, 1, digits)) return -1;
-    size_t p = 1 + digits;
+    const std::string_view number = CommandDigitsOfName(name);
+    if (number.empty()) return -1;
+    size_t p = 1 + number.size();
     while (p < name.size()) {
         if (name[p] == '_') {
             const size_t start = ++p;
@@ -169,7 +163,7 @@ int ParseCommandName(std::string_view name, bool& grouped) {
             return -1;
         }
     }
-    return DecimalAt(name, 1, digits);
+    return DecimalAt(number, 0, number.size());
 }
 
 // The commands that the editing pages show: only these are set from a form.
@@ -180,10 +174,8 @@ bool IsPageCommand(int number) {
             for (const FieldList& list : page.lists)
                 for (const FieldTemplate& t : list.templates) {
                     // The number of a format is the number of its names.
-                    const std::string_view format = t.format;
-                    const size_t digits = CommandNumberDigits(format.size() > 1 ? format[1] : '\0');
-                    if (!format.empty() && format[0] == 'h' && DigitsAt(format, 1, digits))
-                        set.set(static_cast<size_t>(DecimalAt(format, 1, digits)));
+                    const std::string_view number = CommandDigitsOfName(t.format);
+                    if (!number.empty()) set.set(static_cast<size_t>(DecimalAt(number, 0, number.size())));
                 }
         return set;
     }();

@@ -58,3 +58,20 @@ TEST(PageFieldMap, TemplatesAreWellFormed) {
 }
 
 }  // namespace
+
+TEST(PageFieldMapNames, CommandDigitsOfANameOrFormat) {
+    const struct {
+        const char* name;
+        const char* digits;
+    } cases[] = {
+        {"h001_1", "001"},
+        {"h9241n1", "9241"},
+        {"h084_%d_%ds", "084"},
+        {"h92", ""},
+        {"h0a1", ""},
+        {"m070_0005", ""},
+        {"h", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommandDigitsOfName(c.name), c.digits) << c.name;
+}
