@@ -114,7 +114,7 @@ public:
     // (platform/byte_marks.h), the first 64 in one step: the line's end and
     // its commas in one pass, with no branch per byte. The table is read past the stream's length (never
     // past its own end), but nothing found there is taken.
-    Line ReadLine(std::string_view& line, Columns& columns) {
+    [[gnu::always_inline]] Line ReadLine(std::string_view& line, Columns& columns) {
         columns.Clear();
         const char* const start = reinterpret_cast<const char*>(m_bytes + m_pos);
         const size_t left = m_length - m_pos;
@@ -333,8 +333,9 @@ struct ReaderPlace {
     // The next line of a row, or false at the stream's end. A dropped line
     // and a stream's last line that holds a CR (a file whose lines end in CR
     // alone is one such line) are rows not stored; reading goes on after
-    // the first and stops at the second.
-    bool NextRow(bool& dropped) {
+    // the first and stops at the second. Inline: it is the reading of every
+    // row (see the stores' field steps in phonebook/speed_dial.cpp).
+    [[gnu::always_inline]] bool NextRow(bool& dropped) {
         dropped = false;
         if (stream.AtEnd()) return false;
         const CsvStream::Line kind = stream.ReadLine(line, columns);
@@ -356,8 +357,11 @@ struct ReaderPlace {
     // True when the key column holds its digits alone, at most four of them:
     // the key that the row is stored under is the whole column.
     bool KeyIsWhole() const {
-        const std::string_view key = columns[0];
-        return key.size() <= 4 && std::all_of(key.begin(), key.end(), [](char c) { return IsDigit(c); });
+        const size_t length = columns.Commas() != 0 ? columns.StartOf(1) - 1 : line.size();
+        if (length > 4) return false;
+        bool digits = true;
+        for (size_t i = 0; i < length; ++i) digits &= IsDigit(line[i]);
+        return digits;
     }
 
     // True when the row gives an entry a text: any of the columns after the
@@ -411,12 +415,15 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
     const uint32_t limit = g_listCapacityCode;
 
     const bool lineGroupMode = g_speedDialCsvHasLineGroup == 1;
+    int storedRows = 0;
     SpeedDialRecord record;
     const Columns& columns = at.columns;
     uint32_t count = 0;
     bool dropped;
     while (count < limit) {
-        if (!stream.AtEnd() && stream.Peek() == ' ') break;
+        // The stream's end, or a row that begins with a blank (Peek gives a
+        // blank past the end).
+        if (stream.Peek() == ' ') break;
         if (!at.NextRow(dropped)) break;
         if (dropped) {
             ++count;
@@ -461,13 +468,14 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
         record.LineGroup() = lineGroup == '\0' ? 0 : uint8_t(lineGroup - '0');
         bool whole = true;
         const bool stored = StoreSpeedDialEntry(n, record, &whole) == 1;
-        report.stored += stored ? 1 : 0;
+        storedRows += stored ? 1 : 0;
         // A row past the last entry that gives it nothing loses nothing.
         const bool lost = stored ? !whole : at.HoldsEntry();
         if (lost || !at.KeyIsWhole() || at.LosesColumns(SPEED_DIAL_COLUMNS) ||
             (!clears && readingLength < std::min<size_t>(columns[3].size(), SD_READING_SIZE - 1)))
             report.NoteNotStored(at.lineNumber);
     }
+    report.stored = storedRows;
     at.NoteRowsLeft();
     return 0;
 }
