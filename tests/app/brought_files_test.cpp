@@ -27,6 +27,7 @@
 #include "testing/fake_file_dialog.h"
 #include "testing/fake_message_box.h"
 #include "testing/fake_wait_cursor.h"
+#include "tests/support/file_form_fakes.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
@@ -91,7 +92,7 @@ std::string WithoutRowOfItem(const std::string& file, int item) {
 }
 std::string CutInHalf(const std::string& file) { return file.substr(0, file.size() / 2); }
 
-class BroughtFilesTest : public ImageTest {
+class BroughtFilesTest : public ImageTest, protected FileFormFakes {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
@@ -193,14 +194,6 @@ protected:
     }
 
     TempFolder folder;
-    FakeFileDialog dialogs;
-    ScopedFileDialog useDialogs{&dialogs};
-    FakeMessageBox boxes;
-    ScopedMessageBox useBoxes{&boxes};
-    FakeDiskSpace disk{uint64_t(1) << 40};
-    ScopedDiskSpace useDisk{&disk};
-    FakeWaitCursor cursor;
-    ScopedWaitCursor useCursor{&cursor};
     PhoneBookFileForm phoneBookForm;
     CallHistoryFileForm historyForm;
     std::string written;  // the stores that the files were written from

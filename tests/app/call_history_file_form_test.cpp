@@ -21,6 +21,7 @@
 #include "testing/fake_file_dialog.h"
 #include "testing/fake_message_box.h"
 #include "testing/fake_wait_cursor.h"
+#include "tests/support/file_form_fakes.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
@@ -39,7 +40,7 @@ CallHistoryRecord Call(uint16_t item, const char* name) {
 
 std::string Store() { return std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory); }
 
-class CallHistoryFileFormTest : public ImageTest {
+class CallHistoryFileFormTest : public ImageTest, protected FileFormFakes {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
@@ -49,12 +50,6 @@ protected:
     void TearDown() override { ResetLocalClock(); }
 
     TempFolder folder;
-    FakeFileDialog dialogs;
-    ScopedFileDialog useDialogs{&dialogs};
-    FakeMessageBox boxes;
-    ScopedMessageBox useBoxes{&boxes};
-    FakeWaitCursor cursor;
-    ScopedWaitCursor useCursor{&cursor};
     CallHistoryFileForm form;
     std::vector<bool> views;
 };

@@ -35,6 +35,7 @@
 #include "testing/fake_message_box.h"
 #include "testing/fake_wait_cursor.h"
 #include "tests/support/folder_files.h"
+#include "tests/support/file_form_fakes.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
@@ -66,7 +67,7 @@ void StoreExtension(uint16_t position, const char* number, const std::string& na
     ASSERT_EQ(StoreExtensionDirectoryEntry(0, position, e), 1);
 }
 
-class PhoneBookFileFormTest : public ImageTest {
+class PhoneBookFileFormTest : public ImageTest, protected FileFormFakes {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
@@ -118,14 +119,6 @@ protected:
     TempFolder scratch;
     std::string savedTmp;
     bool hadTmp = false;
-    FakeFileDialog dialogs;
-    ScopedFileDialog useDialogs{&dialogs};
-    FakeMessageBox boxes;
-    ScopedMessageBox useBoxes{&boxes};
-    FakeDiskSpace disk{uint64_t(1) << 40};
-    ScopedDiskSpace useDisk{&disk};
-    FakeWaitCursor cursor;
-    ScopedWaitCursor useCursor{&cursor};
     PhoneBookFileForm form;
     std::vector<bool> views;
 };
