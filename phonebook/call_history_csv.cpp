@@ -207,20 +207,6 @@ bool HasRowShape(std::string_view line) {
     return commas == size_t(COLUMN_COUNT - 1) && line.size() - last <= 2;
 }
 
-int CallHistoryFileKind(const std::vector<std::string>& lines) {
-    std::vector<std::string_view> views;
-    for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0; i < lines.size() && views.size() <= FILE_KIND_ROWS_LOOKED_AT;
-         ++i)
-        views.emplace_back(lines[i]);
-    return FileKindOfLines(views);
-}
-
-bool CallHistoryLinesAreUtf8(const std::vector<std::string>& lines) {
-    Utf8Finder finder;
-    for (const std::string& line : lines) finder.Add(line);
-    return finder.IsUtf8();
-}
-
 }  // namespace
 
 int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport* given) {
@@ -256,12 +242,14 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
 
 int ImportCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport& report) {
     report = FileReadReport();
-    const int kind = CallHistoryFileKind(lines);
-    if (kind != FILE_KIND_UNKNOWN && kind != FILE_KIND_CALL_HISTORY) {
-        report.kind = kind;
-        return DATA_FILE_OTHER_KIND;
-    }
-    if (CallHistoryLinesAreUtf8(lines)) return DATA_FILE_NOT_SHIFT_JIS;
+    // The kind from the line after the header record.
+    std::vector<std::string_view> firstLines;
+    for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0;
+         i < lines.size() && firstLines.size() <= FILE_KIND_ROWS_LOOKED_AT; ++i)
+        firstLines.emplace_back(lines[i]);
+    Utf8Finder encoding;
+    for (const std::string& line : lines) encoding.Add(line);
+    if (const int refusal = FileRefusal(FILE_KIND_CALL_HISTORY, firstLines, encoding, report)) return refusal;
     LoadCallHistoryCsvLines(lines, &report);
     return 0;
 }

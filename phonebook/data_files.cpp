@@ -352,11 +352,14 @@ int WriteDataFile(int kind) {
 // header line as the stream's first line.
 struct DataFileBytes {
     uint8_t header[USER_HEADER_RECORD_SIZE];
+    size_t headerLength = USER_HEADER_RECORD_SIZE;  // of the record's line
     bool hasHeader = false;
     unsigned length = 0;  // of the stream in g_dataRecords
     // The file's line number of the stream's first line: 2 after a header
     // record that ends its line, else 1.
     int firstLine = 1;
+
+    std::string_view HeaderLine() const { return {reinterpret_cast<const char*>(header), headerLength}; }
 };
 
 DataFileBytes ReadDataFileBytes(BinaryFile& file) {
@@ -377,23 +380,13 @@ DataFileBytes ReadDataFileBytes(BinaryFile& file) {
         const size_t end = size_t(static_cast<const uint8_t*>(lf) - bytes.header) + 1;
         kept = got - end;
         std::memcpy(stream, bytes.header + end, kept);
-        // The line's columns past its end are blanks, as a short line gives.
-        const size_t lineLength = end - 1 > 0 && bytes.header[end - 2] == '\r' ? end - 2 : end - 1;
-        std::memset(bytes.header + lineLength, ' ', sizeof bytes.header - lineLength);
+        bytes.headerLength = end - 1 > 0 && bytes.header[end - 2] == '\r' ? end - 2 : end - 1;
     }
     // The records that the lists use hold the stream, read in one piece. The
     // readers look at nothing after it, so the rest of the table is left as
     // it was.
     bytes.length = unsigned(kept + file.Read(stream + kept, STREAM_LIMIT - kept));
     return bytes;
-}
-
-// True when the file's bytes are UTF-8 text rather than Shift_JIS.
-bool IsUtf8File(const DataFileBytes& bytes) {
-    Utf8Finder finder;
-    if (bytes.hasHeader) finder.Add(std::string_view(reinterpret_cast<const char*>(bytes.header), sizeof bytes.header));
-    finder.Add(std::string_view(reinterpret_cast<const char*>(DataRecordAt(0)), bytes.length));
-    return finder.IsUtf8();
 }
 
 int ReadDataFile(int kind, FileReadReport* given) {
@@ -409,19 +402,18 @@ int ReadDataFile(int kind, FileReadReport* given) {
     // A file of another kind, or one saved in UTF-8, is not read at all, and
     // leaves the user header fields as they were too.
     const std::string_view text(reinterpret_cast<const char*>(DataRecordAt(0)), bytes.length);
-    const int found = FileKindOfLines(FirstLinesOf(text, FILE_KIND_ROWS_LOOKED_AT + 1));
-    if (found != FILE_KIND_UNKNOWN && found != kind) {
-        report.kind = found;
-        return DATA_FILE_OTHER_KIND;
-    }
-    if (IsUtf8File(bytes)) return DATA_FILE_NOT_SHIFT_JIS;
+    Utf8Finder encoding;
+    if (bytes.hasHeader) encoding.Add(bytes.HeaderLine());
+    encoding.Add(text);
+    if (const int refusal = FileRefusal(kind, FirstLinesOf(text, FILE_KIND_ROWS_LOOKED_AT + 1), encoding, report))
+        return refusal;
 
     if (kind == DATA_FILE_SPEED_DIAL)
         ParseSpeedDialCsv(bytes.length, report, bytes.firstLine);
     else if (kind == DATA_FILE_EXTENSIONS)
         ParseExtensionCsv(bytes.length, report, bytes.firstLine);
     if (bytes.hasHeader)
-        TakeUserHeaderFields(bytes.header);
+        TakeUserHeaderFieldsFromLine(std::string(bytes.HeaderLine()));
     else
         BlankUserHeaderFields();
     return 0;

@@ -33,10 +33,10 @@ constexpr int DATA_FILE_MISSING = 30;
 constexpr int DATA_FILE_WRITE_FAILED = 31;
 // The file read is another kind's file (by its CSV header line or the shape
 // of its rows, phonebook/file_reading.h): nothing was read from it.
-constexpr int DATA_FILE_OTHER_KIND = 32;
+constexpr int DATA_FILE_OTHER_KIND = FILE_READ_OTHER_KIND;
 // The file read is saved in UTF-8, not in Shift_JIS: nothing was read from
 // it.
-constexpr int DATA_FILE_NOT_SHIFT_JIS = 33;
+constexpr int DATA_FILE_NOT_SHIFT_JIS = FILE_READ_NOT_SHIFT_JIS;
 
 // The transfer files' names: phonebook/transfer_files.h.
 

@@ -88,6 +88,16 @@ int FileKindOfLines(const std::vector<std::string_view>& lines) {
     return tie ? FILE_KIND_UNKNOWN : best;
 }
 
+int FileRefusal(int kind, const std::vector<std::string_view>& firstLines, const Utf8Finder& encoding,
+                FileReadReport& report) {
+    const int found = FileKindOfLines(firstLines);
+    if (found != FILE_KIND_UNKNOWN && found != kind) {
+        report.kind = found;
+        return FILE_READ_OTHER_KIND;
+    }
+    return encoding.IsUtf8() ? FILE_READ_NOT_SHIFT_JIS : 0;
+}
+
 std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) {
     std::vector<std::string_view> lines;
     size_t start = 0;

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+class Utf8Finder;
+struct FileReadReport;
+
 // The kinds of file; the first two are the data-file kinds
 // (phonebook/data_files.h).
 constexpr int FILE_KIND_UNKNOWN = 0;
@@ -29,6 +32,19 @@ constexpr int FILE_KIND_CALL_HISTORY = 3;
 // of another). Only the first FILE_KIND_ROWS_LOOKED_AT rows are looked at.
 constexpr size_t FILE_KIND_ROWS_LOOKED_AT = 64;
 int FileKindOfLines(const std::vector<std::string_view>& lines);
+
+// The refusals of a file before any of its rows is read: a file of another
+// kind than the one to read, or one saved in UTF-8 (platform/sjis.h).
+constexpr int FILE_READ_OTHER_KIND = 32;
+constexpr int FILE_READ_NOT_SHIFT_JIS = 33;
+
+// The one order of the refusals, for a file to be read as `kind`: from its
+// first lines (as FileKindOfLines takes them) a file of another known kind
+// is refused with FILE_READ_OTHER_KIND, the kind it holds going to the
+// report; then a file whose bytes `encoding` found to be UTF-8 with
+// FILE_READ_NOT_SHIFT_JIS. 0 for a file to read.
+int FileRefusal(int kind, const std::vector<std::string_view>& firstLines, const Utf8Finder& encoding,
+                FileReadReport& report);
 
 // The first lines of a text whose lines end in LF or CR LF (the LF, and a
 // CR before it, not part of a line), at most `count`; a last line without a
