@@ -226,9 +226,12 @@ void PutField(uint8_t* field, size_t size, std::string_view text) {
     }
 }
 
-// A reading of at most 20 bytes into a cleared field: quote, backslash, "<"
-// and ">" become blanks; a byte below 0x20 or from 0xE0 up ends it. Answers
-// its length.
+// The most bytes of a reading that the readers take from its column.
+constexpr size_t READING_BYTES = 20;
+
+// A reading of at most READING_BYTES into a cleared field: quote,
+// backslash, "<" and ">" become blanks; a byte below 0x20 or from 0xE0 up
+// ends it. Answers its length.
 size_t PutEndingReading(uint8_t* field, std::string_view column) {
     // Each byte as the reading keeps it, 0 for a byte that ends it.
     static constexpr std::array<uint8_t, 256> kept = [] {
@@ -238,10 +241,17 @@ size_t PutEndingReading(uint8_t* field, std::string_view column) {
         return bytes;
     }();
     const uint8_t* in = reinterpret_cast<const uint8_t*>(column.data());
-    const uint8_t* const end = in + std::min<size_t>(column.size(), 20);
+    const uint8_t* const end = in + std::min(column.size(), READING_BYTES);
     uint8_t* out = field;
     for (; in != end && kept[*in] != 0; ++in) *out++ = kept[*in];
     return size_t(out - field);
+}
+
+// True when the reading that PutEndingReading took from its column as
+// `length` bytes ended at a byte that ends a reading: the file's reading was
+// not stored as it stands (a reading cut to its READING_BYTES is).
+bool ReadingEndedEarly(std::string_view column, size_t length) {
+    return length < std::min(column.size(), READING_BYTES);
 }
 
 // Cuts a text to `limit` bytes without splitting a double-byte character.
@@ -472,7 +482,7 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
         // A row past the last entry that gives it nothing loses nothing.
         const bool lost = stored ? !whole : at.HoldsEntry();
         if (lost || !at.KeyIsWhole() || at.LosesColumns(SPEED_DIAL_COLUMNS) ||
-            (!clears && readingLength < std::min<size_t>(columns[3].size(), SD_READING_SIZE - 1)))
+            (!clears && ReadingEndedEarly(columns[3], readingLength)))
             report.NoteNotStored(at.lineNumber);
     }
     report.stored = storedRows;
@@ -519,15 +529,14 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
             // as blanks.
             const size_t start = columns.StartOf(3);
             const size_t end = std::max(start, at.EndBeforeTrailingCommas());
-            const std::string_view reading = line.substr(start, end - start).substr(0, 20);
+            const std::string_view reading = line.substr(start, end - start).substr(0, READING_BYTES);
             uint8_t* field = entry.bytes + EXT_READING;
             for (size_t i = 0; i < reading.size(); ++i) {
                 const uint8_t c = uint8_t(reading[i]);
                 field[i] = c < 0x20 || c >= 0xE0 ? ' ' : c;
             }
         } else if (commas == 3) {
-            const size_t kept = PutEndingReading(entry.bytes + EXT_READING, columns[3]);
-            readingWhole = kept == std::min<size_t>(columns[3].size(), 20);
+            readingWhole = !ReadingEndedEarly(columns[3], PutEndingReading(entry.bytes + EXT_READING, columns[3]));
         }
         bool whole = true;
         const bool stored = StoreExtensionDirectoryEntry(0, position, entry, &whole) == 1;
