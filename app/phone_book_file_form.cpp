@@ -55,35 +55,26 @@ bool CopyFileBytes(const std::string& from, const std::string& to) {
     return target.Close();
 }
 
-// The line number (from 1) of the first row in a text after its line
-// `after`: the first later line that begins with a digit; 0 when there is
-// none. A CR alone ends a line too, as an editor shows the rows of a
-// speed-dial document, which a bare CR separates.
-int FirstRowLineAfter(std::string_view text, int after) {
-    int line = 1;
-    bool lineStart = true;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (lineStart && line > after && IsDigit(text[i])) return line;
-        lineStart = text[i] == '\n' || text[i] == '\r';
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
-    }
-    return 0;
-}
-
-// The line number of the line that is `wanted` as a whole, counted as
-// FirstRowLineAfter counts; 0 when there is none.
-int LineNumberOf(std::string_view text, std::string_view wanted) {
-    int line = 1;
+// The lines of a text as an editor shows them: CR LF, LF and a CR alone
+// each end a line (a bare CR separates the rows of a speed-dial document).
+std::vector<std::string_view> EditorLines(std::string_view text) {
+    std::vector<std::string_view> lines;
     size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size() || text[i] == '\n' || text[i] == '\r';
-        if (!end) continue;
-        if (text.substr(start, i - start) == wanted) return line;
-        if (i == text.size()) break;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        ++line;
         start = i + 1;
     }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The line number (from 1) of the first row from line index `from` on: the
+// first line that begins with a digit; 0 when there is none.
+int FirstRowLine(const std::vector<std::string_view>& lines, size_t from) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (!lines[i].empty() && IsDigit(lines[i][0])) return int(i) + 1;
     return 0;
 }
 
@@ -252,8 +243,11 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
     // its rows stand in the order of the document's.
     std::string converted;
     ReadWholeFile(dataPath, converted);
-    const int documentRow = FirstRowLineAfter(document, LineNumberOf(document, ownStart));
-    const int dataRow = FirstRowLineAfter(converted, 1);
+    const std::vector<std::string_view> documentLines = EditorLines(document);
+    const size_t rowsStartAt =
+        size_t(std::find(documentLines.begin(), documentLines.end(), ownStart) - documentLines.begin());
+    const int documentRow = FirstRowLine(documentLines, rowsStartAt + 1);
+    const int dataRow = FirstRowLine(EditorLines(converted), 1);
     lineOffset = documentRow != 0 && dataRow != 0 ? documentRow - dataRow : 0;
     return true;
 }
