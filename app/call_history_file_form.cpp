@@ -30,8 +30,7 @@ int CallHistoryFileForm::ImportCallHistoryCsv() {
     // A file without a call-history row (another kind of file, one saved in
     // UTF-8, one without rows) leaves the store as it was, and says so; so
     // does a file of which rows were not stored as it wrote them.
-    if (const auto message = FileReadMessage(result, report, APP_FILE_NO_HISTORY_ROWS))
-        ShowMessageBox(m_owner, message->c_str(), ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+    ShowFileReadMessage(m_owner, result, report, APP_FILE_NO_HISTORY_ROWS);
     return IDC_HISTORY_IMPORT;
 }
 

@@ -116,21 +116,44 @@ bool HasCsvExtension(const std::string& name) {
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".csv") == 0;
 }
 
-std::optional<std::string> FileReadMessage(int result, const FileReadReport& report, const char* noRowsText) {
-    if (result == DATA_FILE_MISSING) return APP_FILE_MISSING;
-    if (result == DATA_FILE_NOT_SHIFT_JIS) return APP_FILE_NOT_SHIFT_JIS;
-    if (result == DATA_FILE_OTHER_KIND) {
-        return report.kind == FILE_KIND_SPEED_DIAL   ? APP_FILE_HOLDS_SPEED_DIAL
-               : report.kind == FILE_KIND_EXTENSIONS ? APP_FILE_HOLDS_EXTENSIONS
-                                                     : APP_FILE_HOLDS_HISTORY;
+std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& report, const char* noRowsText) {
+    const auto error = [](const char* text) { return FileReadNotice{text, ERROR_CAPTION}; };
+    switch (result) {
+        case 0: break;
+        case FILE_READ_NOT_SHIFT_JIS: return error(APP_FILE_NOT_SHIFT_JIS);
+        case FILE_READ_CR_LINE_ENDS: return error(APP_FILE_CR_LINE_ENDS);
+        case FILE_READ_DOCUMENT_BROKEN: return error(APP_FILE_DATA_READ_FAILED);
+        case FILE_READ_OTHER_KIND:
+            return error(report.kind == FILE_KIND_SPEED_DIAL   ? APP_FILE_HOLDS_SPEED_DIAL
+                         : report.kind == FILE_KIND_EXTENSIONS ? APP_FILE_HOLDS_EXTENSIONS
+                                                               : APP_FILE_HOLDS_HISTORY);
+        default: return error(APP_FILE_MISSING);
     }
-    if (report.notStored > 0) {
-        char text[256];
-        std::snprintf(text, sizeof text, APP_FILE_ROWS_NOT_READ_FORMAT, report.notStored, report.firstLine);
-        return std::string(text);
+    if (report.notStored > 0 || report.inPart > 0) {
+        std::string text = "\n";
+        char line[256];
+        if (report.stored > 0) {
+            std::snprintf(line, sizeof line, APP_FILE_ROWS_READ_FORMAT, report.stored);
+            text += line;
+        }
+        if (report.notStored > 0) {
+            std::snprintf(line, sizeof line, APP_FILE_ROWS_NOT_READ_FORMAT, report.notStored, report.firstLine);
+            text += line;
+        }
+        if (report.inPart > 0) {
+            std::snprintf(line, sizeof line, APP_FILE_ROWS_IN_PART_FORMAT, report.inPart, report.firstInPartLine,
+                          report.firstInPartColumn);
+            text += line;
+        }
+        return FileReadNotice{text, report.stored > 0 ? APP_FILE_READ_WARNING_CAPTION : ERROR_CAPTION};
     }
-    if (report.stored == 0) return noRowsText;
+    if (report.stored == 0) return error(noRowsText);
     return std::nullopt;
+}
+
+void ShowFileReadMessage(WindowHandle owner, int result, const FileReadReport& report, const char* noRowsText) {
+    if (const auto notice = FileReadMessage(result, report, noRowsText))
+        ShowMessageBox(owner, notice->text.c_str(), notice->caption, MB_OK, MB_ICONWARNING);
 }
 
 // ---- ScratchFile ---------------------------------------------------------------------

@@ -33,13 +33,25 @@ std::string NameOfPath(const std::string& path);
 // True when the name's extension is exactly ".csv" (lower case).
 bool HasCsvExtension(const std::string& name);
 
-// The message that a read of a phone-book or call-history file ends with,
-// from the reader's result (0, DATA_FILE_MISSING, DATA_FILE_OTHER_KIND,
-// DATA_FILE_NOT_SHIFT_JIS) and its report: the failure; else, for a file of
-// which rows were not stored as it wrote them, how many and the line of the
-// first; else `noRowsText` when no row stored. Nothing for a read that
-// stored every row of the file.
-std::optional<std::string> FileReadMessage(int result, const FileReadReport& report, const char* noRowsText);
+// The message that a read of a phone-book or call-history file ends with:
+// its text and its caption.
+struct FileReadNotice {
+    std::string text;
+    const char* caption;
+};
+
+// The message of a read, from the reader's result (0, DATA_FILE_MISSING or
+// one of the refusals of phonebook/file_reading.h) and its report: the
+// failure; else, for a file of which rows were not read or read in part,
+// how many rows were read, how many not (with the line of the first) and
+// how many in part (with the line and column of the first), under the
+// caption of a warning when rows were read and of an error when none was;
+// else `noRowsText` when no row was read. Nothing for a read that read every
+// row of the file whole.
+std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& report, const char* noRowsText);
+
+// Shows the message of a read, if any, in a box owned by `owner`.
+void ShowFileReadMessage(WindowHandle owner, int result, const FileReadReport& report, const char* noRowsText);
 
 // A new empty file of the operation's own in the system's temporary folder,
 // removed when the object goes.

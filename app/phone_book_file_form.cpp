@@ -35,8 +35,8 @@ struct KindFiles {
 };
 
 KindFiles FilesOf(int kind) {
-    if (kind == DATA_FILE_SPEED_DIAL) return {APP_SPEED_DIAL_FILE_FILTER, "dat3", "systan"};
-    return {APP_EXTENSION_FILE_FILTER, "dat4", "naisen"};
+    if (kind == DATA_FILE_SPEED_DIAL) return {APP_SPEED_DIAL_FILE_FILTER, "dat3", DocumentRowsTag(kind)};
+    return {APP_EXTENSION_FILE_FILTER, "dat4", DocumentRowsTag(kind)};
 }
 
 struct SaveNeed {
@@ -53,29 +53,6 @@ bool CopyFileBytes(const std::string& from, const std::string& to) {
     if (!ReadWholeFile(from, bytes) || !target.Create(to)) return false;
     target.Write(bytes.data(), bytes.size());
     return target.Close();
-}
-
-// The lines of a text as an editor shows them: CR LF, LF and a CR alone
-// each end a line (a bare CR separates the rows of a speed-dial document).
-std::vector<std::string_view> EditorLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
-// The line number (from 1) of the first row from line index `from` on: the
-// first line that begins with a digit; 0 when there is none.
-int FirstRowLine(const std::vector<std::string_view>& lines, size_t from) {
-    for (size_t i = from; i < lines.size(); ++i)
-        if (!lines[i].empty() && IsDigit(lines[i][0])) return int(i) + 1;
-    return 0;
 }
 
 }  // namespace
@@ -158,9 +135,9 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
     }
     busy.Leave();
     if (report.notStored > 0) report.firstLine += lineOffset;
-    const auto message = FileReadMessage(
-        result, report, kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
-    if (message) ShowError(message->c_str());
+    if (report.inPart > 0) report.firstInPartLine += lineOffset;
+    ShowFileReadMessage(m_owner, result, report,
+                        kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
 }
 
 bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::string& dataPath, int kind,
@@ -192,26 +169,18 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
         }
     }
     source.Close();
+    DocumentFound found;
     std::string document;
-    const bool documentRead = ReadWholeFile(path, document, PHONE_BOOK_DOCUMENT_LIMIT);
-    // The rows of the other kind, a document saved in UTF-8, and one cut
-    // short before the end of its rows (whose rows a text converter would
-    // read in part) are not read.
-    const std::string ownStart = std::string("<") + files.rowsTag + ">";
-    const char* failure = nullptr;
-    if (rowsStart.empty() || !userLine) {
-        failure = APP_FILE_DATA_READ_FAILED;
-    } else if (rowsStart != ownStart) {
-        failure = kind == DATA_FILE_SPEED_DIAL ? APP_FILE_HOLDS_EXTENSIONS : APP_FILE_HOLDS_SPEED_DIAL;
-    } else if (documentRead && IsUtf8Text(document)) {
-        failure = APP_FILE_NOT_SHIFT_JIS;
-    } else if (!documentRead ||
-               document.find(std::string("</") + files.rowsTag + ">", document.find(ownStart)) == std::string::npos) {
-        failure = APP_FILE_DATA_READ_FAILED;
-    }
-    if (failure) {
+    found.read = ReadWholeFile(path, document, PHONE_BOOK_DOCUMENT_LIMIT + 1);
+    found.cut = document.size() > PHONE_BOOK_DOCUMENT_LIMIT;
+    if (found.cut) document.resize(PHONE_BOOK_DOCUMENT_LIMIT);
+    found.bytes = document;
+    found.rowsStart = rowsStart;
+    found.userLine = userLine.has_value();
+    FileReadReport refused;
+    if (const int refusal = DocumentRefusal(kind, found, refused)) {
         data.Close();
-        ShowError(failure);
+        ShowFileReadMessage(m_owner, refusal, refused, nullptr);
         return false;
     }
 
@@ -243,12 +212,7 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
     // its rows stand in the order of the document's.
     std::string converted;
     ReadWholeFile(dataPath, converted);
-    const std::vector<std::string_view> documentLines = EditorLines(document);
-    const size_t rowsStartAt =
-        size_t(std::find(documentLines.begin(), documentLines.end(), ownStart) - documentLines.begin());
-    const int documentRow = FirstRowLine(documentLines, rowsStartAt + 1);
-    const int dataRow = FirstRowLine(EditorLines(converted), 1);
-    lineOffset = documentRow != 0 && dataRow != 0 ? documentRow - dataRow : 0;
+    lineOffset = DocumentLineOffset(kind, document, converted);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "phonebook/call_history_csv.h"
 #include "phonebook/data_files.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/text_file.h"
 #include "phonebook/transfer_files.h"
 
@@ -51,7 +52,7 @@ bool ReadCallHistoryFile(const std::string& folder) {
     if (!file.OpenForReading(folder + CALL_HISTORY_TRANSFER_FILE)) return false;
     BlankUserHeaderFields();
     std::string line;
-    if (file.ReadLine(line) && !line.empty() && line[0] == '2') TakeUserHeaderFieldsFromLine(line);
+    if (file.ReadLine(line) && BeginsHeaderRecord(line)) TakeUserHeaderFieldsFromLine(line);
     file.ReadLine(line);  // the header line, whatever line 1 was
     for (int row = 0; row < HISTORY_READ_ROW_LIMIT && file.ReadLine(line); ++row) {
         StoreCallHistoryCsvRow(ReadCallHistoryCsvRow(line, CALL_HISTORY_ITEM_WHOLE_COLUMN));

@@ -20,7 +20,7 @@ struct ColumnSpec {
     CallHistoryField field;  // for Text
 };
 
-constexpr int COLUMN_COUNT = 16;
+constexpr int COLUMN_COUNT = int(CALL_HISTORY_ROW_COLUMNS);
 constexpr size_t ANSWER_GROUP_BYTE = 47;
 constexpr size_t KINDS_BYTE = 48;
 
@@ -180,31 +180,47 @@ namespace {
 
 // True when the file's first line is its header record.
 bool BeginsWithHeaderRecord(const std::vector<std::string>& lines) {
-    return !lines.empty() && lines[0].starts_with('2');
+    return !lines.empty() && BeginsHeaderRecord(lines[0]);
 }
 
 // True when a line is a row: its first column begins, after white space and
 // a sign, with a digit. Blank lines and header lines are none.
 bool IsRowLine(std::string_view line) {
     size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && IsColumnBlank(line[i])) ++i;
     if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
     return i < line.size() && IsDigit(line[i]);
 }
 
-// True when the row has the sixteen columns of its kind, the last of at
-// most the reason code's two characters: of any other row a column's text
-// is not taken.
-bool HasRowShape(std::string_view line) {
+// A file's row as the row reader takes its sixteen columns: the line's end
+// closes its last column as a comma does (a spreadsheet drops the empty
+// columns at a row's end), and the empty columns that a spreadsheet pads a
+// row with after its sixteenth are none. The reason code is the two
+// characters after the fifteenth comma, a comma among them. `lost` receives
+// the first column whose text the row reader does not take (0 for none):
+// the reason code's when it has more than its two characters, or another
+// column after it.
+std::string RowOfLine(std::string_view line, int& lost) {
+    lost = 0;
     line = line.substr(0, CALL_HISTORY_CSV_LINE_LIMIT);
-    size_t commas = 0, last = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == ',') {
-            ++commas;
-            last = i + 1;
-        }
+    size_t commas = 0, reasonAt = 0;
+    for (size_t i = 0; i < line.size() && commas < size_t(COLUMN_COUNT - 1); ++i) {
+        if (line[i] == ',' && ++commas == size_t(COLUMN_COUNT - 1)) reasonAt = i + 1;
     }
-    return commas == size_t(COLUMN_COUNT - 1) && line.size() - last <= 2;
+    std::string row(line);
+    if (commas < size_t(COLUMN_COUNT - 1)) {
+        row.append(size_t(COLUMN_COUNT - 1) - commas, ',');
+        return row;
+    }
+    constexpr size_t REASON_CHARS = 2;
+    std::string_view reason = line.substr(reasonAt);
+    if (reason.size() <= REASON_CHARS) return row;
+    while (!reason.empty() && (reason.back() == ',' || IsColumnBlank(reason.back()))) reason.remove_suffix(1);
+    // A code of more characters, or a column after the code.
+    if (reason.size() > REASON_CHARS)
+        lost = reason.substr(0, REASON_CHARS + 1).find(',') == std::string_view::npos ? COLUMN_COUNT : COLUMN_COUNT + 1;
+    row.resize(reasonAt + std::min(reason.size(), REASON_CHARS));
+    return row;
 }
 
 }  // namespace
@@ -213,18 +229,23 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
     FileReadReport unused;
     FileReadReport& report = given ? *given : unused;
     report = FileReadReport();
-    std::vector<CallHistoryCsvRow> rows;
+    struct LoadedRow {
+        CallHistoryCsvRow row;
+        int line;
+        int lost;
+    };
+    std::vector<LoadedRow> rows;
     for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0; i < lines.size(); ++i) {
         if (!IsRowLine(lines[i])) continue;
         const int lineNumber = int(i) + 1;
-        CallHistoryCsvRow row = ReadCallHistoryCsvRow(lines[i], CALL_HISTORY_IMPORT_ITEM_WIDTH);
+        int lost = 0;
+        CallHistoryCsvRow row = ReadCallHistoryCsvRow(RowOfLine(lines[i], lost), CALL_HISTORY_IMPORT_ITEM_WIDTH);
         if (row.item < 1 || row.item > CALL_HISTORY_SLOTS) {
             report.NoteNotStored(lineNumber);
             continue;
         }
-        if (!HasRowShape(lines[i])) report.NoteNotStored(lineNumber);
         DropValuesTheRowCannotCarry(row);
-        rows.push_back(row);
+        rows.push_back({row, lineNumber, lost});
     }
     if (rows.empty()) return 0;
     // The export writes the slots from the first up to the first empty one:
@@ -235,8 +256,14 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
     // written from.
     ClearCallHistory();
     if (BeginsWithHeaderRecord(lines)) TakeUserHeaderFieldsFromLine(lines[0]);
-    for (size_t slot = 0; slot < rows.size(); ++slot)
-        report.stored += StoreCallHistoryRecord(uint16_t(slot), rows[slot].record) == 1 ? 1 : 0;
+    for (size_t slot = 0; slot < rows.size(); ++slot) {
+        if (StoreCallHistoryRecord(uint16_t(slot), rows[slot].row.record) != 1) {
+            report.NoteNotStored(rows[slot].line);
+            continue;
+        }
+        ++report.stored;
+        if (rows[slot].lost != 0) report.NoteInPart(rows[slot].line, rows[slot].lost);
+    }
     return report.stored;
 }
 
@@ -247,9 +274,14 @@ int ImportCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRep
     for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0;
          i < lines.size() && firstLines.size() <= FILE_KIND_ROWS_LOOKED_AT; ++i)
         firstLines.emplace_back(lines[i]);
-    Utf8Finder encoding;
-    for (const std::string& line : lines) encoding.Add(line);
-    if (const int refusal = FileRefusal(FILE_KIND_CALL_HISTORY, firstLines, encoding, report)) return refusal;
+    // Each line as the file's reader took it: cut at its limit, the last one
+    // perhaps by the read limit.
+    FileText text;
+    text.lines = true;
+    text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
+    text.cut = true;
+    for (const std::string& line : lines) text.pieces.emplace_back(line);
+    if (const int refusal = FileRefusal(FILE_KIND_CALL_HISTORY, firstLines, text, report)) return refusal;
     LoadCallHistoryCsvLines(lines, &report);
     return 0;
 }

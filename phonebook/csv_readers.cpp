@@ -7,8 +7,6 @@
 #include <string_view>
 
 #include "engine/code_tables.h"
-#include "engine/decimal_numbers.h"
-#include "engine/field_parsers.h"
 #include "engine/system_image.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
@@ -259,11 +257,6 @@ std::string_view CutWhole(std::string_view text, size_t limit) {
     return text.substr(0, DoubleByteSafeLength(reinterpret_cast<const uint8_t*>(text.data()), text.size(), limit));
 }
 
-// The number or position at the line's start: up to 4 leading digits. A
-// row's line is followed by its CR LF in the stream, where the digits end,
-// so they are read in place.
-uint16_t LineNumber(std::string_view line) { return ParseDecimal4(line.data()); }
-
 int DecimalDigits(std::string_view text) {
     int value = 0;
     for (char c : text) {
@@ -314,16 +307,17 @@ char LineGroupOfColumn(std::string_view column) {
 
 // The outside-line group of a speed-dial row, as the character it is given
 // by (NUL for none). `lineGroupMode`: the file as received from the main
-// unit (g_speedDialCsvHasLineGroup).
+// unit (g_speedDialCsvHasLineGroup). A row without its seventh column has
+// none: its missing columns are empty.
 char LineGroupChar(std::string_view line, const Columns& columns, bool lineGroupMode) {
+    if (columns.Commas() + 1 < SPEED_DIAL_ROW_COLUMNS) return '\0';
     if (lineGroupMode) {
         if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
         return line.empty() || line.back() == ',' ? '\0' : line.back();
     }
-    // Followed by a comma: the seventh column (none when it is not followed
-    // by one). Else the text after the last comma, or after the seventh one
-    // when there are more: the whole line when there is none.
-    if (!line.empty() && line.back() == ',') return columns.Commas() >= 7 ? LineGroupOfColumn(columns[6]) : '\0';
+    // Followed by a comma: the seventh column. Else the text after the last
+    // comma, or after the seventh one when there are more.
+    if (!line.empty() && line.back() == ',') return LineGroupOfColumn(columns[6]);
     return LineGroupOfColumn(columns.Commas() > 7 ? line.substr(columns.StartOf(7)) : columns.Last());
 }
 
@@ -341,10 +335,10 @@ struct ReaderPlace {
     Columns columns;
 
     // The next line of a row, or false at the stream's end. A dropped line
-    // and a stream's last line that holds a CR (a file whose lines end in CR
-    // alone is one such line) are rows not stored; reading goes on after
-    // the first and stops at the second. Inline: it is the reading of every
-    // row (see the stores' field steps in phonebook/speed_dial.cpp).
+    // and a stream's last line that holds a CR are rows not read; reading
+    // goes on after the first and stops at the second. Inline: it is the
+    // reading of every row (see the stores' field steps in
+    // phonebook/speed_dial.cpp).
     [[gnu::always_inline]] bool NextRow(bool& dropped) {
         dropped = false;
         if (stream.AtEnd()) return false;
@@ -360,19 +354,13 @@ struct ReaderPlace {
         return true;
     }
 
-    // The number or position at the line's start; FIELD_INVALID16 for a
-    // line that is no row.
-    uint16_t Key() const { return LineNumber(line); }
+    // The key of the row: its number or position. A line without one is no
+    // row.
+    RowKey Key() const { return KeyOfColumn(columns[0]); }
 
-    // True when the key column holds its digits alone, at most four of them:
-    // the key that the row is stored under is the whole column.
-    bool KeyIsWhole() const {
-        const size_t length = columns.Commas() != 0 ? columns.StartOf(1) - 1 : line.size();
-        if (length > 4) return false;
-        bool digits = true;
-        for (size_t i = 0; i < length; ++i) digits &= IsDigit(line[i]);
-        return digits;
-    }
+    // Column i as the row gives it: the line's end closes its last column as
+    // a comma does, and a column the row does not have is empty.
+    std::string_view Column(size_t i) const { return columns[i]; }
 
     // True when the row gives an entry a text: any of the columns after the
     // key up to the reading holds one.
@@ -385,88 +373,105 @@ struct ReaderPlace {
         return end;
     }
 
-    // True when a column that the reader takes no text from holds text: the
-    // last column of a row with fewer than `columns` columns, which no comma
-    // closes, or any column after the `columns`-th.
-    bool LosesColumns(size_t count) const {
-        const size_t commas = columns.Commas();
-        if (commas + 1 < count) return !columns.Last().empty();
-        if (commas + 1 == count) return false;
-        return EndBeforeTrailingCommas() > columns.StartOf(count) - 1;
+    // True when text stands after the row's `count`-th column: columns that
+    // the reader takes no text from.
+    bool HasTextPast(size_t count) const {
+        return columns.Commas() >= count && EndBeforeTrailingCommas() > columns.StartOf(count) - 1;
+    }
+
+    // The first line of the stream: a row when its key column begins with a
+    // digit (a file without its header line), else the CSV header line,
+    // which is skipped. False at the stream's end.
+    bool FirstLineIsRow() {
+        bool dropped;
+        if (!NextRow(dropped)) return false;
+        return !dropped && Key().digits != 0;
     }
 
     // After the reader's limit: every further row that gives an entry a text
-    // is not stored.
+    // is not read.
     void NoteRowsLeft() {
         bool dropped;
         while (NextRow(dropped))
-            if (!dropped && Key() != FIELD_INVALID16 && HoldsEntry()) report.NoteNotStored(lineNumber);
+            if (!dropped && Key().digits != 0 && HoldsEntry()) report.NoteNotStored(lineNumber);
     }
 };
 
-// The columns of the two kinds of row.
-constexpr size_t SPEED_DIAL_COLUMNS = 7;
-constexpr size_t EXTENSION_COLUMNS = 4;
+// The first column of a row that was not taken as the file wrote it, from
+// 1; 0 while every column was.
+class LostColumn {
+public:
+    void Note(int column, bool lost) {
+        if (lost && (m_column == 0 || column < m_column)) m_column = column;
+    }
+    // Tells the report of a row that was stored.
+    void Tell(FileReadReport& report, int line) const {
+        if (m_column != 0) report.NoteInPart(line, m_column);
+    }
+
+private:
+    int m_column = 0;
+};
+
+// The columns of the rows, from 1, as the report names them.
+constexpr int NUMBER_COLUMN = 2;
+constexpr int READING_COLUMN = 4;
 
 }  // namespace
 
 int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
     ReaderPlace at{CsvStream(length), report, firstLine - 1, {}, {}};
-    CsvStream& stream = at.stream;
-    stream.SkipLine();
-    ++at.lineNumber;
-    // The first row must be number 0; of a file whose first row is another
-    // one no row is stored.
-    if (!(stream.Peek() == '0' && (stream.Peek(1) == ',' || (stream.Peek(1) == '0' && stream.Peek(2) == '0')))) {
-        at.NoteRowsLeft();
-        return 0;
-    }
     RefreshListCapacity(0);
     const uint32_t limit = g_listCapacityCode;
 
     const bool lineGroupMode = g_speedDialCsvHasLineGroup == 1;
-    int storedRows = 0;
     SpeedDialRecord record;
-    const Columns& columns = at.columns;
     uint32_t count = 0;
-    bool dropped;
+    bool dropped = false;
+    // The first line has been read when it is a row.
+    bool haveRow = at.FirstLineIsRow();
     while (count < limit) {
-        // The stream's end, or a row that begins with a blank (Peek gives a
-        // blank past the end).
-        if (stream.Peek() == ' ') break;
-        if (!at.NextRow(dropped)) break;
-        if (dropped) {
+        if (!haveRow) {
+            if (!at.NextRow(dropped)) break;
+            if (dropped) {
+                ++count;
+                continue;
+            }
+        }
+        haveRow = false;
+        const RowKey key = at.Key();
+        if (key.digits == 0) {
             ++count;
             continue;
         }
-        auto closed = [&](size_t column) { return columns.Commas() >= column + 1; };  // column 0 = number
-
-        const std::string_view number = closed(1) ? columns[1] : std::string_view();
-        std::string_view name;
-        if (closed(2)) name = lineGroupMode ? CutWhole(columns[2], 20) : CutName(columns[2], 20, 19);
-        std::string_view usage = closed(4) ? columns[4] : std::string_view();
-        const std::string_view group = closed(5) ? columns[5] : std::string_view();
-
-        const uint16_t n = at.Key();
-        if (n == FIELD_INVALID16) {
-            ++count;
-            continue;
-        }
+        const uint16_t n = key.value;
         count = uint32_t(n) + 1;
-        // A telephone number that the entry cannot hold whole is not cut
-        // into another number that could still be dialled: the row is refused.
-        if (number.size() > SD_NUMBER_SIZE - 1) {
-            report.NoteNotStored(at.lineNumber);
+        const int line = at.lineNumber;
+        // A key that is not the whole column, and a telephone number that the
+        // entry cannot take as written (too long, or with a character that
+        // no number has), leave the entry as it was: the row is not read.
+        const std::string_view number = at.Column(1);
+        if (!key.whole || !IsUsableSpeedDialNumber(number)) {
+            report.NoteNotStored(line);
             continue;
         }
+        const std::string_view nameColumn = at.Column(2);
+        const std::string_view name = lineGroupMode ? CutWhole(nameColumn, 20) : CutName(nameColumn, 20, 19);
+        const std::string_view readingColumn = at.Column(3);
+        std::string_view usage = at.Column(4);
+        const std::string_view group = at.Column(5);
 
         record.Clear();
-        const size_t readingLength = closed(3) ? PutEndingReading(record.bytes + SD_READING, columns[3]) : 0;
-        char lineGroup = LineGroupChar(at.line, columns, lineGroupMode);
+        const size_t readingLength = PutEndingReading(record.bytes + SD_READING, readingColumn);
+        char lineGroup = LineGroupChar(at.line, at.columns, lineGroupMode);
         if (!number.empty()) usage = UsageText(usage);
-        const bool clears = number.empty() && name.empty() && readingLength == 0;
-        if (clears) {
-            // The row clears its entry.
+        if (number.empty() && name.empty() && readingLength == 0) {
+            // The row clears its entry, unless it held a text that the rules
+            // made nothing of.
+            if (!readingColumn.empty()) {
+                report.NoteNotStored(line);
+                continue;
+            }
             usage = std::string_view();
             lineGroup = '\0';
         } else {
@@ -476,52 +481,76 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
         PutField(record.bytes + SD_NAME, SD_NAME_SIZE, name);
         PutField(record.bytes + SD_USAGE, SD_USAGE_SIZE, usage);
         record.LineGroup() = lineGroup == '\0' ? 0 : uint8_t(lineGroup - '0');
-        bool whole = true;
-        const bool stored = StoreSpeedDialEntry(n, record, &whole) == 1;
-        storedRows += stored ? 1 : 0;
-        // A row past the last entry that gives it nothing loses nothing.
-        const bool lost = stored ? !whole : at.HoldsEntry();
-        if (lost || !at.KeyIsWhole() || at.LosesColumns(SPEED_DIAL_COLUMNS) ||
-            (!clears && ReadingEndedEarly(columns[3], readingLength)))
-            report.NoteNotStored(at.lineNumber);
+        SpeedDialFieldsTaken taken;
+        if (StoreSpeedDialEntry(n, record, &taken) != 1) {
+            // A row past the last entry that gives it nothing loses nothing.
+            if (at.HoldsEntry()) report.NoteNotStored(line);
+            continue;
+        }
+        // A usage that names a full extension keeps the whole entry.
+        if (!taken.usage) {
+            report.NoteNotStored(line);
+            continue;
+        }
+        ++report.stored;
+        LostColumn lost;
+        lost.Note(READING_COLUMN, !taken.reading || ReadingEndedEarly(readingColumn, readingLength));
+        lost.Note(int(SPEED_DIAL_ROW_COLUMNS) + 1, at.HasTextPast(SPEED_DIAL_ROW_COLUMNS));
+        lost.Tell(report, line);
     }
-    report.stored = storedRows;
     at.NoteRowsLeft();
     return 0;
 }
 
 int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
     ReaderPlace at{CsvStream(length), report, firstLine - 1, {}, {}};
-    at.stream.SkipLine();
-    ++at.lineNumber;
-
     const Columns& columns = at.columns;
     const std::string_view& line = at.line;
     ExtensionDirectoryEntry entry;
-    bool dropped;
+    bool dropped = false;
+    // The first line has been read when it is a row; the CSV header line is
+    // none of the lines that the reader examines.
+    bool haveRow = at.FirstLineIsRow();
     for (int count = EXTENSION_FIRST_LINE; count <= EXTENSION_LAST_LINE; ++count) {
-        if (!at.NextRow(dropped)) return 0;
-        if (dropped) continue;
-
+        if (!haveRow) {
+            if (!at.NextRow(dropped)) return 0;
+            if (dropped) continue;
+        }
+        haveRow = false;
+        const RowKey key = at.Key();
+        if (key.digits == 0) continue;
+        const int lineNumber = at.lineNumber;
+        if (!key.whole) {
+            report.NoteNotStored(lineNumber);
+            continue;
+        }
         const size_t commas = columns.Commas();
-        const uint16_t position = at.Key();
-        if (position == FIELD_INVALID16) continue;
 
         entry.Clear();
-        bool numberWhole = true;
-        if (commas >= 2) {
-            uint8_t* number = entry.bytes + EXT_NUMBER;
-            size_t kept = 0;
-            for (char c : columns[1]) {
-                const bool numberChar = NibbleOfNumberChar(uint8_t(c)) != 0;
-                if (kept < EXT_NUMBER_SIZE - 1 && numberChar)
-                    number[kept++] = uint8_t(c);
-                else
-                    numberWhole = false;
+        LostColumn lost;
+        // Only the number characters of the column stay; a number of more
+        // characters than the directory holds is not cut into another one.
+        const std::string_view numberColumn = at.Column(1);
+        uint8_t* number = entry.bytes + EXT_NUMBER;
+        size_t kept = 0;
+        for (char c : numberColumn) {
+            if (NibbleOfNumberChar(uint8_t(c)) == 0) continue;
+            if (kept == EXT_NUMBER_CHARS) {
+                kept = EXT_NUMBER_CHARS + 1;
+                break;
             }
+            number[kept++] = uint8_t(c);
         }
-        if (commas >= 3) PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(columns[2], 12, 9));
-        bool readingWhole = true;
+        if (kept > EXT_NUMBER_CHARS) {
+            report.NoteNotStored(lineNumber);
+            continue;
+        }
+        lost.Note(NUMBER_COLUMN, kept != numberColumn.size() - size_t(std::count_if(numberColumn.begin(),
+                                                                             numberColumn.end(), IsColumnBlank)));
+        const std::string_view nameColumn = at.Column(2);
+        PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(nameColumn, 12, 9));
+        const std::string_view readingColumn = at.Column(3);
+        size_t readingLength = 0;
         if (commas >= 4) {
             // Followed by a comma: the text from the reading's start up to the
             // comma that closes the last column holding text (the empty
@@ -535,16 +564,25 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
                 const uint8_t c = uint8_t(reading[i]);
                 field[i] = c < 0x20 || c >= 0xE0 ? ' ' : c;
             }
-        } else if (commas == 3) {
-            readingWhole = !ReadingEndedEarly(columns[3], PutEndingReading(entry.bytes + EXT_READING, columns[3]));
+            readingLength = reading.size();
+        } else {
+            readingLength = PutEndingReading(entry.bytes + EXT_READING, readingColumn);
+            lost.Note(READING_COLUMN, ReadingEndedEarly(readingColumn, readingLength));
+        }
+        // A row whose texts the rules made nothing of clears no entry.
+        if (kept == 0 && nameColumn.empty() && readingLength == 0 && at.HoldsEntry()) {
+            report.NoteNotStored(lineNumber);
+            continue;
         }
         bool whole = true;
-        const bool stored = StoreExtensionDirectoryEntry(0, position, entry, &whole) == 1;
-        report.stored += stored ? 1 : 0;
-        const bool lost = stored ? !whole : at.HoldsEntry();
-        if (lost || !numberWhole || !readingWhole || !at.KeyIsWhole() ||
-            (commas + 1 < EXTENSION_COLUMNS && !columns.Last().empty()))
-            report.NoteNotStored(at.lineNumber);
+        if (StoreExtensionDirectoryEntry(0, key.value, entry, &whole) != 1) {
+            if (at.HoldsEntry()) report.NoteNotStored(lineNumber);
+            continue;
+        }
+        ++report.stored;
+        lost.Note(READING_COLUMN, !whole);
+        lost.Note(int(EXTENSION_ROW_COLUMNS) + 1, at.HasTextPast(EXTENSION_ROW_COLUMNS));
+        lost.Tell(report, lineNumber);
     }
     at.NoteRowsLeft();
     return 0;

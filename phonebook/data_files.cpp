@@ -346,15 +346,21 @@ int WriteDataFile(int kind) {
 
 // The bytes of a data file after its header record: where the file begins
 // with one, the record of its first 192 bytes, or of its first line when
-// that line ends (in LF or CR LF) within them. A first line of 190
-// characters without a line end (the USER line of a document before the
-// CSV header line) is a whole record, and the readers skip the rest of that
-// header line as the stream's first line.
+// that line ends (in LF or CR LF) within them, or right after them past
+// only the commas, blanks and tabs that a spreadsheet pads a line with. A
+// first line of 190 characters without a line end (the USER line of a
+// document before the CSV header line) is a whole record, and the readers
+// skip the rest of that header line as the stream's first line.
 struct DataFileBytes {
     uint8_t header[USER_HEADER_RECORD_SIZE];
     size_t headerLength = USER_HEADER_RECORD_SIZE;  // of the record's line
     bool hasHeader = false;
+    // The file's bytes that the header record took: its record, and the
+    // padding after it up to its line end.
+    size_t headerTaken = 0;
+    std::string padding;
     unsigned length = 0;  // of the stream in g_dataRecords
+    bool cut = false;     // the file holds more than the stream could take
     // The file's line number of the stream's first line: 2 after a header
     // record that ends its line, else 1.
     int firstLine = 1;
@@ -362,13 +368,25 @@ struct DataFileBytes {
     std::string_view HeaderLine() const { return {reinterpret_cast<const char*>(header), headerLength}; }
 };
 
+// The bytes of the stream up to the LF that ends the header record's line,
+// when only padding stands before it; 0 when none does.
+size_t PaddingBeforeLineEnd(const uint8_t* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (bytes[i] == '\n') return i + 1;
+        if (bytes[i] != ',' && !IsColumnBlank(char(bytes[i])) && !(bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n'))
+            return 0;
+    }
+    return 0;
+}
+
 DataFileBytes ReadDataFileBytes(BinaryFile& file) {
     DataFileBytes bytes;
     uint8_t* const stream = DataRecordAt(0);
     constexpr size_t STREAM_LIMIT = DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE;
     std::memset(bytes.header, ' ', sizeof bytes.header);
     const size_t got = file.Read(bytes.header, sizeof bytes.header);
-    bytes.hasHeader = got > 0 && bytes.header[0] == '2';
+    const std::string_view first(reinterpret_cast<const char*>(bytes.header), got);
+    bytes.hasHeader = BeginsHeaderRecord(first);
     // The bytes read that belong to the stream.
     size_t kept = 0;
     if (!bytes.hasHeader) {
@@ -381,11 +399,32 @@ DataFileBytes ReadDataFileBytes(BinaryFile& file) {
         kept = got - end;
         std::memcpy(stream, bytes.header + end, kept);
         bytes.headerLength = end - 1 > 0 && bytes.header[end - 2] == '\r' ? end - 2 : end - 1;
+        bytes.headerTaken = end;
+    } else {
+        bytes.headerTaken = got;
     }
     // The records that the lists use hold the stream, read in one piece. The
     // readers look at nothing after it, so the rest of the table is left as
     // it was.
     bytes.length = unsigned(kept + file.Read(stream + kept, STREAM_LIMIT - kept));
+    if (bytes.length == STREAM_LIMIT) {
+        uint8_t more;
+        bytes.cut = file.Read(&more, 1) == 1;
+    }
+    // A header record line that a spreadsheet padded past its 192 bytes.
+    if (bytes.hasHeader && bytes.firstLine == 1 && got == USER_HEADER_RECORD_SIZE) {
+        if (const size_t padding = PaddingBeforeLineEnd(stream, bytes.length)) {
+            bytes.padding.assign(reinterpret_cast<const char*>(stream), padding);
+            std::memmove(stream, stream + padding, bytes.length - padding);
+            bytes.length -= unsigned(padding);
+            bytes.firstLine = 2;
+            size_t end = USER_HEADER_RECORD_SIZE;
+            while (end > 0 && (bytes.header[end - 1] == '\r' || bytes.header[end - 1] == ',' ||
+                               IsColumnBlank(char(bytes.header[end - 1]))))
+                --end;
+            bytes.headerLength = end;
+        }
+    }
     return bytes;
 }
 
@@ -399,13 +438,16 @@ int ReadDataFile(int kind, FileReadReport* given) {
     const DataFileBytes bytes = ReadDataFileBytes(file);
     file.Close();
 
-    // A file of another kind, or one saved in UTF-8, is not read at all, and
-    // leaves the user header fields as they were too.
+    // A file of another kind, one saved in UTF-8 or one whose lines end in
+    // CR alone, is not read at all, and leaves the user header fields as
+    // they were too. The header record and the stream are one text.
     const std::string_view text(reinterpret_cast<const char*>(DataRecordAt(0)), bytes.length);
-    Utf8Finder encoding;
-    if (bytes.hasHeader) encoding.Add(bytes.HeaderLine());
-    encoding.Add(text);
-    if (const int refusal = FileRefusal(kind, FirstLinesOf(text, FILE_KIND_ROWS_LOOKED_AT + 1), encoding, report))
+    FileText read;
+    const std::string headerBytes =
+        std::string(reinterpret_cast<const char*>(bytes.header), bytes.headerTaken) + bytes.padding;
+    read.pieces = {headerBytes, text};
+    read.cut = bytes.cut;
+    if (const int refusal = FileRefusal(kind, FirstLinesOf(text, FILE_KIND_ROWS_LOOKED_AT + 1), read, report))
         return refusal;
 
     if (kind == DATA_FILE_SPEED_DIAL)

@@ -37,6 +37,9 @@ constexpr int DATA_FILE_OTHER_KIND = FILE_READ_OTHER_KIND;
 // The file read is saved in UTF-8, not in Shift_JIS: nothing was read from
 // it.
 constexpr int DATA_FILE_NOT_SHIFT_JIS = FILE_READ_NOT_SHIFT_JIS;
+// The file read has no LF and a CR alone ends its lines: nothing was read
+// from it.
+constexpr int DATA_FILE_CR_LINE_ENDS = FILE_READ_CR_LINE_ENDS;
 
 // The transfer files' names: phonebook/transfer_files.h.
 
@@ -120,13 +123,16 @@ int ExportDataFile(int kind);
 // Reads the data file of a kind at the data-file location into g_phoneBook
 // and the user header fields. 0 when the file was opened and read, whatever
 // it held; DATA_FILE_MISSING when it cannot be opened, DATA_FILE_OTHER_KIND
-// when it is another kind's file (the report's kind tells which), and
-// DATA_FILE_NOT_SHIFT_JIS when it is saved in UTF-8: in these cases nothing
-// changed. The report, when given, receives how many rows were stored and
-// which were not stored as the file wrote them, so that a caller can say so.
+// when it is another kind's file (the report's kind tells which),
+// DATA_FILE_NOT_SHIFT_JIS when it is saved in UTF-8 and
+// DATA_FILE_CR_LINE_ENDS when a CR alone ends its lines: in these cases
+// nothing changed (phonebook/file_reading.h). The report, when given,
+// receives how many rows were read, read in part and not read, so that a
+// caller can say so.
 //
-// The header record is the first 192 bytes of a file that begins with "2",
-// or its first line when that line ends within them (a spreadsheet's edit
-// of the line); its fields are taken by their columns, a column past the
-// line's end giving blanks.
+// The header record is the first 192 bytes of a file whose first line is
+// one (BeginsHeaderRecord), or its first line when that line ends within
+// them (a spreadsheet's edit of the line) or right after them past commas,
+// blanks and tabs (a spreadsheet's padding); its fields are taken by their
+// columns, a column past the line's end giving blanks.
 int ImportDataFile(int kind, FileReadReport* report = nullptr);

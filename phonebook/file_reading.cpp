@@ -1,10 +1,12 @@
 #include "phonebook/file_reading.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "engine/code_tables.h"
+#include "phonebook/extension_directory.h"
 #include "phonebook/texts.h"
-#include "platform/ascii.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 // end, and the commas, blanks and tabs that a spreadsheet may leave after it.
 std::string_view BareHeaderLine(std::string_view line) {
     if (line.starts_with(UTF8_BYTE_ORDER_MARK)) line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-    while (!line.empty() && (line.back() == '\r' || line.back() == ',' || line.back() == ' ' || line.back() == '\t'))
+    while (!line.empty() && (line.back() == '\r' || line.back() == ',' || IsColumnBlank(line.back())))
         line.remove_suffix(1);
     return line;
 }
@@ -23,49 +25,190 @@ std::string_view WithoutLineEnd(std::string_view header) {
     return header.ends_with("\r\n") ? header.substr(0, header.size() - 2) : header;
 }
 
-int KindOfHeaderLine(std::string_view line) {
-    const std::string_view bare = BareHeaderLine(line);
-    if (bare == WithoutLineEnd(SPEED_DIAL_CSV_HEADER)) return FILE_KIND_SPEED_DIAL;
-    if (bare == WithoutLineEnd(EXTENSION_CSV_HEADER)) return FILE_KIND_EXTENSIONS;
-    if (bare == WithoutLineEnd(CALL_HISTORY_CSV_HEADER) || bare == WithoutLineEnd(CALL_HISTORY_EXPORT_CSV_HEADER))
-        return FILE_KIND_CALL_HISTORY;
-    return FILE_KIND_UNKNOWN;
-}
+// The known header lines, each in Shift_JIS and in UTF-8.
+struct KnownHeader {
+    int kind;
+    std::string shiftJis;
+    std::string utf8;
+};
 
-// Columns of a call-history row: its sixteen columns have fifteen commas.
-constexpr size_t HISTORY_ROW_COMMAS = 15;
-// Columns of an extension row that hold text: position, number, name,
-// reading.
-constexpr size_t EXTENSION_ROW_COLUMNS = 4;
-
-// The kind that a row's shape gives.
-int KindOfRow(std::string_view line) {
-    size_t digits = 0;
-    while (digits < line.size() && IsDigit(line[digits])) ++digits;
-    if (digits == 0 || digits > 5) return FILE_KIND_UNKNOWN;
-    const size_t commas = size_t(std::count(line.begin(), line.end(), ','));
-    if (commas >= HISTORY_ROW_COMMAS) return FILE_KIND_CALL_HISTORY;
-    if (digits == 4) return FILE_KIND_SPEED_DIAL;
-    if (digits != 3) return digits < 3 ? FILE_KIND_SPEED_DIAL : FILE_KIND_UNKNOWN;
-    // Three digits: an extension position, unless the row holds text after
-    // the extension row's last column (a speed-dial row numbered without its
-    // leading zero).
-    size_t column = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == ',') {
-            ++column;
-        } else if (column >= EXTENSION_ROW_COLUMNS && line[i] != '\r' && line[i] != ' ') {
-            return FILE_KIND_SPEED_DIAL;
+const std::vector<KnownHeader>& KnownHeaders() {
+    static const std::vector<KnownHeader> headers = [] {
+        std::vector<KnownHeader> known;
+        for (auto [kind, text] : {std::pair{FILE_KIND_SPEED_DIAL, SPEED_DIAL_CSV_HEADER},
+                                  {FILE_KIND_EXTENSIONS, EXTENSION_CSV_HEADER},
+                                  {FILE_KIND_CALL_HISTORY, CALL_HISTORY_CSV_HEADER},
+                                  {FILE_KIND_CALL_HISTORY, CALL_HISTORY_EXPORT_CSV_HEADER}}) {
+            const std::string header(WithoutLineEnd(text));
+            known.push_back({kind, header, Cp932ToUtf8(header)});
         }
-    }
-    return FILE_KIND_EXTENSIONS;
+        return known;
+    }();
+    return headers;
 }
+
+// A line that is the header, or begins with it and has more columns after.
+bool IsHeaderLine(std::string_view bare, std::string_view header) {
+    return bare.starts_with(header) && (bare.size() == header.size() || bare[header.size()] == ',');
+}
+
+// The columns of a row up to its last one that holds text: empty columns
+// (or columns of blanks and tabs) at its end are none.
+size_t FilledColumns(std::string_view line) {
+    size_t columns = 0, column = 1;
+    for (char c : line) {
+        if (c == ',')
+            ++column;
+        else if (!IsColumnBlank(c) && c != '\r')
+            columns = column;
+    }
+    return columns;
+}
+
+// The number characters of a column (engine/code_tables.h).
+size_t NumberCharacters(std::string_view column) {
+    return size_t(std::count_if(column.begin(), column.end(), [](char c) { return NibbleOfNumberChar(uint8_t(c)) != 0; }));
+}
+
+// A date, as a call-history row's second column gives it: digits with a
+// "/" among them ("2026/12/01"). No telephone or extension number has one.
+bool IsDate(std::string_view column) {
+    bool slash = false;
+    for (char c : column) {
+        if (c == '/')
+            slash = true;
+        else if (!IsDigit(c))
+            return false;
+    }
+    return slash;
+}
+
+// A call-history row has text past this column.
+constexpr size_t HISTORY_TEXT_PAST = SPEED_DIAL_ROW_COLUMNS + 1;
+// A three-digit row with text past this column is a speed-dial row.
+constexpr size_t EXTENSION_TEXT_UP_TO = EXTENSION_ROW_COLUMNS + 1;
+
+// The encoding found by the bytes' shape: well-formed UTF-8 that is not
+// Shift_JIS as well.
+bool ShapeIsUtf8(const FileText& text) {
+    Utf8Finder finder;
+    for (size_t i = 0; i < text.pieces.size(); ++i) {
+        const bool last = i + 1 == text.pieces.size();
+        finder.Add(text.pieces[i]);
+        if (text.lines) finder.EndPiece(text.pieces[i].size() >= text.lineLimit || (last && text.cut));
+    }
+    if (!text.lines) finder.EndPiece(text.cut);
+    if (!finder.IsUtf8()) return false;
+    // Rare: the bytes could be UTF-8. Shift_JIS text that happens to form it
+    // is still Shift_JIS. The pieces that follow each other are one text,
+    // so a character may run from one into the next.
+    if (text.lines) {
+        for (size_t i = 0; i < text.pieces.size(); ++i) {
+            const bool last = i + 1 == text.pieces.size();
+            if (!IsShiftJisText(text.pieces[i], text.pieces[i].size() >= text.lineLimit || (last && text.cut)))
+                return true;
+        }
+        return false;
+    }
+    std::string whole;
+    for (std::string_view piece : text.pieces) whole += piece;
+    return !IsShiftJisText(whole, text.cut);
+}
+
+bool BeginsWithByteOrderMark(const FileText& text) {
+    for (std::string_view piece : text.pieces)
+        if (!piece.empty()) return piece.starts_with(UTF8_BYTE_ORDER_MARK);
+    return false;
+}
+
+// A text without an LF in which a CR stands before another byte: lines that
+// end in CR alone.
+bool EndsLinesInCrAlone(const FileText& text) {
+    if (text.lines && text.pieces.size() > 1) return false;
+    bool crInside = false;
+    for (std::string_view piece : text.pieces) {
+        if (piece.find('\n') != std::string_view::npos) return false;
+        const size_t cr = piece.find('\r');
+        crInside = crInside || (cr != std::string_view::npos && cr + 1 < piece.size());
+    }
+    return crInside;
+}
+
+// The encoding a document declares: "" when it declares none.
+std::string DeclaredEncoding(std::string_view document) {
+    if (document.starts_with(UTF8_BYTE_ORDER_MARK)) document.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    if (!document.starts_with("<?xml")) return {};
+    const std::string_view declaration = document.substr(0, document.find("?>"));
+    const size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return {};
+    size_t i = at + std::strlen("encoding");
+    while (i < declaration.size() && (IsColumnBlank(declaration[i]) || declaration[i] == '=')) ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return {};
+    const size_t end = declaration.find(declaration[i], i + 1);
+    if (end == std::string_view::npos) return {};
+    std::string name(declaration.substr(i + 1, end - i - 1));
+    for (char& c : name) c = LowerCaseLetter(c);
+    return name;
+}
+
+bool IsUtf8Name(const std::string& encoding) { return encoding == "utf-8" || encoding == "utf8"; }
+
+// The lines of a text as an editor shows them: CR LF, LF and a CR alone
+// each end a line.
+std::vector<std::string_view> EditorLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The line number (from 1) of the first row from line index `from` on: the
+// first line whose key column begins with a digit; 0 when there is none.
+int FirstRowLine(const std::vector<std::string_view>& lines, size_t from) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (KeyOfColumn(lines[i].substr(0, lines[i].find(','))).digits != 0) return int(i) + 1;
+    return 0;
+}
+
+std::string RowsStartLine(int kind) { return std::string("<") + DocumentRowsTag(kind) + ">"; }
 
 }  // namespace
 
+int KindOfRow(std::string_view line) {
+    const size_t keyEnd = std::min(line.find(','), line.size());
+    const RowKey key = KeyOfColumn(line.substr(0, keyEnd));
+    if (key.digits == 0) return FILE_KIND_UNKNOWN;
+    const size_t filled = FilledColumns(line);
+    const size_t secondEnd = keyEnd < line.size() ? std::min(line.find(',', keyEnd + 1), line.size()) : keyEnd;
+    const std::string_view second = keyEnd < line.size() ? line.substr(keyEnd + 1, secondEnd - keyEnd - 1) : "";
+    if (filled > HISTORY_TEXT_PAST || IsDate(second)) return FILE_KIND_CALL_HISTORY;
+    if (filled <= 1 || key.digits >= 5) return FILE_KIND_UNKNOWN;
+    if (key.digits != 3) return FILE_KIND_SPEED_DIAL;
+    // Three digits: an extension position, unless the row holds more than
+    // an extension row can.
+    if (NumberCharacters(second) > EXT_NUMBER_CHARS || filled > EXTENSION_TEXT_UP_TO) return FILE_KIND_SPEED_DIAL;
+    return FILE_KIND_EXTENSIONS;
+}
+
+HeaderLineKind KindOfHeaderLine(std::string_view line) {
+    const bool byteOrderMark = line.starts_with(UTF8_BYTE_ORDER_MARK);
+    const std::string_view bare = BareHeaderLine(line);
+    for (const KnownHeader& header : KnownHeaders()) {
+        if (IsHeaderLine(bare, header.shiftJis)) return {header.kind, byteOrderMark};
+        if (IsHeaderLine(bare, header.utf8)) return {header.kind, true};
+    }
+    return {};
+}
+
 int FileKindOfLines(const std::vector<std::string_view>& lines) {
     if (lines.empty()) return FILE_KIND_UNKNOWN;
-    if (const int kind = KindOfHeaderLine(lines[0]); kind != FILE_KIND_UNKNOWN) return kind;
+    if (const int kind = KindOfHeaderLine(lines[0]).kind; kind != FILE_KIND_UNKNOWN) return kind;
     int votes[FILE_KIND_CALL_HISTORY + 1] = {};
     size_t rows = 0;
     for (std::string_view line : lines) {
@@ -88,16 +231,6 @@ int FileKindOfLines(const std::vector<std::string_view>& lines) {
     return tie ? FILE_KIND_UNKNOWN : best;
 }
 
-int FileRefusal(int kind, const std::vector<std::string_view>& firstLines, const Utf8Finder& encoding,
-                FileReadReport& report) {
-    const int found = FileKindOfLines(firstLines);
-    if (found != FILE_KIND_UNKNOWN && found != kind) {
-        report.kind = found;
-        return FILE_READ_OTHER_KIND;
-    }
-    return encoding.IsUtf8() ? FILE_READ_NOT_SHIFT_JIS : 0;
-}
-
 std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) {
     std::vector<std::string_view> lines;
     size_t start = 0;
@@ -110,4 +243,64 @@ std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) 
         start = next;
     }
     return lines;
+}
+
+int FileRefusal(int kind, const std::vector<std::string_view>& firstLines, const FileText& text,
+                FileReadReport& report) {
+    if (EndsLinesInCrAlone(text)) return FILE_READ_CR_LINE_ENDS;
+    const int found = FileKindOfLines(firstLines);
+    if (found != FILE_KIND_UNKNOWN && found != kind) {
+        report.kind = found;
+        return FILE_READ_OTHER_KIND;
+    }
+    bool utf8;
+    if (BeginsWithByteOrderMark(text))
+        utf8 = true;
+    else if (const HeaderLineKind header = firstLines.empty() ? HeaderLineKind() : KindOfHeaderLine(firstLines[0]);
+             header.kind != FILE_KIND_UNKNOWN)
+        utf8 = header.utf8;
+    else
+        utf8 = ShapeIsUtf8(text);
+    return utf8 ? FILE_READ_NOT_SHIFT_JIS : 0;
+}
+
+const char* DocumentRowsTag(int kind) { return kind == FILE_KIND_SPEED_DIAL ? "systan" : "naisen"; }
+
+int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report) {
+    const std::string ownStart = RowsStartLine(kind);
+    if (found.rowsStart.empty() || !found.userLine) return FILE_READ_DOCUMENT_BROKEN;
+    if (found.rowsStart != ownStart) {
+        report.kind = kind == FILE_KIND_SPEED_DIAL ? FILE_KIND_EXTENSIONS : FILE_KIND_SPEED_DIAL;
+        return FILE_READ_OTHER_KIND;
+    }
+    if (found.read) {
+        bool utf8;
+        if (found.bytes.starts_with(UTF8_BYTE_ORDER_MARK)) {
+            utf8 = true;
+        } else if (const std::string declared = DeclaredEncoding(found.bytes); IsUtf8Name(declared)) {
+            utf8 = true;
+        } else {
+            FileText text;
+            text.pieces = {found.bytes};
+            text.cut = found.cut;
+            utf8 = ShapeIsUtf8(text);
+        }
+        if (utf8) return FILE_READ_NOT_SHIFT_JIS;
+    }
+    // A document cut short before the end of its rows would be read in part
+    // by the text converters.
+    const std::string closing = std::string("</") + DocumentRowsTag(kind) + ">";
+    if (!found.read || found.bytes.find(closing, found.bytes.find(ownStart)) == std::string_view::npos)
+        return FILE_READ_DOCUMENT_BROKEN;
+    return 0;
+}
+
+int DocumentLineOffset(int kind, std::string_view document, std::string_view converted) {
+    const std::vector<std::string_view> documentLines = EditorLines(document);
+    const std::string ownStart = RowsStartLine(kind);
+    const size_t rowsStartAt =
+        size_t(std::find(documentLines.begin(), documentLines.end(), ownStart) - documentLines.begin());
+    const int documentRow = FirstRowLine(documentLines, rowsStartAt + 1);
+    const int dataRow = FirstRowLine(EditorLines(converted), 1);
+    return documentRow != 0 && dataRow != 0 ? documentRow - dataRow : 0;
 }

@@ -447,7 +447,14 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
 
 // ---- Direct store -----------------------------------------------------------
 
-uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, bool* whole) {
+bool IsUsableSpeedDialNumber(std::string_view number) {
+    if (number.size() > SD_NUMBER_CHARS) return false;
+    for (char c : number)
+        if (NibbleOfNumberChar(uint8_t(c)) == 0) return false;
+    return true;
+}
+
+uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, SpeedDialFieldsTaken* taken) {
     EmptyUsageRowsAfterAClear();
     const int last = IsSpeedDial990Layout() ? 989 : 9999;
     if (n > last) return 0;
@@ -463,7 +470,7 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, bool* whole) {
         // The record's fields go through the steps all the same.
         uint8_t unstored[SPEED_DIAL_ENTRY_SIZE];
         ApplyFieldSteps(r, unstored, e);
-        if (whole) *whole = false;
+        if (taken) taken->usage = false;
         const char* oldUsage = reinterpret_cast<const char*>(e + SD_USAGE);
         if (strnlen(oldUsage, SD_USAGE_SIZE) < 3 && ReadTextAsNumber(oldUsage, SD_USAGE_SIZE) != 0) {
             std::memcpy(r.Group(), e + SD_GROUP, SD_GROUP_SIZE);
@@ -475,9 +482,12 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, bool* whole) {
             r.LineGroup() = 0;
         }
     } else {
-        const FieldStepsTaken taken = ApplyFieldSteps(r, e, e);
-        const bool numberValid = taken.number;
-        if (whole) *whole = taken.number && taken.reading;
+        const FieldStepsTaken steps = ApplyFieldSteps(r, e, e);
+        const bool numberValid = steps.number;
+        if (taken) {
+            taken->number = steps.number;
+            taken->reading = steps.reading;
+        }
         if (wholeEntry) {
             // The number field's bytes after the packed number (only the
             // last one after a previous number taken as it stood), and the

@@ -79,12 +79,23 @@ extern UsageCheckRecord g_usageCheckRecords[SPEED_DIAL_SLOTS_FOUR_DIGIT];
 
 // ---- Stores and loads -------------------------------------------------------
 
+// What the direct store took of a record: false for a number or a reading
+// that was unusable (the entry kept its previous one), and for a usage that
+// names a full extension (the entry kept its previous values, all of them).
+struct SpeedDialFieldsTaken {
+    bool number = true;
+    bool reading = true;
+    bool usage = true;
+};
+
 // Direct store into g_phoneBook. 0 when n has no slot (above 9999, or above
-// 989 in the 990 layout), else 1. `whole`, when given, tells whether the
-// store took the record's number, reading and usage: false when it kept the
-// previous number or reading for an unusable one, or kept the whole entry
-// for a usage that names a full extension.
-uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& record, bool* whole = nullptr);
+// 989 in the 990 layout), else 1. `taken`, when given, tells what the store
+// took of the record.
+uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& record, SpeedDialFieldsTaken* taken = nullptr);
+
+// True when the store takes a telephone number as it is written: at most 24
+// characters, each of the telephone number's code (engine/code_tables.h).
+bool IsUsableSpeedDialNumber(std::string_view number);
 
 // Staged store. 1 when this entry raised a usage error, else 0.
 uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& record);

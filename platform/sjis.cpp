@@ -134,50 +134,72 @@ std::string Utf8ToCp932(std::string_view text) {
     return converter.Run(text, "?", true);
 }
 
-void Utf8Finder::Add(std::string_view piece) {
-    if (m_first) {
+void Utf8Finder::Add(std::string_view bytes) {
+    if (m_first && !bytes.empty()) {
         m_first = false;
-        if (piece.starts_with(UTF8_BYTE_ORDER_MARK)) {
+        if (bytes.starts_with(UTF8_BYTE_ORDER_MARK)) {
             m_byteOrderMark = true;
             return;
         }
     }
     if (m_byteOrderMark || m_broken) return;
-    const auto* p = reinterpret_cast<const uint8_t*>(piece.data());
-    const auto* const end = p + piece.size();
-    while (p != end) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    for (; p != end; ++p) {
         const uint8_t c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        // The sequence's length and the range of its second byte, which
-        // rules out the overlong forms, the surrogates and the code points
-        // past U+10FFFF; every later byte is 0x80-0xBF.
-        size_t length = 0;
-        uint8_t low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        }
-        if (length == 0 || size_t(end - p) < length || p[1] < low || p[1] > high) {
-            m_broken = true;
-            return;
-        }
-        for (size_t k = 2; k < length; ++k) {
-            if (p[k] < 0x80 || p[k] > 0xBF) {
+        if (m_open > 0) {
+            // A byte of the open sequence: its second byte in the range that
+            // rules out the overlong forms, the surrogates and the code
+            // points past U+10FFFF, every later one 0x80-0xBF.
+            if (c < m_low || c > m_high) {
                 m_broken = true;
                 return;
             }
+            --m_open;
+            m_low = 0x80;
+            m_high = 0xBF;
+            continue;
         }
-        if (length >= 3) ++m_longSequences;
-        p += length;
+        if (c < 0x80) continue;
+        if (c >= 0xC2 && c <= 0xDF) {
+            m_open = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            m_open = 2;
+            if (c == 0xE0) m_low = 0xA0;
+            if (c == 0xED) m_high = 0x9F;
+            ++m_longSequences;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            m_open = 3;
+            if (c == 0xF0) m_low = 0x90;
+            if (c == 0xF4) m_high = 0x8F;
+            ++m_longSequences;
+        } else {
+            m_broken = true;
+            return;
+        }
     }
+}
+
+void Utf8Finder::EndPiece(bool cut) {
+    if (m_open > 0 && !cut) m_broken = true;
+    m_open = 0;
+    m_low = 0x80;
+    m_high = 0xBF;
+}
+
+bool IsShiftJisText(std::string_view text, bool cut) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const auto* const end = p + text.size();
+    while (p != end) {
+        const uint8_t c = *p;
+        if (c < 0x80 || IsHalfWidthKatakana(c)) {
+            ++p;
+            continue;
+        }
+        if (!IsShiftJisLeadByte(c)) return false;
+        if (end - p < 2) return cut;
+        if (ClassifyShiftJisPair(c, p[1]) == ShiftJisPair::NoCharacter) return false;
+        p += 2;
+    }
+    return true;
 }

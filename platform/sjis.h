@@ -62,15 +62,25 @@ ShiftJisPair ClassifyShiftJisPair(uint8_t lead, uint8_t trail);
 // count. A text of ASCII only is not UTF-8 here.
 class Utf8Finder {
 public:
-    // The next piece; a sequence may not run from one piece into the next.
-    void Add(std::string_view piece);
-    bool IsUtf8() const { return !m_broken && (m_byteOrderMark || m_longSequences > 0); }
+    // The next bytes of the text, right after the last ones: a sequence may
+    // run on from them.
+    void Add(std::string_view bytes);
+    // The text, or one of its lines, ends here. A sequence left open is a
+    // break, unless a read limit cut the text there (`cut`): the character
+    // was cut, not written so.
+    void EndPiece(bool cut = false);
+    // A sequence left open at the end, without EndPiece, is a break too.
+    bool IsUtf8() const { return !m_broken && m_open == 0 && (m_byteOrderMark || m_longSequences > 0); }
 
 private:
     bool m_first = true;
     bool m_byteOrderMark = false;
     bool m_broken = false;
     size_t m_longSequences = 0;
+    // The bytes that the open sequence still needs, and the range of the
+    // next one.
+    size_t m_open = 0;
+    uint8_t m_low = 0x80, m_high = 0xBF;
 };
 
 // The same for a text of one piece.
@@ -79,6 +89,12 @@ inline bool IsUtf8Text(std::string_view text) {
     finder.Add(text);
     return finder.IsUtf8();
 }
+
+// True when the text is Shift_JIS as code page 932 reads it: every byte is
+// ASCII, a half-width katakana, or the lead of a pair that holds a character
+// (ClassifyShiftJisPair). Where a read limit cut the text (`cut`), a lead
+// byte at its very end is the half of a character that was cut.
+bool IsShiftJisText(std::string_view text, bool cut = false);
 
 // The UTF-8 byte order mark, EF BB BF.
 constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";

@@ -306,21 +306,24 @@ TEST_F(BroughtFilesTest, RowsNotStoredAsWrittenAreCountedWithTheFirstLine) {
         std::string content;
         std::string message;
     } cases[] = {
-        // Line 4: a number with a character no number has; line 5: the
-        // wrong shape; line 6: past the last entry in the 990 layout is not
-        // tried here, a 25-character number is; line 7: a row that stores.
+        // Line 4: a number with a character no number has; line 5: a row
+        // without its last columns, which are empty; line 6: a 25-character
+        // number; lines 3, 5 and 7 are read.
         {"book-bad.csv", Reader::SpeedDial,
          header +
              "0000,0311,a,,1,01,0\r\n0001,03x1,b,,1,01,0\r\n0002,0322\r\n0003,1234567890123456789012345,c,,1,01,0\r\n"
              "0004,0344,d,,1,01,0\r\n",
-         "\n3 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+         "\n3 行を読み込みました。\n2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+        // Line 4: a position without a slot; line 5: a letter dropped from
+        // the extension number, which is read in part.
         {"ext-bad.csv", Reader::Extensions,
          File("ext.csv").substr(0, USER_HEADER_RECORD_SIZE + 37) + "101,201,a,\r\n999,1,b,\r\n102,2a2,c,\r\n",
-         "\n2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+         "\n2 行を読み込みました。\n1 行は読み込めませんでした（最初は 4 行目）。\n"
+         "うち 1 行は一部の列を読み込めませんでした（最初は 5 行目の 2 列目）。\n"_sjis},
         {"history-bad.csv", Reader::History,
          File("history.csv").substr(0, USER_HEADER_RECORD_SIZE + 213) + "1,2026/12/01,,,,A,2,,0,,,,,,,\r\n0,x\r\n"
                                                                         "3,2026/12/01,,,,C\r\n",
-         "\n2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+         "\n2 行を読み込みました。\n1 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,16 +340,20 @@ TEST_F(BroughtFilesTest, TheLineOfARowNotStoredIsTheDocumentsOwn) {
             if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) ++line;
         return line;
     };
-    for (auto [name, reader, file, row, bad] :
+    for (auto [name, reader, file, row, bad, read, inPart] :
          {std::tuple{"bad.dat3", Reader::SpeedDial, File("book.dat3"), std::string("0005,0311100005,"),
-                     std::string("0005,03x1100005,")},
-          {"bad.dat4", Reader::Extensions, File("ext.dat4"), std::string("105,205,"), std::string("105,2a5,")}}) {
+                     std::string("0005,03x1100005,"), 9999, false},
+          {"bad.dat4", Reader::Extensions, File("ext.dat4"), std::string("105,205,"), std::string("105,2a5,"), 202,
+           true}}) {
         SCOPED_TRACE(name);
         const size_t at = file.find(row);
         ASSERT_NE(at, std::string::npos);
         file.replace(at, bad.size(), bad);
+        const std::string line = std::to_string(lineOf(file, at));
         const std::string message =
-            "\n1 行は読み込めませんでした（最初は "_sjis + std::to_string(lineOf(file, at)) + " 行目）。\n"_sjis;
+            "\n"_sjis + std::to_string(read) + " 行を読み込みました。\n"_sjis +
+            (inPart ? "うち 1 行は一部の列を読み込めませんでした（最初は "_sjis + line + " 行目の 2 列目）。\n"_sjis
+                    : "1 行は読み込めませんでした（最初は "_sjis + line + " 行目）。\n"_sjis);
         EXPECT_EQ(Read(reader, name, file), std::vector<std::string>{message});
     }
 }

@@ -147,7 +147,8 @@ TEST_F(CallHistoryFileFormTest, AFileWithoutHistoryRowsIsToldAndChangesNothing) 
         std::string content;  // "": the file as it is
         std::string message;
     } cases[] = {
-        {"cr-only.csv", crOnly, noRows},
+        {"cr-only.csv", crOnly,
+         "\nこのファイルの改行コードは CR だけです。\n改行コードを「CR+LF」（Windows 形式）にして保存し直してから読み込んでください。\n"_sjis},
         // A header line cut short: the rows' shape tells the kind.
         {"speed-dial.csv", "短縮番号,電話番号\r\n0000,0311112222,A,,1,01,0\r\n"_sjis, speedDial},
         {"empty.csv", "", noRows},

@@ -274,6 +274,8 @@ TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) 
     const std::string user = "<root>\r\n<USER>\r\n202401011200,FROM DOCUMENT\r\n</USER>\r\n";
     const std::string noRows = "\nファイルに電話帳データがありません。\n"_sjis;
     const std::string noExtensionRows = "\nファイルに内線電話帳データがありません。\n"_sjis;
+    const std::string crOnly =
+        "\nこのファイルの改行コードは CR だけです。\n改行コードを「CR+LF」（Windows 形式）にして保存し直してから読み込んでください。\n"_sjis;
     struct Case {
         const char* name;
         int kind;
@@ -283,7 +285,8 @@ TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) 
         // A call history, by its rows' shape.
         {"history.csv", DATA_FILE_SPEED_DIAL, history, "\nこのファイルは内線着信履歴のファイルです。\n"_sjis},
         {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis, noExtensionRows},
-        {"cr-only.csv", DATA_FILE_SPEED_DIAL, "header\r0000,0312345678,A,,1,01,0\r", noRows},
+        // Lines that a CR alone ends are refused as such.
+        {"cr-only.csv", DATA_FILE_SPEED_DIAL, "header\r0000,0312345678,A,,1,01,0\r", crOnly},
         {"empty.dat3", DATA_FILE_SPEED_DIAL, user + "<systan>\r\n</systan>\r\n</root>", noRows},
         {"empty.dat4", DATA_FILE_EXTENSIONS, user + "<naisen>\r\n</naisen>\r\n</root>", noExtensionRows},
     };
