@@ -1,8 +1,14 @@
 #include "platform/qt/qt_message_box.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/qt/qt_text.h"
@@ -45,6 +51,52 @@ QMessageBox::Icon IconOf(uint32_t icon) {
     }
 }
 
+// The widths for the lines of the box's text (BreakLines): the width that
+// QMessageBox gives the box of a long text, half the screen and 500 pixels
+// at most; and, for a line that holds a long ASCII word whole, the width
+// that QMessageBox widens a box to for a long word, but no more than two
+// thirds of the screen, as a Windows message box. Each less what the icon,
+// the spacing and the margins take beside the text.
+struct TextWidths {
+    int width;
+    int wordWidth;
+};
+
+TextWidths TextWidthsOf(QMessageBox& box, QLabel& label) {
+    int screen = box.screen()->availableGeometry().width();
+    int boxWidth = std::min(screen / 2, 500);
+    int widestBox = std::min(screen <= 1024 ? screen : std::min(screen - 480, 1000), screen * 2 / 3);
+    // The label held at the box's width makes its column the widest part of
+    // the layout, wider than the row of buttons below; what the layout needs
+    // beyond it lies beside the text.
+    label.setMinimumWidth(boxWidth);
+    int beside = box.layout()->totalMinimumSize().width() - boxWidth;
+    label.setMinimumWidth(0);
+    return {boxWidth - beside, widestBox - beside};
+}
+
+// Sets the box's text with its long lines broken where a Japanese reader
+// breaks them (BreakLines). The label is held as wide as the widest line, so
+// that QMessageBox, which would break a line between any two Japanese
+// characters, breaks none of them further.
+void SetLaidOutText(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) {
+        box.setText(text);
+        return;
+    }
+    QFontMetricsF metrics(label->font());
+    auto widthOf = [&metrics](QStringView run) {
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(run.toString())));
+    };
+    TextWidths widths = TextWidthsOf(box, *label);
+    QString laidOut = BreakLines(text, widthOf, widths.width, widths.wordWidth);
+    int widestLine = 0;
+    for (QStringView line : QStringView(laidOut).split(u'\n')) widestLine = std::max(widestLine, widthOf(line));
+    label->setMinimumWidth(widestLine);
+    box.setText(laidOut);
+}
+
 int RunBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t buttons, uint32_t icon) {
     // A box without a known owner belongs to the dialog in front.
     QWidget* parent = QtWindowBinding::WidgetOf(owner);
@@ -53,11 +105,12 @@ int RunBox(WindowHandle owner, const std::string& text, const std::string& capti
     box.setWindowTitle(FromCp932(caption));
     // Plain text: a message may quote what the user or a peer typed.
     box.setTextFormat(Qt::PlainText);
-    box.setText(FromCp932(text));
     // The text can be selected and copied: a message may give an address
     // to open by hand.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The icon first: it takes its part of the box's width from the text.
     box.setIcon(IconOf(icon));
+    SetLaidOutText(box, FromCp932(text));
     std::vector<Button> set = ButtonsOf(buttons);
     std::vector<QPushButton*> pushes;
     for (const Button& b : set) pushes.push_back(box.addButton(FromCp932(b.text), b.role));

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -68,6 +70,70 @@ TEST(QtMessageBoxGuiTest, AnotherThreadAsksWhileTheUserInterfaceRunsItsLoop) {
             QTest::mouseClick(no, Qt::LeftButton);
         });
     EXPECT_EQ(answer, IDNO);
+}
+
+bool IsJapaneseLetter(QChar c) {
+    char16_t u = c.unicode();
+    return (u >= 0x3041 && u <= 0x30ff) || (u >= 0x4e00 && u <= 0x9fff);
+}
+
+QLabel* TextLabel(QMessageBox* box) { return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+
+// Every line of the box's text fits its label, so that Qt breaks none of
+// them further.
+void ExpectEveryLineFitsTheLabel(QMessageBox* box) {
+    QLabel* label = TextLabel(box);
+    ASSERT_NE(label, nullptr);
+    for (const QString& line : label->text().split(u'\n')) {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+    }
+}
+
+TEST(QtMessageBoxGuiTest, ALongLineIsBrokenWhereAJapaneseReaderBreaksItAndTheBoxKeepsItsWidth) {
+    int answer = AnswerFromAnotherThread<QMessageBox>(
+        [] { return ShowMessageBox(NO_WINDOW, APP_FILE_NOT_SHIFT_JIS, MessageForm::Caption(), MB_OK, MB_ICONWARNING); },
+        [](QMessageBox* box) {
+            ExpectEveryLineFitsTheLabel(box);
+            QString given = FromCp932(APP_FILE_NOT_SHIFT_JIS);
+            QString shown = TextLabel(box)->text();
+            EXPECT_EQ(box->text(), shown);
+            EXPECT_GT(shown.count(u'\n'), given.count(u'\n')) << shown.toStdString();
+            // The words are those given: only blanks at a break are left off.
+            EXPECT_EQ(QString(shown).remove(u'\n').remove(u' '), QString(given).remove(u'\n').remove(u' '));
+            QStringList lines = shown.split(u'\n');
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (lines[i].isEmpty() || lines[i - 1].isEmpty()) continue;
+                EXPECT_FALSE(IsJapaneseLetter(lines[i - 1].back()) && IsJapaneseLetter(lines[i].front()))
+                    << lines[i - 1].toStdString() << " / " << lines[i].toStdString();
+            }
+            // No wider than QMessageBox makes the box of a long text.
+            EXPECT_LE(box->width(), std::min(box->screen()->availableGeometry().width() / 2, 500));
+            KeepScreenshot(box, QStringLiteral("message_box_long_japanese"));
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+    EXPECT_EQ(answer, IDOK);
+}
+
+TEST(QtMessageBoxGuiTest, AnAddressStaysWholeOnItsLineUnlessWiderThanTwoThirdsOfTheScreen) {
+    // At 9 points, wider than half the offscreen screen, and much wider than
+    // all of it.
+    const std::string address = "http://127.0.0.1:8080/" + std::string(48, 'a');
+    const std::string overlong = "http://127.0.0.1:8080/" + std::string(200, 'b');
+    for (const std::string& text : {APP_BROWSER_NOT_STARTED + address + "\n", APP_BROWSER_NOT_STARTED + overlong}) {
+        int answer = AnswerFromAnotherThread<QMessageBox>(
+            [&] { return ShowMessageBox(NO_WINDOW, text, MessageForm::Caption(), MB_OK, MB_ICONWARNING); },
+            [&](QMessageBox* box) {
+                ExpectEveryLineFitsTheLabel(box);
+                if (text.find(address) != std::string::npos) {
+                    EXPECT_TRUE(box->text().split(u'\n').contains(QString::fromStdString(address)))
+                        << box->text().toStdString();
+                    EXPECT_GT(box->width(), box->screen()->availableGeometry().width() / 2);
+                }
+                EXPECT_LE(box->width(), box->screen()->availableGeometry().width() * 2 / 3);
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+        EXPECT_EQ(answer, IDOK);
+    }
 }
 
 TEST(QtMessageBoxGuiTest, TheOwnersWidgetOwnsTheBoxAndEscAnswersOkWhenOkIsAlone) {
