@@ -90,25 +90,27 @@ bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& 
 void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 
 // Fills the store from the lines of a history CSV file: a first line that
-// begins with "2" gives the user header fields, every other line whose first
-// column begins with a digit is a row (item number from the first five
-// characters of column 1), stored without the values that its export would
-// not carry back. The rows fill the slots from the first in the file's
-// order, each keeping its item number, so that the export writes every one
-// of them again: a gap of a deleted row is closed, and an export's rows come
-// back into the slots they were written from. The store is emptied first,
-// but only when at least one row stores: lines without one change nothing.
-// Answers the number of rows stored; the report, when given, receives it
-// too and the rows not stored as the file wrote them (an item number
-// outside 1-3,000, a row without its sixteen columns or with more than two
-// characters of reason code).
+// is a header record (BeginsHeaderRecord) gives the user header fields,
+// every other line whose first column begins with a digit is a row (item
+// number from the first five characters of column 1), stored without the
+// values that its export would not carry back. The line's end closes a
+// row's last column as a comma does (a spreadsheet drops the empty columns
+// at a row's end), and the empty columns that a spreadsheet pads a row with
+// after its sixteenth are none. The rows fill the slots from the first in
+// the file's order, each keeping its item number, so that the export writes
+// every one of them again: a gap of a deleted row is closed, and an export's
+// rows come back into the slots they were written from. The store is
+// emptied first, but only when at least one row stores: lines without one
+// change nothing. Answers the number of rows stored; the report, when given,
+// receives it too, the rows not read (an item number outside 1-3,000) and
+// the rows read in part (a reason code of more than its two characters, the
+// column 16, or text in a column after it, 17).
 int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport* report = nullptr);
 
-// The import of the lines of a file chosen as a call history: a file of
-// another kind (phonebook/file_reading.h, told from the line after the
-// header record when the first line is one; a phone-book data file would
-// have its numbered rows taken as calls) answers DATA_FILE_OTHER_KIND with
-// the report's kind, a file saved in UTF-8 DATA_FILE_NOT_SHIFT_JIS, and
-// neither changes anything; any other is loaded (LoadCallHistoryCsvLines)
-// and answers 0.
+// The import of the lines of a file chosen as a call history (as
+// ReadCallHistoryCsvLines read them): the refusals of FileRefusal
+// (phonebook/file_reading.h: another kind's file, told from the line after
+// the header record when the first line is one; a file whose lines end in
+// CR alone; a file saved in UTF-8) answer their code and change nothing; any
+// other file is loaded (LoadCallHistoryCsvLines) and answers 0.
 int ImportCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport& report);

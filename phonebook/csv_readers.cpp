@@ -315,10 +315,9 @@ char LineGroupChar(std::string_view line, const Columns& columns, bool lineGroup
         if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
         return line.empty() || line.back() == ',' ? '\0' : line.back();
     }
-    // Followed by a comma: the seventh column. Else the text after the last
-    // comma, or after the seventh one when there are more.
-    if (!line.empty() && line.back() == ',') return LineGroupOfColumn(columns[6]);
-    return LineGroupOfColumn(columns.Commas() > 7 ? line.substr(columns.StartOf(7)) : columns.Last());
+    // The seventh column, whatever follows it: a column added after it (a
+    // memo) changes nothing.
+    return LineGroupOfColumn(columns[6]);
 }
 
 }  // namespace
@@ -505,7 +504,6 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
 int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
     ReaderPlace at{CsvStream(length), report, firstLine - 1, {}, {}};
     const Columns& columns = at.columns;
-    const std::string_view& line = at.line;
     ExtensionDirectoryEntry entry;
     bool dropped = false;
     // The first line has been read when it is a row; the CSV header line is
@@ -552,13 +550,9 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
         const std::string_view readingColumn = at.Column(3);
         size_t readingLength = 0;
         if (commas >= 4) {
-            // Followed by a comma: the text from the reading's start up to the
-            // comma that closes the last column holding text (the empty
-            // columns after it are no part of the reading), with unsafe bytes
-            // as blanks.
-            const size_t start = columns.StartOf(3);
-            const size_t end = std::max(start, at.EndBeforeTrailingCommas());
-            const std::string_view reading = line.substr(start, end - start).substr(0, READING_BYTES);
+            // Followed by a comma: the reading's column, with unsafe bytes as
+            // blanks. A column added after it (a memo) is no part of it.
+            const std::string_view reading = readingColumn.substr(0, READING_BYTES);
             uint8_t* field = entry.bytes + EXT_READING;
             for (size_t i = 0; i < reading.size(); ++i) {
                 const uint8_t c = uint8_t(reading[i]);

@@ -4,45 +4,71 @@
 // as one byte stream of `length` bytes; no byte after it counts. The readers
 // walk it line by line (there is no quoting), clean and check each row's
 // columns and store it in g_phoneBook. An entry without a row in the file
-// keeps its value. Both skip the first line, the CSV header, whatever it
-// holds; the caller has made sure that the file is of the reader's kind
-// (phonebook/file_reading.h).
+// keeps its value. The caller has made sure that the file is of the
+// reader's kind (phonebook/file_reading.h).
 //
 // Lines: an LF ends a line, with the CR before it when there is one (the
 // tool's writers end every line with CR LF; editors may leave a lone LF). A
 // CR followed by anything else is data. The stream's last line is read
-// though no line end follows it, unless it holds a CR: a file whose lines
-// end in CR alone is one such line, and is not read.
+// though no line end follows it, unless it holds a CR. The stream's length
+// ends the reading, and nothing else: a blank line, or a row that begins
+// with blanks, is a line like any other.
 //
-// Each reader counts, in the report, the rows that it could not store as
-// the file wrote them, with the file's line number of the first
-// (`firstLine` is the file's line number of the stream's first line): a
-// dropped line; a row whose key column holds more than up to four digits; a
-// row of fewer columns than its kind has, whose last column holds text, and
-// a speed-dial row that holds text after its seventh column; a telephone
-// number that the entry cannot hold; a row that gives text to an entry that
-// does not exist (past the last speed-dial entry, a position without a
-// slot) or that comes after the reader's limit; a speed-dial reading cut at
-// a byte that ends a reading, an extension number of which characters are
-// dropped or cut; a row whose number, reading or usage the store did not
-// take and replaced with the entry's previous value. A row that the
-// readers' rules rewrite as a matter of course is not counted: the usage
-// and the group made into their forms, the name cleaned or cut, a trailing
-// comma, an over-long reading cut to its 20 bytes, an extension name cut to
-// the directory's 10 bytes.
+// Rows: a line whose first column begins, after blanks, with a digit is a
+// row; its key (number or position) is that column's digits, which end at
+// the column's end as every column does at the line's. The first line is
+// the CSV header line, which is skipped, unless it is a row (a file without
+// its header line). Speed-dial rows are read whatever number the first one
+// has, in any order. The line's end closes the row's last column as a comma
+// does: the columns that a row does not have (an editor or a spreadsheet
+// drops the empty ones at a row's end) are empty, and take the forms that
+// the readers give empty columns; so a row of six columns has the group its
+// sixth column gives and no outside-line group.
+//
+// Each reader tells in the report, with the file's line number of the first
+// (`firstLine` is the file's line number of the stream's first line):
+// - rows not read, whose entry is left as it was: a dropped line; a row
+//   whose key column holds anything but its digits, or more than four;
+//   a telephone number that the store would not take as written (more than
+//   24 characters, or a character that no number has), for the entry would
+//   otherwise get the row's name beside its previous number; an extension
+//   number of more than four number characters; a row that gives text to an
+//   entry that does not exist (past the last speed-dial entry, a position
+//   without a slot) or that comes after the reader's limit; a speed-dial
+//   row whose usage names an extension that already has 30 entries (the
+//   store keeps the whole entry); a row whose number, name and reading
+//   columns held text of which the rules made nothing (a reading that
+//   begins with a byte that ends a reading): it is no row that clears its
+//   entry;
+// - rows read in part, stored but with a column not taken as written, and
+//   the first such column: the reading (4) when it was cut at a byte that
+//   ends a reading or the store kept the entry's previous one for a byte
+//   0x80-0xA0; the extension number (2) when characters that no number has
+//   were dropped from it; text in a column after the row's last one (8 for
+//   speed dial, 5 for an extension row: a memo that a user added), which
+//   is not taken.
+//
+// A column added after a row's last one changes nothing else: the
+// outside-line group is the seventh column's (in the file as received from
+// the main unit, the row's last character), an extension reading is its
+// fourth column's.
+// What the readers' rules do to a value as a matter of course is no loss:
+// the usage and the group made into their forms, the name cleaned or cut,
+// a trailing comma, an over-long reading cut to its 20 bytes, an extension
+// name cut to the directory's 10 bytes.
 //
 // Choices of these readers where the rules leave them open:
-// - A telephone number of more than 24 characters refuses its row (it is not
-//   cut into another number that could still be dialled).
+// - A telephone number of more than 24 characters, and an extension number
+//   of more than 4 number characters, refuse their row: neither is cut into
+//   another number that could still be dialled.
 // - A usage of more than 3 characters becomes "1" in a row with a telephone
 //   number (as every usage that is not of 1 or 3 characters does); in a row
 //   without one its first 3 characters go to the store. A group of more
 //   than 2 characters is read as a number like any other group.
 // - A speed-dial name of more than 20 bytes in the file as received from the
 //   main unit is cut at the end of its last whole character within 20 bytes.
-// - An extension number of more than 4 characters keeps its first 4 number
-//   characters; an extension reading of more than 20 bytes followed by a
-//   comma keeps its first 20.
+// - An extension reading of more than 20 bytes followed by a comma keeps
+//   its first 20.
 // - A usage of three characters of which one is not a digit (such as "0:1")
 //   has the value its characters give, but names no extension: a usage
 //   names an extension, and is counted under it, only when the three
@@ -57,8 +83,7 @@ struct FileReadReport;
 // dropped.
 constexpr unsigned CSV_LINE_LIMIT = 5000;
 
-// Reads speed-dial rows through StoreSpeedDialEntry. A file whose first row
-// does not begin with "0," or "000" is not read. Answers 0.
+// Reads speed-dial rows through StoreSpeedDialEntry. Answers 0.
 int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine = 1);
 
 // Reads at most 278 lines of extension rows through

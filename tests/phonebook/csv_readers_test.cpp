@@ -79,8 +79,9 @@ TEST_F(CsvReadersTest, SpeedDialRows) {
         {"six columns, mode 1", 1, "0000,0311,n,r,2,3", "0311", "n", "r", "2", "03", '0'},
         {"three columns", 0, "0000,0311,name", "0311", "name", "", "1", "01", '0'},
         {"more than seven columns, mode 1", 1, "0000,0311,n,r,2,03,1,x,5", "0311", "n", "r", "2", "03", '5'},
-        {"more than seven columns", 0, "0000,0311,n,r,2,03,1,x,5", "0311", "n", "r", "2", "03", '0'},
-        {"one character after the 7th comma", 0, "0000,0311,n,r,2,03,1,4", "0311", "n", "r", "2", "03", '4'},
+        // A column added after the seventh (a memo) is not taken.
+        {"more than seven columns", 0, "0000,0311,n,r,2,03,1,x,5", "0311", "n", "r", "2", "03", '1'},
+        {"one character after the 7th comma", 0, "0000,0311,n,r,2,03,1,4", "0311", "n", "r", "2", "03", '1'},
         {"usage 0", 0, "0000,0311,n,r,0,01,0", "0311", "n", "r", "1", "01", '0'},
         {"usage 8", 0, "0000,0311,n,r,8,01,0", "0311", "n", "r", "1", "01", '0'},
         {"usage 250", 0, "0000,0311,n,r,250,01,0", "0311", "n", "r", "1", "01", '0'},
@@ -243,6 +244,11 @@ TEST_F(CsvReadersTest, ExtensionRows) {
          "c,",
          "1", "n", "ab c"},
         {"no reading column", "205,1,n", "1", "n", ""},
+        {"a memo after the reading", "205,1,n,r,memo", "1", "n", "r"},
+        {"a memo after a reading cut at 0xE0",
+         "205,1,n,ab\xE0"
+         "c,memo",
+         "1", "n", "ab c"},
         {"empty slot", "205,,,", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -405,7 +411,7 @@ TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
         const int stored = speedDial ? ReadSpeedDial(stream) : ReadExtensions(stream);
         digest = PhoneBookDigest(digest ^ uint64_t(stored));
     }
-    EXPECT_EQ(digest, 0x652B01CB87C34FACu) << std::hex << digest;
+    EXPECT_EQ(digest, 0x32DD0AA62F919EC4u) << std::hex << digest;
 }
 
 }  // namespace

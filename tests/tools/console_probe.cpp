@@ -276,13 +276,18 @@ std::string RunExportOrImport(const std::vector<std::string>& parts) {
     std::string name = slash == std::string::npos ? parts[2] : parts[2].substr(slash + 1);
     SetDataFileLocation(folder, name);
     if (verb == "export") return std::to_string(ExportDataFile(static_cast<int>(*kind)));
-    // An import whose rows were not all stored as the file wrote them tells,
-    // after its result, how many were not and the line of the first.
+    // An import whose rows were not all read whole tells, after its result,
+    // how many were not read and the line of the first, then how many were
+    // read in part and the line of the first.
     FileReadReport report;
-    const std::string result = std::to_string(ImportDataFile(static_cast<int>(*kind), &report));
-    if (report.notStored == 0) return result;
-    return result + "\tnot stored " + std::to_string(report.notStored) + ", first at line " +
-           std::to_string(report.firstLine);
+    std::string result = std::to_string(ImportDataFile(static_cast<int>(*kind), &report));
+    if (report.notStored > 0)
+        result += "\tnot stored " + std::to_string(report.notStored) + ", first at line " +
+                  std::to_string(report.firstLine);
+    if (report.inPart > 0)
+        result += "\tin part " + std::to_string(report.inPart) + ", first at line " +
+                  std::to_string(report.firstInPartLine);
+    return result;
 }
 
 std::string RunSpeedDial(const std::vector<std::string>& parts) {

@@ -186,6 +186,8 @@ TEST(ConsoleProbe, FileVerbs) {
     const std::string speedDial = std::string(folder) + "/speed.csv";
     const std::string dat3 = std::string(folder) + "/book.dat3";
     TempFolder::WriteBytes(speedDial, "header\r\n0000,111,A&amp;B,R&D,1,01,0\r\n");
+    const std::string extensionsTold = std::string(folder) + "/told.csv";
+    TempFolder::WriteBytes(extensionsTold, "header\r\n101,2a1,A,\r\n999,1,B,\r\n");
 
     const std::pair<std::string, std::string> requests[] = {
         {"ext\t157", "157\t\t"},
@@ -194,6 +196,9 @@ TEST(ConsoleProbe, FileVerbs) {
         {"export\t2\t" + book, "0"},
         {"import\t2\t" + book, "0"},
         {"import\t2\t" + std::string(folder) + "/missing.txt", "30"},
+        // A row read in part (a letter dropped from its number), one not read
+        // (a position without a slot).
+        {"import\t2\t" + extensionsTold, "0\tnot stored 1, first at line 3\tin part 1, first at line 2"},
         {"export\t2", "error: export needs KIND and PATH"},
         {"sd\tx", "error: N is a number of at most 65535"},
         // The file dialog's save and read of a ".dat4", the history files.
