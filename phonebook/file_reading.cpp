@@ -88,8 +88,7 @@ constexpr size_t HISTORY_TEXT_PAST = SPEED_DIAL_ROW_COLUMNS + 1;
 // A three-digit row with text past this column is a speed-dial row.
 constexpr size_t EXTENSION_TEXT_UP_TO = EXTENSION_ROW_COLUMNS + 1;
 
-// The encoding found by the bytes' shape: well-formed UTF-8 that is not
-// Shift_JIS as well.
+// The encoding found by the bytes' shape: well-formed UTF-8 (platform/sjis.h).
 bool ShapeIsUtf8(const FileText& text) {
     Utf8Finder finder;
     for (size_t i = 0; i < text.pieces.size(); ++i) {
@@ -98,21 +97,7 @@ bool ShapeIsUtf8(const FileText& text) {
         if (text.lines) finder.EndPiece(text.pieces[i].size() >= text.lineLimit || (last && text.cut));
     }
     if (!text.lines) finder.EndPiece(text.cut);
-    if (!finder.IsUtf8()) return false;
-    // Rare: the bytes could be UTF-8. Shift_JIS text that happens to form it
-    // is still Shift_JIS. The pieces that follow each other are one text,
-    // so a character may run from one into the next.
-    if (text.lines) {
-        for (size_t i = 0; i < text.pieces.size(); ++i) {
-            const bool last = i + 1 == text.pieces.size();
-            if (!IsShiftJisText(text.pieces[i], text.pieces[i].size() >= text.lineLimit || (last && text.cut)))
-                return true;
-        }
-        return false;
-    }
-    std::string whole;
-    for (std::string_view piece : text.pieces) whole += piece;
-    return !IsShiftJisText(whole, text.cut);
+    return finder.IsUtf8();
 }
 
 bool BeginsWithByteOrderMark(const FileText& text) {
@@ -280,10 +265,12 @@ int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report
         } else if (const std::string declared = DeclaredEncoding(found.bytes); IsUtf8Name(declared)) {
             utf8 = true;
         } else {
+            // Read as it declares, or as Shift_JIS: only bytes that are no
+            // Shift_JIS at all, and are UTF-8, are UTF-8.
             FileText text;
             text.pieces = {found.bytes};
             text.cut = found.cut;
-            utf8 = ShapeIsUtf8(text);
+            utf8 = ShapeIsUtf8(text) && !IsShiftJisText(found.bytes, found.cut);
         }
         if (utf8) return FILE_READ_NOT_SHIFT_JIS;
     }

@@ -32,14 +32,15 @@
 // A reader refuses a file of another kind before it changes anything, so
 // that a file that its own button refuses is read by no other.
 //
-// The encoding. A file that begins with the UTF-8 byte order mark is UTF-8;
-// a CSV file whose header line is known is of the encoding of that line; a
-// document (".dat3", ".dat4") that declares UTF-8 is UTF-8, one that
-// declares another encoding (the tool writes "Shift_JIS") or none, and
-// every other file, is UTF-8 only when its bytes are well-formed UTF-8
-// (platform/sjis.h) and are not Shift_JIS: no file that the tool writes is
-// refused, whatever its names' bytes happen to form. A read limit that cuts
-// a character cuts no sequence of either encoding.
+// The encoding. A file that begins with the UTF-8 byte order mark is UTF-8.
+// A CSV file whose header line is known is of the encoding of that line,
+// whatever its rows' bytes happen to form; any other CSV file is UTF-8 when
+// its bytes are well-formed UTF-8 (platform/sjis.h). A document (".dat3",
+// ".dat4") that declares UTF-8 is UTF-8; one that declares another encoding
+// (the tool writes "Shift_JIS") or none is UTF-8 only when its bytes are
+// well-formed UTF-8 and no Shift_JIS at all. So no file that the tool writes
+// is refused, whatever its names' bytes happen to form. A read limit that
+// cuts a character cuts no sequence of either encoding.
 #pragma once
 
 #include <cstddef>

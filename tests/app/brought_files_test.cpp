@@ -7,6 +7,7 @@
 // message that says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,7 +19,9 @@
 #include "phonebook/call_history_csv.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/speed_dial.h"
+#include "platform/ascii.h"
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
 #include "platform/sjis.h"
@@ -91,6 +94,46 @@ std::string WithoutRowOfItem(const std::string& file, int item) {
     return Joined(lines);
 }
 std::string CutInHalf(const std::string& file) { return file.substr(0, file.size() / 2); }
+// Without its header record and CSV header line.
+std::string WithoutHeaderLines(const std::string& file) {
+    std::vector<std::string> lines = Lines(file);
+    lines.erase(lines.begin(), lines.begin() + 2);
+    return Joined(lines);
+}
+// Without its CSV header line: the rows follow the header record.
+std::string WithoutCsvHeaderLine(const std::string& file) {
+    std::vector<std::string> lines = Lines(file);
+    lines.erase(lines.begin() + 1);
+    return Joined(lines);
+}
+// Every row's key without its leading zeros, as a spreadsheet keeps a
+// number ("0100" as "100").
+std::string WithoutLeadingZeros(const std::string& file) {
+    std::vector<std::string> lines = Lines(file);
+    for (std::string& line : lines) {
+        if (line.empty() || !IsDigit(line[0]) || BeginsHeaderRecord(line)) continue;
+        size_t zeros = 0;
+        while (zeros + 1 < line.size() && line[zeros] == '0' && IsDigit(line[zeros + 1])) ++zeros;
+        line.erase(0, zeros);
+    }
+    return Joined(lines);
+}
+// Every line padded with commas to `columns` columns, as a spreadsheet pads
+// every line to its widest row (the header record line too).
+std::string PaddedTo(const std::string& file, size_t columns) {
+    std::vector<std::string> lines = Lines(file);
+    for (std::string& line : lines) {
+        const size_t commas = size_t(std::count(line.begin(), line.end(), ','));
+        if (commas + 1 < columns) line.insert(line.size() - 2, columns - 1 - commas, ',');
+    }
+    return Joined(lines);
+}
+// A memo column added after every line from the CSV header line on.
+std::string WithMemoColumn(const std::string& file) {
+    std::vector<std::string> lines = Lines(file);
+    for (size_t i = 1; i < lines.size(); ++i) lines[i].insert(lines[i].size() - 2, i == 1 ? ",メモ"_sjis : ",memo");
+    return Joined(lines);
+}
 
 class BroughtFilesTest : public ImageTest, protected FileFormFakes {
 protected:
@@ -140,6 +183,19 @@ protected:
     std::string File(const char* name) const {
         const std::vector<uint8_t> bytes = TempFolder::ReadBytes(folder.File(name));
         return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The speed-dial file of the stores with a Japanese text in the last
+    // header field, which ends at byte 185 of the header record.
+    std::string BookWithJapaneseHeaderFields() {
+        const std::vector<uint8_t> fields(std::begin(UserHeaderFields), std::end(UserHeaderFields));
+        std::string kanji;
+        for (size_t i = 0; i < USER_HEADER_FIELD_WIDTH[5] / 2; ++i) kanji += "漢"_sjis;
+        std::memcpy(UserHeaderFields + USER_HEADER_FIELD_OFFSET[5], kanji.data(), kanji.size());
+        SetDataFileLocation(folder.Path() + "/", "fields.csv");
+        EXPECT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
+        std::copy(fields.begin(), fields.end(), UserHeaderFields);
+        return File("fields.csv");
     }
 
     // The stores as the files were written from them.
@@ -214,7 +270,24 @@ TEST_F(BroughtFilesTest, EachFileLeavesItsStoreOrTheStoreAsItWasWithAMessage) {
         std::string content;
         std::string message;  // "": none, and the stores the files were written from
     };
+    // UTF-8 files without their header lines (whose bytes alone tell the
+    // encoding) of which a read limit cuts a character: past the speed-dial
+    // stream's 1,920,000 bytes and past a history line's 4,999 bytes; and a
+    // file whose first line, longer for its Japanese header fields, has a
+    // character cut at byte 192, where its header record ends.
+    std::string longBook = AsUtf8(WithoutHeaderLines(book));
+    const size_t streamEnd = 1920000;
+    while (longBook.size() < streamEnd + 3000) longBook += "x," + std::string(333, 'y') + std::string("ああああ\r\n");
+    while ((uint8_t(longBook[streamEnd]) & 0xC0) != 0x80) longBook.insert(30000, "z");
+    std::string longHistory = AsUtf8(WithoutHeaderLines(history));
+    longHistory.insert(longHistory.size() - 2, std::string("\r\n21,2026/12/01,,,,") + std::string(2000 * 3, '\0'));
+    for (size_t at = longHistory.size() - 2 - 6000; at < longHistory.size() - 2; at += 3)
+        longHistory.replace(at, 3, "あ");
+    const std::string fieldsBook = AsUtf8(BookWithJapaneseHeaderFields());
     const std::vector<Case> cases = {
+        {"book-utf8-long.csv", Reader::SpeedDial, longBook, notShiftJis},
+        {"history-utf8-long-line.csv", Reader::History, longHistory, notShiftJis},
+        {"book-utf8-fields.csv", Reader::SpeedDial, fieldsBook, notShiftJis},
         // The tool's own files.
         {"book.csv", Reader::SpeedDial, book, ""},
         {"ext.csv", Reader::Extensions, ext, ""},
@@ -274,6 +347,77 @@ TEST_F(BroughtFilesTest, EachFileLeavesItsStoreOrTheStoreAsItWasWithAMessage) {
     }
 }
 
+TEST_F(BroughtFilesTest, EachKindAsASpreadsheetLeavesItIsReadByItsOwnButtonAlone) {
+    struct Kind {
+        const char* name;
+        Reader reader;
+        std::string file;
+        std::string holds;  // the message of another button
+        int rows;           // of the file
+        int memoColumn;     // the column of a memo added after the kind's last
+    };
+    const Kind kinds[] = {
+        {"book", Reader::SpeedDial, File("book.csv"), "\nこのファイルは電話帳のファイルです。\n"_sjis, 10000, 8},
+        {"ext", Reader::Extensions, File("ext.csv"), "\nこのファイルは内線電話帳のファイルです。\n"_sjis, 202, 5},
+        {"history", Reader::History, File("history.csv"), "\nこのファイルは内線着信履歴のファイルです。\n"_sjis, 20,
+         17},
+    };
+    struct Form {
+        const char* name;
+        std::function<std::string(const std::string&)> make;
+        bool headerLines;
+        bool memo;
+    };
+    const std::vector<Form> forms = {
+        {"headerless", WithoutHeaderLines, false, false},
+        {"no-csv-header", WithoutCsvHeaderLine, false, false},
+        {"no-zeros", WithoutLeadingZeros, true, false},
+        {"headerless-no-zeros", [](const std::string& f) { return WithoutLeadingZeros(WithoutHeaderLines(f)); },
+         false, false},
+        {"padded-7", [](const std::string& f) { return PaddedTo(f, 7); }, true, false},
+        {"padded-16", [](const std::string& f) { return PaddedTo(f, 16); }, true, false},
+        {"padded-20", [](const std::string& f) { return PaddedTo(f, 20); }, true, false},
+        {"headerless-padded-16", [](const std::string& f) { return PaddedTo(WithoutHeaderLines(f), 16); }, false,
+         false},
+        {"headerless-padded-20", [](const std::string& f) { return PaddedTo(WithoutHeaderLines(f), 20); }, false,
+         false},
+        {"headerless-no-zeros-padded-16",
+         [](const std::string& f) { return PaddedTo(WithoutLeadingZeros(WithoutHeaderLines(f)), 16); }, false, false},
+        {"memo", WithMemoColumn, true, true},
+        {"headerless-memo", [](const std::string& f) { return WithoutHeaderLines(WithMemoColumn(f)); }, false, true},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Form& form : forms) {
+            const std::string content = form.make(kind.file);
+            for (const Kind& button : kinds) {
+                const std::string name = std::string(kind.name) + "-" + form.name + "-by-" + button.name + ".csv";
+                SCOPED_TRACE(name);
+                RestoreStores();
+                ChangeStore(button.reader);
+                const std::string changed = Stores();
+                const std::vector<std::string> messages = Read(button.reader, name, content);
+                if (&button != &kind) {
+                    EXPECT_EQ(messages, std::vector<std::string>{kind.holds});
+                    EXPECT_TRUE(Stores() == changed);
+                    continue;
+                }
+                EXPECT_TRUE(Stores() == written);
+                if (!form.memo) {
+                    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
+                    continue;
+                }
+                // The memo is not taken, and the message says so.
+                const std::string message = "\n"_sjis + std::to_string(kind.rows) +
+                                            " 行を読み込みました。\nうち "_sjis + std::to_string(kind.rows) +
+                                            " 行は一部の列を読み込めませんでした（最初は "_sjis +
+                                            (form.headerLines ? "3" : "1") + " 行目の "_sjis +
+                                            std::to_string(kind.memoColumn) + " 列目）。\n"_sjis;
+                EXPECT_EQ(messages, std::vector<std::string>{message});
+            }
+        }
+    }
+}
+
 TEST_F(BroughtFilesTest, AnEditedFirstLineIsTheHeaderRecordAlone) {
     // "202612170000,KEEP,,,,," as a spreadsheet leaves the first line: the
     // CSV header line and the rows after it are read.
@@ -328,6 +472,69 @@ TEST_F(BroughtFilesTest, RowsNotStoredAsWrittenAreCountedWithTheFirstLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Read(c.reader, c.name, c.content), std::vector<std::string>{c.message});
+    }
+}
+
+TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhatWasStored) {
+    const auto entry = [](uint16_t n) {
+        SpeedDialRecord r;
+        LoadSpeedDialEntry(n, r);
+        return std::string(r.Number()) + "|" + r.Name() + "|" + r.Reading() + "|" + r.Usage() + "|" + r.Group();
+    };
+    const auto extension = [](uint16_t position) {
+        ExtensionDirectoryEntry e;
+        LoadExtensionDirectoryEntry(0, position, e);
+        return std::string(e.Number()) + "|" + e.Name() + "|" + e.Reading();
+    };
+    const std::string bookHead = Joined({Lines(File("book.csv"))[0], Lines(File("book.csv"))[1]});
+    const std::string extHead = Joined({Lines(File("ext.csv"))[0], Lines(File("ext.csv"))[1]});
+    const std::string kept2 = entry(2), kept3 = entry(3), kept5 = entry(5), kept101 = extension(101),
+                      kept102 = extension(102);
+    // Line 3: the last columns missing (empty, as a spreadsheet leaves them);
+    // line 4: a number with a character no number has; line 5: a reading cut
+    // to nothing; line 6: a full-width reading, which the entry does not
+    // take; line 7: a last line without its line end whose key ends there.
+    EXPECT_EQ(Read(Reader::SpeedDial, "told.csv",
+                   bookHead + "0001,0311110001,NEW1\r\n0002,03x2,NEW2,ﾖﾐ,1,01,0\r\n"_sjis +
+                       "0003,,,\xE0x,,,\r\n" + "0004,0311110004,NEW4,ヨミ,1,01,0\r\n0"_sjis),
+              std::vector<std::string>{"\n3 行を読み込みました。\n2 行は読み込めませんでした（最初は 4 行目）。\n"
+                                       "うち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"_sjis});
+    EXPECT_EQ(boxes.Calls()[0].caption, "警告"_sjis);
+    EXPECT_EQ(entry(1), "0311110001|NEW1||1|01");
+    EXPECT_EQ(entry(2), kept2);
+    EXPECT_EQ(entry(3), kept3);
+    EXPECT_EQ(entry(4), "0311110004|NEW4|ﾅﾏｴ|1|01"_sjis);
+    EXPECT_EQ(entry(5), kept5);
+    EXPECT_EQ(entry(0), "|||0|01");
+
+    // Only the extension number of a position not read stays: more number
+    // characters than the directory holds.
+    EXPECT_EQ(Read(Reader::Extensions, "told-ext.csv",
+                   extHead + "101,12345,NEW,ﾖﾐ\r\n102,0312345678,NEW,\r\n103,203,NEW3\r\n"_sjis),
+              std::vector<std::string>{"\n1 行を読み込みました。\n2 行は読み込めませんでした（最初は 3 行目）。\n"_sjis});
+    EXPECT_EQ(extension(101), kept101);
+    EXPECT_EQ(extension(102), kept102);
+    EXPECT_EQ(extension(103), "203|NEW3|");
+
+    // A file that stored no row says so under the caption of an error.
+    EXPECT_EQ(Read(Reader::SpeedDial, "none.csv", bookHead + "0002,03x2,NEW2,,1,01,0\r\n"),
+              std::vector<std::string>{"\n1 行は読み込めませんでした（最初は 3 行目）。\n"_sjis});
+    EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
+}
+
+TEST_F(BroughtFilesTest, TheToolsOwnHistoryReadsBackWhateverItsReasonCodesHold) {
+    // A reason code holds the two characters after the fifteenth comma, a
+    // comma among them (the readers take none that begins with one).
+    for (const char* reason : {"9,", "99", "9"}) {
+        SCOPED_TRACE(reason);
+        CallHistoryRecord call;
+        LoadCallHistoryRecord(0, call);
+        call.SetText(CallHistoryField::ReasonCode, reason);
+        StoreCallHistoryRecord(0, call);
+        const std::string exported = CallHistoryCsvFileText();
+        const std::string stored = Stores();
+        EXPECT_TRUE(Read(Reader::History, "reason.csv", exported).empty());
+        EXPECT_TRUE(Stores() == stored);
     }
 }
 

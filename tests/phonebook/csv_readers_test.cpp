@@ -191,6 +191,22 @@ TEST_F(CsvReadersTest, SpeedDialStreams) {
     }
 }
 
+TEST_F(CsvReadersTest, AKeyEndsAtItsLinesEndWhateverTheTableHoldsAfterIt) {
+    // The table still holds the bytes of the read before: "0" without its
+    // line end stands where "0123," stood, and names entry 0 alone.
+    const auto readOver = [](const std::string& stream, auto parse) {
+        std::memcpy(g_dataRecords, stream.data(), stream.size());
+        FileReadReport report;
+        parse(unsigned(stream.size()), report, 1);
+        return report.stored;
+    };
+    ASSERT_EQ(ReadSpeedDial(HEADER + "0123,0311,a,,1,01,0\r\n"), 1);
+    EXPECT_EQ(readOver(HEADER + "0", ParseSpeedDialCsv), 1);
+    EXPECT_EQ(LoadEntry(123).number, "0311");
+    ASSERT_EQ(ReadExtensions(HEADER + "1050,2001,a,\r\n"), 0);
+    EXPECT_EQ(readOver(HEADER + "105", ParseExtensionCsv), 1);
+}
+
 TEST_F(CsvReadersTest, TelephoneNumberOverTwentyFourCharactersRefusesTheRow) {
     const std::string n24 = "123456789012345678901234";
     EXPECT_EQ(ReadSpeedDial(HEADER + "0000,0311,a,,1,01,0\r\n0005,0322,old,,2,03,1\r\n0005," + n24 +
