@@ -526,25 +526,28 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
 
         entry.Clear();
         LostColumn lost;
-        // Only the number characters of the column stay; a number of more
-        // characters than the directory holds is not cut into another one.
+        // Only the number characters of the column stay (blanks around the
+        // number are no loss); a number of more characters than the
+        // directory holds is not cut into another one.
         const std::string_view numberColumn = at.Column(1);
         uint8_t* number = entry.bytes + EXT_NUMBER;
         size_t kept = 0;
+        bool charactersDropped = false;
         for (char c : numberColumn) {
-            if (NibbleOfNumberChar(uint8_t(c)) == 0) continue;
-            if (kept == EXT_NUMBER_CHARS) {
+            if (NibbleOfNumberChar(uint8_t(c)) == 0) {
+                charactersDropped = charactersDropped || !IsColumnBlank(c);
+            } else if (kept == EXT_NUMBER_CHARS) {
                 kept = EXT_NUMBER_CHARS + 1;
                 break;
+            } else {
+                number[kept++] = uint8_t(c);
             }
-            number[kept++] = uint8_t(c);
         }
         if (kept > EXT_NUMBER_CHARS) {
             report.NoteNotStored(lineNumber);
             continue;
         }
-        lost.Note(NUMBER_COLUMN, kept != numberColumn.size() - size_t(std::count_if(numberColumn.begin(),
-                                                                             numberColumn.end(), IsColumnBlank)));
+        lost.Note(NUMBER_COLUMN, charactersDropped);
         const std::string_view nameColumn = at.Column(2);
         PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(nameColumn, 12, 9));
         const std::string_view readingColumn = at.Column(3);

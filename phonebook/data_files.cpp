@@ -373,7 +373,8 @@ struct DataFileBytes {
 size_t PaddingBeforeLineEnd(const uint8_t* bytes, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         if (bytes[i] == '\n') return i + 1;
-        if (bytes[i] != ',' && !IsColumnBlank(char(bytes[i])) && !(bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n'))
+        if (bytes[i] != ',' && !IsColumnBlank(char(bytes[i])) &&
+            !(bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n'))
             return 0;
     }
     return 0;

@@ -67,7 +67,8 @@ size_t FilledColumns(std::string_view line) {
 
 // The number characters of a column (engine/code_tables.h).
 size_t NumberCharacters(std::string_view column) {
-    return size_t(std::count_if(column.begin(), column.end(), [](char c) { return NibbleOfNumberChar(uint8_t(c)) != 0; }));
+    return size_t(
+        std::count_if(column.begin(), column.end(), [](char c) { return NibbleOfNumberChar(uint8_t(c)) != 0; }));
 }
 
 // A date, as a call-history row's second column gives it: digits with a

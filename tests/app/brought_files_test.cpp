@@ -372,8 +372,8 @@ TEST_F(BroughtFilesTest, EachKindAsASpreadsheetLeavesItIsReadByItsOwnButtonAlone
         {"headerless", WithoutHeaderLines, false, false},
         {"no-csv-header", WithoutCsvHeaderLine, false, false},
         {"no-zeros", WithoutLeadingZeros, true, false},
-        {"headerless-no-zeros", [](const std::string& f) { return WithoutLeadingZeros(WithoutHeaderLines(f)); },
-         false, false},
+        {"headerless-no-zeros", [](const std::string& f) { return WithoutLeadingZeros(WithoutHeaderLines(f)); }, false,
+         false},
         {"padded-7", [](const std::string& f) { return PaddedTo(f, 7); }, true, false},
         {"padded-16", [](const std::string& f) { return PaddedTo(f, 16); }, true, false},
         {"padded-20", [](const std::string& f) { return PaddedTo(f, 20); }, true, false},
@@ -495,8 +495,8 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
     // to nothing; line 6: a full-width reading, which the entry does not
     // take; line 7: a last line without its line end whose key ends there.
     EXPECT_EQ(Read(Reader::SpeedDial, "told.csv",
-                   bookHead + "0001,0311110001,NEW1\r\n0002,03x2,NEW2,ﾖﾐ,1,01,0\r\n"_sjis +
-                       "0003,,,\xE0x,,,\r\n" + "0004,0311110004,NEW4,ヨミ,1,01,0\r\n0"_sjis),
+                   bookHead + "0001,0311110001,NEW1\r\n0002,03x2,NEW2,ﾖﾐ,1,01,0\r\n"_sjis + "0003,,,\xE0x,,,\r\n" +
+                       "0004,0311110004,NEW4,ヨミ,1,01,0\r\n0"_sjis),
               std::vector<std::string>{"\n3 行を読み込みました。\n2 行は読み込めませんでした（最初は 4 行目）。\n"
                                        "うち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, "警告"_sjis);
@@ -509,9 +509,10 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
 
     // Only the extension number of a position not read stays: more number
     // characters than the directory holds.
-    EXPECT_EQ(Read(Reader::Extensions, "told-ext.csv",
-                   extHead + "101,12345,NEW,ﾖﾐ\r\n102,0312345678,NEW,\r\n103,203,NEW3\r\n"_sjis),
-              std::vector<std::string>{"\n1 行を読み込みました。\n2 行は読み込めませんでした（最初は 3 行目）。\n"_sjis});
+    EXPECT_EQ(
+        Read(Reader::Extensions, "told-ext.csv",
+             extHead + "101,12345,NEW,ﾖﾐ\r\n102,0312345678,NEW,\r\n103,203,NEW3\r\n"_sjis),
+        std::vector<std::string>{"\n1 行を読み込みました。\n2 行は読み込めませんでした（最初は 3 行目）。\n"_sjis});
     EXPECT_EQ(extension(101), kept101);
     EXPECT_EQ(extension(102), kept102);
     EXPECT_EQ(extension(103), "203|NEW3|");

@@ -282,11 +282,11 @@ std::string RunExportOrImport(const std::vector<std::string>& parts) {
     FileReadReport report;
     std::string result = std::to_string(ImportDataFile(static_cast<int>(*kind), &report));
     if (report.notStored > 0)
-        result += "\tnot stored " + std::to_string(report.notStored) + ", first at line " +
-                  std::to_string(report.firstLine);
+        result +=
+            "\tnot stored " + std::to_string(report.notStored) + ", first at line " + std::to_string(report.firstLine);
     if (report.inPart > 0)
-        result += "\tin part " + std::to_string(report.inPart) + ", first at line " +
-                  std::to_string(report.firstInPartLine);
+        result +=
+            "\tin part " + std::to_string(report.inPart) + ", first at line " + std::to_string(report.firstInPartLine);
     return result;
 }
 
