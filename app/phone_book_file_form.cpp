@@ -164,7 +164,8 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
             std::string user;
             source.ReadLine(user, USER_HEADER_RECORD_SIZE);
             userLine = user;
-        } else if (line == "<systan>" || line == "<naisen>") {
+        } else if (line == std::string("<") + DocumentRowsTag(DATA_FILE_SPEED_DIAL) + ">" ||
+                   line == std::string("<") + DocumentRowsTag(DATA_FILE_EXTENSIONS) + ">") {
             rowsStart = line;
         }
     }

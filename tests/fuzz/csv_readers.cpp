@@ -1,15 +1,17 @@
 // The speed-dial and extension CSV readers over the record table, as an
 // import lays a file into it. The first byte chooses: bit 0 the extension
 // reader (else speed dial), bit 1 the received-file mode of the speed-dial
-// reader (g_speedDialCsvHasLineGroup), bit 2 the 990-memory layout. The
-// rest is the stream.
+// reader (g_speedDialCsvHasLineGroup), bit 2 the 990-memory layout, bit 3
+// the rows' start line that a document gives. The rest is the stream, which
+// the refusals of a CSV file and of a document look at first.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "engine/system_image.h"
 #include "phonebook/csv_readers.h"
-#include "phonebook/file_reading.h"
 #include "phonebook/data_files.h"
+#include "phonebook/file_reading.h"
 #include "phonebook/phone_book_image.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -21,6 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(g_dataRecords, data + 1, length);
     if (choice & 4) g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
     FileReadReport report;
+    // The refusals look at the same bytes first, as an import does: as a
+    // CSV file's text and as a document's.
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), length);
+    const int kind = (choice & 1) ? FILE_KIND_EXTENSIONS : FILE_KIND_SPEED_DIAL;
+    FileText read;
+    read.pieces = {text};
+    FileRefusal(kind, FirstLinesOf(text, FILE_KIND_ROWS_LOOKED_AT + 1), read, report);
+    DocumentFound document;
+    document.rowsStart = (choice & 8) ? "<systan>" : "<naisen>";
+    document.userLine = true;
+    document.bytes = text;
+    document.read = true;
+    DocumentRefusal(kind, document, report);
+    DocumentLineOffset(kind, text, text);
+    report = FileReadReport();
     if (choice & 1) {
         ParseExtensionCsv(unsigned(length), report);
     } else {
