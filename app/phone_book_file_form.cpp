@@ -130,8 +130,9 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
         result = ImportDataFile(kind, &report);
         // A file without a row of the kind leaves everything as it was.
         if (result == 0 && report.stored == 0) std::copy(fields.begin(), fields.end(), UserHeaderFields);
-        // A file of another kind, or in another encoding, was not read at all.
-        if (result != DATA_FILE_OTHER_KIND && result != DATA_FILE_NOT_SHIFT_JIS) g_phoneBookLoaded = 1;
+        // A refused file (another kind's, in another encoding, with lines
+        // that a CR alone ends) was not read at all.
+        if (!IsFileRefusal(result)) g_phoneBookLoaded = 1;
     }
     busy.Leave();
     if (report.notStored > 0) report.firstLine += lineOffset;

@@ -148,6 +148,12 @@ constexpr int FILE_READ_NOT_SHIFT_JIS = 33;    // saved in UTF-8
 constexpr int FILE_READ_CR_LINE_ENDS = 34;     // its lines end in CR alone
 constexpr int FILE_READ_DOCUMENT_BROKEN = 35;  // a document without its rows whole
 
+// True for a result that is one of the refusals: nothing of the file was
+// read.
+constexpr bool IsFileRefusal(int result) {
+    return result >= FILE_READ_OTHER_KIND && result <= FILE_READ_DOCUMENT_BROKEN;
+}
+
 struct FileReadReport;
 
 // The one order of the refusals, for a CSV file to be read as `kind`, from
