@@ -1,0 +1,441 @@
+// The encoding that the readers find in a file: no file that the tool
+// writes is refused as UTF-8, whatever its names' bytes happen to form, and
+// the files that a spreadsheet or an editor saves in UTF-8 are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "phonebook/call_history.h"
+#include "phonebook/call_history_csv.h"
+#include "phonebook/data_files.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/file_reading.h"
+#include "phonebook/phone_book_xml.h"
+#include "phonebook/received_documents.h"
+#include "phonebook/speed_dial.h"
+#include "phonebook/text_file.h"
+#include "platform/ascii.h"
+#include "platform/local_clock.h"
+#include "platform/sjis.h"
+#include "tests/support/image_fixture.h"
+#include "tests/support/one_entry_book.h"
+#include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// ---- The names -------------------------------------------------------------------------
+
+// The kanji of JIS X 0208 level 1 (0x889F-0x9872) and level 2
+// (0x989F-0xEAA4): the pairs of those ranges that code page 932 holds.
+std::vector<std::string> Kanji(unsigned first, unsigned last) {
+    std::vector<std::string> kanji;
+    for (unsigned code = first; code <= last; ++code) {
+        const uint8_t lead = uint8_t(code >> 8), trail = uint8_t(code & 0xFF);
+        if (IsShiftJisLeadByte(lead) && ClassifyShiftJisPair(lead, trail) == ShiftJisPair::Character)
+            kanji.push_back({char(lead), char(trail)});
+    }
+    return kanji;
+}
+
+// The hiragana (0x829F-0x82F1), the katakana (0x8340-0x8396) and the
+// half-width katakana with their marks (0xA1-0xDF).
+std::vector<std::string> Kana() {
+    std::vector<std::string> kana;
+    for (auto [first, last] : {std::pair{0x829Fu, 0x82F1u}, {0x8340u, 0x8396u}})
+        for (unsigned code = first; code <= last; ++code)
+            if (ClassifyShiftJisPair(uint8_t(code >> 8), uint8_t(code & 0xFF)) == ShiftJisPair::Character)
+                kana.push_back({char(code >> 8), char(code & 0xFF)});
+    for (unsigned c = 0xA1; c <= 0xDF; ++c) kana.push_back({char(c)});
+    return kana;
+}
+
+// ---- The files ---------------------------------------------------------------------------
+
+enum class Reader { DataFile, CallHistory, Document };
+
+// A file as its reader takes it, and the reader's decision on it. The
+// reader's views (the pieces of its text, its first lines, the document
+// found) are made once and look into the file's bytes, in which a name of
+// the same length may then be put in place of another: a name holds no
+// line end, so that every line stays where it is.
+class ReadFile {
+public:
+    // `lines`: a call-history file's lines as ReadCallHistoryCsvLines read
+    // them.
+    ReadFile(std::string form, int kind, Reader reader, std::string bytes, std::vector<std::string> lines = {})
+        : m_form(std::move(form)),
+          m_kind(kind),
+          m_reader(reader),
+          m_bytes(std::move(bytes)),
+          m_lines(std::move(lines)) {
+        const std::string_view all(m_bytes);
+        switch (reader) {
+            case Reader::DataFile: {
+                // As ReadDataFile: the header record's line, when the file
+                // begins with one (whose line, in these files, ends within
+                // its 192 bytes), and the bytes after it.
+                const std::string_view first = all.substr(0, USER_HEADER_RECORD_SIZE);
+                const size_t header = BeginsHeaderRecord(first) ? std::min(first.find('\n'), first.size() - 1) + 1 : 0;
+                m_text.pieces = {all.substr(0, header), all.substr(header)};
+                m_firstLines = FirstLinesOf(all.substr(header), FILE_KIND_ROWS_LOOKED_AT + 1);
+                break;
+            }
+            case Reader::CallHistory:
+                // As ImportCallHistoryCsvLines.
+                m_text.lines = true;
+                m_text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
+                m_text.cut = true;
+                for (const std::string& line : m_lines) m_text.pieces.emplace_back(line);
+                for (size_t i = !m_lines.empty() && BeginsHeaderRecord(m_lines[0]) ? 1 : 0;
+                     i < m_lines.size() && m_firstLines.size() <= FILE_KIND_ROWS_LOOKED_AT; ++i)
+                    m_firstLines.emplace_back(m_lines[i]);
+                break;
+            case Reader::Document:
+                // As ConvertDocument: the USER line and the rows' start line,
+                // looked for line by line, then the bytes.
+                for (size_t start = 0; start < all.size() && m_found.rowsStart.empty();) {
+                    size_t end = std::min(all.find('\n', start), all.size());
+                    std::string_view line = all.substr(start, end - start);
+                    if (line.ends_with('\r')) line.remove_suffix(1);
+                    if (line == "<USER>") m_found.userLine = true;
+                    if (line == "<systan>" || line == "<naisen>") m_found.rowsStart = line;
+                    start = end + 1;
+                }
+                m_found.bytes = all;
+                m_found.read = true;
+                m_found.cut = all.size() > PHONE_BOOK_DOCUMENT_LIMIT;
+                break;
+        }
+    }
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    const std::string& Form() const { return m_form; }
+    const std::string& Bytes() const { return m_bytes; }
+
+    // The same reader's file of other bytes (of a data file or a document).
+    std::unique_ptr<ReadFile> Of(std::string form, std::string bytes) const {
+        return std::make_unique<ReadFile>(std::move(form), m_kind, m_reader, std::move(bytes));
+    }
+
+    // The file's bytes with `name` in the place of the names are well-formed
+    // UTF-8 (with a sequence of three or four bytes), as IsUtf8Text finds:
+    // what a rule of the bytes' shape alone refuses. The finder takes them
+    // in three pieces: the bytes before the name, which it took once, the
+    // name and the bytes after it.
+    bool FormsUtf8With(std::string_view name) const {
+        Utf8Finder finder = m_beforeName;
+        finder.Add(name);
+        finder.Add(std::string_view(m_bytes).substr(m_nameAt + m_nameSize));
+        return finder.IsUtf8();
+    }
+
+    // Where `placeholder` stands, once, in the bytes: the place of the
+    // names put in.
+    ::testing::AssertionResult PlaceNames(std::string_view placeholder) {
+        m_nameAt = m_bytes.find(placeholder);
+        if (m_nameAt == std::string::npos || m_bytes.rfind(placeholder) != m_nameAt)
+            return ::testing::AssertionFailure()
+                   << m_form << " holds the name " << (m_nameAt == std::string::npos ? "nowhere" : "twice");
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            if (const size_t at = m_lines[i].find(placeholder); at != std::string::npos) {
+                m_nameLine = i;
+                m_nameInLine = at;
+            }
+        }
+        m_nameSize = placeholder.size();
+        m_beforeName.Add(std::string_view(m_bytes).substr(0, m_nameAt));
+        return ::testing::AssertionSuccess();
+    }
+    void PutName(std::string_view name) {
+        std::memcpy(m_bytes.data() + m_nameAt, name.data(), m_nameSize);
+        if (!m_lines.empty()) std::memcpy(m_lines[m_nameLine].data() + m_nameInLine, name.data(), m_nameSize);
+    }
+
+    // The reader's refusal of the file; 0 when it reads it.
+    int Refusal() const {
+        FileReadReport report;
+        return m_reader == Reader::Document ? DocumentRefusal(m_kind, m_found, report)
+                                            : FileRefusal(m_kind, m_firstLines, m_text, report);
+    }
+
+private:
+    std::string m_form;
+    int m_kind;
+    Reader m_reader;
+    std::string m_bytes;
+    std::vector<std::string> m_lines;
+    FileText m_text;
+    std::vector<std::string_view> m_firstLines;
+    DocumentFound m_found;
+    Utf8Finder m_beforeName;
+    size_t m_nameAt = std::string::npos, m_nameLine = 0, m_nameInLine = 0, m_nameSize = 0;
+};
+
+// A file without its first two lines (the header record and the CSV header
+// line), as a user may delete them.
+std::string WithoutFirstLines(const std::string& file) { return file.substr(file.find('\n', file.find('\n') + 1) + 1); }
+
+// A speed-dial file or document with its rows 100 to 9998 deleted: every
+// row of them is an empty entry's.
+std::string WithFewerRows(const std::string& file) {
+    const auto rowStart = [&](const char* row) {
+        size_t at = 0;
+        while ((at = file.find(row, at + 1)) != std::string::npos && file[at - 1] != '\n' && file[at - 1] != '\r') {}
+        return at;
+    };
+    const size_t from = rowStart("0100,"), to = rowStart("9999,");
+    return from == std::string::npos || to == std::string::npos ? file : file.substr(0, from) + file.substr(to);
+}
+
+// The files of a book, in the order that FileReadingTest::Forms gives them:
+// each call-history and data file without its first two lines, as the tool
+// writes it, and the documents.
+enum Form : size_t {
+    HISTORY_ROWS,
+    HISTORY,
+    EXTENSION_ROWS,
+    EXTENSIONS,
+    EXTENSION_DOCUMENT,
+    SPEED_DIAL_ROWS,
+    SPEED_DIAL,
+    SPEED_DIAL_DOCUMENT,
+    FORM_COUNT
+};
+
+class FileReadingTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        SetLocalClock({2026, 12, 17, 9, 30, 0});
+    }
+    void TearDown() override { ResetLocalClock(); }
+
+    // The files of the book as the tool writes them: a speed-dial and an
+    // extension file as ExportDataFile writes them (and the phone-book file
+    // form's save copies them), the documents that the save makes of them,
+    // and the call history as its export writes it.
+    struct WrittenFiles {
+        std::string speedDial, extensions, speedDialDocument, extensionDocument, history;
+    };
+    WrittenFiles WriteFiles() {
+        WrittenFiles files;
+        for (auto [kind, csv, document, bytes, documentBytes] :
+             {std::tuple{DATA_FILE_SPEED_DIAL, "book.csv", "book.dat3", &files.speedDial, &files.speedDialDocument},
+              {DATA_FILE_EXTENSIONS, "ext.csv", "ext.dat4", &files.extensions, &files.extensionDocument}}) {
+            SetDataFileLocation(folder.Path() + "/", csv);
+            EXPECT_EQ(ExportDataFile(kind), 0);
+            EXPECT_EQ((kind == DATA_FILE_SPEED_DIAL ? WriteSysTanXml : WriteNaisenXml)(folder.File(csv),
+                                                                                       folder.File(document)),
+                      1);
+            EXPECT_TRUE(ReadWholeFile(folder.File(csv), *bytes));
+            EXPECT_TRUE(ReadWholeFile(folder.File(document), *documentBytes));
+        }
+        files.history = CallHistoryCsvFileText();
+        return files;
+    }
+
+    // A call-history file as its import reads it.
+    std::unique_ptr<ReadFile> HistoryFile(const std::string& form, const std::string& bytes) {
+        TempFolder::WriteBytes(folder.File("history.csv"), bytes);
+        std::vector<std::string> lines;
+        EXPECT_TRUE(ReadCallHistoryCsvLines(folder.File("history.csv"), lines));
+        return std::make_unique<ReadFile>(form, FILE_KIND_CALL_HISTORY, Reader::CallHistory, bytes, std::move(lines));
+    }
+
+    // Each file form of a book whose names are `placeholder`, changed by
+    // `change` (the bytes as the tool writes them: none).
+    std::vector<std::unique_ptr<ReadFile>> Forms(const std::string& placeholder,
+                                                 std::string (*change)(const std::string&) = nullptr) {
+        StoreOneEntryBook(placeholder);
+        const WrittenFiles written = WriteFiles();
+        const auto changed = [&](const std::string& bytes) { return change ? change(bytes) : bytes; };
+        std::vector<std::unique_ptr<ReadFile>> forms;
+        // The shortest first: the call-history row alone.
+        forms.push_back(
+            HistoryFile("history.csv without its first lines", changed(WithoutFirstLines(written.history))));
+        forms.push_back(HistoryFile("history.csv", changed(written.history)));
+        for (auto [kind, name, csv, document] :
+             {std::tuple{DATA_FILE_EXTENSIONS, "ext", &written.extensions, &written.extensionDocument},
+              {DATA_FILE_SPEED_DIAL, "book", &written.speedDial, &written.speedDialDocument}}) {
+            const std::string csvName = std::string(name) + ".csv";
+            forms.push_back(std::make_unique<ReadFile>(csvName + " without its first lines", kind, Reader::DataFile,
+                                                       changed(WithoutFirstLines(*csv))));
+            forms.push_back(std::make_unique<ReadFile>(csvName, kind, Reader::DataFile, changed(*csv)));
+            forms.push_back(
+                std::make_unique<ReadFile>(std::string(name) + (kind == DATA_FILE_SPEED_DIAL ? ".dat3" : ".dat4"), kind,
+                                           Reader::Document, changed(*document)));
+        }
+        return forms;
+    }
+
+    TempFolder folder;
+};
+
+// The bytes of a name, for a failure's message.
+std::string Hex(std::string_view bytes) {
+    std::string hex;
+    for (char c : bytes) AppendHexByte(hex, uint8_t(c));
+    return hex;
+}
+
+// Every name of one kanji of JIS X 0208 (levels 1 and 2) and one kana
+// (hiragana, katakana or half-width katakana), 1,474,360 of them, in each
+// file that the tool writes of a book that holds that name alone, which is
+// never refused, and in its CSV files without their first two lines, which
+// their bytes' shape alone decides. Each file is written once
+// around a placeholder name of the same length, and each name is put in the
+// placeholder's place. Every name in every file would take the readers'
+// decision minutes in the sanitizers' build (its kind vote and its scans of
+// the 10,000 rows of speed dial are asked again for each name), so:
+//   - every name is asked in the call-history file without its first lines,
+//     whose bytes are little more than the name;
+//   - every name whose bytes form UTF-8 in some file (the ones that a rule
+//     of the bytes' shape alone refuses, about 4 in 100) in every file, the
+//     speed-dial file and document with their rows 100 to 9998 (empty
+//     entries') deleted, and every 499th of these names in the whole ones
+//     too;
+//   - every 97th of the other names in every whole file (97 and the number
+//     of kana share no factor, so that the sample meets every kana and
+//     every kanji).
+TEST_F(FileReadingTest, NoFileOfTheToolIsRefusedWhateverItsNameForms) {
+    const std::vector<std::string> level1 = Kanji(0x889F, 0x9872), level2 = Kanji(0x989F, 0xEAA4);
+    ASSERT_EQ(level1.size(), 2965u);
+    ASSERT_EQ(level2.size(), 3390u);
+    const std::vector<std::string> kana = Kana();
+    ASSERT_EQ(kana.size(), 83u + 86u + 63u);
+
+    // The files of each length of name: a half-width or a full-width kana
+    // after the kanji.
+    struct Files {
+        std::vector<std::unique_ptr<ReadFile>> whole, fewerRows;  // fewerRows: null but for the speed dial's
+    } files[2];
+    for (size_t k = 0; k < 2; ++k) {
+        const std::string placeholder = level1.front() + (k == 0 ? "\xB1" : "\x83\x41");
+        files[k].whole = Forms(placeholder);
+        ASSERT_EQ(files[k].whole.size(), size_t(FORM_COUNT));
+        files[k].fewerRows.resize(FORM_COUNT);
+        for (size_t i = 0; i < FORM_COUNT; ++i) {
+            const ReadFile& file = *files[k].whole[i];
+            ASSERT_TRUE(files[k].whole[i]->PlaceNames(placeholder));
+            if (i != SPEED_DIAL_ROWS && i != SPEED_DIAL && i != SPEED_DIAL_DOCUMENT) continue;
+            files[k].fewerRows[i] = file.Of(file.Form() + " with rows 100-9998 deleted", WithFewerRows(file.Bytes()));
+            ASSERT_LT(files[k].fewerRows[i]->Bytes().size(), 3000u);
+            ASSERT_TRUE(files[k].fewerRows[i]->PlaceNames(placeholder));
+        }
+    }
+    // A name put in place gives the bytes that the writers give for it.
+    for (const std::string& name : {level1.back() + "\x82\xF1", level2.front() + "\xDF", level2.back() + "\x83\x40"}) {
+        SCOPED_TRACE(Hex(name));
+        const std::vector<std::unique_ptr<ReadFile>> written = Forms(name);
+        for (size_t i = 0; i < written.size(); ++i) {
+            files[name.size() - 3].whole[i]->PutName(name);
+            EXPECT_TRUE(written[i]->Bytes() == files[name.size() - 3].whole[i]->Bytes()) << written[i]->Form();
+        }
+    }
+
+    // A file as the tool writes it is read. One without its first lines is
+    // no file of the tool's: with no header line to tell, its bytes' shape
+    // does, and it is refused exactly when they form UTF-8.
+    std::vector<std::string> refused;
+    size_t refusals = 0;
+    const auto ask = [&](const ReadFile& file, const std::string& name) {
+        const bool headerless = file.Form().find("without its first lines") != std::string::npos;
+        const int expected = headerless && file.FormsUtf8With(name) ? FILE_READ_NOT_SHIFT_JIS : 0;
+        if (file.Refusal() == expected) return;
+        if (++refusals <= 20) refused.push_back(file.Form() + ": " + Hex(name));
+    };
+    size_t names = 0, formingUtf8 = 0;
+    for (const std::vector<std::string>* level : {&level1, &level2}) {
+        for (const std::string& kanji : *level) {
+            for (const std::string& k : kana) {
+                const std::string name = kanji + k;
+                const Files& f = files[name.size() - 3];
+                bool utf8 = false;
+                for (size_t i = 0; i < FORM_COUNT && !utf8; ++i) utf8 = f.whole[i]->FormsUtf8With(name);
+                f.whole[HISTORY_ROWS]->PutName(name);
+                ask(*f.whole[HISTORY_ROWS], name);
+                if (utf8) {
+                    for (size_t i = HISTORY_ROWS + 1; i < FORM_COUNT; ++i) {
+                        ReadFile& file = f.fewerRows[i] ? *f.fewerRows[i] : *f.whole[i];
+                        file.PutName(name);
+                        ask(file, name);
+                        if (f.fewerRows[i] && formingUtf8 % 499 == 0) {
+                            f.whole[i]->PutName(name);
+                            ask(*f.whole[i], name);
+                        }
+                    }
+                    ++formingUtf8;
+                } else if (names % 97 == 0) {
+                    for (size_t i = HISTORY_ROWS + 1; i < FORM_COUNT; ++i) {
+                        f.whole[i]->PutName(name);
+                        ask(*f.whole[i], name);
+                    }
+                }
+                ++names;
+            }
+        }
+    }
+    EXPECT_EQ(names, 6355u * 232u);
+    // Names whose bytes form UTF-8 in a file: what makes the test.
+    EXPECT_GT(formingUtf8, 0u);
+    EXPECT_EQ(refusals, 0u) << ::testing::PrintToString(refused);
+}
+
+// The tool's files as a spreadsheet or an editor saves them in UTF-8: with
+// or without a byte order mark, and a document whose declaration is changed
+// to say so.
+std::string AsUtf8(const std::string& file) { return Cp932ToUtf8(file); }
+std::string AsUtf8WithMark(const std::string& file) { return std::string(UTF8_BYTE_ORDER_MARK) + Cp932ToUtf8(file); }
+std::string AsUtf8Declared(const std::string& file) {
+    std::string text = Cp932ToUtf8(file);
+    const std::string_view shiftJis = "encoding=\"Shift_JIS\"";
+    if (const size_t at = text.find(shiftJis); at != std::string::npos && at < text.find("?>"))
+        text.replace(at, shiftJis.size(), "encoding=\"UTF-8\"");
+    return text;
+}
+
+TEST_F(FileReadingTest, TheFilesSavedInUtf8AreRefused) {
+    const std::vector<size_t> every = {HISTORY_ROWS,       HISTORY,         EXTENSION_ROWS, EXTENSIONS,
+                                       EXTENSION_DOCUMENT, SPEED_DIAL_ROWS, SPEED_DIAL,     SPEED_DIAL_DOCUMENT};
+    const std::vector<size_t> headerLines = {HISTORY, EXTENSIONS, SPEED_DIAL};
+    const std::vector<size_t> documents = {EXTENSION_DOCUMENT, SPEED_DIAL_DOCUMENT};
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string (*change)(const std::string&);
+        std::vector<size_t> forms;
+    };
+    const Case cases[] = {
+        // The UTF-8 of "東ｱ" is no Shift_JIS: every file is refused, its
+        // bytes alone tell where nothing else does.
+        {"in UTF-8", "東ｱ"_sjis, AsUtf8, every},
+        {"with a byte order mark", "東ｱ"_sjis, AsUtf8WithMark, every},
+        {"declared UTF-8", "東ｱ"_sjis, AsUtf8Declared, documents},
+        // That of "亜ア" is Shift_JIS as well: the byte order mark, the
+        // header line, the declaration or, in a CSV file without its header
+        // line, the bytes' shape tells.
+        {"in UTF-8", "亜ア"_sjis, AsUtf8, headerLines},
+        {"in UTF-8", "亜ア"_sjis, AsUtf8, {HISTORY_ROWS, EXTENSION_ROWS, SPEED_DIAL_ROWS}},
+        {"with a byte order mark", "亜ア"_sjis, AsUtf8WithMark, every},
+        {"declared UTF-8", "亜ア"_sjis, AsUtf8Declared, documents},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::unique_ptr<ReadFile>> files = Forms(c.name, c.change);
+        for (size_t form : c.forms) {
+            SCOPED_TRACE(files[form]->Form() + " " + c.what + ", " + Cp932ToUtf8(c.name));
+            EXPECT_EQ(files[form]->Refusal(), FILE_READ_NOT_SHIFT_JIS);
+        }
+    }
+}
+
+}  // namespace
