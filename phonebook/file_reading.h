@@ -157,10 +157,11 @@ constexpr bool IsFileRefusal(int result) {
 struct FileReadReport;
 
 // The one order of the refusals, for a CSV file to be read as `kind`, from
-// its first lines (as FileKindOfLines takes them) and its text: a file of
-// another known kind is refused with FILE_READ_OTHER_KIND, the kind it holds
-// going to the report; a file without an LF whose lines a CR alone ends with
-// FILE_READ_CR_LINE_ENDS; a file saved in UTF-8 (as the head says) with
+// its first lines (as FileKindOfLines takes them) and its text: a file
+// without an LF whose lines a CR alone ends (whose lines and so whose kind
+// cannot be told) is refused with FILE_READ_CR_LINE_ENDS; a file of another
+// known kind with FILE_READ_OTHER_KIND, the kind it holds going to the
+// report; a file saved in UTF-8 (as the head says) with
 // FILE_READ_NOT_SHIFT_JIS. 0 for a file to read.
 int FileRefusal(int kind, const std::vector<std::string_view>& firstLines, const FileText& text,
                 FileReadReport& report);
