@@ -31,12 +31,11 @@ constexpr size_t USER_LINE_LENGTH = USER_HEADER_RECORD_SIZE - 2;
 struct KindFiles {
     const char* filter;
     const char* suffix;
-    const char* rowsTag;  // the element of the rows, and its start line
 };
 
 KindFiles FilesOf(int kind) {
-    if (kind == DATA_FILE_SPEED_DIAL) return {APP_SPEED_DIAL_FILE_FILTER, "dat3", DocumentRowsTag(kind)};
-    return {APP_EXTENSION_FILE_FILTER, "dat4", DocumentRowsTag(kind)};
+    if (kind == DATA_FILE_SPEED_DIAL) return {APP_SPEED_DIAL_FILE_FILTER, "dat3"};
+    return {APP_EXTENSION_FILE_FILTER, "dat4"};
 }
 
 struct SaveNeed {
@@ -143,7 +142,8 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
 
 bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::string& dataPath, int kind,
                                         int& lineOffset) {
-    const KindFiles files = FilesOf(kind);
+    // The element that holds the document's rows.
+    const char* const rowsTag = DocumentRowsTag(kind);
     // Of a file of any size only its first PHONE_BOOK_DOCUMENT_LIMIT bytes
     // are read, and of each line only as much as can match.
     TextFile source;
@@ -196,10 +196,10 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
     CXmlDocumentReader reader;
     const bool speedDial = kind == DATA_FILE_SPEED_DIAL;
     if (reader.LoadText(document) == 1) {
-        std::vector<std::string> elements = reader.FindElements(files.rowsTag);
+        std::vector<std::string> elements = reader.FindElements(rowsTag);
         // The rows as the file's bytes give them, not as code page 932
         // writes the characters back.
-        if (!elements.empty()) elements[0] = ElementTextAsWritten(document, files.rowsTag, elements[0]);
+        if (!elements.empty()) elements[0] = ElementTextAsWritten(document, rowsTag, elements[0]);
         written = written && (speedDial ? WriteSpeedDialCsvFromXml(elements, data, XML_SOURCE_FILE)
                                         : WriteExtensionCsvFromXml(elements, data, XML_SOURCE_FILE)) == 1;
     } else {

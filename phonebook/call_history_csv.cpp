@@ -215,7 +215,7 @@ std::string RowOfLine(std::string_view line, int& lost) {
     constexpr size_t REASON_CHARS = 2;
     std::string_view reason = line.substr(reasonAt);
     if (reason.size() <= REASON_CHARS) return row;
-    while (!reason.empty() && (reason.back() == ',' || IsColumnBlank(reason.back()))) reason.remove_suffix(1);
+    reason = WithoutEmptyColumnsAtEnd(reason);
     // A code of more characters, or a column after the code.
     if (reason.size() > REASON_CHARS)
         lost = reason.substr(0, REASON_CHARS + 1).find(',') == std::string_view::npos ? COLUMN_COUNT : COLUMN_COUNT + 1;

@@ -32,24 +32,21 @@ public:
     static constexpr size_t KEPT = 8;
 
     size_t Commas() const { return m_commas; }
-    // Column i (0-based, i < KEPT); empty when the line has none.
+    // Column i (0-based, i < KEPT): the line's end closes its last column as
+    // a comma does, and a column the line does not have is empty.
     std::string_view operator[](size_t i) const {
         if (i > m_commas) return {};
         const size_t start = StartOf(i);
         const size_t end = i < m_commas ? m_commaAt[i] : m_line.size();
         return std::string_view(m_line.data() + start, end - start);
     }
-    std::string_view Last() const { return std::string_view(m_line.data() + m_lastStart, m_line.size() - m_lastStart); }
     // Where column i (i < KEPT, a column the line has) starts in the line.
     size_t StartOf(size_t i) const { return i == 0 ? 0 : m_commaAt[i - 1] + 1; }
 
 private:
     friend class CsvStream;
 
-    void Clear() {
-        m_commas = 0;
-        m_lastStart = 0;
-    }
+    void Clear() { m_commas = 0; }
     // The commas of the line's first FIRST_BYTES bytes, one bit per byte,
     // lowest first, before any other: the place of each is kept, as the
     // places have room for all of them.
@@ -58,7 +55,6 @@ private:
         uint32_t* at = m_commaAt;
         for (; found != 0; found &= found - 1) *at++ = uint32_t(std::countr_zero(found));
         m_commas = size_t(at - m_commaAt);
-        if (m_commas != 0) m_lastStart = at[-1] + 1;
     }
     // The commas of a mask with one bit per byte from `base` on, lowest
     // first. Only the places of the first KEPT commas are kept (the later
@@ -69,14 +65,12 @@ private:
             const size_t at = base + size_t(std::countr_zero(found));
             m_commaAt[std::min(m_commas, KEPT)] = uint32_t(at);
             ++m_commas;
-            m_lastStart = at + 1;
         }
     }
 
     std::string_view m_line;
     uint32_t m_commaAt[FIRST_BYTES + 1];
     size_t m_commas = 0;
-    size_t m_lastStart = 0;
 };
 
 // The text stream at the start of g_dataRecords.
@@ -86,15 +80,6 @@ public:
         : m_bytes(g_dataRecords), m_length(length < sizeof g_dataRecords ? length : unsigned(sizeof g_dataRecords)) {}
 
     bool AtEnd() const { return m_pos >= m_length; }
-
-    uint8_t Peek(unsigned ahead = 0) const { return m_pos + ahead < m_length ? m_bytes[m_pos + ahead] : uint8_t(' '); }
-
-    // Moves past the first line end within the stream (past its end when
-    // there is none).
-    void SkipLine() {
-        const void* lf = std::memchr(m_bytes + m_pos, '\n', m_length - m_pos);
-        m_pos = lf ? unsigned(static_cast<const uint8_t*>(lf) - m_bytes) + 1 : m_length;
-    }
 
     // A row's line ended by its line end, the bytes dropped from a line that
     // had none within CSV_LINE_LIMIT bytes, or the stream's last line, which
@@ -357,25 +342,15 @@ struct ReaderPlace {
     // row.
     RowKey Key() const { return KeyOfColumn(columns[0]); }
 
-    // Column i as the row gives it: the line's end closes its last column as
-    // a comma does, and a column the row does not have is empty.
-    std::string_view Column(size_t i) const { return columns[i]; }
-
     // True when the row gives an entry a text: any of the columns after the
     // key up to the reading holds one.
     bool HoldsEntry() const { return !columns[1].empty() || !columns[2].empty() || !columns[3].empty(); }
 
-    // The line without the commas that close the empty columns at its end.
-    size_t EndBeforeTrailingCommas() const {
-        size_t end = line.size();
-        while (end > 0 && line[end - 1] == ',') --end;
-        return end;
-    }
-
     // True when text stands after the row's `count`-th column: columns that
-    // the reader takes no text from.
+    // the reader takes no text from (the empty ones at the row's end are
+    // none).
     bool HasTextPast(size_t count) const {
-        return columns.Commas() >= count && EndBeforeTrailingCommas() > columns.StartOf(count) - 1;
+        return columns.Commas() >= count && WithoutEmptyColumnsAtEnd(line).size() > columns.StartOf(count) - 1;
     }
 
     // The first line of the stream: a row when its key column begins with a
@@ -449,16 +424,16 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
         // A key that is not the whole column, and a telephone number that the
         // entry cannot take as written (too long, or with a character that
         // no number has), leave the entry as it was: the row is not read.
-        const std::string_view number = at.Column(1);
+        const std::string_view number = at.columns[1];
         if (!key.whole || !IsUsableSpeedDialNumber(number)) {
             report.NoteNotStored(line);
             continue;
         }
-        const std::string_view nameColumn = at.Column(2);
+        const std::string_view nameColumn = at.columns[2];
         const std::string_view name = lineGroupMode ? CutWhole(nameColumn, 20) : CutName(nameColumn, 20, 19);
-        const std::string_view readingColumn = at.Column(3);
-        std::string_view usage = at.Column(4);
-        const std::string_view group = at.Column(5);
+        const std::string_view readingColumn = at.columns[3];
+        std::string_view usage = at.columns[4];
+        const std::string_view group = at.columns[5];
 
         record.Clear();
         const size_t readingLength = PutEndingReading(record.bytes + SD_READING, readingColumn);
@@ -529,7 +504,7 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
         // Only the number characters of the column stay (blanks around the
         // number are no loss); a number of more characters than the
         // directory holds is not cut into another one.
-        const std::string_view numberColumn = at.Column(1);
+        const std::string_view numberColumn = at.columns[1];
         uint8_t* number = entry.bytes + EXT_NUMBER;
         size_t kept = 0;
         bool charactersDropped = false;
@@ -548,9 +523,9 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
             continue;
         }
         lost.Note(NUMBER_COLUMN, charactersDropped);
-        const std::string_view nameColumn = at.Column(2);
+        const std::string_view nameColumn = at.columns[2];
         PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(nameColumn, 12, 9));
-        const std::string_view readingColumn = at.Column(3);
+        const std::string_view readingColumn = at.columns[3];
         size_t readingLength = 0;
         if (commas >= 4) {
             // Followed by a comma: the reading's column, with unsafe bytes as

@@ -369,15 +369,13 @@ struct DataFileBytes {
 };
 
 // The bytes of the stream up to the LF that ends the header record's line,
-// when only padding stands before it; 0 when none does.
+// when only the empty columns that a spreadsheet pads a line with stand
+// before it; 0 when other bytes do.
 size_t PaddingBeforeLineEnd(const uint8_t* bytes, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (bytes[i] == '\n') return i + 1;
-        if (bytes[i] != ',' && !IsColumnBlank(char(bytes[i])) &&
-            !(bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n'))
-            return 0;
-    }
-    return 0;
+    const void* lf = std::memchr(bytes, '\n', length);
+    if (lf == nullptr) return 0;
+    const size_t end = size_t(static_cast<const uint8_t*>(lf) - bytes);
+    return WithoutEmptyColumnsAtEnd(std::string_view(reinterpret_cast<const char*>(bytes), end)).empty() ? end + 1 : 0;
 }
 
 DataFileBytes ReadDataFileBytes(BinaryFile& file) {
@@ -419,11 +417,7 @@ DataFileBytes ReadDataFileBytes(BinaryFile& file) {
             std::memmove(stream, stream + padding, bytes.length - padding);
             bytes.length -= unsigned(padding);
             bytes.firstLine = 2;
-            size_t end = USER_HEADER_RECORD_SIZE;
-            while (end > 0 && (bytes.header[end - 1] == '\r' || bytes.header[end - 1] == ',' ||
-                               IsColumnBlank(char(bytes.header[end - 1]))))
-                --end;
-            bytes.headerLength = end;
+            bytes.headerLength = WithoutEmptyColumnsAtEnd(bytes.HeaderLine()).size();
         }
     }
     return bytes;

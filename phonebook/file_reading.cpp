@@ -15,9 +15,7 @@ namespace {
 // end, and the commas, blanks and tabs that a spreadsheet may leave after it.
 std::string_view BareHeaderLine(std::string_view line) {
     if (line.starts_with(UTF8_BYTE_ORDER_MARK)) line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-    while (!line.empty() && (line.back() == '\r' || line.back() == ',' || IsColumnBlank(line.back())))
-        line.remove_suffix(1);
-    return line;
+    return WithoutEmptyColumnsAtEnd(line);
 }
 
 // A header text of the texts table without its CR LF.
@@ -55,14 +53,8 @@ bool IsHeaderLine(std::string_view bare, std::string_view header) {
 // The columns of a row up to its last one that holds text: empty columns
 // (or columns of blanks and tabs) at its end are none.
 size_t FilledColumns(std::string_view line) {
-    size_t columns = 0, column = 1;
-    for (char c : line) {
-        if (c == ',')
-            ++column;
-        else if (!IsColumnBlank(c) && c != '\r')
-            columns = column;
-    }
-    return columns;
+    const std::string_view filled = WithoutEmptyColumnsAtEnd(line);
+    return filled.empty() ? 0 : size_t(std::count(filled.begin(), filled.end(), ',')) + 1;
 }
 
 // The number characters of a column (engine/code_tables.h).

@@ -67,6 +67,16 @@ constexpr size_t CALL_HISTORY_ROW_COLUMNS = 16;
 // A blank or a tab: what a spreadsheet or an editor may put around a value.
 constexpr bool IsColumnBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A line without the empty columns at its end: the commas, blanks, tabs and
+// CR after its last text, with which a spreadsheet pads its lines. A header
+// line, a row's shape, its columns past the last of its kind and a header
+// record's line are looked at without them.
+constexpr std::string_view WithoutEmptyColumnsAtEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == ',' || line.back() == '\r' || IsColumnBlank(line.back())))
+        line.remove_suffix(1);
+    return line;
+}
+
 // The key of a row, from its first column: the digits at its start, after
 // blanks.
 constexpr uint16_t NO_ROW_KEY = 0xFFFF;
