@@ -1,10 +1,29 @@
 #include "phonebook/text_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
 constexpr int CTRL_Z = 0x1A;
+
+// True when a symbolic link of the user's own stands at the path.
+bool IsOwnLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// A file created for writing through CreateForWriting, as a stream.
+std::FILE* CreateFile(const std::string& path) {
+    const int fd = CreateForWriting(path);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
+}
 
 // Opens a file for reading. A folder is no file: it is refused, although
 // fopen opens it.
@@ -36,7 +55,7 @@ bool BinaryFile::Create(const std::string& path) {
     Close();
     m_failed = false;
     m_bytesRead = 0;
-    m_file = std::fopen(path.c_str(), "wb");
+    m_file = CreateFile(path);
     return m_file != nullptr;
 }
 
@@ -84,7 +103,7 @@ bool TextFile::Create(const std::string& path) {
     Close();
     m_failed = m_ended = false;
     m_bytesRead = 0;
-    m_file = std::fopen(path.c_str(), "wb");
+    m_file = CreateFile(path);
     return m_file != nullptr;
 }
 
@@ -200,4 +219,43 @@ bool ReadWholeFile(const std::string& path, std::string& content, uint64_t limit
     BinaryFile file;
     file.LimitReading(limit);
     return ReadWholeInto(file, path, content);
+}
+
+// ---- Files in folders that others may write to ------------------------------------
+
+int CreateForWriting(const std::string& path) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags | O_TRUNC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != ELOOP || !IsOwnLink(path)) return fd;
+    // The user's own link is followed. The file is emptied only once it is
+    // sure to be the one that the link still leads to: the link may have been
+    // put in another's place between the look and the open.
+    fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return -1;
+    struct stat opened {}, now {};
+    const bool same = IsOwnLink(path) && ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &now) == 0 &&
+                      opened.st_dev == now.st_dev && opened.st_ino == now.st_ino;
+    if (!same || (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        errno = ELOOP;
+        return -1;
+    }
+    return fd;
+}
+
+bool PutFileInPlace(const std::string& finished, const std::string& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        // A rename replaces a link that appears meanwhile; it never follows it.
+        if (std::rename(finished.c_str(), target.c_str()) == 0) return true;
+        std::remove(finished.c_str());
+        return false;
+    }
+    std::string bytes;
+    BinaryFile file;
+    bool put = ReadWholeFile(finished, bytes) && file.Create(target);
+    put = put && file.Write(bytes.data(), bytes.size());
+    put = file.Close() && put;
+    std::remove(finished.c_str());
+    return put;
 }

@@ -10,6 +10,12 @@
 //
 // Both report every failure: a failed write or close makes the file failed,
 // and Close answers false for a file that failed at any point.
+//
+// The files are made in folders that others may write to as well (the
+// folder the tool starts in may be a shared one). A symbolic link that
+// stands where a file is to be created is followed only when it is the
+// user's own, as the file dialog keeps a user's links; one that another
+// user placed there is neither followed nor written through.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +30,8 @@ public:
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;
 
-    // Creates the file, replacing one that exists. False when it cannot be
-    // created.
+    // Creates the file, replacing one that exists (see CreateForWriting).
+    // False when it cannot be created.
     bool Create(const std::string& path);
     // Opens an existing file for reading. False when it cannot be opened.
     bool OpenForReading(const std::string& path);
@@ -110,3 +116,18 @@ bool ReadTextFile(const std::string& path, std::string& content, uint64_t limit 
 bool ReadWholeFile(const std::string& path, std::string& content, uint64_t limit = UINT64_MAX);
 // Writes a file in text mode; false when any part of it failed.
 bool WriteTextFile(const std::string& path, const std::string& content);
+
+// Opens the file at `path` for writing, made when it is missing (with the
+// mode the umask leaves of 0666) and emptied when it is there. A symbolic
+// link at the path is followed when it is the user's own; the open fails
+// (errno ELOOP) when another user's link stands there, and that link and
+// what it leads to stay as they are. The descriptor, or -1.
+int CreateForWriting(const std::string& path);
+
+// Puts the finished file `finished` in the place of `target` (both in one
+// file system): renamed over whatever stands there, or, where `target` is a
+// link of the user's own, copied into the file that the link leads to,
+// which keeps the link. Another user's link at `target` is left as it is and
+// nothing is put. `finished` is gone afterwards in every case; false when
+// `target` did not get its bytes.
+bool PutFileInPlace(const std::string& finished, const std::string& target);

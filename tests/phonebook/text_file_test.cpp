@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +175,86 @@ TEST(TextFileTest, BinaryFilesKeepEveryByte) {
     EXPECT_EQ(in.Read(buffer, sizeof buffer), bytes.size());
     EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
     EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
+}
+
+// Every way of creating a file for writing, each writing `bytes`.
+struct Creator {
+    const char* name;
+    std::function<bool(const std::string& path, const std::string& bytes)> create;
+};
+
+std::vector<Creator> Creators() {
+    return {
+        {"BinaryFile",
+         [](const std::string& path, const std::string& bytes) {
+             BinaryFile file;
+             return file.Create(path) && file.Write(bytes.data(), bytes.size()) && file.Close();
+         }},
+        {"TextFile",
+         [](const std::string& path, const std::string& bytes) {
+             TextFile file;
+             return file.Create(path) && file.Write(bytes) && file.Close();
+         }},
+        {"WriteTextFile", WriteTextFile},
+        {"PutFileInPlace",
+         [](const std::string& path, const std::string& bytes) {
+             const std::string finished = path + ".finished";
+             TempFolder::WriteBytes(finished, bytes);
+             const bool put = PutFileInPlace(finished, path);
+             EXPECT_FALSE(std::filesystem::exists(finished));
+             return put;
+         }},
+    };
+}
+
+bool IsLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+TEST(TextFileTest, TheUsersOwnLinksAreKeptAndFollowed) {
+    for (const Creator& c : Creators()) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder::WriteBytes(folder.File("mine.txt"), "old contents, longer than the new");
+        ASSERT_EQ(::symlink(folder.File("mine.txt").c_str(), folder.File("t.txt").c_str()), 0);
+        ASSERT_TRUE(c.create(folder.File("t.txt"), "new"));
+        EXPECT_TRUE(IsLink(folder.File("t.txt")));
+        EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("mine.txt"))), "new");
+
+        // A link to a file not yet made makes it.
+        ASSERT_EQ(::symlink(folder.File("later.txt").c_str(), folder.File("u.txt").c_str()), 0);
+        ASSERT_TRUE(c.create(folder.File("u.txt"), "made"));
+        EXPECT_TRUE(IsLink(folder.File("u.txt")));
+        EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("later.txt"))), "made");
+
+        // A file that stands there gets the bytes.
+        TempFolder::WriteBytes(folder.File("plain.txt"), "old contents");
+        ASSERT_TRUE(c.create(folder.File("plain.txt"), "new"));
+        EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("plain.txt"))), "new");
+    }
+}
+
+// The other user is played by a link that belongs to another uid (nobody),
+// which only root can give it.
+TEST(TextFileTest, AnotherUsersLinkIsNeitherFollowedNorWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    for (const Creator& c : Creators()) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder::WriteBytes(folder.File("theirs.txt"), "their contents");
+        ASSERT_EQ(::symlink(folder.File("theirs.txt").c_str(), folder.File("t.txt").c_str()), 0);
+        ASSERT_EQ(::lchown(folder.File("t.txt").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(c.create(folder.File("t.txt"), "new"));
+        EXPECT_TRUE(IsLink(folder.File("t.txt")));
+        EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("theirs.txt"))), "their contents");
+
+        // Nor is a file made where another user's link leads nowhere yet.
+        ASSERT_EQ(::symlink(folder.File("planted.txt").c_str(), folder.File("u.txt").c_str()), 0);
+        ASSERT_EQ(::lchown(folder.File("u.txt").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(c.create(folder.File("u.txt"), "new"));
+        EXPECT_FALSE(std::filesystem::exists(folder.File("planted.txt")));
+    }
 }
 
 }  // namespace
