@@ -348,15 +348,27 @@ int CTcpSocket::ReceiveWhole(void* buffer, int length, int timeoutSeconds) {
 }
 
 int CTcpSocket::SendAll(const uint8_t* data, int length) {
+    m_sendTimedOut = false;
     if (m_handle < 0) return -1;
+    // With a time-out of its own the socket never blocks in send: it waits
+    // for room, so that a peer that stops reading cannot hold the sender.
+    const bool bounded = m_sendTimeoutSeconds > 0;
+    const int flags = MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0);
     int sent = 0;
     while (sent < length) {
-        ssize_t r = send(m_handle, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
-        if (r < 0) {
-            if (errno == EINTR) continue;
+        ssize_t r = send(m_handle, data + sent, static_cast<size_t>(length - sent), flags);
+        if (r >= 0) {
+            sent += static_cast<int>(r);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (!bounded || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
+        const int w = WaitFor(m_handle, POLLOUT, m_sendTimeoutSeconds >= INT_MAX / 1000 ? INT_MAX : m_sendTimeoutSeconds * 1000);
+        if (w < 0) return -1;
+        if (w == 0) {
+            m_sendTimedOut = true;
             return -1;
         }
-        sent += static_cast<int>(r);
     }
     return sent;
 }

@@ -130,6 +130,13 @@ public:
     // Enciphers the data in place when g_cipherMode is CIPHER_MODE_ENCIPHERED,
     // then sends all of it. Returns the bytes sent or a negative result.
     int Send(void* data, int length);
+    // The longest wait, in seconds, for the peer to take more of a send; a
+    // send that waits longer fails, and TimedOutSending tells why. 0 (the
+    // start): the sends wait as the socket's own options say.
+    void SetSendTimeout(int seconds) { m_sendTimeoutSeconds = seconds; }
+    // True when the last send failed because the peer took nothing for the
+    // send time-out.
+    bool TimedOutSending() const { return m_sendTimedOut; }
     // Send of the text followed by CR LF (from a copy); success is a result
     // equal to the text length + 2.
     int SendLine(const char* text);
@@ -164,8 +171,9 @@ protected:
     int WaitReadable(int timeoutSeconds) const;
     // Gives this object an accepted connection of the listening socket `from`.
     void TakeConnection(int handle, const sockaddr_in& peer, int type);
-    // Sends every byte, going on after a short send; the bytes sent or the
-    // negative result of the failed call.
+    // Sends every byte, going on after a short send; with a send time-out it
+    // waits for the socket to take more at most that long each time. The
+    // bytes sent or -1.
     int SendAll(const uint8_t* data, int length);
     int ReceiveOnce(void* buffer, int length);
     // Receive of one byte that has already arrived, without waiting: 1, 0
@@ -185,6 +193,8 @@ protected:
     sockaddr_in m_peerAddress;
     WindowHandle m_ownerWindow;
     bool m_clearMode = false;
+    int m_sendTimeoutSeconds = 0;
+    bool m_sendTimedOut = false;
 };
 
 class CLinkSocket : public CTcpSocket {

@@ -13,8 +13,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -333,6 +335,50 @@ TEST_F(SocketPairTest, PeerClosingMidReplyEndsTheBlockShort) {
     EXPECT_LT(result, 0);
     std::vector<uint8_t> one{1};
     EXPECT_LT(m_tool.Send(one.data(), 1), 0);
+}
+
+// A peer that stops reading: once its small receive buffer and the tool's
+// send buffer are full, no byte is taken for the send time-out.
+TEST_F(SocketPairTest, ASendThatThePeerStopsTakingEndsAtTheSendTimeOut) {
+    m_tool.SetSendTimeout(1);
+
+    // While the peer reads, a block larger than every buffer goes whole.
+    const int size = 1024 * 1024;
+    std::vector<uint8_t> data(size_t(size), 0x5A);
+    std::vector<uint8_t> received;
+    std::thread reader([&] { received = UnitReceives(size_t(size), false); });
+    EXPECT_EQ(m_tool.SendBlock(data.data(), size, 0), size);
+    reader.join();
+    EXPECT_EQ(received.size(), size_t(size));
+    EXPECT_FALSE(m_tool.TimedOutSending());
+
+    // Then it reads nothing more: the send gives up, and says why. (A send
+    // without its limit would wait for good; after a minute the peer closes,
+    // which fails it as no time-out.)
+    const int small = 4096;
+    ASSERT_EQ(setsockopt(m_unit.GetHandle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    std::vector<uint8_t> stalled(8 * 1024 * 1024, 0x33);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool sendReturned = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::seconds(60), [&] { return sendReturned; })) m_unit.Close();
+    });
+    const int result = m_tool.SendBlock(stalled.data(), int(stalled.size()), 0);
+    {
+        std::lock_guard lock(mutex);
+        sendReturned = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(m_tool.TimedOutSending());
+    // A send that fails for another reason is no time-out.
+    m_tool.Close();
+    std::vector<uint8_t> one{1};
+    EXPECT_LT(m_tool.Send(one.data(), 1), 0);
+    EXPECT_FALSE(m_tool.TimedOutSending());
 }
 
 TEST_F(SocketPairTest, OversizedBlockIsRefusedBeforeReading) {
