@@ -53,10 +53,12 @@ QMessageBox::Icon IconOf(uint32_t icon) {
 
 // The widths for the lines of the box's text (BreakLines): the width that
 // QMessageBox gives the box of a long text, half the screen and 500 pixels
-// at most; and, for a line that holds a long ASCII word whole, the width
-// that QMessageBox widens a box to for a long word, but no more than two
-// thirds of the screen, as a Windows message box. Each less what the icon,
-// the spacing and the margins take beside the text.
+// at most; and, for a line that holds a long ASCII word whole, an address
+// say, the width that QMessageBox widens a box to for a long word (the whole
+// of a screen up to 1024 pixels wide, else 480 pixels less than the screen
+// and 1000 at most), held to two thirds of the screen so that the box never
+// covers the whole of it; a word wider than that is broken. Each less what
+// the icon, the spacing and the margins take beside the text.
 struct TextWidths {
     int width;
     int wordWidth;

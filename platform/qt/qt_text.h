@@ -18,7 +18,9 @@ std::string ToCp932(const QString& text, bool* exact = nullptr);
 // `width`, as `widthOf` measures a run of a line. A line is broken where a
 // Japanese reader accepts it: after a closing bracket or punctuation, at a
 // blank (which is left off), or before an opening bracket; never inside an
-// ASCII word. An ASCII word that runs across the width, an address say,
+// ASCII word; and never inside a bracketed phrase that fits on a line (with
+// the punctuation after it), which goes whole to the next line from its
+// opening bracket. An ASCII word that runs across the width, an address say,
 // stays whole on a line up to `wordWidth` wide. Only a line with no such
 // place is broken at another character within the width. No line starts with
 // a closing bracket, punctuation, a small kana or the long-vowel mark, and

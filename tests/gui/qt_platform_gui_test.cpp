@@ -9,9 +9,11 @@
 #include <atomic>
 #include <thread>
 
+#include "app/file_choice.h"
 #include "app/message_form.h"
 #include "app/texts.h"
 #include "app/widgets/message_dialog.h"
+#include "phonebook/file_reading.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/wait_cursor.h"
@@ -90,28 +92,40 @@ void ExpectEveryLineFitsTheLabel(QMessageBox* box) {
 }
 
 TEST(QtMessageBoxGuiTest, ALongLineIsBrokenWhereAJapaneseReaderBreaksItAndTheBoxKeepsItsWidth) {
-    int answer = AnswerFromAnotherThread<QMessageBox>(
-        [] { return ShowMessageBox(NO_WINDOW, APP_FILE_NOT_SHIFT_JIS, MessageForm::Caption(), MB_OK, MB_ICONWARNING); },
-        [](QMessageBox* box) {
-            ExpectEveryLineFitsTheLabel(box);
-            QString given = FromCp932(APP_FILE_NOT_SHIFT_JIS);
-            QString shown = TextLabel(box)->text();
-            EXPECT_EQ(box->text(), shown);
-            EXPECT_GT(shown.count(u'\n'), given.count(u'\n')) << shown.toStdString();
-            // The words are those given: only blanks at a break are left off.
-            EXPECT_EQ(QString(shown).remove(u'\n').remove(u' '), QString(given).remove(u'\n').remove(u' '));
-            QStringList lines = shown.split(u'\n');
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                if (lines[i].isEmpty() || lines[i - 1].isEmpty()) continue;
-                EXPECT_FALSE(IsJapaneseLetter(lines[i - 1].back()) && IsJapaneseLetter(lines[i].front()))
-                    << lines[i - 1].toStdString() << " / " << lines[i].toStdString();
-            }
-            // No wider than QMessageBox makes the box of a long text.
-            EXPECT_LE(box->width(), std::min(box->screen()->availableGeometry().width() / 2, 500));
-            KeepScreenshot(box, QStringLiteral("message_box_long_japanese"));
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
-    EXPECT_EQ(answer, IDOK);
+    // Rows read in part: a line whose parenthesis the box's width ends in.
+    FileReadReport report;
+    report.stored = 40;
+    report.NoteInPart(12, 12);
+    for (int i = 0; i < 11; ++i) report.NoteInPart(20 + i, 3);
+    const std::string rowsInPart = FileReadMessage(0, report, APP_FILE_NO_SPEED_DIAL_ROWS).value().text;
+    for (const std::string& text : {std::string(APP_FILE_NOT_SHIFT_JIS), rowsInPart}) {
+        int answer = AnswerFromAnotherThread<QMessageBox>(
+            [&] { return ShowMessageBox(NO_WINDOW, text, MessageForm::Caption(), MB_OK, MB_ICONWARNING); },
+            [&](QMessageBox* box) {
+                ExpectEveryLineFitsTheLabel(box);
+                QString given = FromCp932(text);
+                QString shown = TextLabel(box)->text();
+                EXPECT_EQ(box->text(), shown);
+                EXPECT_GT(shown.count(u'\n'), given.count(u'\n')) << shown.toStdString();
+                // The words are those given: only blanks at a break are left off.
+                EXPECT_EQ(QString(shown).remove(u'\n').remove(u' '), QString(given).remove(u'\n').remove(u' '));
+                QStringList lines = shown.split(u'\n');
+                for (qsizetype i = 0; i < lines.size(); ++i) {
+                    // Each bracketed phrase, short beside the box, is whole on
+                    // its line.
+                    EXPECT_EQ(lines[i].count(u'（'), lines[i].count(u'）')) << lines[i].toStdString();
+                    EXPECT_EQ(lines[i].count(u'「'), lines[i].count(u'」')) << lines[i].toStdString();
+                    if (i == 0 || lines[i].isEmpty() || lines[i - 1].isEmpty()) continue;
+                    EXPECT_FALSE(IsJapaneseLetter(lines[i - 1].back()) && IsJapaneseLetter(lines[i].front()))
+                        << lines[i - 1].toStdString() << " / " << lines[i].toStdString();
+                }
+                // No wider than QMessageBox makes the box of a long text.
+                EXPECT_LE(box->width(), std::min(box->screen()->availableGeometry().width() / 2, 500));
+                if (text == APP_FILE_NOT_SHIFT_JIS) KeepScreenshot(box, QStringLiteral("message_box_long_japanese"));
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+        EXPECT_EQ(answer, IDOK);
+    }
 }
 
 TEST(QtMessageBoxGuiTest, AnAddressStaysWholeOnItsLineUnlessWiderThanTwoThirdsOfTheScreen) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/qt/qt_text.h"
@@ -43,10 +44,21 @@ TEST(BreakLinesTest, BreaksALongLineWhereAReaderAcceptsItAndElseWhereTheRulesAll
          u"\nこのファイルの文字コードは Shift_JIS ではありません\n（UTF-8 で保存されています）。\n"
          u"表計算ソフトでは「CSV (コンマ区切り)」、\nエディタでは文字コード「Shift_JIS」\n"
          u"を選んで保存し直してから読み込んでください。\n"},
-        {"the message at a width that ends inside a word: at the blank before it", kMessage, 74,
-         u"\nこのファイルの文字コードは Shift_JIS ではありません（UTF-8\nで保存されています）。\n"
+        {"the message at a width that ends inside its parenthesis: the phrase goes whole to the next line", kMessage,
+         74,
+         u"\nこのファイルの文字コードは Shift_JIS ではありません\n（UTF-8 で保存されています）。\n"
          u"表計算ソフトでは「CSV (コンマ区切り)」、エディタでは文字コード\n"
          u"「Shift_JIS」を選んで保存し直してから読み込んでください。\n"},
+        {"a bracketed phrase that fits on a line is not broken at its blank but before its bracket",
+         u"文字コード（UTF-8 で保存）です", 20, u"文字コード\n（UTF-8 で保存）です"},
+        {"a phrase too long for a line is broken inside where the other rules allow", u"文字コード（UTF-8 で保存）です",
+         14, u"文字コード\n（UTF-8\nで保存）です"},
+        {"a phrase that fits only without the 。 after it is too long", u"あいう（え お）。か", 10,
+         u"あいう（え\nお）。か"},
+        {"an opening bracket that nothing closes opens no phrase", u"文字コード（UTF-8 で保存です", 20,
+         u"文字コード（UTF-8\nで保存です"},
+        {"an inner phrase that fits stays whole where the outer one is too long", u"表「CSV (a b)」を", 12,
+         u"表「CSV\n(a b)」を"},
         {"a line that fits to the last unit is left as it is", u"表計算ソフト、エディタ", 22,
          u"表計算ソフト、エディタ"},
         {"the text's own line breaks stay, empty lines too", u"\n一行目。\n\n二行目。\n", 10,
@@ -95,6 +107,14 @@ TEST(BreakLinesTest, AtEveryWidthFromItsLongestWordUpTheMessageBreaksBetweenWord
                 << width << ": " << lines[i - 1].toStdString() << " / " << lines[i].toStdString();
             EXPECT_FALSE(QStringView(u"）」、。").contains(lines[i].front()))
                 << width << ": " << lines[i].toStdString();
+        }
+        // Each bracketed phrase, 30 units wide at most, is whole on a line.
+        for (const char16_t* phrase :
+             {u"（UTF-8 で保存されています）。", u"「CSV (コンマ区切り)」、", u"「Shift_JIS」"}) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const QString& line) { return line.contains(QString::fromUtf16(phrase)); }))
+                << width << ": " << Utf8(phrase) << " in\n"
+                << broken.toStdString();
         }
         // Only blanks at a break are left off.
         EXPECT_EQ(broken.remove(u'\n').remove(u' '), QString(message).remove(u'\n').remove(u' ')) << width;
