@@ -48,8 +48,9 @@ std::string FileListDocument(int direction, const std::string& hostPart, const s
 
 int CUnitLink::WriteFileList(int direction) {
     if (m_pendingFiles.empty()) return 0;
-    const std::string path = MakeTempFileName();
+    std::string path;
+    const OwnedDescriptor file(MakeTempFile(LINK_TEMP_EXTENSION, path));
     m_tempFiles[1] = path;
     const std::string& host = direction == TRANSFER_DOWNLOAD ? m_unitHost : m_ownAddress;
-    return WriteLinkFile(path, FileListDocument(direction, host, m_pendingFiles)) ? 1 : 0;
+    return file.IsOpen() && WriteToDescriptor(file.Get(), FileListDocument(direction, host, m_pendingFiles)) ? 1 : 0;
 }

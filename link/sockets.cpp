@@ -363,7 +363,8 @@ int CTcpSocket::SendAll(const uint8_t* data, int length) {
         }
         if (errno == EINTR) continue;
         if (!bounded || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
-        const int w = WaitFor(m_handle, POLLOUT, m_sendTimeoutSeconds >= INT_MAX / 1000 ? INT_MAX : m_sendTimeoutSeconds * 1000);
+        const int w =
+            WaitFor(m_handle, POLLOUT, m_sendTimeoutSeconds >= INT_MAX / 1000 ? INT_MAX : m_sendTimeoutSeconds * 1000);
         if (w < 0) return -1;
         if (w == 0) {
             m_sendTimedOut = true;

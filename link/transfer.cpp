@@ -1,11 +1,6 @@
 #include "link/transfer.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
-#include <cstring>
 
 #include "link/link_text.h"
 #include "link/progress_messages.h"
@@ -18,25 +13,6 @@
 
 int g_historyMode = 0;
 int g_writeBlockFlags[WRITE_BLOCK_COUNT] = {};
-
-namespace {
-
-// Removes every "*.tmp" of the folder; other files stay. A link is removed
-// itself, never followed.
-void DeleteTempFiles(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (dirent* entry = ::readdir(dir)) {
-        const size_t n = std::strlen(entry->d_name);
-        if (n < 4 || std::strcmp(entry->d_name + n - 4, ".tmp") != 0) continue;
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
-    }
-    ::closedir(dir);
-}
-
-}  // namespace
 
 int CUnitLink::ReadPhoneBook() {
     m_pendingFiles = {EXTENSION_TRANSFER_FILE, SPEED_DIAL_TRANSFER_FILE};
@@ -78,7 +54,10 @@ int CUnitLink::RunTransfer(int direction) {
     // file list, the received documents, the copies of the files served).
     struct MadeTempFilesRemoval {
         CUnitLink& link;
-        ~MadeTempFilesRemoval() { link.RemoveMadeTempFiles(); }
+        ~MadeTempFilesRemoval() {
+            link.RemoveMadeTempFiles();
+            link.m_tempFolder.Reset();
+        }
     } removal{*this};
     const int result = RunTransferSteps(direction);
     // Every way out: the key released, the secrets of this transfer gone,
@@ -116,7 +95,16 @@ int CUnitLink::RunTransferSteps(int direction) {
     }
     if (m_fileCount <= 0) m_fileCount = int(m_pendingFiles.size());
 
-    DeleteTempFiles(FolderPath(LINK_TEMP_FOLDER));
+    // The temporary folder must be the user's own and private before
+    // anything goes out: in one that another user can write to, that user
+    // could plant or swap the documents that the transfer writes and reads
+    // there.
+    const TempFolderCheck folder = OpenTempFolder();
+    if (folder != TEMP_FOLDER_PRIVATE) {
+        ShowTempFolderRefusal(folder);
+        return -1;
+    }
+    SweepTempFolder();
     g_cipherMode = CIPHER_MODE_ENCIPHERED;
 
     m_state = LINK_STATE_HANDSHAKE;
@@ -155,6 +143,7 @@ int CUnitLink::RunTransferSteps(int direction) {
     m_state = LINK_STATE_FILE_LIST;
     m_unitConnected = 0;
     m_unitSocket = std::make_unique<CLinkSocket>();
+    m_unitSocket->SetSendTimeout(ScaledTimeout(LINK_BODY_TIMEOUT));
     int p = 5;
     PostWindowMessage(m_progressWindow, WM_PROGRESS_POS, uintptr_t(p), 0);
     m_progressStep = 95 / m_fileCount;

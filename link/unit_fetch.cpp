@@ -23,7 +23,6 @@ constexpr int HANDSHAKE_STATUS_TIMEOUT = 3;
 constexpr int HANDSHAKE_HEADER_TIMEOUT = 10;
 constexpr int HANDSHAKE_BODY_TIMEOUT = 3;
 constexpr int FETCH_TIMEOUT = 540;
-constexpr int FETCH_BODY_TIMEOUT = 200;
 
 // The text of the first element of that name, or false when there is none.
 bool FirstElementText(const CXmlDocumentReader& reader, const char* tag, std::string& text) {
@@ -73,33 +72,46 @@ int CUnitLink::RequestUnitInfo() {
         return 0;
     }
 
-    std::string path = MakeTempFileName();
-    if (path.size() > 4) path.replace(path.size() - 4, 4, ".xml");
+    // The document is written into the file made for it and read back
+    // through the same descriptor, never by its name again.
+    std::string path;
+    const OwnedDescriptor file(MakeTempFile(LINK_DOCUMENT_EXTENSION, path));
     m_tempFiles[0] = path;
-    if (path.empty() || !WriteLinkFile(path, std::string())) {
+    if (!file.IsOpen()) {
         ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;
     }
     std::string body;
-    const bool received = ReceiveXmlBody(body) && WriteLinkFile(path, body);
-    WipeText(body);  // the document carries the unit's password
-    if (!received) {
-        ::unlink(path.c_str());
+    if (!ReceiveXmlBody(body)) {
+        RemoveTempFile(path);
+        return 0;
+    }
+    // Both texts carry the unit's password.
+    std::string document;
+    const bool kept =
+        WriteToDescriptor(file.Get(), body) && ReadBackFromDescriptor(file.Get(), document, size_t(LINK_BODY_LIMIT));
+    WipeText(body);
+    if (!kept) {
+        WipeText(document);
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
+        RemoveTempFile(path);
         return 0;
     }
 
     auto reader = std::make_unique<CXmlDocumentReader>();
-    if (!reader->Load(path.c_str())) {
+    const bool loaded = reader->LoadText(document);
+    WipeText(document);
+    if (!loaded) {
         ShowLinkError(LINK_RECEIVE_FILE_NOT_READ);
         reader.reset();
-        ::unlink(path.c_str());
+        RemoveTempFile(path);
         return 0;
     }
     FirstElementText(*reader, "fw_ver", m_firmwareVersion);
     FirstElementText(*reader, "dev_type", m_deviceType);
     FirstElementText(*reader, "password", m_unitPassword);
     reader.reset();
-    ::unlink(path.c_str());
+    RemoveTempFile(path);
     return 1;
 }
 
@@ -147,8 +159,7 @@ int CUnitLink::SendRequest(CLinkSocket& socket, int kind) {
     const int sent = socket.SendLine(request.c_str());
     const bool whole = sent == int(request.size()) + 2;
     WipeText(request);
-    if (!whole) ShowLinkError(LINK_SEND_FAILED);
-    return whole ? 1 : 0;
+    return whole ? 1 : SendFailed(socket, LINK_SEND_FAILED);
 }
 
 int CUnitLink::SendFetchRequest(int kind) {
@@ -179,9 +190,15 @@ int CUnitLink::FetchUnitFile() {
         return 0;
     }
 
-    const std::string received = MakeTempFileName();
+    // The body goes into the file made for it and is read back through the
+    // same descriptor, never by its name again.
+    std::string received;
+    const OwnedDescriptor file(MakeTempFile(LINK_TEMP_EXTENSION, received));
     m_tempFiles[2] = received;
-    if (received.empty()) return 0;
+    if (!file.IsOpen()) {
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
+        return 0;
+    }
     for (int i = 0; i < 10; ++i) {
         PumpMessages();
         Sleep(1000);
@@ -193,19 +210,30 @@ int CUnitLink::FetchUnitFile() {
     if (n < 0 || n > LINK_BODY_LIMIT) return 0;
     SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, n);
     std::vector<uint8_t> body;
-    const int got = m_unitSocket->ReceiveBlock(body, n, ScaledTimeout(FETCH_BODY_TIMEOUT), 1);
-    if (got > 0) WriteLinkFile(received, std::string(body.begin(), body.begin() + got));
+    const int got = m_unitSocket->ReceiveBlock(body, n, ScaledTimeout(LINK_BODY_TIMEOUT), 1);
+    std::string document(body.begin(), body.end());
+    body = {};
+    if (got > 0 && !WriteToDescriptor(file.Get(), document)) {
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
+        return 0;
+    }
     if (got != n) return 0;
-
+    if (!ReadBackFromDescriptor(file.Get(), document, size_t(LINK_BODY_LIMIT))) {
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
+        return 0;
+    }
     auto reader = std::make_unique<CXmlDocumentReader>();
-    if (!reader->Load(received.c_str())) return 0;
+    if (!reader->LoadText(document)) return 0;
+    document = {};
 
     // The target is written whole under a temporary name and only then put
     // in place of the working folder's file.
     const std::string staging = MakeTempFileName();
-    if (staging.empty()) return 0;
     BinaryFile target;
-    if (!target.Create(staging)) return 0;
+    if (staging.empty() || !target.Create(staging)) {
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
+        return 0;
+    }
     uint8_t header[USER_HEADER_RECORD_SIZE];
     BuildUserHeaderRecord(header);
     bool written = target.Write(header, sizeof header);
@@ -218,10 +246,12 @@ int CUnitLink::FetchUnitFile() {
     written = target.Close() && written;
     reader.reset();
     // The temporary file is its owner's alone; the file in place is made
-    // like every other file that the tool writes.
+    // like every other file that the tool writes. Another user's link under
+    // the target's name is neither followed nor replaced.
     written = ::chmod(staging.c_str(), NewFileMode()) == 0 && written;
-    if (!written || ::rename(staging.c_str(), FolderPath(m_currentFile).c_str()) != 0) {
-        ::unlink(staging.c_str());
+    if (!written) RemoveTempFile(staging);
+    if (!written || !PutFileInPlace(staging, FolderPath(m_currentFile))) {
+        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;
     }
     RemovePendingFile(m_currentFile);

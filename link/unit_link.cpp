@@ -1,5 +1,6 @@
 #include "link/unit_link.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -8,62 +9,69 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "link/file_list.h"
 #include "link/link_text.h"
 #include "link/progress_messages.h"
 #include "link/sockets.h"
 #include "link/texts.h"
+#include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/sjis.h"
 
 // ---- Files of the link -------------------------------------------------------------
 
-bool WriteLinkFile(const std::string& path, const std::string& data) {
-    if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
+void OwnedDescriptor::Reset(int fd) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+}
+
+bool WriteToDescriptor(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
+        if (n <= 0) return false;
         done += size_t(n);
     }
-    return ::close(fd) == 0;
+    return true;
+}
+
+namespace {
+
+// Reads from the descriptor's position to the end; false on a read error or
+// beyond `limit` bytes.
+bool ReadToEnd(int fd, std::string& data, size_t limit) {
+    data.clear();
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        data.append(buffer, size_t(n));
+        if (data.size() > limit) return false;
+    }
+}
+
+}  // namespace
+
+bool ReadBackFromDescriptor(int fd, std::string& data, size_t limit) {
+    data.clear();
+    return ::lseek(fd, 0, SEEK_SET) == 0 && ReadToEnd(fd, data, limit);
 }
 
 bool ReadLinkFile(const std::string& path, std::string& data, size_t limit) {
     data.clear();
     if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
+    const OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.IsOpen()) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > limit) {
-        ::close(fd);
-        return false;
-    }
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        data.append(buffer, size_t(n));
-        if (data.size() > limit) {
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > limit) return false;
+    return ReadToEnd(file.Get(), data, limit);
 }
 
 bool LinkFileExists(const std::string& path) {
@@ -99,6 +107,8 @@ void CUnitLink::SetPassword(const std::string& password) {
 }
 
 void CUnitLink::SetWorkingFolder(const char* folder) {
+    // The temporary folder of another working folder is opened afresh.
+    m_tempFolder.Reset();
     m_workingFolder = folder ? folder : "";
     // Find where the last character starts: a Shift_JIS lead byte and its
     // trail byte are one character, so a trail byte 0x5C is no backslash.
@@ -147,6 +157,7 @@ int CUnitLink::ConnectDevice() {
         return 0;
     }
     m_clientSocket->SetNoDelay(1);
+    m_clientSocket->SetSendTimeout(ScaledTimeout(LINK_BODY_TIMEOUT));
     m_ownAddress = m_clientSocket->GetLocalAddress();
     return 1;
 }
@@ -170,34 +181,111 @@ void CUnitLink::SetProgressSegment(int start, int end, int range) {
     PostWindowMessage(window, WM_PROGRESS_RANGE, uintptr_t(range), 0);
 }
 
-namespace {
-
-// The name pattern of a temporary file in LINK_TEMP_FOLDER.
-constexpr char TEMP_FILE_PATTERN[] = "/XXXXXX.tmp";
-
-}  // namespace
+bool IsLinkTempFileName(const std::string& name) {
+    if (name.size() != LINK_TEMP_NAME_LETTERS + 4) return false;
+    for (size_t i = 0; i < LINK_TEMP_NAME_LETTERS; ++i)
+        if (!IsLetterOrDigit(name[i])) return false;
+    const std::string extension = name.substr(LINK_TEMP_NAME_LETTERS);
+    return extension == LINK_TEMP_EXTENSION || extension == LINK_DOCUMENT_EXTENSION;
+}
 
 bool CUnitLink::WorkingFolderFits() const {
-    return FolderPath(LINK_TEMP_FOLDER).size() + std::strlen(TEMP_FILE_PATTERN) <= LINK_PATH_MAX;
+    return FolderPath(LINK_TEMP_FOLDER).size() + 1 + LINK_TEMP_NAME_LETTERS + std::strlen(LINK_TEMP_EXTENSION) <=
+           LINK_PATH_MAX;
+}
+
+CUnitLink::TempFolderCheck CUnitLink::OpenTempFolder() {
+    m_tempFolder.Reset();
+    const std::string folder = FolderPath(LINK_TEMP_FOLDER);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return TEMP_FOLDER_NOT_MADE;
+    OwnedDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!opened.IsOpen())
+        return ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? TEMP_FOLDER_LINK : TEMP_FOLDER_NOT_MADE;
+    if (::fstat(opened.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) return TEMP_FOLDER_NOT_MADE;
+    if (st.st_uid != ::geteuid()) return TEMP_FOLDER_OTHER_OWNER;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return TEMP_FOLDER_OPEN_TO_OTHERS;
+    m_tempFolder.Reset(opened.Release());
+    return TEMP_FOLDER_PRIVATE;
+}
+
+void CUnitLink::ShowTempFolderRefusal(TempFolderCheck check) const {
+    const char* reason = check == TEMP_FOLDER_LINK             ? LINK_TEMP_FOLDER_IS_LINK
+                         : check == TEMP_FOLDER_OTHER_OWNER    ? LINK_TEMP_FOLDER_OTHER_OWNER
+                         : check == TEMP_FOLDER_OPEN_TO_OTHERS ? LINK_TEMP_FOLDER_OPEN_TO_OTHERS
+                                                               : LINK_TEMP_FOLDER_NOT_MADE;
+    const std::string folder = Utf8ToCp932(FolderPath(LINK_TEMP_FOLDER));
+    std::vector<char> text(std::strlen(LINK_TEMP_FOLDER_REFUSED_FORMAT) + folder.size() + std::strlen(reason) + 1);
+    std::snprintf(text.data(), text.size(), LINK_TEMP_FOLDER_REFUSED_FORMAT, folder.c_str(), reason);
+    ShowLinkError(text.data());
+}
+
+int CUnitLink::MakeTempFile(const char* extension, std::string& path) {
+    path.clear();
+    if (!WorkingFolderFits()) return -1;
+    if (!m_tempFolder.IsOpen() && OpenTempFolder() != TEMP_FOLDER_PRIVATE) return -1;
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name;
+        for (size_t i = 0; i < LINK_TEMP_NAME_LETTERS; ++i)
+            name += kLetters[randombytes_uniform(uint32_t(sizeof kLetters - 1))];
+        name += extension;
+        const int fd =
+            ::openat(m_tempFolder.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            path = FolderPath(LINK_TEMP_FOLDER) + "/" + name;
+            m_madeTempFiles.push_back(path);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
 }
 
 std::string CUnitLink::MakeTempFileName() {
-    // A path that does not fit the path buffers gives no name: a shortened
-    // folder would be another folder, which the cleanup never looks at.
-    const std::string folder = FolderPath(LINK_TEMP_FOLDER);
-    std::string path = folder + TEMP_FILE_PATTERN;
-    if (path.size() > LINK_PATH_MAX) return {};
-    ::mkdir(folder.c_str(), 0700);  // an existing folder is fine
-    int fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
-    if (fd < 0) return {};
-    ::close(fd);
-    m_madeTempFiles.push_back(path);
+    std::string path;
+    const OwnedDescriptor file(MakeTempFile(LINK_TEMP_EXTENSION, path));
     return path;
 }
 
+void CUnitLink::SweepTempFolder() {
+    if (!m_tempFolder.IsOpen()) return;
+    const int listed = ::dup(m_tempFolder.Get());
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
+    ::rewinddir(dir);
+    while (dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (!IsLinkTempFileName(entry->d_name) ||
+            ::fstatat(m_tempFolder.Get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        ::unlinkat(m_tempFolder.Get(), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+void CUnitLink::RemoveTempFile(const std::string& path) const {
+    // Through the folder that was checked, when it is open.
+    if (m_tempFolder.IsOpen())
+        ::unlinkat(m_tempFolder.Get(), path.substr(path.rfind('/') + 1).c_str(), 0);
+    else
+        ::unlink(path.c_str());
+}
+
 void CUnitLink::RemoveMadeTempFiles() {
-    for (const std::string& path : m_madeTempFiles) ::unlink(path.c_str());
+    for (const std::string& path : m_madeTempFiles) RemoveTempFile(path);
     m_madeTempFiles.clear();
+}
+
+int CUnitLink::SendFailed(const CLinkSocket& socket, const char* otherwise) const {
+    if (socket.TimedOutSending())
+        ShowLinkError(LINK_TIMED_OUT);
+    else if (otherwise)
+        ShowLinkError(otherwise);
+    return 0;
 }
 
 int CUnitLink::StatusClass() const {

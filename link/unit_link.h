@@ -58,6 +58,17 @@ constexpr char UNIT_DEVICE_TYPE[] = "qV/K";
 
 // The largest body the link accepts in one reply.
 constexpr long LINK_BODY_LIMIT = 16L * 1024 * 1024;
+// How long a file body may stand still, in seconds, either way: no piece of
+// a body received from the unit, or no byte of a send taken by it.
+constexpr int LINK_BODY_TIMEOUT = 200;
+
+// The link's temporary files in LINK_TEMP_FOLDER: this many letters and
+// digits, then ".tmp", or ".xml" for the handshake document as received.
+constexpr size_t LINK_TEMP_NAME_LETTERS = 6;
+constexpr char LINK_TEMP_EXTENSION[] = ".tmp";
+constexpr char LINK_DOCUMENT_EXTENSION[] = ".xml";
+// True for a name that the link gives its temporary files.
+bool IsLinkTempFileName(const std::string& name);
 
 // The header lines of one request or reply.
 class HttpHeaderRecord {
@@ -75,6 +86,28 @@ public:
     // -1 while no Content-Length header has been read; also the length the
     // PC announces in its own replies.
     int m_contentLength = -1;
+};
+
+// An open file descriptor, closed when the object goes or is reset.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd = -1) : m_fd(fd) {}
+    ~OwnedDescriptor() { Reset(); }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    // Closes the descriptor held and holds `fd`.
+    void Reset(int fd = -1);
+    // Hands the descriptor over; the object holds none afterwards.
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
 };
 
 class CUnitLink {
@@ -99,6 +132,13 @@ public:
     int ConnectDevice();
     int ListenDevice();
     void SetProgressSegment(int start, int end, int range);
+    // A new empty temporary file of the extension (LINK_TEMP_EXTENSION or
+    // LINK_DOCUMENT_EXTENSION) in LINK_TEMP_FOLDER, readable and writable by
+    // the user alone: its descriptor, which the caller closes, with its full
+    // path in `path`; -1 and "" when the folder does not pass its checks
+    // (OpenTempFolder) or the path does not fit the path buffers.
+    int MakeTempFile(const char* extension, std::string& path);
+    // MakeTempFile's LINK_TEMP_EXTENSION file, closed: its path, or "".
     std::string MakeTempFileName();
     int StatusClass() const;
     // True when every file that a transfer makes in the working folder,
@@ -219,20 +259,49 @@ private:
     static void CloseSocket(const std::unique_ptr<CLinkSocket>& socket);
     // Wipes the unit's password from the header record, then deletes it.
     void DeleteHeader();
+    // How the temporary folder stood when it was opened.
+    enum TempFolderCheck {
+        TEMP_FOLDER_PRIVATE,         // the user's own, no one else may write in it: open
+        TEMP_FOLDER_NOT_MADE,        // missing and not made, or no folder
+        TEMP_FOLDER_LINK,            // a symbolic link
+        TEMP_FOLDER_OTHER_OWNER,     // another user's
+        TEMP_FOLDER_OPEN_TO_OTHERS,  // its group or others may write in it
+    };
+    // Opens LINK_TEMP_FOLDER afresh, made with mode 0700 when it is missing;
+    // it stays closed unless it is TEMP_FOLDER_PRIVATE. Every temporary
+    // file is made, and removed, through the folder opened here, so that
+    // another user can neither plant nor swap one.
+    TempFolderCheck OpenTempFolder();
+    // Says which folder was refused and why.
+    void ShowTempFolderRefusal(TempFolderCheck check) const;
+    // Removes the temporary files that an earlier run left in the open
+    // folder (the names of IsLinkTempFileName); other files stay.
+    void SweepTempFolder();
+    // Removes one of the link's temporary files.
+    void RemoveTempFile(const std::string& path) const;
     // Removes the files of m_madeTempFiles and empties it.
     void RemoveMadeTempFiles();
+    // Ends an exchange whose send on `socket` did not go out whole: a unit
+    // that stopped taking the bytes is told with the time-out message, any
+    // other failure with `otherwise` (none when null). Always 0.
+    int SendFailed(const CLinkSocket& socket, const char* otherwise = nullptr) const;
     // A file of the working folder ("." when the folder is empty).
     std::string FolderPath(const std::string& name) const;
 
     std::atomic<int> m_listenPortInUse{0};
     double m_timeScale = 1.0;
+    // LINK_TEMP_FOLDER, once OpenTempFolder has found it private; a transfer
+    // closes it when it ends.
+    OwnedDescriptor m_tempFolder;
 };
 
 // ---- Files of the link ----
 
-// Writes the bytes as they are (no line-end translation), replacing a file;
-// a symbolic link at the path is not followed. False on any failure.
-bool WriteLinkFile(const std::string& path, const std::string& data);
+// Writes every byte at the descriptor's position; false on any failure.
+bool WriteToDescriptor(int fd, const std::string& data);
+// The descriptor's file whole, read from its start; false when it cannot be
+// read or is larger than `limit`.
+bool ReadBackFromDescriptor(int fd, std::string& data, size_t limit);
 // Reads a regular file whole, without following a symbolic link; false when
 // it cannot be read or is larger than `limit`.
 bool ReadLinkFile(const std::string& path, std::string& data, size_t limit);

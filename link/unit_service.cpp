@@ -33,7 +33,7 @@ int CUnitLink::ReadUnitRequest() {
 
 int CUnitLink::RefuseRequest(int code) {
     m_header->m_contentLength = -1;
-    SendStatusReply(code, m_unitSocket.get());
+    if (!SendStatusReply(code, m_unitSocket.get())) SendFailed(*m_unitSocket);
     return 0;
 }
 
@@ -56,7 +56,7 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     // password. A first request that already carries one gets no answer.
     if (!ReadUnitRequest()) return 0;
     if (m_header->m_authorization.empty()) RefuseRequest(401);
-    if (!ReadUnitRequest()) return 0;
+    if (m_unitSocket->TimedOutSending() || !ReadUnitRequest()) return 0;
     if (!CheckAuthorization(m_header->m_authorization)) return RefuseRequest(401);
     if (m_method != METHOD_GET) return RefuseRequest(501);
 
@@ -87,10 +87,10 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
             ++m_dset600Requests;
         }
         if (!ReadLinkFile(path, content, size_t(LINK_BODY_LIMIT))) return RefuseRequest(403);
-        const std::string copy = MakeTempFileName();
-        if (copy.empty()) return RefuseRequest(403);
+        std::string copy;
+        const OwnedDescriptor file(MakeTempFile(LINK_TEMP_EXTENSION, copy));
         m_tempFiles[2] = copy;
-        if (!WriteLinkFile(copy, content)) return RefuseRequest(403);
+        if (!file.IsOpen() || !WriteToDescriptor(file.Get(), content)) return RefuseRequest(403);
     } else if (!ReadLinkFile(path, content, size_t(LINK_BODY_LIMIT))) {
         return RefuseRequest(403);
     }
@@ -100,12 +100,12 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     // 11.-16. The reply, the file, and the pauses the unit expects.
     Sleep(3000);
     m_header->m_contentLength = n;
-    if (!SendStatusReply(200, m_unitSocket.get())) return 0;
+    if (!SendStatusReply(200, m_unitSocket.get())) return SendFailed(*m_unitSocket);
     for (int i = 0; i < 30; ++i) {
         PumpMessages();
         Sleep(250);
     }
-    if (n > 0 && m_unitSocket->SendBlock(content.data(), n, 1) < n) return 0;
+    if (n > 0 && m_unitSocket->SendBlock(content.data(), n, 1) < n) return SendFailed(*m_unitSocket);
     RemovePendingFile(spelling);
     for (int i = 0; i < 30; ++i) {
         PumpMessages();

@@ -232,7 +232,8 @@ int CreateForWriting(const std::string& path) {
     // put in another's place between the look and the open.
     fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return -1;
-    struct stat opened {}, now {};
+    struct stat opened {};
+    struct stat now {};
     const bool same = IsOwnLink(path) && ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &now) == 0 &&
                       opened.st_dev == now.st_dev && opened.st_ino == now.st_ino;
     if (!same || (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0)) {

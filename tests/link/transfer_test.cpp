@@ -3,11 +3,16 @@
 // virtual clock, so nothing here waits them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "link/progress_messages.h"
 #include "link/sockets.h"
@@ -71,6 +76,20 @@ protected:
         link.SetPassword(password);
     }
 
+    // Points the link at a port that listens and never answers, for a
+    // transfer that must end before it connects (see Connected).
+    void PointAtSilentPort(CTcpSocket& port) {
+        ASSERT_EQ(port.Create(SOCKET_STREAM), 1);
+        ASSERT_EQ(port.Listen(ListenParams{0, 2, "127.0.0.1"}), 1);
+        link.SetHost("127.0.0.1", port.GetLocalPort());
+        link.SetWorkingFolder(folder.Path().c_str());
+        link.SetPassword(password);
+    }
+    static bool Connected(const CTcpSocket& port) {
+        pollfd waiting{port.GetHandle(), POLLIN, 0};
+        return ::poll(&waiting, 1, 0) != 0;
+    }
+
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
         for (const auto& call : boxes.Calls()) {
@@ -83,14 +102,13 @@ protected:
     }
 
     // No socket, header, key or temporary file of the transfer is left,
-    // however it ended.
-    void ExpectNothingOfTheTransferLeft() const {
+    // however it ended; `planted` are files of a temporary file's name that
+    // the test put there.
+    void ExpectNothingOfTheTransferLeft(const std::set<std::string>& planted = {}) const {
         const std::string temp = folder.File("qVU_K");
-        if (std::filesystem::exists(temp)) {
-            for (const std::string& name : Names(temp)) {
-                const std::string suffix = name.size() < 4 ? name : name.substr(name.size() - 4);
-                EXPECT_TRUE(suffix != ".tmp" && suffix != ".xml") << name;
-            }
+        if (std::filesystem::is_directory(temp)) {
+            for (const std::string& name : Names(temp))
+                EXPECT_TRUE(!IsLinkTempFileName(name) || planted.count(name)) << name;
         }
         EXPECT_TRUE(link.m_madeTempFiles.empty());
         EXPECT_EQ(link.m_clientSocket, nullptr);
@@ -390,16 +408,28 @@ TEST_F(UnitLinkTransfer, ClosedPortFailsToConnectAndLeavesNoSocket) {
     ExpectNothingOfTheTransferLeft();
 }
 
-TEST_F(UnitLinkTransfer, OldTempFilesGoOthersStay) {
-    const std::string temp = folder.Path() + "/qVU_K";
-    ::mkdir(temp.c_str(), 0700);
-    TempFolder::WriteBytes(temp + "/OLD1.tmp", "x");
-    TempFolder::WriteBytes(temp + "/keep.txt", "y");
+// A run that ended before it could remove its temporary files (the tool
+// ended during the handshake, say) leaves them; the next transfer takes
+// those, and only those.
+TEST_F(UnitLinkTransfer, TheTemporaryFilesOfAnEndedRunGoOthersStay) {
+    std::vector<std::string> left;
+    {
+        CUnitLink ended(NO_WINDOW);
+        ended.SetWorkingFolder(folder.Path().c_str());
+        std::string document;
+        const int fd = ended.MakeTempFile(LINK_DOCUMENT_EXTENSION, document);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        left = {document, ended.MakeTempFileName()};
+    }
+    const std::string temp = folder.File("qVU_K");
+    const std::set<std::string> others = {"keep.txt", "notes.xml", "OLD1.tmp", "left.tmp.bak"};
+    for (const std::string& name : others) TempFolder::WriteBytes(temp + "/" + name, "y");
     StartUnit();
     ASSERT_EQ(link.ReadPhoneBook(), 0);
     ASSERT_TRUE(unit->Wait());
-    EXPECT_TRUE(TempFolder::ReadBytes(temp + "/OLD1.tmp").empty());
-    EXPECT_EQ(TempFolder::ReadBytes(temp + "/keep.txt").size(), 1u);
+    for (const std::string& path : left) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(Names(temp), others);
     // The handshake document is gone once read; secrets are cleared.
     EXPECT_TRUE(link.m_tempFiles[0].empty() || TempFolder::ReadBytes(link.m_tempFiles[0]).empty());
     EXPECT_EQ(link.m_userPassword, "");
@@ -456,4 +486,198 @@ TEST_F(UnitLinkTransfer, TheConnectionToTheUnitSendsWithoutDelay) {
     socklen_t size = sizeof value;
     ASSERT_EQ(getsockopt(link.m_clientSocket->GetHandle(), IPPROTO_TCP, TCP_NODELAY, &value, &size), 0);
     EXPECT_EQ(value, 1);
+}
+
+// A unit that asks for a large file of the working folder and then reads
+// nothing holds the tool only up to the send's limit (200 s, scaled here to
+// 5 s); the next transfer works.
+TEST_F(UnitLinkTransfer, AUnitThatStopsReadingEndsTheSendAtItsLimit) {
+    TempFolder::WriteBytes(folder.File("sys-tan1500.txt"), "B");
+    TempFolder::WriteBytes(folder.File("dset-100.txt"), std::string(12 * 1024 * 1024, 'd'));
+    g_writeBlockFlags[3] = 1;
+    config.extraFetches = {"dset-100.txt"};
+    config.stallOn = "dset-100.txt";
+    // Without the limit the tool would wait until the unit gives up.
+    config.waitLimitMs = 120000;
+    StartUnit();
+    link.SetTimeScale(0.025);
+    EXPECT_EQ(link.WritePhoneBook(), -1);
+    unit->StopStalling();
+    EXPECT_TRUE(unit->Wait());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"主装置との接続がタイムアウトしました。"_sjis});
+    ExpectNothingOfTheTransferLeft();
+
+    boxes.Clear();
+    config.extraFetches.clear();
+    config.stallOn.clear();
+    config.waitLimitMs = 15000;
+    g_writeBlockFlags[3] = 1;
+    StartUnit();
+    link.SetTimeScale(1.0);
+    EXPECT_EQ(link.WritePhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_EQ(unit->Problem(), "");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(unit->Received().size(), 2u);
+}
+
+// A temporary folder that others could reach is refused before the link
+// connects, with a message that names it and says why; nothing in it, or
+// where it leads, is touched. (Another user's folder: the next test.)
+TEST_F(UnitLinkTransfer, ATemporaryFolderThatIsNotPrivateIsRefusedBeforeAnythingIsSent) {
+    const std::string temp = folder.File("qVU_K");
+    const std::string elsewhere = folder.File("elsewhere");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string message;
+        std::string planted;  // the folder that holds the planted file
+    } cases[] = {
+        {"open to all",
+         [&] {
+             ::mkdir(temp.c_str(), 0700);
+             ::chmod(temp.c_str(), 0777);
+         },
+         "他のユーザーも書き込める"_sjis, temp},
+        {"open to its group",
+         [&] {
+             ::mkdir(temp.c_str(), 0700);
+             ::chmod(temp.c_str(), 0770);
+         },
+         "他のユーザーも書き込める"_sjis, temp},
+        {"a link to a folder of the user's own",
+         [&] {
+             ::mkdir(elsewhere.c_str(), 0700);
+             ::symlink(elsewhere.c_str(), temp.c_str());
+         },
+         "シンボリックリンクである"_sjis, elsewhere},
+        {"a file", [&] { TempFolder::WriteBytes(temp, "x"); }, "作成できない"_sjis, ""},
+    };
+    // The name of a temporary file of the link's own, which the sweep of a
+    // private folder would take.
+    const std::string planted = "plant1.tmp";
+    ASSERT_TRUE(IsLinkTempFileName(planted));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(temp);
+        std::filesystem::remove_all(elsewhere);
+        boxes.Clear();
+        c.make();
+        if (!c.planted.empty()) TempFolder::WriteBytes(c.planted + "/" + planted, "theirs");
+        CTcpSocket unitPort;
+        PointAtSilentPort(unitPort);
+        EXPECT_EQ(link.ReadPhoneBook(), -1);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"一時フォルダ「"_sjis + temp + "」は"_sjis + c.message +
+                                                       "ため、通信を開始できません。"_sjis});
+        EXPECT_FALSE(Connected(unitPort));
+        if (!c.planted.empty()) {
+            EXPECT_EQ(Names(c.planted), std::set<std::string>{planted});
+        }
+        ExpectNothingOfTheTransferLeft({planted});
+    }
+}
+
+namespace {
+
+// Runs `steps` in a child process as the other local user (uid and gid
+// 65534); true when every step answered 0.
+bool AsAnotherUser(const std::function<int()>& steps) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && steps() == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// The other user is a second process under another uid: in a shared working
+// folder it makes "qVU_K" before the tool, with a waiting file of its own in
+// it, and places a link to a document of its own under the name of the
+// extension book. The tool takes neither.
+TEST_F(UnitLinkTransfer, AnotherUsersFilesInASharedWorkingFolderAreNeverTaken) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another local user needs root (setuid to 65534)";
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);  // shared, as /tmp is
+    const std::string temp = folder.File("qVU_K");
+    const std::string waiting = temp + "/plant1.tmp";
+    const std::string theirs = folder.File("theirs.txt");
+    const std::string target = folder.File("naisen.txt");
+    const std::string document = Document("naisen", "101,999,THEIRS,,\n\n");
+    ASSERT_TRUE(AsAnotherUser([&] {
+        const int fd = ::open(theirs.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const bool written = fd >= 0 && ::write(fd, document.data(), document.size()) == ssize_t(document.size());
+        if (fd >= 0) ::close(fd);
+        if (!written || ::mkdir(temp.c_str(), 0777) != 0 || ::chmod(temp.c_str(), 0777) != 0) return 1;
+        const int planted = ::open(waiting.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (planted < 0) return 1;
+        ::close(planted);
+        return ::symlink(theirs.c_str(), target.c_str());
+    }));
+
+    CTcpSocket unitPort;
+    PointAtSilentPort(unitPort);
+    EXPECT_EQ(link.ReadPhoneBook(), -1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"一時フォルダ「"_sjis + temp +
+                                                   "」は他のユーザーが所有しているため、通信を開始できません。"_sjis});
+    EXPECT_FALSE(Connected(unitPort));
+    EXPECT_TRUE(std::filesystem::exists(waiting));
+    ExpectNothingOfTheTransferLeft({"plant1.tmp"});
+
+    // With that folder gone, the tool makes its own; the other user's link
+    // is neither followed nor replaced, and the read fails.
+    std::filesystem::remove_all(temp);
+    boxes.Clear();
+    StartUnit();
+    EXPECT_EQ(link.ReadPhoneBook(), -1);
+    EXPECT_TRUE(unit->Wait());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"受信データファイルの作成に失敗しました。"_sjis});
+    EXPECT_TRUE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(ReadAll(theirs), document);
+    ExpectNothingOfTheTransferLeft();
+}
+
+// The waiting file of a fetch is swapped for a link to another document
+// while the link waits for the body: the body still goes into the file the
+// link made and is read back from it, and the other document is neither
+// written nor read.
+TEST_F(UnitLinkTransfer, AWaitingFileSwappedForALinkIsNeverReadByItsName) {
+    const std::string planted = folder.File("planted.xml");
+    const std::string plantedDocument = Document("naisen", "101,999,PLANTED,,\n\n");
+    TempFolder::WriteBytes(planted, plantedDocument);
+    struct SwappingSeam : VirtualClockSeam {
+        CUnitLink* link = nullptr;
+        std::string planted, swapped;
+        void Sleep(uint32_t milliseconds) override {
+            const std::string waiting = link->m_tempFiles[2];
+            if (!waiting.empty() && waiting != swapped && std::filesystem::is_regular_file(waiting)) {
+                std::filesystem::remove(waiting);
+                std::filesystem::create_symlink(planted, waiting);
+                swapped = waiting;
+            }
+            VirtualClockSeam::Sleep(milliseconds);
+        }
+    } swapping;
+    swapping.link = &link;
+    swapping.planted = planted;
+    ScopedTimeSeam useSwapping{&swapping};
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_FALSE(swapping.swapped.empty());
+    EXPECT_EQ(ReadAll(folder.File("naisen.txt")).find("PLANTED"), std::string::npos);
+    EXPECT_NE(ReadAll(folder.File("naisen.txt")).find("101,101,"), std::string::npos);
+    EXPECT_EQ(ReadAll(planted), plantedDocument);
+    ExpectNothingOfTheTransferLeft();
+}
+
+// A received file whose name is a link of the user's own goes into the file
+// that the link leads to, and the link stays.
+TEST_F(UnitLinkTransfer, AReceivedFileGoesThroughTheUsersOwnLink) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder.File("mine")));
+    std::filesystem::create_symlink(folder.File("mine/sys-tan.txt"), folder.File("sys-tan.txt"));
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("sys-tan.txt")));
+    EXPECT_EQ(ReadAll(folder.File("mine/sys-tan.txt")).rfind(StampLine(), 0), 0u);
+    ExpectNothingOfTheTransferLeft();
 }

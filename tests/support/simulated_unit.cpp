@@ -316,7 +316,8 @@ void SimulatedUnit::Run() {
                         }
                     }
                 }
-                cb.Drain();
+                // A stalled connection is closed with the tool's bytes unread.
+                if (!m_stalled) cb.Drain();
             }
         }
     }
@@ -377,6 +378,10 @@ bool SimulatedUnit::Handshake(Connection& c) {
 bool SimulatedUnit::ConnectBack(Connection& c) {
     c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (c.fd < 0) return false;
+    if (!m_config.stallOn.empty()) {
+        const int small = 4096;
+        ::setsockopt(c.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
     if (!m_config.connectBackFrom.empty()) {
         sockaddr_in from{};
         from.sin_family = AF_INET;
@@ -419,6 +424,12 @@ bool SimulatedUnit::FetchFromTool(Connection& c, const std::string& name, std::s
     Record(arrived, CONNECT_BACK_LINK, true, false, head);
     if (StatusOf(head) != 200) {
         Fail("authorised request for " + name + " answered " + std::to_string(StatusOf(head)));
+        return false;
+    }
+    if (name == m_config.stallOn) {
+        m_stalled = true;
+        const uint64_t until = MonotonicMs() + uint64_t(m_config.waitLimitMs);
+        while (!m_stallEnded.load() && MonotonicMs() < until) ::usleep(2000);
         return false;
     }
     const std::string length = HeaderValue(head, "Content-Length");

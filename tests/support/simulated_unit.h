@@ -61,6 +61,10 @@ struct SimulatedUnitConfig {
     bool shortFileBody = false;       // a served file arrives short, then close
     bool noConnectBack = false;
     bool omitPassword = false;  // handshake document without "password"
+    // In a write: once the tool's 200 reply for this name has come, the unit
+    // takes no byte more, with a receive buffer of a few kilobytes, until
+    // StopStalling is called or the wait limit passes; then it closes.
+    std::string stallOn;
 
     // Real-time bound of every socket wait of the unit, in milliseconds.
     int waitLimitMs = 15000;
@@ -100,6 +104,8 @@ public:
     std::string Problem() const;
     // The key block received in the "CryptoKey" header.
     std::vector<uint8_t> KeyBlock() const;
+    // Ends the stall of SimulatedUnitConfig::stallOn.
+    void StopStalling() { m_stallEnded = true; }
 
 private:
     struct Connection;
@@ -116,6 +122,8 @@ private:
     int m_listenFd = -1;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_stallEnded{false};
+    bool m_stalled = false;
     uint32_t m_cipher = 0;
 
     mutable std::mutex m_mutex;
