@@ -269,30 +269,44 @@ bool CheckReading(SpeedDialRecord& r, const uint8_t* old, size_t& length) {
 // every pair packed into a byte 0.
 constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \0 \0 \0 \0 \0 ";
 
-// The number check and store: a number of the code's characters up to its
-// NUL (or 24 of them) is packed into the entry, as PackSpeedDialNumber packs
-// it once filled with blanks, and the record is left as that pack leaves it;
-// any other character (the blank too, the nibble code's row 0) makes the
-// number unusable, and the record and the entry take the previous packed
-// number. The characters are packed a pair at a time by table, every pair
-// whatever the number's length: the first nibble 0 is the number's end when
-// its character is the NUL, else a character not of the code. False when the
-// number was unusable.
-[[gnu::always_inline]] inline bool CheckAndStoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
-    uint8_t* chars = r.bytes + SD_NUMBER;
+// A record's telephone number packed a pair of characters at a time by
+// table, every pair whatever the number's length, and checked: the first
+// nibble 0 is the number's end when its character is the NUL (or after 24
+// characters), else a character not of the code (the blank too, the nibble
+// code's row 0), and the number is unusable.
+struct PackedRecordNumber {
     uint8_t packed[SD_PACKED_NUMBER_SIZE];
-    for (size_t k = 0; k < SD_PACKED_NUMBER_SIZE; ++k) packed[k] = NumberCharPairByte(chars + 2 * k);
-    const size_t length = PackedNumberLength(packed);
-    if (length < SD_NUMBER_CHARS && chars[length] != '\0') {
+    size_t length;  // the characters before the first nibble 0
+    bool usable;
+};
+[[gnu::always_inline]] inline PackedRecordNumber PackRecordNumber(const SpeedDialRecord& r) {
+    const uint8_t* chars = r.bytes + SD_NUMBER;
+    PackedRecordNumber number;
+    for (size_t k = 0; k < SD_PACKED_NUMBER_SIZE; ++k) number.packed[k] = NumberCharPairByte(chars + 2 * k);
+    number.length = PackedNumberLength(number.packed);
+    number.usable = number.length == SD_NUMBER_CHARS || chars[number.length] == '\0';
+    return number;
+}
+
+// The number store: a usable number goes into the entry as
+// PackSpeedDialNumber packs it once filled with blanks, and the record is
+// left as that pack leaves it; for an unusable one the record and the entry
+// take the previous packed number.
+[[gnu::always_inline]] inline void StoreNumber(SpeedDialRecord& r, uint8_t* e, const uint8_t* old,
+                                               const PackedRecordNumber& number) {
+    uint8_t* chars = r.bytes + SD_NUMBER;
+    if (!number.usable) {
         std::memcpy(r.bytes + SD_NUMBER, old + SD_NUMBER, SD_NUMBER_SIZE);
         std::memcpy(e + SD_NUMBER, r.bytes + SD_NUMBER, SD_NUMBER_CHARS);
-        return false;
+        return;
     }
+    const size_t length = number.length;
     if constexpr (WORD_SEARCH) {
         // The nibbles before `length` as packed, the blanks' 0 after them;
         // in the record, the characters before `length` and the tail after.
-        const uint64_t first = LoadWord64(packed) & (length >= 16 ? ~uint64_t(0) : (uint64_t(1) << (4 * length)) - 1);
-        const uint32_t second = uint32_t(LoadWord64(packed + 4) >> 32) &
+        const uint64_t first =
+            LoadWord64(number.packed) & (length >= 16 ? ~uint64_t(0) : (uint64_t(1) << (4 * length)) - 1);
+        const uint32_t second = uint32_t(LoadWord64(number.packed + 4) >> 32) &
                                 uint32_t((uint64_t(1) << (4 * (length > 16 ? length - 16 : 0))) - 1);
         std::memcpy(e + SD_NUMBER, &first, 8);
         std::memcpy(e + SD_NUMBER + 8, &second, 4);
@@ -303,37 +317,44 @@ constexpr char PACKED_NUMBER_TAIL[SD_NUMBER_CHARS + 1] = "\0 \0 \0 \0 \0 \0 \0 \
             const uint64_t word = (LoadWord64(chars + k) & kept) | (tail & ~kept);
             std::memcpy(chars + k, &word, 8);
         }
-        return true;
+        return;
     }
     for (size_t k = 0; k < SD_PACKED_NUMBER_SIZE; ++k)
-        packed[k] &= 2 * k + 1 < length ? 0xFF : 2 * k < length ? 0x0F : 0x00;
-    std::memcpy(e + SD_NUMBER, packed, sizeof packed);
+        e[SD_NUMBER + k] = number.packed[k] & (2 * k + 1 < length ? 0xFF : 2 * k < length ? 0x0F : 0x00);
     std::memcpy(chars + length, PACKED_NUMBER_TAIL + length, SD_NUMBER_CHARS - length);
-    return true;
 }
 
 // Cleaning, reading check, number check, number store, reading and name
-// store. `old` is the entry as it was before the store began; it may be the
-// entry itself, as each step reads its old field before it writes the field.
-// The cleaned name and a checked reading hold no comma; the previous reading
-// is taken as it stands. Tells whether the number and the reading were
-// usable (an unusable one is replaced by the previous one).
+// store; the number is checked here unless the store has checked it before
+// (`checked`). `old` is the entry as it was before the store began; it may be
+// the entry itself, as each step reads its old field before it writes the
+// field. The cleaned name and a checked reading hold no comma; the previous
+// reading is taken as it stands. Tells whether the number and the reading
+// were usable (an unusable one is replaced by the previous one).
 struct FieldStepsTaken {
     bool number;
     bool reading;
 };
-[[gnu::always_inline]] inline FieldStepsTaken ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+[[gnu::always_inline]] inline FieldStepsTaken ApplyFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old,
+                                                              const PackedRecordNumber* checked = nullptr) {
     const size_t nameLength = CleanNameText(r.bytes + SD_NAME, SD_NAME_SIZE - 1);
     size_t readingLength = 0;
     const bool readingChecked = CheckReading(r, old, readingLength);
-    const bool numberValid = CheckAndStoreNumber(r, e, old);
+    // Packed after the texts' steps when it was not before, so that their
+    // loops need not keep it.
+    PackedRecordNumber packedHere;
+    if (checked == nullptr) {
+        packedHere = PackRecordNumber(r);
+        checked = &packedHere;
+    }
+    StoreNumber(r, e, old, *checked);
     if (readingChecked)
         StoreTextField<false>(e + SD_READING, r.bytes + SD_READING, readingLength);
     else
         StoreTextField<true>(e + SD_READING, r.bytes + SD_READING,
                              TextLength(r.bytes + SD_READING, SD_READING_SIZE - 1));
     StoreTextField<false>(e + SD_NAME, r.bytes + SD_NAME, nameLength);
-    return {numberValid, readingChecked};
+    return {checked->usable, readingChecked};
 }
 
 // Stores an accepted usage, digits only; a usage of three characters resets
@@ -454,10 +475,18 @@ bool IsUsableSpeedDialNumber(std::string_view number) {
     return true;
 }
 
-uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, SpeedDialFieldsTaken* taken) {
+uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, SpeedDialFieldsTaken* taken, UnusableNumber unusable) {
     EmptyUsageRowsAfterAClear();
     const int last = IsSpeedDial990Layout() ? 989 : 9999;
     if (n > last) return 0;
+    // The number is packed and checked first: an entry kept whole changes
+    // nothing, neither the usage rows (the usage step below changes them) nor
+    // the note of its slot's write.
+    const PackedRecordNumber number = PackRecordNumber(r);
+    if (!number.usable && unusable == UnusableNumber::KeepEntry) [[unlikely]] {
+        if (taken) taken->number = false;
+        return 1;
+    }
     uint8_t* e = SpeedDialSlot(g_phoneBook, n);
     // The four-digit layout stores the whole entry but its unused bytes,
     // each byte that no step writes as 0; the 990 layout keeps those bytes.
@@ -469,7 +498,7 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, SpeedDialFieldsTaken
     if (usage.kind == UsageKind::Extension && !AcceptExtensionUsage(n, usage.row)) {
         // The record's fields go through the steps all the same.
         uint8_t unstored[SPEED_DIAL_ENTRY_SIZE];
-        ApplyFieldSteps(r, unstored, e);
+        ApplyFieldSteps(r, unstored, e, &number);
         if (taken) taken->usage = false;
         const char* oldUsage = reinterpret_cast<const char*>(e + SD_USAGE);
         if (strnlen(oldUsage, SD_USAGE_SIZE) < 3 && ReadTextAsNumber(oldUsage, SD_USAGE_SIZE) != 0) {
@@ -482,7 +511,7 @@ uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, SpeedDialFieldsTaken
             r.LineGroup() = 0;
         }
     } else {
-        const FieldStepsTaken steps = ApplyFieldSteps(r, e, e);
+        const FieldStepsTaken steps = ApplyFieldSteps(r, e, e, &number);
         const bool numberValid = steps.number;
         if (taken) {
             taken->number = steps.number;

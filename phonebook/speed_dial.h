@@ -12,7 +12,8 @@
 //                             duplicate search
 //
 // Every store cleans the texts, keeps the previous number or reading when the
-// new one is unusable, and keeps at most 30 entries per extension usage in
+// new one is unusable (the direct store, asked so, keeps the whole entry for
+// an unusable number), and keeps at most 30 entries per extension usage in
 // g_extensionUsageIndex. The stores change the record they are given.
 //
 // The block store's duplicate search and the usage rows are answered from
@@ -80,18 +81,27 @@ extern UsageCheckRecord g_usageCheckRecords[SPEED_DIAL_SLOTS_FOUR_DIGIT];
 // ---- Stores and loads -------------------------------------------------------
 
 // What the direct store took of a record: false for a number or a reading
-// that was unusable (the entry kept its previous one), and for a usage that
-// names a full extension (the entry kept its previous values, all of them).
+// that was unusable (the entry kept its previous one, or for the number with
+// UnusableNumber::KeepEntry the whole entry), and for a usage that names a
+// full extension (the entry kept its previous values, all of them).
 struct SpeedDialFieldsTaken {
     bool number = true;
     bool reading = true;
     bool usage = true;
 };
 
+// What the direct store does with a record whose telephone number it cannot
+// take as written (a character that no number has, the blank among them, up
+// to the number's NUL or its 24th character): KeepPrevious stores the rest
+// of the record with the entry's previous number; KeepEntry changes nothing,
+// neither the entry nor the usage rows, and leaves the record as it was.
+enum class UnusableNumber { KeepPrevious, KeepEntry };
+
 // Direct store into g_phoneBook. 0 when n has no slot (above 9999, or above
 // 989 in the 990 layout), else 1. `taken`, when given, tells what the store
 // took of the record.
-uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& record, SpeedDialFieldsTaken* taken = nullptr);
+uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& record, SpeedDialFieldsTaken* taken = nullptr,
+                            UnusableNumber unusable = UnusableNumber::KeepPrevious);
 
 // True when the store takes a telephone number as it is written: at most 24
 // characters, each of the telephone number's code (engine/code_tables.h).

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "engine/phone_book_area.h"
 #include "phonebook/record_text.h"
 #include "platform/sjis.h"
 #include "tests/support/image_fixture.h"
@@ -127,6 +128,66 @@ TEST_F(SpeedDialTest, UnusableNumberOrReadingKeepsThePreviousOne) {
         EXPECT_EQ(l.reading, c.expectReading) << c.number;
         EXPECT_EQ(l.name, "新"_sjis) << c.number;
     }
+}
+
+// Asked to keep the entry, the direct store changes nothing for a number it
+// cannot take as written: not the slot's bytes, not the usage rows (the row
+// holds an extension usage, and the record names another), not the
+// usage-check records, not the record, and it notes no write. A usable number
+// is stored as the default store stores it.
+TEST_F(SpeedDialTest, AnUnusableNumberCanKeepTheWholeEntry) {
+    const SpeedDialRecord previous = Rec("0311112222", "ｱｲｳ"_sjis, "前"_sjis, "101");
+    const struct {
+        std::string number;
+        bool usable;
+        const char* stored;
+    } cases[] = {
+        {"03x1", false, "0311112222"},     // a character that no number has
+        {"03 1234", false, "0311112222"},  // a blank inside
+        {"0322223333", true, "0322223333"},
+        {std::string("031\0x", 5), true, "031"},                          // the number ends at its NUL
+        {"*#PM-0123456789*#PM-0123x", true, "*#PM-0123456789*#PM-0123"},  // 24 characters, then the field's end
+    };
+    for (const auto& c : cases) {
+        ResetImageForTest();
+        g_speedDialMemoryMode[0] = 1;
+        ASSERT_EQ(Store(7, previous), 1);
+        ASSERT_EQ(Store(8, previous), 1);
+        g_usageCheckRecords[7] = {{'N', 'G'}, {'1', '0', '2'}};
+        ASSERT_TRUE(InRow(101, 7));
+        uint8_t slot[SPEED_DIAL_ENTRY_SIZE];
+        std::memcpy(slot, g_phoneBook + 79 * 7, sizeof slot);
+        ExtensionUsageRow rows[EXTENSION_USAGE_ROWS];
+        std::memcpy(rows, g_extensionUsageIndex, sizeof rows);
+        UsageCheckRecord marks[SPEED_DIAL_SLOTS_FOUR_DIGIT];
+        std::memcpy(marks, g_usageCheckRecords, sizeof marks);
+
+        const SpeedDialRecord row = Rec(c.number, "ｴｵ"_sjis, "新"_sjis, "102", "03", 2);
+        SpeedDialRecord kept = row;
+        SpeedDialFieldsTaken taken;
+        ForgetPhoneBookWrites();
+        ASSERT_EQ(StoreSpeedDialEntry(7, kept, &taken, UnusableNumber::KeepEntry), 1) << c.number;
+        EXPECT_EQ(taken.number, c.usable) << c.number;
+        EXPECT_EQ(IsAnyPhoneBookPartWritten(), c.usable) << c.number;
+        EXPECT_EQ(Load(7).number, c.stored) << c.number;
+        if (!c.usable) {
+            EXPECT_EQ(std::memcmp(g_phoneBook + 79 * 7, slot, sizeof slot), 0) << c.number;
+            EXPECT_EQ(std::memcmp(g_extensionUsageIndex, rows, sizeof rows), 0) << c.number;
+            EXPECT_EQ(std::memcmp(g_usageCheckRecords, marks, sizeof marks), 0) << c.number;
+            EXPECT_EQ(std::memcmp(kept.bytes, row.bytes, sizeof row.bytes), 0) << c.number;
+            continue;
+        }
+        // Slot 8 held the same entry: the default store leaves it as slot 7.
+        SpeedDialRecord plain = row;
+        ASSERT_EQ(StoreSpeedDialEntry(8, plain), 1);
+        EXPECT_EQ(std::memcmp(g_phoneBook + 79 * 7, g_phoneBook + 79 * 8, SPEED_DIAL_ENTRY_SIZE), 0) << c.number;
+        EXPECT_EQ(std::memcmp(kept.bytes, plain.bytes, sizeof row.bytes), 0) << c.number;
+        EXPECT_TRUE(InRow(102, 7)) << c.number;
+        EXPECT_FALSE(InRow(101, 7)) << c.number;
+    }
+    // No slot: 0 in either way.
+    SpeedDialRecord none = Rec("03x1");
+    EXPECT_EQ(StoreSpeedDialEntry(10000, none, nullptr, UnusableNumber::KeepEntry), 0);
 }
 
 TEST_F(SpeedDialTest, TextCleaning) {
@@ -447,7 +508,8 @@ TEST_F(SpeedDialTest, The990DirectStoreKeepsUnwrittenBytes) {
 // The field steps of the stores as they were taken byte by byte: the name
 // cleaned, the reading checked, the number checked and packed once filled
 // with blanks, the reading and the name copied with each comma as a blank.
-void LiteralFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
+// True when the number was usable.
+bool LiteralFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
     uint8_t* name = r.bytes + SD_NAME;
     for (size_t i = 0; i < 20 && name[i] != 0; ++i) {
         if (i + 1 < 20 && IsShiftJisLeadByteWide(name[i]) && IsShiftJisTrailByte(name[i + 1]))
@@ -486,13 +548,16 @@ void LiteralFieldSteps(SpeedDialRecord& r, uint8_t* e, const uint8_t* old) {
         for (size_t i = 0; i < length; ++i) e[field + i] = r.bytes[field + i] == ',' ? ' ' : r.bytes[field + i];
         e[field + 20] = 0;
     }
+    return valid;
 }
 
 // Random records and previous entries through the direct store, in both
-// layouts: the entry's number, reading and name and the record's fields come
-// out as the literal way leaves them. The texts are made of the bytes that the
-// steps treat apart (number characters and others, lead and trail bytes,
-// unsafe bytes, bytes a reading never holds), a NUL anywhere or none.
+// layouts and both ways with an unusable number: the entry's number, reading
+// and name and the record's fields come out as the literal way leaves them,
+// or as they were when the entry is kept whole. The texts are made of the
+// bytes that the steps treat apart (number characters and others, lead and
+// trail bytes, unsafe bytes, bytes a reading never holds), a NUL anywhere or
+// none.
 TEST_F(SpeedDialTest, FieldStepsOfTheLiteralWay) {
     std::mt19937 random(20240310);
     const std::string numberChars = "0123456789*#P-M";
@@ -521,7 +586,7 @@ TEST_F(SpeedDialTest, FieldStepsOfTheLiteralWay) {
             std::memcpy(expected, old, sizeof old);
             if (layout == 0) std::memset(expected, 0, SD_UNUSED);
             SpeedDialRecord literal = r;
-            LiteralFieldSteps(literal, expected, old);
+            const bool usable = LiteralFieldSteps(literal, expected, old);
 
             // The bytes from the usage on: the four-digit layout's entry
             // holds the usage code and the empty group, the 990 layout's
@@ -531,7 +596,17 @@ TEST_F(SpeedDialTest, FieldStepsOfTheLiteralWay) {
             std::memset(expected + SD_GROUP, 0, 2);
             expected[SD_LINE_GROUP] = 0;
 
-            ASSERT_EQ(StoreSpeedDialEntry(n, r), 1);
+            const bool keepEntry = pick(2) == 0;
+            if (keepEntry && !usable) {
+                std::memcpy(expected, old, sizeof old);
+                literal = r;
+            }
+
+            SpeedDialFieldsTaken taken;
+            ASSERT_EQ(
+                StoreSpeedDialEntry(n, r, &taken, keepEntry ? UnusableNumber::KeepEntry : UnusableNumber::KeepPrevious),
+                1);
+            ASSERT_EQ(taken.number, usable) << layout << " " << round;
             ASSERT_EQ(std::memcmp(slot, expected, SPEED_DIAL_ENTRY_SIZE), 0) << layout << " " << round;
             ASSERT_EQ(std::memcmp(r.bytes, literal.bytes, SD_UNUSED), 0) << layout << " " << round;
         }
