@@ -116,35 +116,58 @@ bool HasCsvExtension(const std::string& name) {
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".csv") == 0;
 }
 
+namespace {
+
+const char* KindName(int kind) {
+    return kind == FILE_KIND_SPEED_DIAL ? APP_KIND_SPEED_DIAL
+           : kind == FILE_KIND_EXTENSIONS ? APP_KIND_EXTENSIONS
+                                          : APP_KIND_CALL_HISTORY;
+}
+
+// Appends a line made of a format and its values.
+template <typename... Values>
+void AppendLine(std::string& text, const char* format, Values... values) {
+    char line[1024];
+    std::snprintf(line, sizeof line, format, values...);
+    text += line;
+}
+
+}  // namespace
+
 std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& report, const char* noRowsText) {
-    const auto error = [](const char* text) { return FileReadNotice{text, ERROR_CAPTION}; };
+    const auto error = [](std::string text) { return FileReadNotice{std::move(text), ERROR_CAPTION}; };
+    std::string text;
     switch (result) {
         case 0: break;
         case FILE_READ_NOT_SHIFT_JIS: return error(APP_FILE_NOT_SHIFT_JIS);
+        case FILE_READ_UTF16: return error(APP_FILE_UTF16);
         case FILE_READ_CR_LINE_ENDS: return error(APP_FILE_CR_LINE_ENDS);
         case FILE_READ_DOCUMENT_BROKEN: return error(APP_FILE_DATA_READ_FAILED);
+        case FILE_READ_OTHER_SEPARATOR:
+            AppendLine(text, APP_FILE_OTHER_SEPARATOR_FORMAT,
+                       report.separator == '\t' ? APP_FILE_SEPARATOR_TAB : APP_FILE_SEPARATOR_SEMICOLON);
+            return error(text);
+        case FILE_READ_ROWS_OF_OTHER_SHAPE:
+            if (report.kind == FILE_KIND_UNKNOWN)
+                AppendLine(text, APP_FILE_ROWS_OF_NO_KIND_FORMAT, KindName(report.readAs));
+            else
+                AppendLine(text, APP_FILE_ROWS_SHAPED_AS_FORMAT, KindName(report.readAs), KindName(report.kind));
+            return error(text);
         case FILE_READ_OTHER_KIND:
             return error(report.kind == FILE_KIND_SPEED_DIAL   ? APP_FILE_HOLDS_SPEED_DIAL
                          : report.kind == FILE_KIND_EXTENSIONS ? APP_FILE_HOLDS_EXTENSIONS
                                                                : APP_FILE_HOLDS_HISTORY);
         default: return error(APP_FILE_MISSING);
     }
-    if (report.notStored > 0 || report.inPart > 0) {
-        std::string text = "\n";
-        char line[256];
-        if (report.stored > 0) {
-            std::snprintf(line, sizeof line, APP_FILE_ROWS_READ_FORMAT, report.stored);
-            text += line;
-        }
-        if (report.notStored > 0) {
-            std::snprintf(line, sizeof line, APP_FILE_ROWS_NOT_READ_FORMAT, report.notStored, report.firstLine);
-            text += line;
-        }
-        if (report.inPart > 0) {
-            std::snprintf(line, sizeof line, APP_FILE_ROWS_IN_PART_FORMAT, report.inPart, report.firstInPartLine,
-                          report.firstInPartColumn);
-            text += line;
-        }
+    if (report.notStored > 0 || report.inPart > 0 || report.zerosLost > 0) {
+        text = "\n";
+        if (report.stored > 0) AppendLine(text, APP_FILE_ROWS_READ_FORMAT, report.stored);
+        if (report.inPart > 0)
+            AppendLine(text, APP_FILE_ROWS_IN_PART_FORMAT, report.inPart, report.firstInPartLine,
+                       report.firstInPartColumn);
+        if (report.zerosLost > 0)
+            AppendLine(text, APP_FILE_ZEROS_LOST_FORMAT, report.zerosLost, report.firstZerosLostLine);
+        if (report.notStored > 0) AppendLine(text, APP_FILE_ROWS_NOT_READ_FORMAT, report.notStored, report.firstLine);
         return FileReadNotice{text, report.stored > 0 ? APP_FILE_READ_WARNING_CAPTION : ERROR_CAPTION};
     }
     if (report.stored == 0) return error(noRowsText);

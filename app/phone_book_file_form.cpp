@@ -142,43 +142,18 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
 
 bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::string& dataPath, int kind,
                                         int& lineOffset) {
-    // The element that holds the document's rows.
-    const char* const rowsTag = DocumentRowsTag(kind);
     // Of a file of any size only its first PHONE_BOOK_DOCUMENT_LIMIT bytes
-    // are read, and of each line only as much as can match.
-    TextFile source;
+    // are read.
     BinaryFile data;
-    source.LimitReading(PHONE_BOOK_DOCUMENT_LIMIT);
-    if (!source.OpenForReading(path) || !data.Create(dataPath)) {
+    std::string document;
+    const bool read = ReadWholeFile(path, document, PHONE_BOOK_DOCUMENT_LIMIT + 1);
+    const bool cut = document.size() > PHONE_BOOK_DOCUMENT_LIMIT;
+    if (cut) document.resize(PHONE_BOOK_DOCUMENT_LIMIT);
+    if (!read || !data.Create(dataPath)) {
         ShowError(APP_FILE_MISSING);
         return false;
     }
-
-    // The USER line, then the start line of the rows of either kind.
-    std::optional<std::string> userLine;
-    std::string rowsStart;
-    std::string line;
-    while (rowsStart.empty() && source.ReadLine(line, USER_HEADER_RECORD_SIZE)) {
-        if (line == "<USER>") {
-            // Its fields are taken by the load, from the data file's header
-            // record that the line becomes.
-            std::string user;
-            source.ReadLine(user, USER_HEADER_RECORD_SIZE);
-            userLine = user;
-        } else if (line == std::string("<") + DocumentRowsTag(DATA_FILE_SPEED_DIAL) + ">" ||
-                   line == std::string("<") + DocumentRowsTag(DATA_FILE_EXTENSIONS) + ">") {
-            rowsStart = line;
-        }
-    }
-    source.Close();
-    DocumentFound found;
-    std::string document;
-    found.read = ReadWholeFile(path, document, PHONE_BOOK_DOCUMENT_LIMIT + 1);
-    found.cut = document.size() > PHONE_BOOK_DOCUMENT_LIMIT;
-    if (found.cut) document.resize(PHONE_BOOK_DOCUMENT_LIMIT);
-    found.bytes = document;
-    found.rowsStart = rowsStart;
-    found.userLine = userLine.has_value();
+    const DocumentFound found = FindInDocument(document, read, cut);
     FileReadReport refused;
     if (const int refusal = DocumentRefusal(kind, found, refused)) {
         data.Close();
@@ -188,32 +163,33 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
 
     // The data file's header record is the USER line with the first two bytes
     // of the header line after it; the line is cut or filled to its length,
-    // so that the record never reaches into the rows.
-    std::string user = *userLine;
-    user.resize(USER_LINE_LENGTH, ' ');
-    bool written = data.Write(user.data(), user.size());
-
-    CXmlDocumentReader reader;
+    // so that the record never reaches into the rows. The rows follow in the
+    // order of the document's.
+    std::string converted(found.user);
+    converted.resize(USER_LINE_LENGTH, ' ');
+    const char* const rowsTag = DocumentRowsTag(kind);
     const bool speedDial = kind == DATA_FILE_SPEED_DIAL;
+    CXmlDocumentReader reader;
+    bool converts = true;
     if (reader.LoadText(document) == 1) {
         std::vector<std::string> elements = reader.FindElements(rowsTag);
         // The rows as the file's bytes give them, not as code page 932
         // writes the characters back.
         if (!elements.empty()) elements[0] = ElementTextAsWritten(document, rowsTag, elements[0]);
-        written = written && (speedDial ? WriteSpeedDialCsvFromXml(elements, data, XML_SOURCE_FILE)
-                                        : WriteExtensionCsvFromXml(elements, data, XML_SOURCE_FILE)) == 1;
+        converted += speedDial ? SpeedDialCsvFromXml(elements, XML_SOURCE_FILE)
+                               : ExtensionCsvFromXml(elements, XML_SOURCE_FILE);
     } else {
-        written =
-            written && (speedDial ? WriteSpeedDialCsvFromText(path, data) : WriteExtensionCsvFromText(path, data)) == 1;
+        // A document that is no well-formed XML: its rows by its lines, as
+        // text mode reads them.
+        std::string text;
+        converts = ReadTextFile(path, text, PHONE_BOOK_DOCUMENT_LIMIT);
+        converted += speedDial ? SpeedDialCsvFromText(text) : ExtensionCsvFromText(text);
     }
+    const bool written = converts && data.Write(converted.data(), converted.size());
     if (!data.Close() || !written) {
         ShowError(APP_FILE_DATA_READ_FAILED);
         return false;
     }
-    // The data file's first line is the USER line with the CSV header line;
-    // its rows stand in the order of the document's.
-    std::string converted;
-    ReadWholeFile(dataPath, converted);
     lineOffset = DocumentLineOffset(kind, document, converted);
     return true;
 }

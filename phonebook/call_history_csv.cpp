@@ -21,6 +21,8 @@ struct ColumnSpec {
 };
 
 constexpr int COLUMN_COUNT = int(CALL_HISTORY_ROW_COLUMNS);
+// The characters of a reason code.
+constexpr size_t REASON_CHARS = 2;
 constexpr size_t ANSWER_GROUP_BYTE = 47;
 constexpr size_t KINDS_BYTE = 48;
 
@@ -94,8 +96,10 @@ CallHistoryCsvRow ReadCallHistoryCsvRow(std::string_view line, size_t itemWidth)
         TakeColumn(row, kColumns[c], line.substr(start, comma - start), itemWidth);
         start = comma + 1;
         if (c == COLUMN_COUNT - 2) {
-            std::string_view reason = line.substr(start, 2);
-            if (!reason.empty() && reason[0] != ',') TakeColumn(row, kColumns[COLUMN_COUNT - 1], reason, itemWidth);
+            // The reason code: its two characters, up to a comma.
+            std::string_view reason = line.substr(start, REASON_CHARS);
+            reason = reason.substr(0, reason.find(','));
+            if (!reason.empty()) TakeColumn(row, kColumns[COLUMN_COUNT - 1], reason, itemWidth);
         }
     }
     if (row.item >= 1 && row.item <= CALL_HISTORY_SLOTS) row.record.SetItemNumber(uint16_t(row.item));
@@ -194,12 +198,13 @@ bool IsRowLine(std::string_view line) {
 
 // A file's row as the row reader takes its sixteen columns: the line's end
 // closes its last column as a comma does (a spreadsheet drops the empty
-// columns at a row's end), and the empty columns that a spreadsheet pads a
-// row with after its sixteenth are none. The reason code is the two
-// characters after the fifteenth comma, a comma among them. `lost` receives
-// the first column whose text the row reader does not take (0 for none):
-// the reason code's when it has more than its two characters, or another
-// column after it.
+// columns at a row's end). The reason code is the one or two characters
+// after the fifteenth comma, up to the next comma or the line's end: a
+// comma is never part of it, and the empty columns that a spreadsheet pads
+// a row with after it are none. `lost` receives the first column whose text
+// the row reader does not take (0 for none): the reason code's when it has
+// more than its two characters, or the column after it in which text
+// stands.
 std::string RowOfLine(std::string_view line, int& lost) {
     lost = 0;
     line = line.substr(0, CALL_HISTORY_CSV_LINE_LIMIT);
@@ -212,15 +217,21 @@ std::string RowOfLine(std::string_view line, int& lost) {
         row.append(size_t(COLUMN_COUNT - 1) - commas, ',');
         return row;
     }
-    constexpr size_t REASON_CHARS = 2;
-    std::string_view reason = line.substr(reasonAt);
-    if (reason.size() <= REASON_CHARS) return row;
-    reason = WithoutEmptyColumnsAtEnd(reason);
-    // A code of more characters, or a column after the code.
-    if (reason.size() > REASON_CHARS)
-        lost = reason.substr(0, REASON_CHARS + 1).find(',') == std::string_view::npos ? COLUMN_COUNT : COLUMN_COUNT + 1;
-    row.resize(reasonAt + std::min(reason.size(), REASON_CHARS));
+    const std::string_view code = line.substr(reasonAt, line.find(',', reasonAt) - std::min(line.size(), reasonAt));
+    if (WithoutEmptyColumnsAtEnd(code).size() > REASON_CHARS)
+        lost = COLUMN_COUNT;
+    else
+        lost = int(FirstColumnWithTextPast(line, CALL_HISTORY_ROW_COLUMNS));
+    row.resize(reasonAt + std::min(code.size(), REASON_CHARS));
     return row;
+}
+
+// The header record's line as its fields are taken: its columns unquoted,
+// where a spreadsheet quoted them.
+std::string HeaderRecordLine(const std::string& line) {
+    std::string unquoted;
+    const QuotedColumns quoting = UnquoteColumns(line, unquoted);
+    return quoting.quoted && !quoting.open && !quoting.holdsComma ? unquoted : line;
 }
 
 }  // namespace
@@ -235,11 +246,30 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
         int lost;
     };
     std::vector<LoadedRow> rows;
+    // A quoted column that runs on over the lines after its own.
+    bool continued = false;
+    std::string unquoted;
     for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0; i < lines.size(); ++i) {
-        if (!IsRowLine(lines[i])) continue;
         const int lineNumber = int(i) + 1;
+        std::string_view line = lines[i];
+        if (continued) {
+            continued = UnquoteColumns(line, unquoted, true).open;
+            continue;
+        }
+        const QuotedColumns quoting = UnquoteColumns(line, unquoted);
+        if (quoting.quoted) {
+            // A quoted column that holds a comma or a line end: no record
+            // keeps it.
+            if (quoting.open || quoting.holdsComma) {
+                if (IsRowLine(unquoted)) report.NoteNotStored(lineNumber);
+                continued = quoting.open;
+                continue;
+            }
+            line = unquoted;
+        }
+        if (!IsRowLine(line)) continue;
         int lost = 0;
-        CallHistoryCsvRow row = ReadCallHistoryCsvRow(RowOfLine(lines[i], lost), CALL_HISTORY_IMPORT_ITEM_WIDTH);
+        CallHistoryCsvRow row = ReadCallHistoryCsvRow(RowOfLine(line, lost), CALL_HISTORY_IMPORT_ITEM_WIDTH);
         if (row.item < 1 || row.item > CALL_HISTORY_SLOTS) {
             report.NoteNotStored(lineNumber);
             continue;
@@ -255,7 +285,7 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
     // moving up; the rows of an export come back into the slots they were
     // written from.
     ClearCallHistory();
-    if (BeginsWithHeaderRecord(lines)) TakeUserHeaderFieldsFromLine(lines[0]);
+    if (BeginsWithHeaderRecord(lines)) TakeUserHeaderFieldsFromLine(HeaderRecordLine(lines[0]));
     for (size_t slot = 0; slot < rows.size(); ++slot) {
         if (StoreCallHistoryRecord(uint16_t(slot), rows[slot].row.record) != 1) {
             report.NoteNotStored(rows[slot].line);
@@ -269,19 +299,7 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
 
 int ImportCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport& report) {
     report = FileReadReport();
-    // The kind from the line after the header record.
-    std::vector<std::string_view> firstLines;
-    for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0;
-         i < lines.size() && firstLines.size() <= FILE_KIND_ROWS_LOOKED_AT; ++i)
-        firstLines.emplace_back(lines[i]);
-    // Each line as the file's reader took it: cut at its limit, the last one
-    // perhaps by the read limit.
-    FileText text;
-    text.lines = true;
-    text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
-    text.cut = true;
-    for (const std::string& line : lines) text.pieces.emplace_back(line);
-    if (const int refusal = FileRefusal(FILE_KIND_CALL_HISTORY, firstLines, text, report)) return refusal;
+    if (const int refusal = CsvFileRefusal(FILE_KIND_CALL_HISTORY, FoundInHistoryLines(lines), report)) return refusal;
     LoadCallHistoryCsvLines(lines, &report);
     return 0;
 }

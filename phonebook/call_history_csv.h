@@ -55,8 +55,8 @@ struct CallHistoryCsvRow {
 // are decimal numbers after optional white space and sign (no digits: 0).
 // Column 7 sets the kinds byte and column 9 the answer-and-group byte (its
 // value times 128); columns 12 (times 16) and 15 are or-ed into them, each
-// kept to 8 bits. Column 16 is the two characters after the 15th comma,
-// unless the first of them is ",".
+// kept to 8 bits. Column 16 is the one or two characters after the 15th
+// comma, up to the next comma: a comma is never part of a reason code.
 CallHistoryCsvRow ReadCallHistoryCsvRow(std::string_view line, size_t itemWidth);
 
 // Stores the row at slot item - 1; 0 (nothing stored) for an item number
@@ -90,27 +90,30 @@ bool ReadCallHistoryCsvLines(const std::string& path, std::vector<std::string>& 
 void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 
 // Fills the store from the lines of a history CSV file: a first line that
-// is a header record (BeginsHeaderRecord) gives the user header fields,
-// every other line whose first column begins with a digit is a row (item
-// number from the first five characters of column 1), stored without the
-// values that its export would not carry back. The line's end closes a
-// row's last column as a comma does (a spreadsheet drops the empty columns
-// at a row's end), and the empty columns that a spreadsheet pads a row with
-// after its sixteenth are none. The rows fill the slots from the first in
-// the file's order, each keeping its item number, so that the export writes
-// every one of them again: a gap of a deleted row is closed, and an export's
-// rows come back into the slots they were written from. The store is
-// emptied first, but only when at least one row stores: lines without one
-// change nothing. Answers the number of rows stored; the report, when given,
-// receives it too, the rows not read (an item number outside 1-3,000) and
-// the rows read in part (a reason code of more than its two characters, the
-// column 16, or text in a column after it, 17).
+// is a header record (BeginsHeaderRecord) gives the user header fields (its
+// columns unquoted where a spreadsheet quoted them), every other line whose
+// first column begins with a digit is a row (item number from the first
+// five characters of column 1), stored without the values that its export
+// would not carry back. A quoted column is its content (phonebook/
+// file_reading.h); a row with a quoted column that holds a comma or a line
+// end is not read, and the lines such a column runs on over are read past.
+// The line's end closes a row's last column as a comma does (a spreadsheet
+// drops the empty columns at a row's end), and the empty columns that a
+// spreadsheet pads a row with after its sixteenth are none. The rows fill
+// the slots from the first in the file's order, each keeping its item
+// number, so that the export writes every one of them again: a gap of a
+// deleted row is closed, and an export's rows come back into the slots they
+// were written from. The store is emptied first, but only when at least one
+// row stores: lines without one change nothing. Answers the number of rows
+// stored; the report, when given, receives it too, the rows not read (an
+// item number outside 1-3,000) and the rows read in part (a reason code of more than its two
+// characters, the column 16, or text in a column after it, told at the
+// column it stands in).
 int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport* report = nullptr);
 
 // The import of the lines of a file chosen as a call history (as
-// ReadCallHistoryCsvLines read them): the refusals of FileRefusal
-// (phonebook/file_reading.h: another kind's file, told from the line after
-// the header record when the first line is one; a file whose lines end in
-// CR alone; a file saved in UTF-8) answer their code and change nothing; any
-// other file is loaded (LoadCallHistoryCsvLines) and answers 0.
+// ReadCallHistoryCsvLines read them): the refusals of CsvFileRefusal
+// (phonebook/file_reading.h, judged on FoundInHistoryLines) answer their
+// code and change nothing; any other file is loaded
+// (LoadCallHistoryCsvLines) and answers 0.
 int ImportCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport& report);

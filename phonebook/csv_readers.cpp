@@ -23,13 +23,14 @@ namespace {
 constexpr int EXTENSION_FIRST_LINE = 101;
 constexpr int EXTENSION_LAST_LINE = 378;
 
-// The columns of a row, split at every comma (no quoting), as views into
-// its line: the first KEPT columns, the number of commas and the last
-// column. The readers look at no column after the eighth. CsvStream fills
-// them while it looks for the line's end.
+// The columns of a row, split at every comma, as views into its line: the
+// first KEPT columns, the number of commas and the last column. The readers
+// look at no column after the first one past a speed-dial row's. CsvStream
+// fills them while it looks for the line's end; a line whose quoted columns
+// were unquoted is split again (Split).
 class Columns {
 public:
-    static constexpr size_t KEPT = 8;
+    static constexpr size_t KEPT = SPEED_DIAL_ROW_COLUMNS + 1;
 
     size_t Commas() const { return m_commas; }
     // Column i (0-based, i < KEPT): the line's end closes its last column as
@@ -42,6 +43,15 @@ public:
     }
     // Where column i (i < KEPT, a column the line has) starts in the line.
     size_t StartOf(size_t i) const { return i == 0 ? 0 : m_commaAt[i - 1] + 1; }
+    std::string_view Line() const { return m_line; }
+
+    // The columns of another line, byte by byte.
+    void Split(std::string_view line) {
+        m_line = line;
+        m_commas = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+            if (line[i] == ',') Take(1, i);
+    }
 
 private:
     friend class CsvStream;
@@ -90,7 +100,7 @@ public:
     // and finds the commas of a row's line. A line ends at an LF, with the CR
     // before it when there is one; a CR followed by anything else is data. A
     // line that reaches CSV_LINE_LIMIT bytes without its line end is dropped
-    // and reading goes on right after those bytes. Only called before the
+    // whole, and reading goes on after its line end. Only called before the
     // stream's end.
     //
     // Where BLOCK_SEARCH, the bytes are looked at a block at a time
@@ -125,10 +135,7 @@ public:
             if (start[i] == '\n') return Ended(start, i, line, columns);
             if (start[i] == ',') columns.Take(1, i);
         }
-        if (left > CSV_LINE_LIMIT) {
-            m_pos += CSV_LINE_LIMIT;
-            return Line::Dropped;
-        }
+        if (left > CSV_LINE_LIMIT) return SkipLine();
         // A file cut within its last CR LF keeps the CR.
         line = std::string_view(start, left > 0 && start[left - 1] == '\r' ? left - 1 : left);
         columns.m_line = line;
@@ -137,13 +144,18 @@ public:
     }
 
 private:
+    // Drops the line that begins at the reading place, up to and with its
+    // line end (or the stream's end).
+    Line SkipLine() {
+        const void* lf = std::memchr(m_bytes + m_pos, '\n', m_length - m_pos);
+        m_pos = lf == nullptr ? m_length : unsigned(static_cast<const uint8_t*>(lf) - m_bytes) + 1;
+        return Line::Dropped;
+    }
+
     // The line that the LF at `lf` ends; dropped when it is too long.
     Line Ended(const char* start, size_t lf, std::string_view& line, Columns& columns) {
         const size_t length = lf > 0 && start[lf - 1] == '\r' ? lf - 1 : lf;
-        if (length >= CSV_LINE_LIMIT) {
-            m_pos += CSV_LINE_LIMIT;
-            return Line::Dropped;
-        }
+        if (length >= CSV_LINE_LIMIT) return SkipLine();
         line = std::string_view(start, length);
         columns.m_line = line;
         m_pos += unsigned(lf) + 1;
@@ -315,13 +327,21 @@ struct ReaderPlace {
     CsvStream stream;
     FileReadReport& report;
     int lineNumber;
+    // A read limit cut the stream's last line.
+    bool cut;
     std::string_view line;
     Columns columns;
+    // The line with its quoted columns unquoted, and a line that goes on
+    // with a quoted column.
+    std::string unquoted, continued;
 
-    // The next line of a row, or false at the stream's end. A dropped line
-    // and a stream's last line that holds a CR are rows not read; reading
-    // goes on after the first and stops at the second. Inline: it is the
-    // reading of every row (see the stores' field steps in
+    // The next line of a row, or false at the stream's end; `dropped` for a
+    // line that is no row to read, already told where it is one: a line
+    // dropped for its length, one with a quoted column that holds a comma or
+    // a line end (with the lines that the column goes on over), and the
+    // stream's last line when a read limit cut it or it holds a CR (a file
+    // whose lines end in CR alone), after which the reading stops. Inline: it
+    // is the reading of every row (see the stores' field steps in
     // phonebook/speed_dial.cpp).
     [[gnu::always_inline]] bool NextRow(bool& dropped) {
         dropped = false;
@@ -331,26 +351,31 @@ struct ReaderPlace {
         if (kind == CsvStream::Line::Dropped) {
             report.NoteNotStored(lineNumber);
             dropped = true;
-        } else if (kind == CsvStream::Line::Unended && line.find('\r') != std::string_view::npos) {
-            report.NoteNotStored(lineNumber);
+            return true;
+        }
+        if (kind == CsvStream::Line::Unended && (cut || line.find('\r') != std::string_view::npos)) {
+            if (IsRowLine()) report.NoteNotStored(lineNumber);
             return false;
         }
+        if (std::memchr(line.data(), '"', line.size()) != nullptr) [[unlikely]]
+            dropped = !TakeQuotedColumns();
         return true;
     }
 
     // The key of the row: its number or position. A line without one is no
     // row.
     RowKey Key() const { return KeyOfColumn(columns[0]); }
+    bool IsRowLine() const { return Key().digits != 0; }
 
     // True when the row gives an entry a text: any of the columns after the
     // key up to the reading holds one.
     bool HoldsEntry() const { return !columns[1].empty() || !columns[2].empty() || !columns[3].empty(); }
 
-    // True when text stands after the row's `count`-th column: columns that
-    // the reader takes no text from (the empty ones at the row's end are
-    // none).
-    bool HasTextPast(size_t count) const {
-        return columns.Commas() >= count && WithoutEmptyColumnsAtEnd(line).size() > columns.StartOf(count) - 1;
+    // The column (from 1) of text after the row's `count`-th column, a
+    // column that the reader takes no text from (the empty ones at the
+    // row's end are none); 0 when there is none.
+    size_t ColumnPast(size_t count) const {
+        return columns.Commas() >= count ? FirstColumnWithTextPast(line, count) : 0;
     }
 
     // The first line of the stream: a row when its key column begins with a
@@ -359,7 +384,7 @@ struct ReaderPlace {
     bool FirstLineIsRow() {
         bool dropped;
         if (!NextRow(dropped)) return false;
-        return !dropped && Key().digits != 0;
+        return !dropped && IsRowLine();
     }
 
     // After the reader's limit: every further row that gives an entry a text
@@ -367,7 +392,35 @@ struct ReaderPlace {
     void NoteRowsLeft() {
         bool dropped;
         while (NextRow(dropped))
-            if (!dropped && Key().digits != 0 && HoldsEntry()) report.NoteNotStored(lineNumber);
+            if (!dropped && IsRowLine() && HoldsEntry()) report.NoteNotStored(lineNumber);
+    }
+
+private:
+    // The line's columns unquoted; false (and the row told as not read) when
+    // a quoted column holds a comma, or a line end: then the lines it goes on
+    // over are read past.
+    bool TakeQuotedColumns() {
+        const int first = lineNumber;
+        const QuotedColumns quoting = UnquoteColumns(line, unquoted);
+        if (!quoting.quoted) return true;
+        const bool row = KeyOfColumn(std::string_view(unquoted).substr(0, unquoted.find(','))).digits != 0;
+        bool open = quoting.open;
+        while (open && !stream.AtEnd()) {
+            std::string_view next;
+            if (stream.ReadLine(next, columns) == CsvStream::Line::Dropped) {
+                ++lineNumber;
+                continue;
+            }
+            ++lineNumber;
+            open = UnquoteColumns(next, continued, true).open;
+        }
+        if (quoting.holdsComma || quoting.open) {
+            if (row) report.NoteNotStored(first);
+            return false;
+        }
+        line = unquoted;
+        columns.Split(line);
+        return true;
     }
 };
 
@@ -391,41 +444,54 @@ private:
 constexpr int NUMBER_COLUMN = 2;
 constexpr int READING_COLUMN = 4;
 
+// The telephone numbers of a speed-dial file that lost their leading zeros
+// when a spreadsheet read them as numbers: the file's keys were written
+// without theirs, and the numbers begin with a digit other than 0.
+class LostZeros {
+public:
+    void Note(const RowKey& key, std::string_view number, int line) {
+        m_shortKeys = m_shortKeys || key.digits < 4;
+        if (number.empty() || number[0] < '1' || number[0] > '9') return;
+        if (m_numbers++ == 0) m_firstLine = line;
+    }
+    void Tell(FileReadReport& report) const {
+        if (!m_shortKeys || m_numbers == 0) return;
+        report.zerosLost = m_numbers;
+        report.firstZerosLostLine = m_firstLine;
+    }
+
+private:
+    bool m_shortKeys = false;
+    int m_numbers = 0;
+    int m_firstLine = 0;
+};
+
 }  // namespace
 
-int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
-    ReaderPlace at{CsvStream(length), report, firstLine - 1, {}, {}};
-    RefreshListCapacity(0);
-    const uint32_t limit = g_listCapacityCode;
+int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bool cut) {
+    ReaderPlace at{CsvStream(length), report, firstLine - 1, cut, {}, {}, {}, {}};
 
     const bool lineGroupMode = g_speedDialCsvHasLineGroup == 1;
     SpeedDialRecord record;
-    uint32_t count = 0;
+    LostZeros zeros;
     bool dropped = false;
     // The first line has been read when it is a row.
     bool haveRow = at.FirstLineIsRow();
-    while (count < limit) {
+    for (;;) {
         if (!haveRow) {
             if (!at.NextRow(dropped)) break;
-            if (dropped) {
-                ++count;
-                continue;
-            }
+            if (dropped) continue;
         }
         haveRow = false;
         const RowKey key = at.Key();
-        if (key.digits == 0) {
-            ++count;
-            continue;
-        }
+        if (key.digits == 0) continue;
         const uint16_t n = key.value;
-        count = uint32_t(n) + 1;
         const int line = at.lineNumber;
-        // A key that is not the whole column, and a telephone number that the
-        // entry cannot take as written (too long, or with a character that
-        // no number has), leave the entry as it was: the row is not read.
+        // A key that is not the whole column, and a telephone number longer
+        // than the entry holds, leave the entry as it was: the row is not
+        // read.
         const std::string_view number = at.columns[1];
-        if (!key.whole || !IsUsableSpeedDialNumber(number)) {
+        if (!key.whole || number.size() > SD_NUMBER_CHARS || !IsUsableSpeedDialNumber(number)) {
             report.NoteNotStored(line);
             continue;
         }
@@ -441,8 +507,9 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
         if (!number.empty()) usage = UsageText(usage);
         if (number.empty() && name.empty() && readingLength == 0) {
             // The row clears its entry, unless it held a text that the rules
-            // made nothing of.
-            if (!readingColumn.empty()) {
+            // made nothing of, or it is a key alone without the commas of a
+            // row.
+            if (!readingColumn.empty() || at.columns.Commas() + 1 < SPEED_DIAL_ROW_COLUMNS) {
                 report.NoteNotStored(line);
                 continue;
             }
@@ -457,7 +524,9 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
         record.LineGroup() = lineGroup == '\0' ? 0 : uint8_t(lineGroup - '0');
         SpeedDialFieldsTaken taken;
         if (StoreSpeedDialEntry(n, record, &taken) != 1) {
-            // A row past the last entry that gives it nothing loses nothing.
+            // A row past the last entry of the list is not read; one that
+            // gives it nothing loses nothing (the list of 990 entries is
+            // written with the empty rows of the others).
             if (at.HoldsEntry()) report.NoteNotStored(line);
             continue;
         }
@@ -467,17 +536,19 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine) {
             continue;
         }
         ++report.stored;
+        zeros.Note(key, number, line);
         LostColumn lost;
         lost.Note(READING_COLUMN, !taken.reading || ReadingEndedEarly(readingColumn, readingLength));
-        lost.Note(int(SPEED_DIAL_ROW_COLUMNS) + 1, at.HasTextPast(SPEED_DIAL_ROW_COLUMNS));
+        const size_t added = at.ColumnPast(SPEED_DIAL_ROW_COLUMNS);
+        lost.Note(int(added), added != 0);
         lost.Tell(report, line);
     }
-    at.NoteRowsLeft();
+    zeros.Tell(report);
     return 0;
 }
 
-int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
-    ReaderPlace at{CsvStream(length), report, firstLine - 1, {}, {}};
+int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bool cut) {
+    ReaderPlace at{CsvStream(length), report, firstLine - 1, cut, {}, {}, {}, {}};
     const Columns& columns = at.columns;
     ExtensionDirectoryEntry entry;
     bool dropped = false;
@@ -527,7 +598,7 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
         PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(nameColumn, 12, 9));
         const std::string_view readingColumn = at.columns[3];
         size_t readingLength = 0;
-        if (commas >= 4) {
+        if (commas >= EXTENSION_ROW_COLUMNS) {
             // Followed by a comma: the reading's column, with unsafe bytes as
             // blanks. A column added after it (a memo) is no part of it.
             const std::string_view reading = readingColumn.substr(0, READING_BYTES);
@@ -541,8 +612,10 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
             readingLength = PutEndingReading(entry.bytes + EXT_READING, readingColumn);
             lost.Note(READING_COLUMN, ReadingEndedEarly(readingColumn, readingLength));
         }
-        // A row whose texts the rules made nothing of clears no entry.
-        if (kept == 0 && nameColumn.empty() && readingLength == 0 && at.HoldsEntry()) {
+        // A row whose texts the rules made nothing of, and a position alone
+        // without the commas of a row, clear no entry.
+        if (kept == 0 && nameColumn.empty() && readingLength == 0 &&
+            (at.HoldsEntry() || commas + 1 < EXTENSION_ROW_COLUMNS)) {
             report.NoteNotStored(lineNumber);
             continue;
         }
@@ -553,7 +626,8 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine) {
         }
         ++report.stored;
         lost.Note(READING_COLUMN, !whole);
-        lost.Note(int(EXTENSION_ROW_COLUMNS) + 1, at.HasTextPast(EXTENSION_ROW_COLUMNS));
+        const size_t added = at.ColumnPast(EXTENSION_ROW_COLUMNS);
+        lost.Note(int(added), added != 0);
         lost.Tell(report, lineNumber);
     }
     at.NoteRowsLeft();

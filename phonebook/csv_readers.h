@@ -2,52 +2,72 @@
 //
 // The file's text after its header record lies at the start of g_dataRecords
 // as one byte stream of `length` bytes; no byte after it counts. The readers
-// walk it line by line (there is no quoting), clean and check each row's
-// columns and store it in g_phoneBook. An entry without a row in the file
-// keeps its value. The caller has made sure that the file is of the
-// reader's kind (phonebook/file_reading.h).
+// walk it line by line, clean and check each row's columns and store it in
+// g_phoneBook. An entry without a row in the file keeps its value. The
+// caller has made sure that the file is of the reader's kind
+// (phonebook/file_reading.h).
 //
 // Lines: an LF ends a line, with the CR before it when there is one (the
 // tool's writers end every line with CR LF; editors may leave a lone LF). A
 // CR followed by anything else is data. The stream's last line is read
-// though no line end follows it, unless it holds a CR. The stream's length
-// ends the reading, and nothing else: a blank line, or a row that begins
-// with blanks, is a line like any other.
+// though no line end follows it, unless a read limit cut it (`cut`) or it
+// holds a CR: such a line is not read, and counted as a row not read when
+// it is one. Every line is read, to the stream's end: a blank line, or a row
+// that begins with blanks, is a line like any other. A line of
+// CSV_LINE_LIMIT bytes or more is dropped whole (a row not read), up to its
+// line end.
+//
+// Columns: the texts between commas. A column that begins with a double
+// quote is quoted, as a spreadsheet writes CSV: its content is the column,
+// a doubled quote inside standing for one (phonebook/file_reading.h). A row
+// with a quoted column that holds a comma or a line end, which no entry can
+// keep, is not read, and the lines that such a column goes on over are read
+// past. The tool's own files hold no quotes.
 //
 // Rows: a line whose first column begins, after blanks, with a digit is a
 // row; its key (number or position) is that column's digits, which end at
 // the column's end as every column does at the line's. The first line is
 // the CSV header line, which is skipped, unless it is a row (a file without
 // its header line). Speed-dial rows are read whatever number the first one
-// has, in any order. The line's end closes the row's last column as a comma
-// does: the columns that a row does not have (an editor or a spreadsheet
-// drops the empty ones at a row's end) are empty, and take the forms that
-// the readers give empty columns; so a row of six columns has the group its
-// sixth column gives and no outside-line group.
+// has, in any order, every one of them. The line's end closes the row's
+// last column as a comma does: the columns that a row does not have (an
+// editor or a spreadsheet drops the empty ones at a row's end) are empty,
+// and take the forms that the readers give empty columns; so a row of six
+// columns has the group its sixth column gives and no outside-line group.
+// A row that holds its key alone, without the commas of its kind's row (a
+// line of another separator), clears no entry.
 //
 // Each reader tells in the report, with the file's line number of the first
 // (`firstLine` is the file's line number of the stream's first line):
 // - rows not read, whose entry is left as it was: a dropped line; a row
 //   whose key column holds anything but its digits, or more than four;
-//   a telephone number that the store would not take as written (more than
-//   24 characters, or a character that no number has), for the entry would
-//   otherwise get the row's name beside its previous number; an extension
-//   number of more than four number characters; a row that gives text to an
-//   entry that does not exist (past the last speed-dial entry, a position
-//   without a slot) or that comes after the reader's limit; a speed-dial
-//   row whose usage names an extension that already has 30 entries (the
-//   store keeps the whole entry); a row whose number, name and reading
-//   columns held text of which the rules made nothing (a reading that
-//   begins with a byte that ends a reading): it is no row that clears its
-//   entry;
+//   a telephone number that the entry cannot take as written (more than
+//   24 characters, or a character that no number has: the store's answer),
+//   for the entry would otherwise get the row's name beside its previous
+//   number; an extension number of more than four number characters; a row
+//   that gives text to an entry that does not exist (past the last entry of
+//   the speed-dial list, 9999 or 989 in the setting of 990 entries; a
+//   position without a slot) or that comes after the extension reader's
+//   278 lines; a speed-dial row whose usage names an extension that already
+//   has 30 entries (the store keeps the whole entry); a row whose number,
+//   name and reading columns held text of which the rules made nothing (a
+//   reading that begins with a byte that ends a reading), and a key alone:
+//   neither is a row that clears its entry; a row with a quoted column that
+//   holds a comma or a line end; the last line that a read limit cut;
 // - rows read in part, stored but with a column not taken as written, and
 //   the first such column: the reading (4) when it was cut at a byte that
 //   ends a reading or the store kept the entry's previous one for a byte
 //   0x80-0xA0; the extension number (2) when characters that no number has
-//   were dropped from it; text in a column after the row's last one (8 for
-//   speed dial, 5 for an extension row: a memo that a user added), which
-//   is not taken.
+//   were dropped from it; text in a column after the row's last one (a memo
+//   that a user added), which is not taken, told at the column it stands in;
+// - for a speed-dial file whose keys were written without their leading
+//   zeros (a key of fewer than four digits), the rows read whose telephone
+//   number begins with a digit other than 0: a spreadsheet that read the
+//   file's columns as numbers dropped their zeros. They are read as written.
 //
+// A clearing row of an entry that the list does not have (past 989 in the
+// setting of 990 entries, which the tool's own file of that setting writes
+// for the entries 990-9999) loses nothing and is not counted.
 // A column added after a row's last one changes nothing else: the
 // outside-line group is the seventh column's (in the file as received from
 // the main unit, the row's last character), an extension reading is its
@@ -83,9 +103,10 @@ struct FileReadReport;
 // dropped.
 constexpr unsigned CSV_LINE_LIMIT = 5000;
 
-// Reads speed-dial rows through StoreSpeedDialEntry. Answers 0.
-int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine = 1);
+// Reads speed-dial rows through StoreSpeedDialEntry. Answers 0. `cut`: a
+// read limit cut the stream's last line.
+int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine = 1, bool cut = false);
 
 // Reads at most 278 lines of extension rows through
 // StoreExtensionDirectoryEntry. Answers 0.
-int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine = 1);
+int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine = 1, bool cut = false);

@@ -344,84 +344,41 @@ int WriteDataFile(int kind) {
     return written && closed ? 0 : DATA_FILE_WRITE_FAILED;
 }
 
-// The bytes of a data file after its header record: where the file begins
-// with one, the record of its first 192 bytes, or of its first line when
-// that line ends (in LF or CR LF) within them, or right after them past
-// only the commas, blanks and tabs that a spreadsheet pads a line with. A
-// first line of 190 characters without a line end (the USER line of a
-// document before the CSV header line) is a whole record, and the readers
-// skip the rest of that header line as the stream's first line.
-struct DataFileBytes {
-    uint8_t header[USER_HEADER_RECORD_SIZE];
-    size_t headerLength = USER_HEADER_RECORD_SIZE;  // of the record's line
-    bool hasHeader = false;
-    // The file's bytes that the header record took: its record, and the
-    // padding after it up to its line end.
-    size_t headerTaken = 0;
-    std::string padding;
-    unsigned length = 0;  // of the stream in g_dataRecords
-    bool cut = false;     // the file holds more than the stream could take
-    // The file's line number of the stream's first line: 2 after a header
-    // record that ends its line, else 1.
-    int firstLine = 1;
+// The rows of a file past the bytes that its import read, which are not
+// read: the lines after the cut whose first column (quoted or not) begins,
+// after blanks, with a digit, and the file's line number of the first.
+class RowsPast {
+public:
+    // `line`: the file's line number of the line that the bytes go on; `inLine`
+    // when they go on a line already begun (its rest is no row of its own).
+    RowsPast(int line, bool inLine) : m_line(line), m_inLine(inLine) {}
 
-    std::string_view HeaderLine() const { return {reinterpret_cast<const char*>(header), headerLength}; }
-};
-
-// The bytes of the stream up to the LF that ends the header record's line,
-// when only the empty columns that a spreadsheet pads a line with stand
-// before it; 0 when other bytes do.
-size_t PaddingBeforeLineEnd(const uint8_t* bytes, size_t length) {
-    const void* lf = std::memchr(bytes, '\n', length);
-    if (lf == nullptr) return 0;
-    const size_t end = size_t(static_cast<const uint8_t*>(lf) - bytes);
-    return WithoutEmptyColumnsAtEnd(std::string_view(reinterpret_cast<const char*>(bytes), end)).empty() ? end + 1 : 0;
-}
-
-DataFileBytes ReadDataFileBytes(BinaryFile& file) {
-    DataFileBytes bytes;
-    uint8_t* const stream = DataRecordAt(0);
-    constexpr size_t STREAM_LIMIT = DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE;
-    std::memset(bytes.header, ' ', sizeof bytes.header);
-    const size_t got = file.Read(bytes.header, sizeof bytes.header);
-    const std::string_view first(reinterpret_cast<const char*>(bytes.header), got);
-    bytes.hasHeader = BeginsHeaderRecord(first);
-    // The bytes read that belong to the stream.
-    size_t kept = 0;
-    if (!bytes.hasHeader) {
-        kept = got;
-        std::memcpy(stream, bytes.header, got);
-        std::memset(bytes.header, ' ', sizeof bytes.header);
-    } else if (const void* lf = std::memchr(bytes.header, '\n', got)) {
-        bytes.firstLine = 2;
-        const size_t end = size_t(static_cast<const uint8_t*>(lf) - bytes.header) + 1;
-        kept = got - end;
-        std::memcpy(stream, bytes.header + end, kept);
-        bytes.headerLength = end - 1 > 0 && bytes.header[end - 2] == '\r' ? end - 2 : end - 1;
-        bytes.headerTaken = end;
-    } else {
-        bytes.headerTaken = got;
-    }
-    // The records that the lists use hold the stream, read in one piece. The
-    // readers look at nothing after it, so the rest of the table is left as
-    // it was.
-    bytes.length = unsigned(kept + file.Read(stream + kept, STREAM_LIMIT - kept));
-    if (bytes.length == STREAM_LIMIT) {
-        uint8_t more;
-        bytes.cut = file.Read(&more, 1) == 1;
-    }
-    // A header record line that a spreadsheet padded past its 192 bytes.
-    if (bytes.hasHeader && bytes.firstLine == 1 && got == USER_HEADER_RECORD_SIZE) {
-        if (const size_t padding = PaddingBeforeLineEnd(stream, bytes.length)) {
-            bytes.padding.assign(reinterpret_cast<const char*>(stream), padding);
-            std::memmove(stream, stream + padding, bytes.length - padding);
-            bytes.length -= unsigned(padding);
-            bytes.firstLine = 2;
-            bytes.headerLength = WithoutEmptyColumnsAtEnd(bytes.HeaderLine()).size();
+    void Add(std::string_view bytes) {
+        for (char c : bytes) {
+            if (c == '\n') {
+                ++m_line;
+                m_inLine = false;
+                m_atStart = true;
+                m_quote = false;
+            } else if (m_inLine || !m_atStart) {
+            } else if (IsColumnBlank(c) || (c == '"' && !m_quote)) {
+                m_quote = m_quote || c == '"';
+            } else {
+                m_atStart = false;
+                if (IsDigit(c) && rows++ == 0) firstLine = m_line;
+            }
         }
     }
-    return bytes;
-}
+
+    int rows = 0;
+    int firstLine = 0;
+
+private:
+    int m_line;
+    bool m_inLine;
+    bool m_atStart = true;
+    bool m_quote = false;
+};
 
 int ReadDataFile(int kind, FileReadReport* given) {
     FileReadReport unused;
@@ -430,27 +387,59 @@ int ReadDataFile(int kind, FileReadReport* given) {
     if (!PathFits()) return DATA_FILE_MISSING;
     BinaryFile file;
     if (!file.OpenForReading(DataFilePath())) return DATA_FILE_MISSING;
-    const DataFileBytes bytes = ReadDataFileBytes(file);
-    file.Close();
+    // The header record and the stream are read in one piece into the
+    // records that the lists use, and the stream then moves to their start.
+    // The readers look at nothing after it, so the rest of the table is left
+    // as it was.
+    uint8_t* const table = DataRecordAt(0);
+    constexpr size_t STREAM_LIMIT = DATA_RECORD_LIST_LIMIT * DATA_RECORD_SIZE;
+    static_assert(USER_HEADER_RECORD_SIZE + STREAM_LIMIT <= sizeof g_dataRecords);
+    const size_t got = file.Read(table, USER_HEADER_RECORD_SIZE + STREAM_LIMIT);
+    const std::string_view read(reinterpret_cast<const char*>(table), got);
+    // The stream after a header record may hold STREAM_LIMIT bytes; a file
+    // without one has its first 192 bytes in the stream too.
+    const size_t end = std::min(got, FindInDataFile(read, false).streamStart + STREAM_LIMIT);
+    // What follows the stream, as far as it was read: the table's bytes
+    // after it, or the file's next byte.
+    std::string after(read.substr(end));
+    if (after.empty()) {
+        char more;
+        if (file.Read(&more, 1) == 1) after.push_back(more);
+    }
+    const bool cut = !after.empty();
+    const DataFileFound found = FindInDataFile(read.substr(0, end), cut);
 
-    // A file of another kind, one saved in UTF-8 or one whose lines end in
-    // CR alone, is not read at all, and leaves the user header fields as
-    // they were too. The header record and the stream are one text.
-    const std::string_view text(reinterpret_cast<const char*>(DataRecordAt(0)), bytes.length);
-    FileText read;
-    const std::string headerBytes =
-        std::string(reinterpret_cast<const char*>(bytes.header), bytes.headerTaken) + bytes.padding;
-    read.pieces = {headerBytes, text};
-    read.cut = bytes.cut;
-    if (const int refusal = FileRefusal(kind, FirstLinesOf(text, FILE_KIND_ROWS_LOOKED_AT + 1), read, report))
+    // A file of another kind, one saved in another encoding, with another
+    // separator or one whose lines end in CR alone, is not read at all, and
+    // leaves the user header fields as they were too.
+    if (const int refusal = CsvFileRefusal(kind, found.csv, report)) {
+        file.Close();
         return refusal;
+    }
+
+    const std::string_view stream = read.substr(found.streamStart, end - found.streamStart);
+    // The rows that the cut leaves out: a line that it cuts (but for a cut
+    // between its CR and its LF) is not read, nor are the rows after it.
+    const bool cutInLine = cut && !stream.empty() && stream.back() != '\n';
+    const bool lineWhole = cutInLine && stream.back() == '\r' && after.front() == '\n';
+    RowsPast past(found.firstLine + int(std::count(stream.begin(), stream.end(), '\n')), cutInLine);
+    if (cut) {
+        past.Add(after);
+        char chunk[1 << 16];
+        for (size_t n; (n = file.Read(chunk, sizeof chunk)) > 0;) past.Add(std::string_view(chunk, n));
+    }
+    file.Close();
+    const std::string headerLine = found.headerLine;
+    const unsigned length = unsigned(stream.size());
+    std::memmove(table, stream.data(), length);
 
     if (kind == DATA_FILE_SPEED_DIAL)
-        ParseSpeedDialCsv(bytes.length, report, bytes.firstLine);
+        ParseSpeedDialCsv(length, report, found.firstLine, cutInLine && !lineWhole);
     else if (kind == DATA_FILE_EXTENSIONS)
-        ParseExtensionCsv(bytes.length, report, bytes.firstLine);
-    if (bytes.hasHeader)
-        TakeUserHeaderFieldsFromLine(std::string(bytes.HeaderLine()));
+        ParseExtensionCsv(length, report, found.firstLine, cutInLine && !lineWhole);
+    report.NoteNotStored(past.firstLine, past.rows);
+    if (found.hasHeader)
+        TakeUserHeaderFieldsFromLine(headerLine);
     else
         BlankUserHeaderFields();
     return 0;

@@ -122,17 +122,16 @@ int ExportDataFile(int kind);
 
 // Reads the data file of a kind at the data-file location into g_phoneBook
 // and the user header fields. 0 when the file was opened and read, whatever
-// it held; DATA_FILE_MISSING when it cannot be opened, DATA_FILE_OTHER_KIND
-// when it is another kind's file (the report's kind tells which),
-// DATA_FILE_NOT_SHIFT_JIS when it is saved in UTF-8 and
-// DATA_FILE_CR_LINE_ENDS when a CR alone ends its lines: in these cases
-// nothing changed (phonebook/file_reading.h). The report, when given,
-// receives how many rows were read, read in part and not read, so that a
-// caller can say so.
+// it held; DATA_FILE_MISSING when it cannot be opened, or one of the
+// refusals of CsvFileRefusal (phonebook/file_reading.h: another kind's file,
+// one saved in UTF-16 or UTF-8, one separated by tabs or semicolons, one
+// whose lines a CR alone ends, one whose rows cannot be the kind's): in
+// these cases nothing changed. The report, when given, receives how many
+// rows were read, read in part and not read, so that a caller can say so.
 //
-// The header record is the first 192 bytes of a file whose first line is
-// one (BeginsHeaderRecord), or its first line when that line ends within
-// them (a spreadsheet's edit of the line) or right after them past commas,
-// blanks and tabs (a spreadsheet's padding); its fields are taken by their
-// columns, a column past the line's end giving blanks.
+// The header record and the stream after it are found as FindInDataFile
+// (phonebook/file_reading.h) finds them; the header record's fields are
+// taken by their columns, a column past the line's end giving blanks. Of a
+// file longer than the stream can hold, the line that the stream's end cuts
+// is not read, and the rows after it are counted as rows not read.
 int ImportDataFile(int kind, FileReadReport* report = nullptr);

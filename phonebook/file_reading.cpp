@@ -5,18 +5,14 @@
 #include <string>
 
 #include "engine/code_tables.h"
+#include "phonebook/call_history_csv.h"
+#include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
+#include "phonebook/phone_book_image.h"
 #include "phonebook/texts.h"
 #include "platform/sjis.h"
 
 namespace {
-
-// A header line as it is compared: without a byte order mark, a CR at its
-// end, and the commas, blanks and tabs that a spreadsheet may leave after it.
-std::string_view BareHeaderLine(std::string_view line) {
-    if (line.starts_with(UTF8_BYTE_ORDER_MARK)) line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-    return WithoutEmptyColumnsAtEnd(line);
-}
 
 // A header text of the texts table without its CR LF.
 std::string_view WithoutLineEnd(std::string_view header) {
@@ -45,22 +41,67 @@ const std::vector<KnownHeader>& KnownHeaders() {
     return headers;
 }
 
+std::string RowsStartLine(int kind) { return std::string("<") + DocumentRowsTag(kind) + ">"; }
+
 // A line that is the header, or begins with it and has more columns after.
 bool IsHeaderLine(std::string_view bare, std::string_view header) {
     return bare.starts_with(header) && (bare.size() == header.size() || bare[header.size()] == ',');
 }
 
-// The columns of a row up to its last one that holds text: empty columns
-// (or columns of blanks and tabs) at its end are none.
-size_t FilledColumns(std::string_view line) {
-    const std::string_view filled = WithoutEmptyColumnsAtEnd(line);
-    return filled.empty() ? 0 : size_t(std::count(filled.begin(), filled.end(), ',')) + 1;
+// The columns of a line, as views: column i, empty for a column the line
+// does not have, and the number of commas.
+class LineColumns {
+public:
+    explicit LineColumns(std::string_view line) : m_line(line) {
+        for (size_t at = line.find(','); at != std::string_view::npos; at = line.find(',', at + 1)) {
+            if (m_commas < KEPT) m_commaAt[m_commas] = at;
+            ++m_commas;
+        }
+    }
+    size_t Commas() const { return m_commas; }
+    std::string_view operator[](size_t i) const {
+        if (i > m_commas || i > KEPT) return {};
+        const size_t start = i == 0 ? 0 : m_commaAt[i - 1] + 1;
+        const size_t end = i < m_commas && i < KEPT ? m_commaAt[i] : std::min(m_line.find(',', start), m_line.size());
+        return m_line.substr(start, end - start);
+    }
+
+private:
+    // The columns that the rows' shapes look at.
+    static constexpr size_t KEPT = CALL_HISTORY_ROW_COLUMNS;
+    std::string_view m_line;
+    size_t m_commaAt[KEPT] = {};
+    size_t m_commas = 0;
+};
+
+// A column without the blanks and tabs around its text.
+std::string_view Trimmed(std::string_view column) {
+    while (!column.empty() && IsColumnBlank(column.front())) column.remove_prefix(1);
+    while (!column.empty() && IsColumnBlank(column.back())) column.remove_suffix(1);
+    return column;
+}
+
+bool IsDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); });
+}
+
+// Empty (or blanks), or at most `max` digits.
+bool IsEmptyOrDigits(std::string_view column, size_t max) {
+    column = Trimmed(column);
+    return column.empty() || (column.size() <= max && IsDigits(column));
 }
 
 // The number characters of a column (engine/code_tables.h).
 size_t NumberCharacters(std::string_view column) {
     return size_t(
         std::count_if(column.begin(), column.end(), [](char c) { return NibbleOfNumberChar(uint8_t(c)) != 0; }));
+}
+
+// A telephone number as a speed-dial entry holds it: empty, or at most 24
+// characters of the number's code.
+bool IsTelephoneNumber(std::string_view column) {
+    column = Trimmed(column);
+    return column.size() <= SD_NUMBER_CHARS && NumberCharacters(column) == column.size();
 }
 
 // A date, as a call-history row's second column gives it: digits with a
@@ -76,20 +117,21 @@ bool IsDate(std::string_view column) {
     return slash;
 }
 
-// A call-history row has text past this column.
-constexpr size_t HISTORY_TEXT_PAST = SPEED_DIAL_ROW_COLUMNS + 1;
-// A three-digit row with text past this column is a speed-dial row.
-constexpr size_t EXTENSION_TEXT_UP_TO = EXTENSION_ROW_COLUMNS + 1;
+// The columns of a call-history row that only a dated row fills: the
+// caller kind (7) and the answered flag (9).
+constexpr size_t HISTORY_CALLER_KIND = 6;
+constexpr size_t HISTORY_ANSWERED = 8;
 
 // The encoding found by the bytes' shape: well-formed UTF-8 (platform/sjis.h).
+// The file's end, as a read limit, cuts no sequence.
 bool ShapeIsUtf8(const FileText& text) {
     Utf8Finder finder;
     for (size_t i = 0; i < text.pieces.size(); ++i) {
         const bool last = i + 1 == text.pieces.size();
         finder.Add(text.pieces[i]);
-        if (text.lines) finder.EndPiece(text.pieces[i].size() >= text.lineLimit || (last && text.cut));
+        if (text.lines) finder.EndPiece(text.pieces[i].size() >= text.lineLimit || last);
     }
-    if (!text.lines) finder.EndPiece(text.cut);
+    if (!text.lines) finder.EndPiece(true);
     return finder.IsUtf8();
 }
 
@@ -97,6 +139,18 @@ bool BeginsWithByteOrderMark(const FileText& text) {
     for (std::string_view piece : text.pieces)
         if (!piece.empty()) return piece.starts_with(UTF8_BYTE_ORDER_MARK);
     return false;
+}
+
+// A text saved in UTF-16: a UTF-16 byte order mark at its start, or a NUL
+// byte in the lines looked at.
+bool IsUtf16(const CsvFileFound& found) {
+    for (std::string_view piece : found.text.pieces) {
+        if (piece.empty()) continue;
+        if (piece.starts_with("\xFF\xFE") || piece.starts_with("\xFE\xFF")) return true;
+        break;
+    }
+    return std::any_of(found.firstLines.begin(), found.firstLines.end(),
+                       [](std::string_view line) { return line.find('\0') != std::string_view::npos; });
 }
 
 // A text without an LF in which a CR stands before another byte: lines that
@@ -112,7 +166,74 @@ bool EndsLinesInCrAlone(const FileText& text) {
     return crInside;
 }
 
-// The encoding a document declares: "" when it declares none.
+// The key of a line: its first column's.
+RowKey KeyOfLine(std::string_view line) { return KeyOfColumn(line.substr(0, line.find(','))); }
+
+// The separator that the rows among the lines hold in place of commas: tab
+// or ';' when none of them holds a comma and tabs or semicolons stand after
+// their keys (the one that more of them hold); 0 otherwise.
+char OtherSeparator(const std::vector<std::string_view>& lines) {
+    int tabs = 0, semicolons = 0;
+    for (std::string_view line : lines) {
+        if (KeyOfLine(line).digits == 0) continue;
+        if (line.find(',') != std::string_view::npos) return 0;
+        if (line.find('\t', line.find_first_not_of(" \t")) != std::string_view::npos) ++tabs;
+        if (line.find(';') != std::string_view::npos) ++semicolons;
+    }
+    if (tabs == 0 && semicolons == 0) return 0;
+    return tabs >= semicolons ? '\t' : ';';
+}
+
+// The kind of a document whose rows' start line ("<systan>", "<naisen>")
+// is among the lines; FILE_KIND_UNKNOWN when none is.
+int DocumentKindOfLines(const std::vector<std::string_view>& lines) {
+    for (std::string_view line : lines) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        for (int kind : {FILE_KIND_SPEED_DIAL, FILE_KIND_EXTENSIONS})
+            if (line == RowsStartLine(kind)) return kind;
+    }
+    return FILE_KIND_UNKNOWN;
+}
+
+// For a file without a header line that names its kind: whether its rows
+// cannot be rows of `kind`, and then the kind that the most of them can be
+// rows of (FILE_KIND_UNKNOWN when they can be none).
+struct ShapeFinding {
+    bool refused = false;
+    int lookalike = FILE_KIND_UNKNOWN;
+};
+ShapeFinding ShapeOfRows(int kind, const std::vector<std::string_view>& lines) {
+    int can[FILE_KIND_CALL_HISTORY + 1] = {};
+    int rows = 0;
+    for (std::string_view line : lines) {
+        if (rows == int(FILE_KIND_ROWS_LOOKED_AT)) break;
+        if (KeyOfLine(line).digits == 0) continue;
+        // A row that holds nothing but its key tells nothing.
+        if (WithoutEmptyColumnsAtEnd(line).find(',') == std::string_view::npos) continue;
+        ++rows;
+        for (int k = FILE_KIND_SPEED_DIAL; k <= FILE_KIND_CALL_HISTORY; ++k) can[k] += CanBeRowOf(k, line) ? 1 : 0;
+    }
+    ShapeFinding finding;
+    finding.refused = rows - can[kind] > can[kind];
+    if (!finding.refused) return finding;
+    // Where rows can be rows of two kinds as many times, the narrower kind
+    // tells more: an extension row is a phone-book row too.
+    int best = 0;
+    for (int k : {FILE_KIND_EXTENSIONS, FILE_KIND_CALL_HISTORY, FILE_KIND_SPEED_DIAL}) {
+        if (k != kind && can[k] > best) {
+            best = can[k];
+            finding.lookalike = k;
+        }
+    }
+    return finding;
+}
+
+// A byte that XML takes as white space.
+constexpr bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The encoding a document declares: "" when it declares none. The
+// declaration is read as XML writes it: white space, line ends among it,
+// may stand around the "=".
 std::string DeclaredEncoding(std::string_view document) {
     if (document.starts_with(UTF8_BYTE_ORDER_MARK)) document.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
     if (!document.starts_with("<?xml")) return {};
@@ -120,7 +241,10 @@ std::string DeclaredEncoding(std::string_view document) {
     const size_t at = declaration.find("encoding");
     if (at == std::string_view::npos) return {};
     size_t i = at + std::strlen("encoding");
-    while (i < declaration.size() && (IsColumnBlank(declaration[i]) || declaration[i] == '=')) ++i;
+    while (i < declaration.size() && IsXmlSpace(declaration[i])) ++i;
+    if (i >= declaration.size() || declaration[i] != '=') return {};
+    ++i;
+    while (i < declaration.size() && IsXmlSpace(declaration[i])) ++i;
     if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return {};
     const size_t end = declaration.find(declaration[i], i + 1);
     if (end == std::string_view::npos) return {};
@@ -150,63 +274,112 @@ std::vector<std::string_view> EditorLines(std::string_view text) {
 // first line whose key column begins with a digit; 0 when there is none.
 int FirstRowLine(const std::vector<std::string_view>& lines, size_t from) {
     for (size_t i = from; i < lines.size(); ++i)
-        if (KeyOfColumn(lines[i].substr(0, lines[i].find(','))).digits != 0) return int(i) + 1;
+        if (KeyOfLine(lines[i]).digits != 0) return int(i) + 1;
     return 0;
 }
 
-std::string RowsStartLine(int kind) { return std::string("<") + DocumentRowsTag(kind) + ">"; }
+// The first line of a text (without its LF and a CR before it), and whether
+// an LF ends it.
+struct FirstLine {
+    std::string_view text;
+    bool ended = false;
+    size_t next = 0;  // where the text after its LF begins
+};
+FirstLine FirstLineOf(std::string_view bytes) {
+    const size_t lf = bytes.find('\n');
+    if (lf == std::string_view::npos) return {bytes, false, bytes.size()};
+    std::string_view line = bytes.substr(0, lf);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return {line, true, lf + 1};
+}
 
 }  // namespace
 
-int KindOfRow(std::string_view line) {
-    const size_t keyEnd = std::min(line.find(','), line.size());
-    const RowKey key = KeyOfColumn(line.substr(0, keyEnd));
-    if (key.digits == 0) return FILE_KIND_UNKNOWN;
-    const size_t filled = FilledColumns(line);
-    const size_t secondEnd = keyEnd < line.size() ? std::min(line.find(',', keyEnd + 1), line.size()) : keyEnd;
-    const std::string_view second = keyEnd < line.size() ? line.substr(keyEnd + 1, secondEnd - keyEnd - 1) : "";
-    if (filled > HISTORY_TEXT_PAST || IsDate(second)) return FILE_KIND_CALL_HISTORY;
-    if (filled <= 1 || key.digits >= 5) return FILE_KIND_UNKNOWN;
-    if (key.digits != 3) return FILE_KIND_SPEED_DIAL;
-    // Three digits: an extension position, unless the row holds more than
-    // an extension row can.
-    if (NumberCharacters(second) > EXT_NUMBER_CHARS || filled > EXTENSION_TEXT_UP_TO) return FILE_KIND_SPEED_DIAL;
-    return FILE_KIND_EXTENSIONS;
+size_t FirstColumnWithTextPast(std::string_view line, size_t count) {
+    size_t column = 1, i = 0;
+    for (; i < line.size() && column <= count; ++i)
+        if (line[i] == ',') ++column;
+    if (column <= count) return 0;
+    for (bool text = false; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == ',') {
+            if (text) return column;
+            ++column;
+        } else if (!IsColumnBlank(line[i]) && line[i] != '\r') {
+            text = true;
+        }
+    }
+    return 0;
+}
+
+QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool continued) {
+    QuotedColumns found;
+    if (!continued && line.find('"') == std::string_view::npos) return found;
+    out.clear();
+    out.reserve(line.size());
+    found.quoted = continued;
+    bool inside = continued;       // within a quoted column
+    bool carried = continued;      // that column began on a line before
+    bool columnStart = !continued;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inside) {
+            if (c == '"') {
+                if (i + 1 < line.size() && line[i + 1] == '"') {
+                    if (!carried) out += '"';
+                    ++i;
+                } else {
+                    inside = carried = false;
+                }
+                continue;
+            }
+            if (carried) continue;
+            if (c == ',') found.holdsComma = true;
+            out += c;
+            continue;
+        }
+        if (columnStart && c == '"') {
+            inside = found.quoted = true;
+            columnStart = false;
+            continue;
+        }
+        columnStart = c == ',';
+        out += c;
+    }
+    found.open = inside;
+    return found;
+}
+
+bool CanBeRowOf(int kind, std::string_view row) {
+    const LineColumns columns(row);
+    const RowKey key = KeyOfColumn(columns[0]);
+    if (key.digits == 0) return false;
+    switch (kind) {
+        case FILE_KIND_SPEED_DIAL:
+            return key.whole && IsTelephoneNumber(columns[1]) && IsEmptyOrDigits(columns[4], 3) &&
+                   IsEmptyOrDigits(columns[5], 2) && IsEmptyOrDigits(columns[6], 1);
+        case FILE_KIND_EXTENSIONS: return key.whole && key.digits == 3 && NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS;
+        case FILE_KIND_CALL_HISTORY: {
+            if (!IsDigits(Trimmed(columns[0]))) return false;
+            const std::string_view date = Trimmed(columns[1]);
+            if (!date.empty()) return IsDate(date);
+            return columns.Commas() + 1 >= CALL_HISTORY_ROW_COLUMNS && Trimmed(columns[HISTORY_CALLER_KIND]).empty() &&
+                   Trimmed(columns[HISTORY_ANSWERED]).empty();
+        }
+        default: return false;
+    }
 }
 
 HeaderLineKind KindOfHeaderLine(std::string_view line) {
     const bool byteOrderMark = line.starts_with(UTF8_BYTE_ORDER_MARK);
-    const std::string_view bare = BareHeaderLine(line);
+    if (byteOrderMark) line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    std::string unquoted;
+    if (UnquoteColumns(line, unquoted).quoted) line = unquoted;
+    const std::string_view bare = WithoutEmptyColumnsAtEnd(line);
     for (const KnownHeader& header : KnownHeaders()) {
         if (IsHeaderLine(bare, header.shiftJis)) return {header.kind, byteOrderMark};
         if (IsHeaderLine(bare, header.utf8)) return {header.kind, true};
     }
     return {};
-}
-
-int FileKindOfLines(const std::vector<std::string_view>& lines) {
-    if (lines.empty()) return FILE_KIND_UNKNOWN;
-    if (const int kind = KindOfHeaderLine(lines[0]).kind; kind != FILE_KIND_UNKNOWN) return kind;
-    int votes[FILE_KIND_CALL_HISTORY + 1] = {};
-    size_t rows = 0;
-    for (std::string_view line : lines) {
-        const int kind = KindOfRow(line);
-        if (kind == FILE_KIND_UNKNOWN) continue;
-        ++votes[kind];
-        if (++rows == FILE_KIND_ROWS_LOOKED_AT) break;
-    }
-    int best = FILE_KIND_UNKNOWN;
-    bool tie = false;
-    for (int kind = FILE_KIND_SPEED_DIAL; kind <= FILE_KIND_CALL_HISTORY; ++kind) {
-        if (votes[kind] == 0) continue;
-        if (best == FILE_KIND_UNKNOWN || votes[kind] > votes[best]) {
-            best = kind;
-            tie = false;
-        } else if (votes[kind] == votes[best]) {
-            tie = true;
-        }
-    }
-    return tie ? FILE_KIND_UNKNOWN : best;
 }
 
 std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) {
@@ -223,29 +396,118 @@ std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) 
     return lines;
 }
 
-int FileRefusal(int kind, const std::vector<std::string_view>& firstLines, const FileText& text,
-                FileReadReport& report) {
-    if (EndsLinesInCrAlone(text)) return FILE_READ_CR_LINE_ENDS;
-    const int found = FileKindOfLines(firstLines);
-    if (found != FILE_KIND_UNKNOWN && found != kind) {
-        report.kind = found;
+DataFileFound FindInDataFile(std::string_view bytes, bool cut) {
+    DataFileFound found;
+    const std::string_view head = bytes.substr(0, USER_HEADER_RECORD_SIZE);
+    found.hasHeader = BeginsHeaderRecord(head);
+    if (found.hasHeader) {
+        const FirstLine first = FirstLineOf(bytes);
+        std::string unquoted;
+        const QuotedColumns quoting = UnquoteColumns(first.text, unquoted);
+        const bool asQuoted = quoting.quoted && !quoting.holdsComma && !quoting.open;
+        const std::string_view record = asQuoted ? std::string_view(unquoted) : first.text;
+        if (first.ended && first.next <= USER_HEADER_RECORD_SIZE) {
+            // A line that ends within the record's bytes.
+            found.headerLine = record;
+            found.streamStart = first.next;
+            found.firstLine = 2;
+        } else if (first.ended && WithoutEmptyColumnsAtEnd(record).size() <= USER_HEADER_RECORD_SIZE) {
+            // Longer only for a spreadsheet's padding or quotes.
+            found.headerLine = WithoutEmptyColumnsAtEnd(record);
+            found.streamStart = first.next;
+            found.firstLine = 2;
+        } else {
+            found.headerLine = head;
+            found.streamStart = head.size();
+        }
+    }
+    found.csv.text.pieces = {bytes};
+    found.csv.text.cut = cut;
+    found.csv.firstLines = FirstLinesOf(bytes.substr(found.streamStart), FILE_LINES_LOOKED_AT);
+    return found;
+}
+
+CsvFileFound FoundInHistoryLines(const std::vector<std::string>& lines) {
+    CsvFileFound found;
+    found.text.lines = true;
+    found.text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
+    found.text.cut = true;
+    for (const std::string& line : lines) found.text.pieces.emplace_back(line);
+    for (size_t i = !lines.empty() && BeginsHeaderRecord(lines[0]) ? 1 : 0;
+         i < lines.size() && found.firstLines.size() < FILE_LINES_LOOKED_AT; ++i)
+        found.firstLines.emplace_back(lines[i]);
+    return found;
+}
+
+int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) {
+    report.readAs = kind;
+    if (IsUtf16(found)) return FILE_READ_UTF16;
+    if (EndsLinesInCrAlone(found.text)) return FILE_READ_CR_LINE_ENDS;
+    // The lines with their quoted columns unquoted, the first one without
+    // its byte order mark (which the encoding's rule takes).
+    std::vector<std::string> unquoted(found.firstLines.size());
+    std::vector<std::string_view> lines(found.firstLines.begin(), found.firstLines.end());
+    if (!lines.empty() && lines[0].starts_with(UTF8_BYTE_ORDER_MARK)) lines[0].remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QuotedColumns quoting = UnquoteColumns(lines[i], unquoted[i]);
+        if (quoting.quoted && !quoting.open) lines[i] = unquoted[i];
+    }
+    if (const char separator = OtherSeparator(lines)) {
+        report.separator = separator;
+        return FILE_READ_OTHER_SEPARATOR;
+    }
+    const HeaderLineKind header = lines.empty() ? HeaderLineKind() : KindOfHeaderLine(lines[0]);
+    const int named = header.kind != FILE_KIND_UNKNOWN ? header.kind : DocumentKindOfLines(lines);
+    if (named != FILE_KIND_UNKNOWN && named != kind) {
+        report.kind = named;
         return FILE_READ_OTHER_KIND;
     }
+    if (named == FILE_KIND_UNKNOWN) {
+        if (const ShapeFinding shape = ShapeOfRows(kind, lines); shape.refused) {
+            report.kind = shape.lookalike;
+            return FILE_READ_ROWS_OF_OTHER_SHAPE;
+        }
+    }
     bool utf8;
-    if (BeginsWithByteOrderMark(text))
+    if (BeginsWithByteOrderMark(found.text))
         utf8 = true;
-    else if (const HeaderLineKind header = firstLines.empty() ? HeaderLineKind() : KindOfHeaderLine(firstLines[0]);
-             header.kind != FILE_KIND_UNKNOWN)
+    else if (header.kind != FILE_KIND_UNKNOWN)
         utf8 = header.utf8;
     else
-        utf8 = ShapeIsUtf8(text);
+        utf8 = ShapeIsUtf8(found.text);
     return utf8 ? FILE_READ_NOT_SHIFT_JIS : 0;
 }
 
 const char* DocumentRowsTag(int kind) { return kind == FILE_KIND_SPEED_DIAL ? "systan" : "naisen"; }
 
+DocumentFound FindInDocument(std::string_view bytes, bool read, bool cut) {
+    DocumentFound found;
+    found.bytes = bytes;
+    found.read = read;
+    found.cut = cut;
+    // Text mode ends the text at a Ctrl-Z.
+    std::string_view text = bytes.substr(0, bytes.find('\x1A'));
+    const std::string starts[] = {RowsStartLine(FILE_KIND_SPEED_DIAL), RowsStartLine(FILE_KIND_EXTENSIONS)};
+    while (!text.empty() && found.rowsStart.empty()) {
+        const FirstLine line = FirstLineOf(text);
+        text.remove_prefix(line.next);
+        if (line.text == "<USER>") {
+            // The user header fields, as many of them as the header record
+            // holds.
+            const FirstLine user = FirstLineOf(text);
+            text.remove_prefix(user.next);
+            found.userLine = true;
+            found.user = user.text.substr(0, USER_HEADER_RECORD_SIZE);
+        } else if (line.text == starts[0] || line.text == starts[1]) {
+            found.rowsStart = line.text;
+        }
+    }
+    return found;
+}
+
 int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report) {
     const std::string ownStart = RowsStartLine(kind);
+    report.readAs = kind;
     if (found.rowsStart.empty() || !found.userLine) return FILE_READ_DOCUMENT_BROKEN;
     if (found.rowsStart != ownStart) {
         report.kind = kind == FILE_KIND_SPEED_DIAL ? FILE_KIND_EXTENSIONS : FILE_KIND_SPEED_DIAL;
@@ -259,11 +521,11 @@ int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report
             utf8 = true;
         } else {
             // Read as it declares, or as Shift_JIS: only bytes that are no
-            // Shift_JIS at all, and are UTF-8, are UTF-8.
+            // Shift_JIS at all, and are UTF-8, are UTF-8. The document's end
+            // cuts no character of either.
             FileText text;
             text.pieces = {found.bytes};
-            text.cut = found.cut;
-            utf8 = ShapeIsUtf8(text) && !IsShiftJisText(found.bytes, found.cut);
+            utf8 = ShapeIsUtf8(text) && !IsShiftJisText(found.bytes, true);
         }
         if (utf8) return FILE_READ_NOT_SHIFT_JIS;
     }

@@ -4,51 +4,91 @@
 // A file that users bring may have been saved by a spreadsheet or an editor:
 // its header line may carry a byte order mark, trailing commas or blanks, a
 // column more, or be missing; its rows may be padded with empty columns or
-// have lost their empty last ones. Every rule that decides whether a file is
-// read, and at which line its rows stand, is here.
+// have lost their empty last ones, their cells may be quoted, and it may use
+// another separator or character set. The rules that decide whether a file
+// is read at all, and as which kind, are here; how each reader takes the
+// rows of a file that is read is told at its own head
+// (phonebook/csv_readers.h, phonebook/call_history_csv.h).
 //
-// The kind of a file. Its CSV header line (after the header record where
-// the file has one) tells it, without a byte order mark, a CR and the
-// commas, blanks and tabs that a spreadsheet leaves after it, in Shift_JIS
-// or in UTF-8, and also when more columns follow the kind's own. Where that
-// line is none of the known ones, the first FILE_KIND_ROWS_LOOKED_AT rows
-// vote by their shape (KindOfRow); the kind with the most votes is the
-// file's, none on a tie. The columns of a row are the text between commas;
-// its empty columns at the end (empty, or blanks and tabs only) do not
-// count, as a header line's do not. A row whose first column begins, after
-// blanks, with a digit votes:
-//   - call history, when its second column is a date (digits with a "/"
-//     among them), or when text stands past its eighth column (more
-//     columns than a speed-dial row has with one added: a call-history row
-//     that has its date has its answered flag in the ninth);
-//   - no kind, when its key is all it holds, or when its key has five or
-//     more digits;
-//   - speed dial, when its key has one, two or four digits;
-//   - with a key of three digits: speed dial when its second column holds
-//     more number characters than an extension number can (more than
-//     four), or when text stands past its fifth column (a speed-dial row
-//     numbered without its leading zero); else extension (an extension row
-//     with a memo in a fifth column is still one).
-// A reader refuses a file of another kind before it changes anything, so
-// that a file that its own button refuses is read by no other.
+// What the rules look at. Each file form has one function here that finds,
+// in the bytes as they were read, what the refusals are judged on: the
+// header record of a data file (FindInDataFile) or of a call-history file
+// (FoundInHistoryLines), the lines from the CSV header line on, and a
+// document's USER line and the start line of its rows (FindInDocument). The
+// readers, the file dialog and the tests all take them from there.
+//
+// Columns. The columns of a line are the texts between its commas. A column
+// that begins with a double quote is quoted, as spreadsheets write CSV: its
+// content is the text up to the next quote that is not doubled, each doubled
+// quote inside standing for one (UnquoteColumns). A quoted column that holds
+// a comma or a line end is one that no row of the tool can keep. The empty
+// columns at a line's end (empty, or blanks and tabs only) count for none.
+//
+// The refusals of a CSV file, in this order, each before anything changes
+// (CsvFileRefusal):
+//   1. A file saved in UTF-16 (a spreadsheet's "Unicode text"): it begins
+//      with a UTF-16 byte order mark, or its first lines hold a NUL byte.
+//   2. A file without an LF in which a CR alone ends the lines: its lines,
+//      and so its kind, cannot be told.
+//   3. A file separated by tabs or semicolons: the first lines that are rows
+//      (see below) hold no comma, and tabs or semicolons stand after their
+//      keys; the message names the separator most of them hold.
+//   4. A file of another kind, by its header line: a CSV header line (after
+//      the header record where the file has one, unquoted, without a byte
+//      order mark and the empty columns after it, in Shift_JIS or UTF-8, and
+//      also when more columns follow the kind's own) or the start line of a
+//      document's rows ("<systan>", "<naisen>") among its first lines names
+//      a kind other than the one the file is read as.
+//   5. A file without such a line whose rows cannot be rows of the kind it
+//      is read as: of the first FILE_KIND_ROWS_LOOKED_AT rows that hold more
+//      than their key, more cannot be rows of that kind (CanBeRowOf) than
+//      can. The report names the kind that the most of them can be rows of
+//      (of two kinds as many, the narrower: an extension row is a phone-book
+//      row too), none when they can be no kind's: the rows look like that
+//      kind's, and the header line that would tell is missing.
+//   6. A file saved in UTF-8 (below).
+// A file that its header line names as the kind it is read as is read.
+//
+// The rows. A line whose first column (unquoted) begins, after blanks, with
+// a digit is a row; its key is that column's digits. What a row of each
+// kind can be, with its columns unquoted and its empty columns at the end
+// dropped:
+//   - a phone-book (speed-dial) row: a key of one to four digits alone in
+//     its column, a telephone number (empty, or at most 24 characters of a
+//     number's code), and, where they are filled, a usage of one to three
+//     digits, a group of one or two digits and an outside-line group of one
+//     digit in columns 5-7; columns after the seventh are added ones (a
+//     memo) and rule nothing out;
+//   - an extension row: a three-digit position alone in its column and at
+//     most four number characters in its second column; columns after the
+//     fourth are added ones;
+//   - a call-history row: a date in its second column (digits with a "/"
+//     among them), or an empty date with the columns of a history row
+//     (sixteen, of which the caller kind and the answered flag, which only
+//     a dated row has, are empty).
+// A row may be a row of more than one kind: the file is then read as the
+// kind that its button asks for.
 //
 // The encoding. A file that begins with the UTF-8 byte order mark is UTF-8.
 // A CSV file whose header line is known is of the encoding of that line,
 // whatever its rows' bytes happen to form; any other CSV file is UTF-8 when
 // its bytes are well-formed UTF-8 (platform/sjis.h). A document (".dat3",
-// ".dat4") that declares UTF-8 is UTF-8; one that declares another encoding
-// (the tool writes "Shift_JIS") or none is UTF-8 only when its bytes are
-// well-formed UTF-8 and no Shift_JIS at all. So no file that the tool writes
-// is refused, whatever its names' bytes happen to form. A read limit that
-// cuts a character cuts no sequence of either encoding.
+// ".dat4") that declares UTF-8 (its declaration read as XML writes it,
+// blanks, tabs and line ends around the "=") is UTF-8; one that declares
+// another encoding (the tool writes "Shift_JIS") or none is UTF-8 only when
+// its bytes are well-formed UTF-8 and no Shift_JIS at all. So no file that
+// the tool writes is refused, whatever its names' bytes happen to form. A
+// file's end, or a read limit, cuts no sequence of either encoding.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/sjis.h"
 
 // The kinds of file; the first two are the data-file kinds
 // (phonebook/data_files.h).
@@ -77,6 +117,10 @@ constexpr std::string_view WithoutEmptyColumnsAtEnd(std::string_view line) {
     return line;
 }
 
+// The column (from 1) of the first text after a line's `count`-th column,
+// 0 when none stands there: a column added after a row's last one.
+size_t FirstColumnWithTextPast(std::string_view line, size_t count);
+
 // The key of a row, from its first column: the digits at its start, after
 // blanks.
 constexpr uint16_t NO_ROW_KEY = 0xFFFF;
@@ -104,18 +148,38 @@ inline RowKey KeyOfColumn(std::string_view column) {
 
 // True when a file's first line (or its first bytes) is its header record:
 // the date and time of the file's writing begins it, twelve digits of which
-// the first is "2". A line that begins with a row's key (at most four
-// digits) and a comma is a row, also one whose key begins with "2".
+// the first is "2", quoted or not, after a byte order mark. A line that
+// begins with a row's key (at most four digits) and a comma is a row, also
+// one whose key begins with "2".
 inline bool BeginsHeaderRecord(std::string_view firstLine) {
+    if (firstLine.starts_with(UTF8_BYTE_ORDER_MARK)) firstLine.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    if (firstLine.starts_with('"')) firstLine.remove_prefix(1);
     if (firstLine.empty() || firstLine[0] != '2') return false;
     const size_t comma = firstLine.find(',');
-    return comma == std::string_view::npos || firstLine.find('\n') < comma ||
-           !KeyOfColumn(firstLine.substr(0, comma)).whole;
+    if (comma == std::string_view::npos || firstLine.find('\n') < comma) return true;
+    std::string_view key = firstLine.substr(0, comma);
+    if (key.ends_with('"')) key.remove_suffix(1);
+    return !KeyOfColumn(key).whole;
 }
 
-// The kind that a row's shape gives (without its line end), as the head
-// says; FILE_KIND_UNKNOWN for a line that is no row or tells none.
-int KindOfRow(std::string_view line);
+// What UnquoteColumns found of a line's quoted columns.
+struct QuotedColumns {
+    bool quoted = false;      // a column of the line was quoted
+    bool holdsComma = false;  // a quoted column held a comma
+    bool open = false;        // a quoted column was not closed before the line's end
+};
+
+// The line with each quoted column in place of its content (the columns
+// between the same commas), into `out`; `out` is the line itself where no
+// column is quoted. `continued`: the line goes on with a quoted column that
+// the line before left open (its text up to the closing quote belongs to
+// that column, and `out` then holds what follows it). A line that
+// holds no double quote costs one search.
+QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool continued = false);
+
+// True when a row (a line as UnquoteColumns gives it, without its line end)
+// can be a row of the kind, as the head says.
+bool CanBeRowOf(int kind, std::string_view row);
 
 // ---- Files ---------------------------------------------------------------------------
 
@@ -127,13 +191,10 @@ struct HeaderLineKind {
 };
 HeaderLineKind KindOfHeaderLine(std::string_view line);
 
-// The kind of file whose lines (without line ends, from the CSV header line
-// on: after the header record where the file has one) these are: the kind of
-// a known header line, else the kind that most rows have by their shape;
-// FILE_KIND_UNKNOWN when neither tells (no rows, or a tie). Only the first
-// FILE_KIND_ROWS_LOOKED_AT rows are looked at.
+// The lines of the file that the refusals look at: the CSV header line (or
+// the first row) and the lines after it, without line ends.
 constexpr size_t FILE_KIND_ROWS_LOOKED_AT = 64;
-int FileKindOfLines(const std::vector<std::string_view>& lines);
+constexpr size_t FILE_LINES_LOOKED_AT = FILE_KIND_ROWS_LOOKED_AT + 1;
 
 // The first lines of a text whose lines end in LF or CR LF (the LF, and a
 // CR before it, not part of a line), at most `count`; a last line without a
@@ -152,29 +213,61 @@ struct FileText {
     bool cut = false;
 };
 
+// What the refusals of a CSV file look at: its text and its lines from the
+// CSV header line on (after the header record), at most
+// FILE_LINES_LOOKED_AT of them. Views into the bytes the file was read into.
+struct CsvFileFound {
+    FileText text;
+    std::vector<std::string_view> firstLines;
+};
+
+// A data file's bytes as its import read them (the file's first bytes, at
+// most its header record and the CSV stream), split: whether it begins with
+// a header record, that record's line as its fields are taken, where the
+// stream after it begins, the file's line number of the stream's first line
+// and what the refusals look at. The header record is the file's first line
+// when that line ends within its 192 bytes, or past them only by empty
+// columns, or when its columns unquoted do (a spreadsheet's quotes); else it
+// is the file's first 192 bytes (a converted document's USER line, which the
+// CSV header line follows on the same line). `cut`: the file holds more than
+// these bytes.
+struct DataFileFound {
+    bool hasHeader = false;
+    std::string headerLine;
+    size_t streamStart = 0;
+    int firstLine = 1;
+    CsvFileFound csv;
+};
+DataFileFound FindInDataFile(std::string_view bytes, bool cut);
+
+// What the refusals of a call-history file look at, from its lines as
+// ReadCallHistoryCsvLines read them (each cut at its line limit; the text
+// may be cut after the last one): the first line is its header record when
+// it begins with one, and the lines that vote follow it.
+CsvFileFound FoundInHistoryLines(const std::vector<std::string>& lines);
+
 // The refusals of a file before any of its rows is read.
-constexpr int FILE_READ_OTHER_KIND = 32;       // another kind's file
-constexpr int FILE_READ_NOT_SHIFT_JIS = 33;    // saved in UTF-8
-constexpr int FILE_READ_CR_LINE_ENDS = 34;     // its lines end in CR alone
-constexpr int FILE_READ_DOCUMENT_BROKEN = 35;  // a document without its rows whole
+constexpr int FILE_READ_OTHER_KIND = 32;         // another kind's file
+constexpr int FILE_READ_NOT_SHIFT_JIS = 33;      // saved in UTF-8
+constexpr int FILE_READ_CR_LINE_ENDS = 34;       // its lines end in CR alone
+constexpr int FILE_READ_DOCUMENT_BROKEN = 35;    // a document without its rows whole
+constexpr int FILE_READ_UTF16 = 36;              // saved in UTF-16
+constexpr int FILE_READ_OTHER_SEPARATOR = 37;    // separated by tabs or semicolons
+constexpr int FILE_READ_ROWS_OF_OTHER_SHAPE = 38;  // rows that cannot be the kind's, no header line
 
 // True for a result that is one of the refusals: nothing of the file was
 // read.
 constexpr bool IsFileRefusal(int result) {
-    return result >= FILE_READ_OTHER_KIND && result <= FILE_READ_DOCUMENT_BROKEN;
+    return result >= FILE_READ_OTHER_KIND && result <= FILE_READ_ROWS_OF_OTHER_SHAPE;
 }
 
 struct FileReadReport;
 
-// The one order of the refusals, for a CSV file to be read as `kind`, from
-// its first lines (as FileKindOfLines takes them) and its text: a file
-// without an LF whose lines a CR alone ends (whose lines and so whose kind
-// cannot be told) is refused with FILE_READ_CR_LINE_ENDS; a file of another
-// known kind with FILE_READ_OTHER_KIND, the kind it holds going to the
-// report; a file saved in UTF-8 (as the head says) with
-// FILE_READ_NOT_SHIFT_JIS. 0 for a file to read.
-int FileRefusal(int kind, const std::vector<std::string_view>& firstLines, const FileText& text,
-                FileReadReport& report);
+// The refusals of a CSV file to be read as `kind`, in the order the head
+// gives; the report receives the kind that the file holds or that its rows
+// look like, the kind it was read as and the separator found. 0 for a file
+// to read.
+int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report);
 
 // ---- Documents -----------------------------------------------------------------------
 
@@ -182,17 +275,21 @@ int FileRefusal(int kind, const std::vector<std::string_view>& firstLines, const
 // the extension phone book) that holds its rows, one per line.
 const char* DocumentRowsTag(int kind);
 
-// What a document's reader found before it converts the rows: the start
-// line of its rows ("<systan>" or "<naisen>", empty when none was found),
-// whether its USER line was found, and its bytes (`read` false when they
-// could not be read; `cut` when the read limit cut them).
+// What the refusals of a document look at, found in its bytes as they were
+// read (`read` false when they could not be, `cut` when the read limit cut
+// them) by its lines as text mode reads them (CR LF as LF, a Ctrl-Z ends the
+// text): the start line of its rows ("<systan>" or "<naisen>", empty when
+// none was found), whether its USER line was found, and the line after it
+// (at most 192 bytes: the user header fields), before the rows' start line.
 struct DocumentFound {
     std::string_view rowsStart;
     bool userLine = false;
+    std::string_view user;
     std::string_view bytes;
     bool read = false;
     bool cut = false;
 };
+DocumentFound FindInDocument(std::string_view bytes, bool read, bool cut);
 
 // The refusals of a document to be read as `kind`: a document without the
 // start line of rows or its USER line, or whose rows are not closed after
@@ -215,9 +312,9 @@ int DocumentLineOffset(int kind, std::string_view document, std::string_view con
 // was not taken as written (the entry kept that column's previous value, or
 // its text was not taken at all), and not read when its entry was left as
 // it was. What the readers' rules make of a value as a matter of course (a
-// usage or group rewritten, a name cleaned or cut, a trailing comma) is no
-// loss; lines that are no rows (blank lines, the header lines, lines without
-// a leading digit) are not counted.
+// usage or group rewritten, a name cleaned or cut, a trailing comma, a
+// quoted cell's quotes) is no loss; lines that are no rows (blank lines,
+// the header lines, lines without a leading digit) are not counted.
 struct FileReadReport {
     int stored = 0;                // rows stored, whole or in part
     int notStored = 0;             // rows not read
@@ -225,10 +322,19 @@ struct FileReadReport {
     int inPart = 0;                // rows read in part
     int firstInPartLine = 0;       // the line of the first of them
     int firstInPartColumn = 0;     // and the column (from 1) that was not taken
-    int kind = FILE_KIND_UNKNOWN;  // the kind of file found, when it was another one
+    // Rows of a speed-dial file whose keys were written without their
+    // leading zeros and whose telephone number begins with a digit other
+    // than 0: a spreadsheet may have saved the number columns as numbers.
+    int zerosLost = 0;
+    int firstZerosLostLine = 0;
+    int kind = FILE_KIND_UNKNOWN;    // the kind of file found, or that its rows look like, when refused
+    int readAs = FILE_KIND_UNKNOWN;  // the kind it was read as
+    char separator = 0;              // the separator found in place of commas
 
-    void NoteNotStored(int line) {
-        if (notStored++ == 0) firstLine = line;
+    void NoteNotStored(int line, int rows = 1) {
+        if (rows <= 0) return;
+        if (notStored == 0 || line < firstLine) firstLine = line;
+        notStored += rows;
     }
     void NoteInPart(int line, int column) {
         if (inPart++ == 0) {

@@ -2,14 +2,18 @@
 // call-history import: the tool's own files, and the same files as a
 // spreadsheet or an editor saves them (in UTF-8, with a byte order mark, a
 // trailing comma on the header line, lone LFs, no last line end, an edited
-// first line, padded columns, deleted rows, cut short). Each leaves either
-// the store its file was written from, or the store as it was with the
-// message that says why.
+// first line, padded columns, deleted rows, cut short), and the files that
+// other programs made of them, kept in tests/app/brought_files/ (its make.sh
+// tells how: a spreadsheet's saves with other separators, character sets,
+// quotes and number columns, sorted rows). Each leaves either the store its
+// file was written from, or the store as it was with the message that says
+// why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,43 @@
 namespace {
 
 enum class Reader { SpeedDial, Extensions, History };
+
+// A file kept in tests/app/brought_files/.
+std::string KeptFile(const std::string& name) {
+    const std::vector<uint8_t> bytes = TempFolder::ReadBytes(std::string(BROUGHT_FILES_DIR) + "/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The messages of a read.
+const std::string HOLDS_BOOK = "\nこのファイルは電話帳のファイルです。\n"_sjis;
+const std::string HOLDS_EXTENSIONS = "\nこのファイルは内線電話帳のファイルです。\n"_sjis;
+const std::string HOLDS_HISTORY = "\nこのファイルは内線着信履歴のファイルです。\n"_sjis;
+
+const char* KindName(Reader reader) {
+    return reader == Reader::SpeedDial ? "電話帳" : reader == Reader::Extensions ? "内線電話帳" : "内線着信履歴";
+}
+const std::string& Holds(Reader reader) {
+    return reader == Reader::SpeedDial ? HOLDS_BOOK : reader == Reader::Extensions ? HOLDS_EXTENSIONS : HOLDS_HISTORY;
+}
+// Rows read of a speed-dial file whose keys have no leading zeros, `count`
+// of them with a telephone number that begins with a digit other than 0,
+// the first at `line`.
+std::string ZerosLost(int count, int line) {
+    return "読み込んだ行のうち "_sjis + std::to_string(count) + " 行は、電話番号が 0 以外の数字で始まっています（最初は "_sjis +
+           std::to_string(line) +
+           " 行目）。\n表計算ソフトが番号の列を数値として保存し、先頭の 0 を落とした可能性があります。元のファイルを表計算"
+           "ソフトで開くときに列を「文字列」に指定し、保存し直してから読み込んでください。\n"_sjis;
+}
+
+// Rows without a header line that cannot be rows of the button's kind, and
+// look like those of another kind (or of none).
+std::string ShapedAs(Reader button, std::optional<Reader> like) {
+    std::string text = std::string("\nこのファイルには種類を示す見出しの行がなく、その行は") + KindName(button) +
+                       "の行の形ではありません";
+    if (like) text += std::string("（") + KindName(*like) + "の行の形をしています）";
+    return Utf8ToCp932(text + "。\n");
+}
 
 // The phone book and the call history together.
 std::string Stores() {
@@ -151,6 +192,19 @@ protected:
             r.LineGroup() = 1;
             ASSERT_EQ(StoreSpeedDialEntry(n, r), 1);
         }
+        {
+            // The last entry too, whose row a list sorted by name puts among
+            // the others.
+            SpeedDialRecord r;
+            r.Clear();
+            std::strcpy(r.Number(), "0311109999");
+            std::strcpy(r.Name(), "名前5000"_sjis.c_str());
+            std::strcpy(r.Reading(), "ﾅﾏｴ"_sjis.c_str());
+            std::strcpy(r.Usage(), "2");
+            std::strcpy(r.Group(), "03");
+            r.LineGroup() = 1;
+            ASSERT_EQ(StoreSpeedDialEntry(9999, r), 1);
+        }
         for (uint16_t position = 101; position <= 160; ++position) {
             ExtensionDirectoryEntry e;
             e.Clear();
@@ -165,6 +219,8 @@ protected:
             call.SetText(CallHistoryField::Date, "2026/12/01");
             call.SetText(CallHistoryField::CallerName, ("発信"_sjis + std::to_string(item)).c_str());
             call.SetCallerKind(2);
+            // Reason codes of one and of two characters, and none.
+            call.SetText(CallHistoryField::ReasonCode, item % 2 == 1 ? "9" : item % 4 == 0 ? "12" : "");
             ASSERT_EQ(StoreCallHistoryRecord(uint16_t(item - 1), call), 1);
         }
         // The tool's own files of the stores.
@@ -347,7 +403,11 @@ TEST_F(BroughtFilesTest, EachFileLeavesItsStoreOrTheStoreAsItWasWithAMessage) {
     }
 }
 
-TEST_F(BroughtFilesTest, EachKindAsASpreadsheetLeavesItIsReadByItsOwnButtonAlone) {
+// A file of one kind read through another kind's button: refused by its
+// header line; without one, by the shape of its rows, which says what they
+// look like; but the extension book's rows are rows of a phone book too (a
+// key of three digits, a number of four), which its button reads as such.
+TEST_F(BroughtFilesTest, EachKindAsASpreadsheetLeavesItIsReadByItsOwnButtonAndRefusedByTheOthersUnlessItsRowsAreTheirs) {
     struct Kind {
         const char* name;
         Reader reader;
@@ -396,8 +456,32 @@ TEST_F(BroughtFilesTest, EachKindAsASpreadsheetLeavesItIsReadByItsOwnButtonAlone
                 ChangeStore(button.reader);
                 const std::string changed = Stores();
                 const std::vector<std::string> messages = Read(button.reader, name, content);
+                if (&button != &kind && !form.headerLines && kind.reader == Reader::Extensions &&
+                    button.reader == Reader::SpeedDial && !form.memo) {
+                    // The positions with their numbers, names and readings
+                    // (of 186 positions, whose numbers are all but 0: a
+                    // list without its keys' zeros, as far as its rows
+                    // tell); the empty positions give rows that clear their
+                    // entry where the spreadsheet padded them with the
+                    // commas of a phone-book row, else rows of a key alone,
+                    // which are not read.
+                    SpeedDialRecord r;
+                    LoadSpeedDialEntry(101, r);
+                    EXPECT_EQ(std::string(r.Number()) + "|" + r.Name() + "|" + r.Reading(),
+                              "201|内線101|ﾅｲｾﾝ"_sjis);
+                    const bool padded = std::string(form.name).find("padded") != std::string::npos;
+                    const int first = std::string(form.name) == "no-csv-header" ? 2 : 1;
+                    EXPECT_EQ(messages, std::vector<std::string>{
+                                            "\n"_sjis + (padded ? "202" : "186") + " 行を読み込みました。\n"_sjis +
+                                            ZerosLost(186, first) +
+                                            (padded ? "" : "16 行は読み込めませんでした（最初は "_sjis +
+                                                               std::to_string(first + 186) + " 行目）。\n"_sjis)});
+                    continue;
+                }
                 if (&button != &kind) {
-                    EXPECT_EQ(messages, std::vector<std::string>{kind.holds});
+                    EXPECT_EQ(messages, std::vector<std::string>{form.headerLines
+                                                                     ? kind.holds
+                                                                     : ShapedAs(button.reader, kind.reader)});
                     EXPECT_TRUE(Stores() == changed);
                     continue;
                 }
@@ -462,8 +546,8 @@ TEST_F(BroughtFilesTest, RowsNotStoredAsWrittenAreCountedWithTheFirstLine) {
         // the extension number, which is read in part.
         {"ext-bad.csv", Reader::Extensions,
          File("ext.csv").substr(0, USER_HEADER_RECORD_SIZE + 37) + "101,201,a,\r\n999,1,b,\r\n102,2a2,c,\r\n",
-         "\n2 行を読み込みました。\n1 行は読み込めませんでした（最初は 4 行目）。\n"
-         "うち 1 行は一部の列を読み込めませんでした（最初は 5 行目の 2 列目）。\n"_sjis},
+         "\n2 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 5 行目の 2 列目）。\n"
+         "1 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
         {"history-bad.csv", Reader::History,
          File("history.csv").substr(0, USER_HEADER_RECORD_SIZE + 213) + "1,2026/12/01,,,,A,2,,0,,,,,,,\r\n0,x\r\n"
                                                                         "3,2026/12/01,,,,C\r\n",
@@ -493,12 +577,12 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
     // Line 3: the last columns missing (empty, as a spreadsheet leaves them);
     // line 4: a number with a character no number has; line 5: a reading cut
     // to nothing; line 6: a full-width reading, which the entry does not
-    // take; line 7: a last line without its line end whose key ends there.
+    // take; line 7: a last line without its line end, a clearing row.
     EXPECT_EQ(Read(Reader::SpeedDial, "told.csv",
                    bookHead + "0001,0311110001,NEW1\r\n0002,03x2,NEW2,ﾖﾐ,1,01,0\r\n"_sjis + "0003,,,\xE0x,,,\r\n" +
-                       "0004,0311110004,NEW4,ヨミ,1,01,0\r\n0"_sjis),
-              std::vector<std::string>{"\n3 行を読み込みました。\n2 行は読み込めませんでした（最初は 4 行目）。\n"
-                                       "うち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"_sjis});
+                       "0004,0311110004,NEW4,ヨミ,1,01,0\r\n0,,,,,,"_sjis),
+              std::vector<std::string>{"\n3 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"
+                                       "2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, "警告"_sjis);
     EXPECT_EQ(entry(1), "0311110001|NEW1||1|01");
     EXPECT_EQ(entry(2), kept2);
@@ -524,15 +608,18 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
 }
 
 TEST_F(BroughtFilesTest, TheToolsOwnHistoryReadsBackWhateverItsReasonCodesHold) {
-    // A reason code holds the two characters after the fifteenth comma, a
-    // comma among them (the readers take none that begins with one).
-    for (const char* reason : {"9,", "99", "9"}) {
+    // A reason code holds the one or two characters after the fifteenth
+    // comma up to the next: a code that an earlier version stored with a
+    // comma reads back without it.
+    for (auto [reason, readBack] : {std::pair{"9,", "9"}, {"99", "99"}, {"9", "9"}}) {
         SCOPED_TRACE(reason);
         CallHistoryRecord call;
         LoadCallHistoryRecord(0, call);
         call.SetText(CallHistoryField::ReasonCode, reason);
         StoreCallHistoryRecord(0, call);
         const std::string exported = CallHistoryCsvFileText();
+        call.SetText(CallHistoryField::ReasonCode, readBack);
+        StoreCallHistoryRecord(0, call);
         const std::string stored = Stores();
         EXPECT_TRUE(Read(Reader::History, "reason.csv", exported).empty());
         EXPECT_TRUE(Stores() == stored);
@@ -564,6 +651,210 @@ TEST_F(BroughtFilesTest, TheLineOfARowNotStoredIsTheDocumentsOwn) {
                     : "1 行は読み込めませんでした（最初は "_sjis + line + " 行目）。\n"_sjis);
         EXPECT_EQ(Read(reader, name, file), std::vector<std::string>{message});
     }
+}
+
+TEST_F(BroughtFilesTest, TheKeptOwnFilesAreTheToolsFilesOfTheseStores) {
+    EXPECT_TRUE(KeptFile("own/ext.csv") == File("ext.csv"));
+    EXPECT_TRUE(KeptFile("own/history.csv") == File("history.csv"));
+    // The speed-dial list's rows 0000-0149 and 9999 below its two header
+    // lines: the entries in use.
+    const std::vector<std::string> lines = Lines(File("book.csv"));
+    std::string book = lines[0] + lines[1];
+    for (int n = 0; n <= 149; ++n) book += lines[size_t(2 + n)];
+    book += lines[2 + 9999];
+    EXPECT_TRUE(KeptFile("own/book.csv") == book);
+}
+
+// The store that a read leaves, against the one that the read of the kind's
+// own file through its button leaves.
+enum class Leaves { AsItWas, AsTheOwnFile, Checked };
+
+TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithATrueWord) {
+    const auto separated = [](const char* separator) {
+        return "\n"_sjis + "このファイルの列はコンマではなく"_sjis + separator +
+               "で区切られています。\n表計算ソフトでは「CSV (コンマ区切り)」を選び、コンマ区切りで保存し直してから"
+               "読み込んでください。\n"_sjis;
+    };
+    const std::string tab = separated("タブ"_sjis.c_str()), semicolon = separated("セミコロン（;）"_sjis.c_str());
+    const std::string utf16 =
+        "\nこのファイルの文字コードは Shift_JIS ではありません（UTF-16 で保存されています）。\n表計算ソフトでは「CSV "
+        "(コンマ区切り)」、エディタでは文字コード「Shift_JIS」を選んで保存し直してから読み込んでください。\n"_sjis;
+    // The speed-dial list saved with its number columns as numbers: every
+    // telephone number without its leading zero.
+    const std::string zeros =
+        "\n151 行を読み込みました。\n読み込んだ行のうち 151 行は、電話番号が 0 以外の数字で始まっています（最初は 3 "
+        "行目）。\n表計算ソフトが番号の列を数値として保存し、先頭の 0 を落とした可能性があります。元のファイルを表計算"
+        "ソフトで開くときに列を「文字列」に指定し、保存し直してから読み込んでください。\n"_sjis;
+    const Reader kinds[] = {Reader::SpeedDial, Reader::Extensions, Reader::History};
+    const char* const kindFiles[] = {"book", "ext", "history"};
+    struct Expect {
+        Reader button;
+        std::string message;  // "": none
+        Leaves leaves;
+    };
+    struct Case {
+        std::string name;
+        std::string content;
+        std::vector<Expect> expects;
+    };
+    std::vector<Case> cases;
+    // A file of a kind read through every button: by its own, as `own`
+    // says; by the others, refused for the kind its header line names.
+    const auto eachButton = [&](Reader kind, const std::string& name, std::string ownMessage, Leaves own) {
+        Case c{name, KeptFile(name), {}};
+        for (Reader button : kinds)
+            c.expects.push_back(button == kind ? Expect{button, ownMessage, own} : Expect{button, Holds(kind), Leaves::AsItWas});
+        cases.push_back(c);
+    };
+    const auto refusedByAll = [&](const std::string& name, const std::string& message) {
+        Case c{name, KeptFile(name), {}};
+        for (Reader button : kinds) c.expects.push_back({button, message, Leaves::AsItWas});
+        cases.push_back(c);
+    };
+    for (size_t k = 0; k < 3; ++k) {
+        const std::string kind = kindFiles[k];
+        refusedByAll(kind + "-tab.csv", tab);
+        refusedByAll(kind + "-semicolon.csv", semicolon);
+        refusedByAll(kind + "-utf16.csv", utf16);
+        // Quoted cells are their contents; the spreadsheet's number columns
+        // dropped the zeros of the speed-dial list's numbers, and of no
+        // other file's.
+        for (const char* form : {"-numbers.csv", "-quoted.csv"}) {
+            if (kinds[k] == Reader::SpeedDial)
+                eachButton(kinds[k], kind + form, zeros, Leaves::Checked);
+            else
+                eachButton(kinds[k], kind + form, "", Leaves::AsTheOwnFile);
+        }
+        eachButton(kinds[k], kind + "-all-quoted.csv", "", Leaves::AsTheOwnFile);
+        eachButton(kinds[k], kind + "-xlsx.csv", "", Leaves::AsTheOwnFile);
+    }
+    // Sorted by name (row 9999 in their middle) and in the reverse order.
+    for (const char* name : {"book-sorted.csv", "book-reversed.csv"}) eachButton(Reader::SpeedDial, name, "", Leaves::AsTheOwnFile);
+    for (const char* name : {"ext-sorted.csv", "ext-reversed.csv"}) eachButton(Reader::Extensions, name, "", Leaves::AsTheOwnFile);
+    // The call history padded with a column after one row's memo: the reason
+    // codes are read without the padding's comma, and the memo is told.
+    eachButton(Reader::History, "history-memo.csv",
+               "\n20 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 5 行目の 17 列目）。\n"_sjis,
+               Leaves::AsTheOwnFile);
+    // Names with a comma and a line break in their quoted cells.
+    eachButton(Reader::SpeedDial, "book-cells.csv",
+               "\n149 行を読み込みました。\n2 行は読み込めませんでした（最初は 6 行目）。\n"_sjis, Leaves::Checked);
+    // Without header lines: the extension book with a memo and a date added
+    // is no phone book; a list of branches' four-digit numbers under keys of
+    // three digits is both.
+    cases.push_back({"ext-memo-date.csv",
+                     KeptFile("ext-memo-date.csv"),
+                     {{Reader::SpeedDial, ShapedAs(Reader::SpeedDial, Reader::Extensions), Leaves::AsItWas},
+                      {Reader::Extensions,
+                       "\n202 行を読み込みました。\nうち 186 行は一部の列を読み込めませんでした（最初は 1 行目の 5 列目）。\n"_sjis,
+                       Leaves::AsTheOwnFile},
+                      {Reader::History, ShapedAs(Reader::History, Reader::Extensions), Leaves::AsItWas}}});
+    cases.push_back({"branches.csv",
+                     KeptFile("branches.csv"),
+                     {{Reader::SpeedDial, "\n60 行を読み込みました。\n"_sjis + ZerosLost(60, 1), Leaves::Checked},
+                      {Reader::Extensions, "\n59 行を読み込みました。\n1 行は読み込めませんでした（最初は 1 行目）。\n"_sjis,
+                       Leaves::Checked},
+                      {Reader::History, ShapedAs(Reader::History, Reader::Extensions), Leaves::AsItWas}}});
+    // The tool's own documents through the call-history import.
+    cases.push_back({"book.dat3", File("book.dat3"), {{Reader::History, HOLDS_BOOK, Leaves::AsItWas}}});
+    cases.push_back({"ext.dat4", File("ext.dat4"), {{Reader::History, HOLDS_EXTENSIONS, Leaves::AsItWas}}});
+
+    const auto entry = [](uint16_t n) {
+        SpeedDialRecord r;
+        LoadSpeedDialEntry(n, r);
+        return std::string(r.Number()) + "|" + r.Name() + "|" + r.Reading() + "|" + r.Usage() + "|" + r.Group();
+    };
+    const auto extension = [](uint16_t position) {
+        ExtensionDirectoryEntry e;
+        LoadExtensionDirectoryEntry(0, position, e);
+        return std::string(e.Number()) + "|" + e.Name() + "|" + e.Reading();
+    };
+    for (const Case& c : cases) {
+        for (const Expect& e : c.expects) {
+            SCOPED_TRACE(c.name + " by " + KindName(e.button));
+            // The store that the kind's own file leaves.
+            RestoreStores();
+            ChangeStore(e.button);
+            const size_t k = size_t(e.button);
+            Read(e.button, std::string("own-") + kindFiles[k] + ".csv", KeptFile(std::string("own/") + kindFiles[k] + ".csv"));
+            const std::string own = Stores();
+            RestoreStores();
+            ChangeStore(e.button);
+            const std::string changed = Stores();
+            const std::vector<std::string> messages = Read(e.button, c.name, c.content);
+            EXPECT_EQ(messages, e.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{e.message});
+            if (e.leaves == Leaves::AsItWas) {
+                EXPECT_TRUE(Stores() == changed);
+            } else if (e.leaves == Leaves::AsTheOwnFile) {
+                EXPECT_TRUE(Stores() == own);
+            }
+            if (e.leaves != Leaves::Checked) continue;
+            if (c.name == "branches.csv" && e.button == Reader::SpeedDial) {
+                EXPECT_EQ(entry(100), "7100|支店100||1|01"_sjis);
+                EXPECT_EQ(entry(159), "7159|支店159||1|01"_sjis);
+            } else if (c.name == "branches.csv") {
+                EXPECT_EQ(extension(101), "7101|支店101|"_sjis);
+                EXPECT_EQ(extension(159), "7159|支店159|"_sjis);
+            } else if (c.name == "book-cells.csv") {
+                // The rows of the two cells leave their entries as they were.
+                RestoreStores();
+                EXPECT_EQ(entry(2), "0311100002|名前2|ﾅﾏｴ|2|03"_sjis);
+            } else {
+                // The numbers as the file wrote them, all else as written.
+                EXPECT_EQ(entry(1), "311100001|名前1|ﾅﾏｴ|2|03"_sjis);
+                EXPECT_EQ(entry(9999), "311109999|名前5000|ﾅﾏｴ|2|03"_sjis);
+            }
+        }
+    }
+}
+
+TEST_F(BroughtFilesTest, ARowPastTheListIsNotReadWhereverTheListIsSortedToPutIt) {
+    // In the setting of 990 entries, row 9999 of the list sorted by name
+    // (line 100) has no entry; every row after it is read.
+    g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
+    const auto entry = [](uint16_t n) {
+        SpeedDialRecord r;
+        LoadSpeedDialEntry(n, r);
+        return std::string(r.Number()) + "|" + r.Name();
+    };
+    for (const char* name : {"book-sorted.csv", "book-reversed.csv"}) {
+        SCOPED_TRACE(name);
+        ClearPhoneBookImage();
+        const std::string line = std::string(name) == "book-sorted.csv" ? "100" : "3";
+        EXPECT_EQ(Read(Reader::SpeedDial, name, KeptFile(name)),
+                  std::vector<std::string>{"\n150 行を読み込みました。\n1 行は読み込めませんでした（最初は "_sjis + line +
+                                           " 行目）。\n"_sjis});
+        EXPECT_EQ(entry(0), "0311100000|名前0"_sjis);
+        EXPECT_EQ(entry(149), "0311100149|名前149"_sjis);
+    }
+}
+
+TEST_F(BroughtFilesTest, OfAFileLongerThanItsStreamTheCutRowAndTheRowsAfterItAreNotRead) {
+    // The speed-dial list with a memo column that makes it longer than the
+    // 1,920,000 bytes its stream holds.
+    std::vector<std::string> lines = Lines(File("book.csv"));
+    for (size_t i = 2; i < lines.size(); ++i) lines[i].insert(lines[i].size() - 2, "," + std::string(200, 'm'));
+    const std::string file = Joined(lines);
+    const size_t cutAt = USER_HEADER_RECORD_SIZE + 1920000;
+    ASSERT_GT(file.size(), cutAt);
+    // The line that the stream's end cuts, and the rows from it on.
+    const int cutLine = 1 + int(std::count(file.begin(), file.begin() + long(cutAt), '\n'));
+    const int rowsLeft = int(lines.size()) - cutLine + 1;
+    ASSERT_NE(file[cutAt - 1], '\n');
+    RestoreStores();
+    ChangeStore(Reader::SpeedDial);
+    SpeedDialRecord before;
+    LoadSpeedDialEntry(uint16_t(cutLine - 3), before);
+    const int read = 10000 - rowsLeft;
+    EXPECT_EQ(Read(Reader::SpeedDial, "long.csv", file),
+              std::vector<std::string>{"\n"_sjis + std::to_string(read) + " 行を読み込みました。\nうち "_sjis +
+                                       std::to_string(read) + " 行は一部の列を読み込めませんでした（最初は 3 行目の 8 列目）。\n"_sjis +
+                                       std::to_string(rowsLeft) + " 行は読み込めませんでした（最初は "_sjis +
+                                       std::to_string(cutLine) + " 行目）。\n"_sjis});
+    // The cut row's entry keeps what it had.
+    SpeedDialRecord after;
+    LoadSpeedDialEntry(uint16_t(cutLine - 3), after);
+    EXPECT_EQ(std::string(after.Number()), std::string(before.Number()));
 }
 
 }  // namespace

@@ -283,7 +283,8 @@ TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) 
         std::string message;
     } cases[] = {
         // A call history, by its rows' shape.
-        {"history.csv", DATA_FILE_SPEED_DIAL, history, "\nこのファイルは内線着信履歴のファイルです。\n"_sjis},
+        {"history.csv", DATA_FILE_SPEED_DIAL, history,
+         "\nこのファイルには種類を示す見出しの行がなく、その行は電話帳の行の形ではありません（内線着信履歴の行の形をしています）。\n"_sjis},
         {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis, noExtensionRows},
         // Lines that a CR alone ends are refused as such.
         {"cr-only.csv", DATA_FILE_SPEED_DIAL, "header\r0000,0312345678,A,,1,01,0\r", crOnly},

@@ -2,7 +2,8 @@
 // import lays a file into it. The first byte chooses: bit 0 the extension
 // reader (else speed dial), bit 1 the received-file mode of the speed-dial
 // reader (g_speedDialCsvHasLineGroup), bit 2 the 990-memory layout, bit 3
-// the rows' start line that a document gives. The rest is the stream, which
+// the rows' start line that a document gives where it has none, bit 4 a
+// stream whose last line a read limit cut. The rest is the stream, which
 // the refusals of a CSV file and of a document look at first.
 #include <algorithm>
 #include <cstring>
@@ -27,14 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // CSV file's text and as a document's.
     const std::string_view text(reinterpret_cast<const char*>(data + 1), length);
     const int kind = (choice & 1) ? FILE_KIND_EXTENSIONS : FILE_KIND_SPEED_DIAL;
-    FileText read;
-    read.pieces = {text};
-    FileRefusal(kind, FirstLinesOf(text, FILE_KIND_ROWS_LOOKED_AT + 1), read, report);
-    DocumentFound document;
-    document.rowsStart = (choice & 8) ? "<systan>" : "<naisen>";
+    CsvFileRefusal(kind, FindInDataFile(text, false).csv, report);
+    DocumentFound document = FindInDocument(text, true, false);
+    if (document.rowsStart.empty()) document.rowsStart = (choice & 8) ? "<systan>" : "<naisen>";
     document.userLine = true;
-    document.bytes = text;
-    document.read = true;
     DocumentRefusal(kind, document, report);
     DocumentLineOffset(kind, text, text);
     report = FileReadReport();
@@ -42,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ParseExtensionCsv(unsigned(length), report);
     } else {
         g_speedDialCsvHasLineGroup = (choice & 2) ? 1 : 0;
-        ParseSpeedDialCsv(unsigned(length), report);
+        ParseSpeedDialCsv(unsigned(length), report, 1, (choice & 16) != 0);
     }
     RestoreImageBytes(g_dataRecords, length);
     RestoreStartState({g_phoneBook});

@@ -168,12 +168,12 @@ TEST(CallHistoryCsvTest, ColumnsAsTheReaderTakesThem) {
     EXPECT_EQ(r.bytes[48], 20 | 16);
     EXPECT_EQ(r.bytes[47], 0x80 | 200);
 
-    // Column 16: the two characters after the 15th comma, fewer at the end,
-    // none when the first is a comma; later commas are ignored.
+    // Column 16: the two characters after the 15th comma, fewer at the end
+    // or at a comma, which is never part of it; later commas are ignored.
     struct ReasonCase {
         const char* tail;
         const char* reason;
-    } reasons[] = {{"07", "07"}, {"7", "7"}, {"", ""}, {",07", ""}, {"075,x", "07"}, {"0,", "0,"}};
+    } reasons[] = {{"07", "07"}, {"7", "7"}, {"", ""}, {",07", ""}, {"075,x", "07"}, {"0,", "0"}, {"0,x", "0"}};
     for (const ReasonCase& c : reasons) {
         EXPECT_STREQ(Read(std::string("1,,,,,,,,,,,,,,,") + c.tail).Text(Field::ReasonCode), c.reason) << c.tail;
     }

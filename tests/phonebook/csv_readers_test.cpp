@@ -172,8 +172,9 @@ TEST_F(CsvReadersTest, SpeedDialStreams) {
          HEADER + "0000,0311,a,,1,01,0\r\n0300,0322,b,,1,01,0\r\n0020,0333,c,,1,01,0\r\n",
          3,
          {0, 20, 300}},
-        {"a 5,000-byte line is dropped",
-         HEADER + "0000,0311,a,,1,01,0\r\n0001," + std::string(4995, 'x') + "0002,0333,c,,1,01,0\r\n",
+        {"a 5,000-byte line is dropped whole",
+         HEADER + "0000,0311,a,,1,01,0\r\n0001," + std::string(4995, 'x') + "0003,0322,b,,1,01,0\r\n" +
+             "0002,0333,c,,1,01,0\r\n",
          2,
          {0, 2}},
         {"a 4,999-byte line is a row",
@@ -192,19 +193,20 @@ TEST_F(CsvReadersTest, SpeedDialStreams) {
 }
 
 TEST_F(CsvReadersTest, AKeyEndsAtItsLinesEndWhateverTheTableHoldsAfterIt) {
-    // The table still holds the bytes of the read before: "0" without its
-    // line end stands where "0123," stood, and names entry 0 alone.
+    // The table still holds the bytes of the read before: the clearing row
+    // "0,,,,,," without its line end stands where "0123,0311," stood, and
+    // names entry 0 alone.
     const auto readOver = [](const std::string& stream, auto parse) {
         std::memcpy(g_dataRecords, stream.data(), stream.size());
         FileReadReport report;
-        parse(unsigned(stream.size()), report, 1);
+        parse(unsigned(stream.size()), report, 1, false);
         return report.stored;
     };
     ASSERT_EQ(ReadSpeedDial(HEADER + "0123,0311,a,,1,01,0\r\n"), 1);
-    EXPECT_EQ(readOver(HEADER + "0", ParseSpeedDialCsv), 1);
+    EXPECT_EQ(readOver(HEADER + "0,,,,,,", ParseSpeedDialCsv), 1);
     EXPECT_EQ(LoadEntry(123).number, "0311");
     ASSERT_EQ(ReadExtensions(HEADER + "1050,2001,a,\r\n"), 0);
-    EXPECT_EQ(readOver(HEADER + "105", ParseExtensionCsv), 1);
+    EXPECT_EQ(readOver(HEADER + "105,,,", ParseExtensionCsv), 1);
 }
 
 TEST_F(CsvReadersTest, TelephoneNumberOverTwentyFourCharactersRefusesTheRow) {
@@ -369,7 +371,7 @@ std::string GeneratedFile(std::mt19937& random, const std::string& header, int r
         } else if (kind == 1) {
             line = "x1";
         } else if (kind == 2 && row + 1 == rows) {
-            line = " 0001";  // ends the speed-dial reading
+            line = " 0001";  // a row after blanks
         } else if (kind == 3) {
             line = std::to_string(pick(100000));
         } else {
@@ -408,8 +410,10 @@ uint64_t PhoneBookDigest(uint64_t digest) {
 // by their digest. It was taken when the readers split every line into
 // copied columns, and again when a lone LF came to end a line, a last line
 // without its line end to be read, and the empty columns after an
-// extension reading to be no part of it; a change of what the readers store
-// changes it.
+// extension reading to be no part of it; and again when every speed-dial
+// row came to be read whatever its order, a line of 5,000 bytes to be
+// dropped whole and a key alone to clear no entry. A change of what the
+// readers store changes it.
 TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
     std::mt19937 random(20240309);
     uint64_t digest = 0xCBF29CE484222325ull;
@@ -427,7 +431,7 @@ TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
         const int stored = speedDial ? ReadSpeedDial(stream) : ReadExtensions(stream);
         digest = PhoneBookDigest(digest ^ uint64_t(stored));
     }
-    EXPECT_EQ(digest, 0x32DD0AA62F919EC4u) << std::hex << digest;
+    EXPECT_EQ(digest, 0x76C9A6ED6E953D82u) << std::hex << digest;
 }
 
 }  // namespace

@@ -63,8 +63,9 @@ std::vector<std::string> Kana() {
 enum class Reader { DataFile, CallHistory, Document };
 
 // A file as its reader takes it, and the reader's decision on it. The
-// reader's views (the pieces of its text, its first lines, the document
-// found) are made once and look into the file's bytes, in which a name of
+// reader's views (what the reader's own finding gives: the pieces of its
+// text, its first lines, the document found) are made once and look into
+// the file's bytes, in which a name of
 // the same length may then be put in place of another: a name holds no
 // line end, so that every line stays where it is.
 class ReadFile {
@@ -79,41 +80,9 @@ public:
           m_lines(std::move(lines)) {
         const std::string_view all(m_bytes);
         switch (reader) {
-            case Reader::DataFile: {
-                // As ReadDataFile: the header record's line, when the file
-                // begins with one (whose line, in these files, ends within
-                // its 192 bytes), and the bytes after it.
-                const std::string_view first = all.substr(0, USER_HEADER_RECORD_SIZE);
-                const size_t header = BeginsHeaderRecord(first) ? std::min(first.find('\n'), first.size() - 1) + 1 : 0;
-                m_text.pieces = {all.substr(0, header), all.substr(header)};
-                m_firstLines = FirstLinesOf(all.substr(header), FILE_KIND_ROWS_LOOKED_AT + 1);
-                break;
-            }
-            case Reader::CallHistory:
-                // As ImportCallHistoryCsvLines.
-                m_text.lines = true;
-                m_text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
-                m_text.cut = true;
-                for (const std::string& line : m_lines) m_text.pieces.emplace_back(line);
-                for (size_t i = !m_lines.empty() && BeginsHeaderRecord(m_lines[0]) ? 1 : 0;
-                     i < m_lines.size() && m_firstLines.size() <= FILE_KIND_ROWS_LOOKED_AT; ++i)
-                    m_firstLines.emplace_back(m_lines[i]);
-                break;
-            case Reader::Document:
-                // As ConvertDocument: the USER line and the rows' start line,
-                // looked for line by line, then the bytes.
-                for (size_t start = 0; start < all.size() && m_found.rowsStart.empty();) {
-                    size_t end = std::min(all.find('\n', start), all.size());
-                    std::string_view line = all.substr(start, end - start);
-                    if (line.ends_with('\r')) line.remove_suffix(1);
-                    if (line == "<USER>") m_found.userLine = true;
-                    if (line == "<systan>" || line == "<naisen>") m_found.rowsStart = line;
-                    start = end + 1;
-                }
-                m_found.bytes = all;
-                m_found.read = true;
-                m_found.cut = all.size() > PHONE_BOOK_DOCUMENT_LIMIT;
-                break;
+            case Reader::DataFile: m_csv = FindInDataFile(all, false).csv; break;
+            case Reader::CallHistory: m_csv = FoundInHistoryLines(m_lines); break;
+            case Reader::Document: m_found = FindInDocument(all, true, all.size() > PHONE_BOOK_DOCUMENT_LIMIT); break;
         }
     }
     ReadFile(const ReadFile&) = delete;
@@ -165,7 +134,7 @@ public:
     int Refusal() const {
         FileReadReport report;
         return m_reader == Reader::Document ? DocumentRefusal(m_kind, m_found, report)
-                                            : FileRefusal(m_kind, m_firstLines, m_text, report);
+                                            : CsvFileRefusal(m_kind, m_csv, report);
     }
 
 private:
@@ -174,8 +143,7 @@ private:
     Reader m_reader;
     std::string m_bytes;
     std::vector<std::string> m_lines;
-    FileText m_text;
-    std::vector<std::string_view> m_firstLines;
+    CsvFileFound m_csv;
     DocumentFound m_found;
     Utf8Finder m_beforeName;
     size_t m_nameAt = std::string::npos, m_nameLine = 0, m_nameInLine = 0, m_nameSize = 0;
