@@ -487,11 +487,13 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         if (key.digits == 0) continue;
         const uint16_t n = key.value;
         const int line = at.lineNumber;
-        // A key that is not the whole column, and a telephone number longer
-        // than the entry holds, leave the entry as it was: the row is not
-        // read.
+        // A key that is not the whole column, and a telephone number that
+        // the entry's field cannot hold whole (longer than it, or with a NUL
+        // that would end it), leave the entry as it was: the row is not
+        // read. So does a number of other characters than a number's, by
+        // the store's answer below.
         const std::string_view number = at.columns[1];
-        if (!key.whole || number.size() > SD_NUMBER_CHARS || !IsUsableSpeedDialNumber(number)) {
+        if (!key.whole || number.size() > SD_NUMBER_CHARS || number.find('\0') != std::string_view::npos) {
             report.NoteNotStored(line);
             continue;
         }
@@ -523,15 +525,16 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         PutField(record.bytes + SD_USAGE, SD_USAGE_SIZE, usage);
         record.LineGroup() = lineGroup == '\0' ? 0 : uint8_t(lineGroup - '0');
         SpeedDialFieldsTaken taken;
-        if (StoreSpeedDialEntry(n, record, &taken) != 1) {
+        if (StoreSpeedDialEntry(n, record, &taken, UnusableNumber::KeepEntry) != 1) {
             // A row past the last entry of the list is not read; one that
             // gives it nothing loses nothing (the list of 990 entries is
             // written with the empty rows of the others).
             if (at.HoldsEntry()) report.NoteNotStored(line);
             continue;
         }
-        // A usage that names a full extension keeps the whole entry.
-        if (!taken.usage) {
+        // A number that the store cannot take as written, and a usage that
+        // names a full extension, keep the whole entry.
+        if (!taken.number || !taken.usage) {
             report.NoteNotStored(line);
             continue;
         }

@@ -468,13 +468,6 @@ uint8_t LoadFrom(PhoneBookCopy& copy, LoadCopy which, uint16_t n, SpeedDialRecor
 
 // ---- Direct store -----------------------------------------------------------
 
-bool IsUsableSpeedDialNumber(std::string_view number) {
-    if (number.size() > SD_NUMBER_CHARS) return false;
-    for (char c : number)
-        if (NibbleOfNumberChar(uint8_t(c)) == 0) return false;
-    return true;
-}
-
 uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& r, SpeedDialFieldsTaken* taken, UnusableNumber unusable) {
     EmptyUsageRowsAfterAClear();
     const int last = IsSpeedDial990Layout() ? 989 : 9999;

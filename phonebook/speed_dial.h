@@ -103,10 +103,6 @@ enum class UnusableNumber { KeepPrevious, KeepEntry };
 uint8_t StoreSpeedDialEntry(uint16_t n, SpeedDialRecord& record, SpeedDialFieldsTaken* taken = nullptr,
                             UnusableNumber unusable = UnusableNumber::KeepPrevious);
 
-// True when the store takes a telephone number as it is written: at most 24
-// characters, each of the telephone number's code (engine/code_tables.h).
-bool IsUsableSpeedDialNumber(std::string_view number);
-
 // Staged store. 1 when this entry raised a usage error, else 0.
 uint8_t StageSpeedDialEntry(uint16_t n, SpeedDialRecord& record);
 

@@ -1,6 +1,6 @@
 // The packing of a speed-dial number one pair of characters at a time, as
 // the stores once packed it: the yardstick of the stores' own packing
-// (CheckAndStoreNumber in phonebook/speed_dial.cpp).
+// (PackRecordNumber and StoreNumber in phonebook/speed_dial.cpp).
 #pragma once
 
 #include <cstdint>
