@@ -340,10 +340,21 @@ TEST_F(BroughtFilesTest, EachFileLeavesItsStoreOrTheStoreAsItWasWithAMessage) {
     for (size_t at = longHistory.size() - 2 - 6000; at < longHistory.size() - 2; at += 3)
         longHistory.replace(at, 3, "あ");
     const std::string fieldsBook = AsUtf8(BookWithJapaneseHeaderFields());
+    // UTF-8 files without their header lines whose last line ends inside a
+    // character: the file's end cuts it, as a read limit would.
+    const auto cutAtItsEnd = [](std::string file) {
+        file += Cp932ToUtf8("9998,0311,名前"_sjis);
+        file.pop_back();
+        return file;
+    };
+    const std::string bookCutAtItsEnd = cutAtItsEnd(AsUtf8(WithoutHeaderLines(book)));
+    const std::string historyCutAtItsEnd = cutAtItsEnd(AsUtf8(WithoutHeaderLines(history)));
     const std::vector<Case> cases = {
         {"book-utf8-long.csv", Reader::SpeedDial, longBook, notShiftJis},
         {"history-utf8-long-line.csv", Reader::History, longHistory, notShiftJis},
         {"book-utf8-fields.csv", Reader::SpeedDial, fieldsBook, notShiftJis},
+        {"book-utf8-cut-at-end.csv", Reader::SpeedDial, bookCutAtItsEnd, notShiftJis},
+        {"history-utf8-cut-at-end.csv", Reader::History, historyCutAtItsEnd, notShiftJis},
         // The tool's own files.
         {"book.csv", Reader::SpeedDial, book, ""},
         {"ext.csv", Reader::Extensions, ext, ""},
@@ -548,6 +559,19 @@ TEST_F(BroughtFilesTest, RowsNotStoredAsWrittenAreCountedWithTheFirstLine) {
          File("ext.csv").substr(0, USER_HEADER_RECORD_SIZE + 37) + "101,201,a,\r\n999,1,b,\r\n102,2a2,c,\r\n",
          "\n2 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 5 行目の 2 列目）。\n"
          "1 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+        // Line 4: a row of more than 5,000 bytes, dropped whole; line 6: a
+        // memo in the row's ninth column; line 7: a key alone; an unended
+        // last line with a CR that is no row.
+        {"book-long.csv", Reader::SpeedDial,
+         header + "0000,0311,a,,1,01,0\r\n0001,0311," + std::string(6000, 'x') +
+             "\r\n0002,0322,b,,1,01,0\r\n0003,0333,c,,1,01,0,,memo\r\n0004\r\nnote\rend",
+         "\n3 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 9 列目）。\n"
+         "2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+        // Text after an empty reason code and after one of two characters.
+        {"history-after-reason.csv", Reader::History,
+         File("history.csv").substr(0, USER_HEADER_RECORD_SIZE + 213) + "1,2026/12/01,,,,A,2,,0,,,,,,03,,x\r\n" +
+             "2,2026/12/01,,,,B,2,,0,,,,,,03,01,x\r\n",
+         "\n2 行を読み込みました。\nうち 2 行は一部の列を読み込めませんでした（最初は 3 行目の 17 列目）。\n"_sjis},
         {"history-bad.csv", Reader::History,
          File("history.csv").substr(0, USER_HEADER_RECORD_SIZE + 213) + "1,2026/12/01,,,,A,2,,0,,,,,,,\r\n0,x\r\n"
                                                                         "3,2026/12/01,,,,C\r\n",

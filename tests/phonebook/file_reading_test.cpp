@@ -364,13 +364,20 @@ TEST_F(FileReadingTest, NoFileOfTheToolIsRefusedWhateverItsNameForms) {
 // to say so.
 std::string AsUtf8(const std::string& file) { return Cp932ToUtf8(file); }
 std::string AsUtf8WithMark(const std::string& file) { return std::string(UTF8_BYTE_ORDER_MARK) + Cp932ToUtf8(file); }
-std::string AsUtf8Declared(const std::string& file) {
+std::string DeclaredAs(const std::string& file, std::string_view declaration) {
     std::string text = Cp932ToUtf8(file);
     const std::string_view shiftJis = "encoding=\"Shift_JIS\"";
     if (const size_t at = text.find(shiftJis); at != std::string::npos && at < text.find("?>"))
-        text.replace(at, shiftJis.size(), "encoding=\"UTF-8\"");
+        text.replace(at, shiftJis.size(), declaration);
     return text;
 }
+std::string AsUtf8Declared(const std::string& file) { return DeclaredAs(file, "encoding=\"UTF-8\""); }
+// The declaration as XML may write it too: white space and line ends
+// around its "=".
+std::string AsUtf8DeclaredAcrossLines(const std::string& file) {
+    return DeclaredAs(file, "encoding=\r\n'utf-8'");
+}
+std::string AsUtf8DeclaredWithBlanks(const std::string& file) { return DeclaredAs(file, "encoding \t= \"UTF-8\""); }
 
 TEST_F(FileReadingTest, TheFilesSavedInUtf8AreRefused) {
     const std::vector<size_t> every = {HISTORY_ROWS,       HISTORY,         EXTENSION_ROWS, EXTENSIONS,
@@ -396,6 +403,8 @@ TEST_F(FileReadingTest, TheFilesSavedInUtf8AreRefused) {
         {"in UTF-8", "亜ア"_sjis, AsUtf8, {HISTORY_ROWS, EXTENSION_ROWS, SPEED_DIAL_ROWS}},
         {"with a byte order mark", "亜ア"_sjis, AsUtf8WithMark, every},
         {"declared UTF-8", "亜ア"_sjis, AsUtf8Declared, documents},
+        {"declared UTF-8 across lines", "亜ア"_sjis, AsUtf8DeclaredAcrossLines, documents},
+        {"declared UTF-8 with blanks", "亜ア"_sjis, AsUtf8DeclaredWithBlanks, documents},
     };
     for (const Case& c : cases) {
         const std::vector<std::unique_ptr<ReadFile>> files = Forms(c.name, c.change);
