@@ -422,7 +422,8 @@ int ReadDataFile(int kind, FileReadReport* given) {
     // between its CR and its LF) is not read, nor are the rows after it.
     const bool cutInLine = cut && !stream.empty() && stream.back() != '\n';
     const bool lineWhole = cutInLine && stream.back() == '\r' && after.front() == '\n';
-    RowsPast past(found.firstLine + int(std::count(stream.begin(), stream.end(), '\n')), cutInLine);
+    // Only a cut file needs the line number after its stream.
+    RowsPast past(cut ? found.firstLine + int(std::count(stream.begin(), stream.end(), '\n')) : 0, cutInLine);
     if (cut) {
         past.Add(after);
         char chunk[1 << 16];
