@@ -86,6 +86,18 @@ std::string Stores() {
            std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
 }
 
+// A speed-dial entry and an extension-directory entry as their texts.
+std::string Entry(uint16_t n) {
+    SpeedDialRecord r;
+    LoadSpeedDialEntry(n, r);
+    return std::string(r.Number()) + "|" + r.Name() + "|" + r.Reading() + "|" + r.Usage() + "|" + r.Group();
+}
+std::string Extension(uint16_t position) {
+    ExtensionDirectoryEntry e;
+    LoadExtensionDirectoryEntry(0, position, e);
+    return std::string(e.Number()) + "|" + e.Name() + "|" + e.Reading();
+}
+
 // The lines of a text with their CR LF, the last one as it ends.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -584,20 +596,10 @@ TEST_F(BroughtFilesTest, RowsNotStoredAsWrittenAreCountedWithTheFirstLine) {
 }
 
 TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhatWasStored) {
-    const auto entry = [](uint16_t n) {
-        SpeedDialRecord r;
-        LoadSpeedDialEntry(n, r);
-        return std::string(r.Number()) + "|" + r.Name() + "|" + r.Reading() + "|" + r.Usage() + "|" + r.Group();
-    };
-    const auto extension = [](uint16_t position) {
-        ExtensionDirectoryEntry e;
-        LoadExtensionDirectoryEntry(0, position, e);
-        return std::string(e.Number()) + "|" + e.Name() + "|" + e.Reading();
-    };
     const std::string bookHead = Joined({Lines(File("book.csv"))[0], Lines(File("book.csv"))[1]});
     const std::string extHead = Joined({Lines(File("ext.csv"))[0], Lines(File("ext.csv"))[1]});
-    const std::string kept2 = entry(2), kept3 = entry(3), kept5 = entry(5), kept101 = extension(101),
-                      kept102 = extension(102);
+    const std::string kept2 = Entry(2), kept3 = Entry(3), kept5 = Entry(5), kept101 = Extension(101),
+                      kept102 = Extension(102);
     // Line 3: the last columns missing (empty, as a spreadsheet leaves them);
     // line 4: a number with a character no number has; line 5: a reading cut
     // to nothing; line 6: a full-width reading, which the entry does not
@@ -608,12 +610,12 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
               std::vector<std::string>{"\n3 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"
                                        "2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, "警告"_sjis);
-    EXPECT_EQ(entry(1), "0311110001|NEW1||1|01");
-    EXPECT_EQ(entry(2), kept2);
-    EXPECT_EQ(entry(3), kept3);
-    EXPECT_EQ(entry(4), "0311110004|NEW4|ﾅﾏｴ|1|01"_sjis);
-    EXPECT_EQ(entry(5), kept5);
-    EXPECT_EQ(entry(0), "|||0|01");
+    EXPECT_EQ(Entry(1), "0311110001|NEW1||1|01");
+    EXPECT_EQ(Entry(2), kept2);
+    EXPECT_EQ(Entry(3), kept3);
+    EXPECT_EQ(Entry(4), "0311110004|NEW4|ﾅﾏｴ|1|01"_sjis);
+    EXPECT_EQ(Entry(5), kept5);
+    EXPECT_EQ(Entry(0), "|||0|01");
 
     // Only the extension number of a position not read stays: more number
     // characters than the directory holds.
@@ -621,9 +623,9 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
         Read(Reader::Extensions, "told-ext.csv",
              extHead + "101,12345,NEW,ﾖﾐ\r\n102,0312345678,NEW,\r\n103,203,NEW3\r\n"_sjis),
         std::vector<std::string>{"\n1 行を読み込みました。\n2 行は読み込めませんでした（最初は 3 行目）。\n"_sjis});
-    EXPECT_EQ(extension(101), kept101);
-    EXPECT_EQ(extension(102), kept102);
-    EXPECT_EQ(extension(103), "203|NEW3|");
+    EXPECT_EQ(Extension(101), kept101);
+    EXPECT_EQ(Extension(102), kept102);
+    EXPECT_EQ(Extension(103), "203|NEW3|");
 
     // A file that stored no row says so under the caption of an error.
     EXPECT_EQ(Read(Reader::SpeedDial, "none.csv", bookHead + "0002,03x2,NEW2,,1,01,0\r\n"),
@@ -783,16 +785,6 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
     cases.push_back({"book.dat3", File("book.dat3"), {{Reader::History, HOLDS_BOOK, Leaves::AsItWas}}});
     cases.push_back({"ext.dat4", File("ext.dat4"), {{Reader::History, HOLDS_EXTENSIONS, Leaves::AsItWas}}});
 
-    const auto entry = [](uint16_t n) {
-        SpeedDialRecord r;
-        LoadSpeedDialEntry(n, r);
-        return std::string(r.Number()) + "|" + r.Name() + "|" + r.Reading() + "|" + r.Usage() + "|" + r.Group();
-    };
-    const auto extension = [](uint16_t position) {
-        ExtensionDirectoryEntry e;
-        LoadExtensionDirectoryEntry(0, position, e);
-        return std::string(e.Number()) + "|" + e.Name() + "|" + e.Reading();
-    };
     for (const Case& c : cases) {
         for (const Expect& e : c.expects) {
             SCOPED_TRACE(c.name + " by " + KindName(e.button));
@@ -814,19 +806,19 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
             }
             if (e.leaves != Leaves::Checked) continue;
             if (c.name == "branches.csv" && e.button == Reader::SpeedDial) {
-                EXPECT_EQ(entry(100), "7100|支店100||1|01"_sjis);
-                EXPECT_EQ(entry(159), "7159|支店159||1|01"_sjis);
+                EXPECT_EQ(Entry(100), "7100|支店100||1|01"_sjis);
+                EXPECT_EQ(Entry(159), "7159|支店159||1|01"_sjis);
             } else if (c.name == "branches.csv") {
-                EXPECT_EQ(extension(101), "7101|支店101|"_sjis);
-                EXPECT_EQ(extension(159), "7159|支店159|"_sjis);
+                EXPECT_EQ(Extension(101), "7101|支店101|"_sjis);
+                EXPECT_EQ(Extension(159), "7159|支店159|"_sjis);
             } else if (c.name == "book-cells.csv") {
                 // The rows of the two cells leave their entries as they were.
                 RestoreStores();
-                EXPECT_EQ(entry(2), "0311100002|名前2|ﾅﾏｴ|2|03"_sjis);
+                EXPECT_EQ(Entry(2), "0311100002|名前2|ﾅﾏｴ|2|03"_sjis);
             } else {
                 // The numbers as the file wrote them, all else as written.
-                EXPECT_EQ(entry(1), "311100001|名前1|ﾅﾏｴ|2|03"_sjis);
-                EXPECT_EQ(entry(9999), "311109999|名前5000|ﾅﾏｴ|2|03"_sjis);
+                EXPECT_EQ(Entry(1), "311100001|名前1|ﾅﾏｴ|2|03"_sjis);
+                EXPECT_EQ(Entry(9999), "311109999|名前5000|ﾅﾏｴ|2|03"_sjis);
             }
         }
     }
@@ -836,11 +828,6 @@ TEST_F(BroughtFilesTest, ARowPastTheListIsNotReadWhereverTheListIsSortedToPutIt)
     // In the setting of 990 entries, row 9999 of the list sorted by name
     // (line 100) has no entry; every row after it is read.
     g_speedDialMemoryMode[0] = SPEED_DIAL_MEMORY_990;
-    const auto entry = [](uint16_t n) {
-        SpeedDialRecord r;
-        LoadSpeedDialEntry(n, r);
-        return std::string(r.Number()) + "|" + r.Name();
-    };
     for (const char* name : {"book-sorted.csv", "book-reversed.csv"}) {
         SCOPED_TRACE(name);
         ClearPhoneBookImage();
@@ -848,8 +835,8 @@ TEST_F(BroughtFilesTest, ARowPastTheListIsNotReadWhereverTheListIsSortedToPutIt)
         EXPECT_EQ(Read(Reader::SpeedDial, name, KeptFile(name)),
                   std::vector<std::string>{"\n150 行を読み込みました。\n1 行は読み込めませんでした（最初は "_sjis + line +
                                            " 行目）。\n"_sjis});
-        EXPECT_EQ(entry(0), "0311100000|名前0"_sjis);
-        EXPECT_EQ(entry(149), "0311100149|名前149"_sjis);
+        EXPECT_EQ(Entry(0), "0311100000|名前0|ﾅﾏｴ|101|01"_sjis);
+        EXPECT_EQ(Entry(149), "0311100149|名前149|ﾅﾏｴ|2|03"_sjis);
     }
 }
 
