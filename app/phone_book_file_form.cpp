@@ -153,7 +153,7 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
         ShowError(APP_FILE_MISSING);
         return false;
     }
-    const DocumentFound found = FindInDocument(document, read, cut);
+    const DocumentFound found = FindInDocument(document, read);
     FileReadReport refused;
     if (const int refusal = DocumentRefusal(kind, found, refused)) {
         data.Close();

@@ -226,14 +226,6 @@ std::string RowOfLine(std::string_view line, int& lost) {
     return row;
 }
 
-// The header record's line as its fields are taken: its columns unquoted,
-// where a spreadsheet quoted them.
-std::string HeaderRecordLine(const std::string& line) {
-    std::string unquoted;
-    const QuotedColumns quoting = UnquoteColumns(line, unquoted);
-    return quoting.quoted && !quoting.open && !quoting.holdsComma ? unquoted : line;
-}
-
 }  // namespace
 
 int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport* given) {
@@ -285,7 +277,7 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
     // moving up; the rows of an export come back into the slots they were
     // written from.
     ClearCallHistory();
-    if (BeginsWithHeaderRecord(lines)) TakeUserHeaderFieldsFromLine(HeaderRecordLine(lines[0]));
+    if (BeginsWithHeaderRecord(lines)) TakeUserHeaderFieldsFromLine(HeaderRecordFields(lines[0]));
     for (size_t slot = 0; slot < rows.size(); ++slot) {
         if (StoreCallHistoryRecord(uint16_t(slot), rows[slot].row.record) != 1) {
             report.NoteNotStored(rows[slot].line);

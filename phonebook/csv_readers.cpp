@@ -403,7 +403,7 @@ private:
         const int first = lineNumber;
         const QuotedColumns quoting = UnquoteColumns(line, unquoted);
         if (!quoting.quoted) return true;
-        const bool row = KeyOfColumn(std::string_view(unquoted).substr(0, unquoted.find(','))).digits != 0;
+        const bool row = KeyOfLine(unquoted).digits != 0;
         bool open = quoting.open;
         while (open && !stream.AtEnd()) {
             std::string_view next;

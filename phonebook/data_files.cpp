@@ -398,7 +398,7 @@ int ReadDataFile(int kind, FileReadReport* given) {
     const std::string_view read(reinterpret_cast<const char*>(table), got);
     // The stream after a header record may hold STREAM_LIMIT bytes; a file
     // without one has its first 192 bytes in the stream too.
-    const size_t end = std::min(got, FindInDataFile(read, false).streamStart + STREAM_LIMIT);
+    const size_t end = std::min(got, FindInDataFile(read).streamStart + STREAM_LIMIT);
     // What follows the stream, as far as it was read: the table's bytes
     // after it, or the file's next byte.
     std::string after(read.substr(end));
@@ -407,7 +407,7 @@ int ReadDataFile(int kind, FileReadReport* given) {
         if (file.Read(&more, 1) == 1) after.push_back(more);
     }
     const bool cut = !after.empty();
-    const DataFileFound found = FindInDataFile(read.substr(0, end), cut);
+    const DataFileFound found = FindInDataFile(read.substr(0, end));
 
     // A file of another kind, one saved in another encoding, with another
     // separator or one whose lines end in CR alone, is not read at all, and

@@ -166,9 +166,6 @@ bool EndsLinesInCrAlone(const FileText& text) {
     return crInside;
 }
 
-// The key of a line: its first column's.
-RowKey KeyOfLine(std::string_view line) { return KeyOfColumn(line.substr(0, line.find(','))); }
-
 // The separator that the rows among the lines hold in place of commas: tab
 // or ';' when none of them holds a comma and tabs or semicolons stand after
 // their keys (the one that more of them hold); 0 otherwise.
@@ -349,6 +346,12 @@ QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool conti
     return found;
 }
 
+std::string HeaderRecordFields(std::string_view line) {
+    std::string unquoted;
+    const QuotedColumns quoting = UnquoteColumns(line, unquoted);
+    return quoting.quoted && !quoting.open && !quoting.holdsComma ? unquoted : std::string(line);
+}
+
 bool CanBeRowOf(int kind, std::string_view row) {
     const LineColumns columns(row);
     const RowKey key = KeyOfColumn(columns[0]);
@@ -396,16 +399,13 @@ std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) 
     return lines;
 }
 
-DataFileFound FindInDataFile(std::string_view bytes, bool cut) {
+DataFileFound FindInDataFile(std::string_view bytes) {
     DataFileFound found;
     const std::string_view head = bytes.substr(0, USER_HEADER_RECORD_SIZE);
     found.hasHeader = BeginsHeaderRecord(head);
     if (found.hasHeader) {
         const FirstLine first = FirstLineOf(bytes);
-        std::string unquoted;
-        const QuotedColumns quoting = UnquoteColumns(first.text, unquoted);
-        const bool asQuoted = quoting.quoted && !quoting.holdsComma && !quoting.open;
-        const std::string_view record = asQuoted ? std::string_view(unquoted) : first.text;
+        const std::string record = HeaderRecordFields(first.text);
         if (first.ended && first.next <= USER_HEADER_RECORD_SIZE) {
             // A line that ends within the record's bytes.
             found.headerLine = record;
@@ -422,7 +422,6 @@ DataFileFound FindInDataFile(std::string_view bytes, bool cut) {
         }
     }
     found.csv.text.pieces = {bytes};
-    found.csv.text.cut = cut;
     found.csv.firstLines = FirstLinesOf(bytes.substr(found.streamStart), FILE_LINES_LOOKED_AT);
     return found;
 }
@@ -431,7 +430,6 @@ CsvFileFound FoundInHistoryLines(const std::vector<std::string>& lines) {
     CsvFileFound found;
     found.text.lines = true;
     found.text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
-    found.text.cut = true;
     for (const std::string& line : lines) found.text.pieces.emplace_back(line);
     for (size_t i = !lines.empty() && BeginsHeaderRecord(lines[0]) ? 1 : 0;
          i < lines.size() && found.firstLines.size() < FILE_LINES_LOOKED_AT; ++i)
@@ -480,11 +478,10 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) 
 
 const char* DocumentRowsTag(int kind) { return kind == FILE_KIND_SPEED_DIAL ? "systan" : "naisen"; }
 
-DocumentFound FindInDocument(std::string_view bytes, bool read, bool cut) {
+DocumentFound FindInDocument(std::string_view bytes, bool read) {
     DocumentFound found;
     found.bytes = bytes;
     found.read = read;
-    found.cut = cut;
     // Text mode ends the text at a Ctrl-Z.
     std::string_view text = bytes.substr(0, bytes.find('\x1A'));
     const std::string starts[] = {RowsStartLine(FILE_KIND_SPEED_DIAL), RowsStartLine(FILE_KIND_EXTENSIONS)};

@@ -146,6 +146,9 @@ inline RowKey KeyOfColumn(std::string_view column) {
     return key;
 }
 
+// The key of a line: its first column's.
+inline RowKey KeyOfLine(std::string_view line) { return KeyOfColumn(line.substr(0, line.find(','))); }
+
 // True when a file's first line (or its first bytes) is its header record:
 // the date and time of the file's writing begins it, twelve digits of which
 // the first is "2", quoted or not, after a byte order mark. A line that
@@ -177,6 +180,11 @@ struct QuotedColumns {
 // holds no double quote costs one search.
 QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool continued = false);
 
+// A header record's line as its fields are taken: its columns unquoted
+// where a spreadsheet quoted them, unless a quoted column holds a comma or
+// is not closed (the line is then taken as it stands).
+std::string HeaderRecordFields(std::string_view line);
+
 // True when a row (a line as UnquoteColumns gives it, without its line end)
 // can be a row of the kind, as the head says.
 bool CanBeRowOf(int kind, std::string_view row);
@@ -204,13 +212,12 @@ std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count);
 // The text of a file as it was read, for the refusals: its pieces in the
 // file's order. Either each piece is one line (without its line end) that a
 // reader cut when it reached `lineLimit` bytes, or the pieces follow each
-// other in the file; `cut` when a read limit cut the text after its last
-// piece.
+// other in the file. The text's end, whether the file's or a read limit's,
+// cuts no character.
 struct FileText {
     std::vector<std::string_view> pieces;
     bool lines = false;
     size_t lineLimit = SIZE_MAX;
-    bool cut = false;
 };
 
 // What the refusals of a CSV file look at: its text and its lines from the
@@ -229,8 +236,7 @@ struct CsvFileFound {
 // when that line ends within its 192 bytes, or past them only by empty
 // columns, or when its columns unquoted do (a spreadsheet's quotes); else it
 // is the file's first 192 bytes (a converted document's USER line, which the
-// CSV header line follows on the same line). `cut`: the file holds more than
-// these bytes.
+// CSV header line follows on the same line).
 struct DataFileFound {
     bool hasHeader = false;
     std::string headerLine;
@@ -238,7 +244,7 @@ struct DataFileFound {
     int firstLine = 1;
     CsvFileFound csv;
 };
-DataFileFound FindInDataFile(std::string_view bytes, bool cut);
+DataFileFound FindInDataFile(std::string_view bytes);
 
 // What the refusals of a call-history file look at, from its lines as
 // ReadCallHistoryCsvLines read them (each cut at its line limit; the text
@@ -276,8 +282,7 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report);
 const char* DocumentRowsTag(int kind);
 
 // What the refusals of a document look at, found in its bytes as they were
-// read (`read` false when they could not be, `cut` when the read limit cut
-// them) by its lines as text mode reads them (CR LF as LF, a Ctrl-Z ends the
+// read (`read` false when they could not be) by its lines as text mode reads them (CR LF as LF, a Ctrl-Z ends the
 // text): the start line of its rows ("<systan>" or "<naisen>", empty when
 // none was found), whether its USER line was found, and the line after it
 // (at most 192 bytes: the user header fields), before the rows' start line.
@@ -287,9 +292,8 @@ struct DocumentFound {
     std::string_view user;
     std::string_view bytes;
     bool read = false;
-    bool cut = false;
 };
-DocumentFound FindInDocument(std::string_view bytes, bool read, bool cut);
+DocumentFound FindInDocument(std::string_view bytes, bool read);
 
 // The refusals of a document to be read as `kind`: a document without the
 // start line of rows or its USER line, or whose rows are not closed after

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // CSV file's text and as a document's.
     const std::string_view text(reinterpret_cast<const char*>(data + 1), length);
     const int kind = (choice & 1) ? FILE_KIND_EXTENSIONS : FILE_KIND_SPEED_DIAL;
-    CsvFileRefusal(kind, FindInDataFile(text, false).csv, report);
-    DocumentFound document = FindInDocument(text, true, false);
+    CsvFileRefusal(kind, FindInDataFile(text).csv, report);
+    DocumentFound document = FindInDocument(text, true);
     if (document.rowsStart.empty()) document.rowsStart = (choice & 8) ? "<systan>" : "<naisen>";
     document.userLine = true;
     DocumentRefusal(kind, document, report);

@@ -80,9 +80,9 @@ public:
           m_lines(std::move(lines)) {
         const std::string_view all(m_bytes);
         switch (reader) {
-            case Reader::DataFile: m_csv = FindInDataFile(all, false).csv; break;
+            case Reader::DataFile: m_csv = FindInDataFile(all).csv; break;
             case Reader::CallHistory: m_csv = FoundInHistoryLines(m_lines); break;
-            case Reader::Document: m_found = FindInDocument(all, true, all.size() > PHONE_BOOK_DOCUMENT_LIMIT); break;
+            case Reader::Document: m_found = FindInDocument(all, true); break;
         }
     }
     ReadFile(const ReadFile&) = delete;
