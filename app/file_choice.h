@@ -11,6 +11,7 @@
 #include <string>
 
 #include "phonebook/file_reading.h"
+#include "phonebook/file_replacement.h"
 #include "platform/file_dialog.h"
 #include "platform/window_registry.h"
 
@@ -24,11 +25,6 @@ FileDialogRequest SaveDialogRequest(const char* filter, const char* defaultSuffi
 // file or cannot be opened, is told in a box owned by `owner` and the dialog
 // opens again. Nothing when the dialog was cancelled.
 std::optional<std::string> ChooseFileToRead(const FileDialogRequest& request, WindowHandle owner);
-
-// The folder of a path, up to and including its last "/" ("" for a bare
-// name), and the name after it.
-std::string FolderOfPath(const std::string& path);
-std::string NameOfPath(const std::string& path);
 
 // True when the name's extension is exactly ".csv" (lower case).
 bool HasCsvExtension(const std::string& name);
@@ -72,32 +68,5 @@ public:
     void Remove();
 
 private:
-    std::string m_path;
-};
-
-// The new content of a file, written under a unique name in the file's
-// folder: Commit renames it over the file; otherwise it is removed when the
-// object goes. A chosen path that is a symbolic link (or a chain of them)
-// stands for the file it leads to: that file is replaced and the link stays.
-class ReplacementFile {
-public:
-    ReplacementFile() = default;
-    ~ReplacementFile();
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-    // Makes the new empty file beside the file that `chosen` leads to, with
-    // that file's mode and group when it exists (when the user may not give
-    // it that group, the group and others get only the rights that both had);
-    // false when it cannot be made, or when the file may not be written or is
-    // no regular file.
-    bool Create(const std::string& chosen);
-    const std::string& Path() const { return m_path; }
-    // Flushes the file to disk and puts it in place of the target; false
-    // (and the file removed, the target unchanged) when either fails.
-    bool Commit();
-
-private:
-    std::string m_target;
     std::string m_path;
 };

@@ -57,6 +57,10 @@ int WaitFor(int handle, short events, int timeoutMs) {
     }
 }
 
+// A wait of `seconds` (more than 0) as poll takes it, in milliseconds,
+// at most the longest that poll takes.
+int PollMilliseconds(int seconds) { return seconds >= INT_MAX / 1000 ? INT_MAX : seconds * 1000; }
+
 // WaitFor readable, for at most `timeoutSeconds` (0 or less: no limit of
 // its own) and not beyond `deadline`: 1, 0 once the earlier of the two has
 // passed (never before it), -1 on an error.
@@ -177,9 +181,7 @@ int CTcpSocket::Connect(const char* host, uint16_t port) {
 int CTcpSocket::WaitReadable(int timeoutSeconds) const {
     // poll would pass over a closed handle and wait the whole time.
     if (m_handle < 0) return -1;
-    int timeoutMs = timeoutSeconds <= 0 ? -1 : timeoutSeconds * 1000;
-    if (timeoutSeconds > 2000000) timeoutMs = 2000000000;
-    return WaitFor(m_handle, POLLIN, timeoutMs);
+    return WaitFor(m_handle, POLLIN, timeoutSeconds <= 0 ? -1 : PollMilliseconds(timeoutSeconds));
 }
 
 int CTcpSocket::ReceiveOnce(void* buffer, int length) {
@@ -363,8 +365,7 @@ int CTcpSocket::SendAll(const uint8_t* data, int length) {
         }
         if (errno == EINTR) continue;
         if (!bounded || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
-        const int w =
-            WaitFor(m_handle, POLLOUT, m_sendTimeoutSeconds >= INT_MAX / 1000 ? INT_MAX : m_sendTimeoutSeconds * 1000);
+        const int w = WaitFor(m_handle, POLLOUT, PollMilliseconds(m_sendTimeoutSeconds));
         if (w < 0) return -1;
         if (w == 0) {
             m_sendTimedOut = true;

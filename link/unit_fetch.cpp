@@ -12,6 +12,7 @@
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/received_documents.h"
+#include "phonebook/file_replacement.h"
 #include "phonebook/text_file.h"
 #include "phonebook/transfer_files.h"
 #include "phonebook/xml_reader.h"
@@ -209,10 +210,9 @@ int CUnitLink::FetchUnitFile() {
     const int n = m_header->m_contentLength;
     if (n < 0 || n > LINK_BODY_LIMIT) return 0;
     SetProgressSegment(m_progressStart, m_progressStart + m_progressStep, n);
-    std::vector<uint8_t> body;
-    const int got = m_unitSocket->ReceiveBlock(body, n, ScaledTimeout(LINK_BODY_TIMEOUT), 1);
-    std::string document(body.begin(), body.end());
-    body = {};
+    std::string document(size_t(n), '\0');
+    const int got = m_unitSocket->ReceiveBlock(document.data(), n, ScaledTimeout(LINK_BODY_TIMEOUT), 1);
+    document.resize(got > 0 ? size_t(got) : 0);
     if (got > 0 && !WriteToDescriptor(file.Get(), document)) {
         ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;
@@ -227,7 +227,8 @@ int CUnitLink::FetchUnitFile() {
     document = {};
 
     // The target is written whole under a temporary name and only then put
-    // in place of the working folder's file.
+    // in place of the working folder's file (or, through the user's own
+    // link, of the file that the link leads to).
     const std::string staging = MakeTempFileName();
     BinaryFile target;
     if (staging.empty() || !target.Create(staging)) {
@@ -249,7 +250,6 @@ int CUnitLink::FetchUnitFile() {
     // like every other file that the tool writes. Another user's link under
     // the target's name is neither followed nor replaced.
     written = ::chmod(staging.c_str(), NewFileMode()) == 0 && written;
-    if (!written) RemoveTempFile(staging);
     if (!written || !PutFileInPlace(staging, FolderPath(m_currentFile))) {
         ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;

@@ -24,11 +24,6 @@
 
 // ---- Files of the link -------------------------------------------------------------
 
-void OwnedDescriptor::Reset(int fd) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-}
-
 bool WriteToDescriptor(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -182,7 +177,8 @@ void CUnitLink::SetProgressSegment(int start, int end, int range) {
 }
 
 bool IsLinkTempFileName(const std::string& name) {
-    if (name.size() != LINK_TEMP_NAME_LETTERS + 4) return false;
+    static_assert(sizeof LINK_TEMP_EXTENSION == sizeof LINK_DOCUMENT_EXTENSION);
+    if (name.size() != LINK_TEMP_NAME_LETTERS + sizeof LINK_TEMP_EXTENSION - 1) return false;
     for (size_t i = 0; i < LINK_TEMP_NAME_LETTERS; ++i)
         if (!IsLetterOrDigit(name[i])) return false;
     const std::string extension = name.substr(LINK_TEMP_NAME_LETTERS);
@@ -250,20 +246,16 @@ std::string CUnitLink::MakeTempFileName() {
 
 void CUnitLink::SweepTempFolder() {
     if (!m_tempFolder.IsOpen()) return;
-    const int listed = ::dup(m_tempFolder.Get());
+    const int listed = ::fcntl(m_tempFolder.Get(), F_DUPFD_CLOEXEC, 0);
     DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (!dir) {
         if (listed >= 0) ::close(listed);
         return;
     }
     ::rewinddir(dir);
-    while (dirent* entry = ::readdir(dir)) {
-        struct stat st {};
-        if (!IsLinkTempFileName(entry->d_name) ||
-            ::fstatat(m_tempFolder.Get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
-            continue;
-        ::unlinkat(m_tempFolder.Get(), entry->d_name, 0);
-    }
+    // A folder of such a name stays: unlinkat removes no folder.
+    while (dirent* entry = ::readdir(dir))
+        if (IsLinkTempFileName(entry->d_name)) ::unlinkat(m_tempFolder.Get(), entry->d_name, 0);
     ::closedir(dir);
 }
 

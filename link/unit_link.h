@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/owned_descriptor.h"
 #include "platform/window_registry.h"
 
 class CLinkSocket;
@@ -86,28 +87,6 @@ public:
     // -1 while no Content-Length header has been read; also the length the
     // PC announces in its own replies.
     int m_contentLength = -1;
-};
-
-// An open file descriptor, closed when the object goes or is reset.
-class OwnedDescriptor {
-public:
-    explicit OwnedDescriptor(int fd = -1) : m_fd(fd) {}
-    ~OwnedDescriptor() { Reset(); }
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-    // Closes the descriptor held and holds `fd`.
-    void Reset(int fd = -1);
-    // Hands the descriptor over; the object holds none afterwards.
-    int Release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
 };
 
 class CUnitLink {
@@ -199,7 +178,7 @@ public:
     int m_connectPort = UNIT_LINK_PORT;
     int m_listenPort = UNIT_LINK_PORT;
     std::string m_tempFiles[3];
-    // Every temporary file that MakeTempFileName made since the last
+    // Every temporary file that MakeTempFile made since the last
     // transfer ended; each way out of a transfer removes them.
     std::vector<std::string> m_madeTempFiles;
     std::unique_ptr<HttpHeaderRecord> m_header;
@@ -246,7 +225,10 @@ private:
     // Reads one request of the unit (request line and headers) into
     // m_header; 0 when none arrives or it is no request line.
     int ReadUnitRequest();
-    // Answers the unit with an error status (Content-Length 0); always 0.
+    // Answers the unit with an error status (Content-Length 0); false, and
+    // the failure told (SendFailed), when the reply did not go out.
+    bool SendRefusal(int code);
+    // SendRefusal for a request that ends the service; always 0.
     int RefuseRequest(int code);
     // Sends a file request on the unit's connection and reads the status
     // line and headers of its reply; 0 when that fails.
@@ -269,8 +251,9 @@ private:
     };
     // Opens LINK_TEMP_FOLDER afresh, made with mode 0700 when it is missing;
     // it stays closed unless it is TEMP_FOLDER_PRIVATE. Every temporary
-    // file is made, and removed, through the folder opened here, so that
-    // another user can neither plant nor swap one.
+    // file is made through the folder opened here, and removed through it
+    // while it is open, so that another user can neither plant nor swap
+    // one.
     TempFolderCheck OpenTempFolder();
     // Says which folder was refused and why.
     void ShowTempFolderRefusal(TempFolderCheck check) const;

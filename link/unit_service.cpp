@@ -31,9 +31,15 @@ int CUnitLink::ReadUnitRequest() {
                : 0;
 }
 
-int CUnitLink::RefuseRequest(int code) {
+bool CUnitLink::SendRefusal(int code) {
     m_header->m_contentLength = -1;
-    if (!SendStatusReply(code, m_unitSocket.get())) SendFailed(*m_unitSocket);
+    if (SendStatusReply(code, m_unitSocket.get())) return true;
+    SendFailed(*m_unitSocket);
+    return false;
+}
+
+int CUnitLink::RefuseRequest(int code) {
+    SendRefusal(code);
     return 0;
 }
 
@@ -55,8 +61,8 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     // 2.-4. The unit asks twice: plainly, answered 401, then with its
     // password. A first request that already carries one gets no answer.
     if (!ReadUnitRequest()) return 0;
-    if (m_header->m_authorization.empty()) RefuseRequest(401);
-    if (m_unitSocket->TimedOutSending() || !ReadUnitRequest()) return 0;
+    if (m_header->m_authorization.empty() && !SendRefusal(401)) return 0;
+    if (!ReadUnitRequest()) return 0;
     if (!CheckAuthorization(m_header->m_authorization)) return RefuseRequest(401);
     if (m_method != METHOD_GET) return RefuseRequest(501);
 
@@ -77,9 +83,9 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     if (!LinkFileExists(path)) return RefuseRequest(404);
     if (m_state == LINK_STATE_FILE_LIST && kind != SERVED_FILE_LIST) return RefuseRequest(403);
 
-    // 9.-10. The bytes to serve. A data file is served through a temporary
-    // copy; the second request for "dset-600.txt" after the file list gets
-    // "dset-600-1.txt".
+    // 9.-10. The bytes to serve, read once; a data file's are also copied
+    // into a temporary file of the transfer's. The second request for
+    // "dset-600.txt" after the file list gets "dset-600-1.txt".
     std::string content;
     if (kind == SERVED_DATA) {
         if (spelling == "dset-600.txt") {

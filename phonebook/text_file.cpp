@@ -236,27 +236,16 @@ int CreateForWriting(const std::string& path) {
     struct stat now {};
     const bool same = IsOwnLink(path) && ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &now) == 0 &&
                       opened.st_dev == now.st_dev && opened.st_ino == now.st_ino;
-    if (!same || (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0)) {
+    if (!same) {
         ::close(fd);
         errno = ELOOP;
         return -1;
     }
-    return fd;
-}
-
-bool PutFileInPlace(const std::string& finished, const std::string& target) {
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-        // A rename replaces a link that appears meanwhile; it never follows it.
-        if (std::rename(finished.c_str(), target.c_str()) == 0) return true;
-        std::remove(finished.c_str());
-        return false;
+    if (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
     }
-    std::string bytes;
-    BinaryFile file;
-    bool put = ReadWholeFile(finished, bytes) && file.Create(target);
-    put = put && file.Write(bytes.data(), bytes.size());
-    put = file.Close() && put;
-    std::remove(finished.c_str());
-    return put;
+    return fd;
 }

@@ -123,11 +123,3 @@ bool WriteTextFile(const std::string& path, const std::string& content);
 // (errno ELOOP) when another user's link stands there, and that link and
 // what it leads to stay as they are. The descriptor, or -1.
 int CreateForWriting(const std::string& path);
-
-// Puts the finished file `finished` in the place of `target` (both in one
-// file system): renamed over whatever stands there, or, where `target` is a
-// link of the user's own, copied into the file that the link leads to,
-// which keeps the link. Another user's link at `target` is left as it is and
-// nothing is put. `finished` is gone afterwards in every case; false when
-// `target` did not get its bytes.
-bool PutFileInPlace(const std::string& finished, const std::string& target);

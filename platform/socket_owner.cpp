@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/owned_descriptor.h"
+
 namespace {
 
 SystemSocketOwner g_systemOwner;
@@ -59,21 +61,6 @@ std::string TableAddress(in_addr_t address, bool mapped) {
     return text;
 }
 
-// Closes the descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // What the socket diagnostics say of one socket: found or not (no answer,
 // an error, no such socket) and, when found, its maker, if it still has one.
 struct Diagnosis {
@@ -82,7 +69,7 @@ struct Diagnosis {
 };
 
 Diagnosis Diagnose(const sockaddr_in& self, const sockaddr_in& peer) {
-    const Descriptor netlink(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    const OwnedDescriptor netlink(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (netlink.Get() < 0) return {};
 
     // One socket by its exact addresses and ports (no dump), in any state.

@@ -3,8 +3,6 @@
 // files in folders of the test's own.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -36,6 +34,7 @@
 #include "testing/fake_wait_cursor.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/file_form_fakes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
@@ -507,26 +506,6 @@ TEST_F(PhoneBookFileFormTest, TheCsvPathLimitHoldsForTheChosenPath) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ保存エラー発生\n"_sjis});
     EXPECT_EQ(Names(deep), std::set<std::string>{"a.csv"});
 }
-
-// Writes beyond a small file size fail while the object lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_signal = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_previous{};
-    sighandler_t m_signal;
-};
 
 TEST_F(PhoneBookFileFormTest, AFailedSaveLeavesTheOldFileWhole) {
     StoreSpeedDial(1, "0311112222", "New"_sjis);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "phonebook/file_replacement.h"
 #include "phonebook/text_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -233,6 +235,23 @@ TEST(TextFileTest, TheUsersOwnLinksAreKeptAndFollowed) {
         ASSERT_TRUE(c.create(folder.File("plain.txt"), "new"));
         EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("plain.txt"))), "new");
     }
+}
+
+// A put that cannot write the whole file (a full disk) through the user's
+// own link leaves the file that the link leads to as it was.
+TEST(TextFileTest, AFailedPutThroughTheUsersOwnLinkLeavesItsFileWhole) {
+    TempFolder folder;
+    const std::string old(100, 'o');
+    TempFolder::WriteBytes(folder.File("mine.txt"), old);
+    ASSERT_EQ(::symlink(folder.File("mine.txt").c_str(), folder.File("t.txt").c_str()), 0);
+    TempFolder::WriteBytes(folder.File("t.finished"), std::string(8192, 'n'));
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(PutFileInPlace(folder.File("t.finished"), folder.File("t.txt")));
+    }
+    EXPECT_TRUE(IsLink(folder.File("t.txt")));
+    EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("mine.txt"))), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
 }
 
 // The other user is played by a link that belongs to another uid (nobody),
