@@ -71,9 +71,27 @@ bool HasCsvExtension(const std::string& name) {
 namespace {
 
 const char* KindName(int kind) {
-    return kind == FILE_KIND_SPEED_DIAL ? APP_KIND_SPEED_DIAL
+    return kind == FILE_KIND_SPEED_DIAL   ? APP_KIND_SPEED_DIAL
            : kind == FILE_KIND_EXTENSIONS ? APP_KIND_EXTENSIONS
                                           : APP_KIND_CALL_HISTORY;
+}
+
+// The button that reads a kind's files.
+const char* KindButton(int kind) {
+    return kind == FILE_KIND_SPEED_DIAL   ? APP_SPEED_DIAL_FILE_BUTTON
+           : kind == FILE_KIND_EXTENSIONS ? APP_EXTENSION_FILE_BUTTON
+                                          : APP_MENU_HISTORY_READ_BUTTON;
+}
+
+// The name of a separator found in place of commas, nullptr for another.
+const char* SeparatorName(char separator) {
+    switch (separator) {
+        case '\t': return APP_FILE_SEPARATOR_TAB;
+        case ';': return APP_FILE_SEPARATOR_SEMICOLON;
+        case '|': return APP_FILE_SEPARATOR_BAR;
+        case ' ': return APP_FILE_SEPARATOR_BLANK;
+        default: return nullptr;
+    }
 }
 
 // Appends a line made of a format and its values.
@@ -82,6 +100,39 @@ void AppendLine(std::string& text, const char* format, Values... values) {
     char line[1024];
     std::snprintf(line, sizeof line, format, values...);
     text += line;
+}
+
+std::string HeaderLineOf(int kind) { return std::string(KindHeaderLine(kind)); }
+
+// A file whose header line holds a kind's columns out of order.
+std::string ColumnsMovedText(const FileReadReport& report) {
+    const std::string name(KindColumnName(report.kind, report.movedColumn));
+    std::string place;
+    if (report.columnMissing)
+        AppendLine(place, APP_FILE_COLUMN_MISSING_FORMAT, name.c_str());
+    else
+        AppendLine(place, APP_FILE_COLUMN_MISPLACED_FORMAT, int(report.movedColumn), name.c_str());
+    std::string text;
+    AppendLine(text, APP_FILE_COLUMNS_MOVED_FORMAT, KindName(report.kind), place.c_str(),
+               HeaderLineOf(report.kind).c_str());
+    return text;
+}
+
+// Rows that cannot be the rows of the kind they were read as, without its
+// header line: what the rows look like, and what to do.
+std::string RowsOfOtherShapeText(const FileReadReport& report) {
+    std::string text;
+    if (report.otherHeaderLine)
+        AppendLine(text, APP_FILE_OTHER_HEADER_LINE_FORMAT, KindName(report.readAs), KindName(report.readAs));
+    else
+        AppendLine(text, APP_FILE_NO_HEADER_LINE_FORMAT, KindName(report.readAs));
+    if (report.kind != FILE_KIND_UNKNOWN) AppendLine(text, APP_FILE_ROWS_LOOK_LIKE_FORMAT, KindName(report.kind));
+    text += APP_FILE_SENTENCE_END;
+    if (report.kind != FILE_KIND_UNKNOWN)
+        AppendLine(text, APP_FILE_USE_BUTTON_FORMAT, KindName(report.kind), KindButton(report.kind));
+    AppendLine(text, report.otherHeaderLine ? APP_FILE_REPLACE_HEADER_LINE_FORMAT : APP_FILE_PUT_HEADER_LINE_FORMAT,
+               KindName(report.readAs), HeaderLineOf(report.readAs).c_str());
+    return text;
 }
 
 }  // namespace
@@ -96,29 +147,34 @@ std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& 
         case FILE_READ_CR_LINE_ENDS: return error(APP_FILE_CR_LINE_ENDS);
         case FILE_READ_DOCUMENT_BROKEN: return error(APP_FILE_DATA_READ_FAILED);
         case FILE_READ_OTHER_SEPARATOR:
-            AppendLine(text, APP_FILE_OTHER_SEPARATOR_FORMAT,
-                       report.separator == '\t' ? APP_FILE_SEPARATOR_TAB : APP_FILE_SEPARATOR_SEMICOLON);
-            return error(text);
-        case FILE_READ_ROWS_OF_OTHER_SHAPE:
-            if (report.kind == FILE_KIND_UNKNOWN)
-                AppendLine(text, APP_FILE_ROWS_OF_NO_KIND_FORMAT, KindName(report.readAs));
+            if (const char* name = SeparatorName(report.separator))
+                AppendLine(text, APP_FILE_OTHER_SEPARATOR_FORMAT, name);
             else
-                AppendLine(text, APP_FILE_ROWS_SHAPED_AS_FORMAT, KindName(report.readAs), KindName(report.kind));
-            return error(text);
+                text = APP_FILE_NOT_COMMA_SEPARATED;
+            return error(text + APP_FILE_SAVE_COMMA_SEPARATED);
+        case FILE_READ_COLUMNS_MOVED: return error(ColumnsMovedText(report));
+        case FILE_READ_ROWS_OF_OTHER_SHAPE: return error(RowsOfOtherShapeText(report));
         case FILE_READ_OTHER_KIND:
             return error(report.kind == FILE_KIND_SPEED_DIAL   ? APP_FILE_HOLDS_SPEED_DIAL
                          : report.kind == FILE_KIND_EXTENSIONS ? APP_FILE_HOLDS_EXTENSIONS
                                                                : APP_FILE_HOLDS_HISTORY);
         default: return error(APP_FILE_MISSING);
     }
-    if (report.notStored > 0 || report.inPart > 0 || report.zerosLost > 0) {
+    if (report.notStored > 0 || report.inPart > 0 || report.zerosLost > 0 || report.rewritten > 0) {
         text = "\n";
         if (report.stored > 0) AppendLine(text, APP_FILE_ROWS_READ_FORMAT, report.stored);
         if (report.inPart > 0)
             AppendLine(text, APP_FILE_ROWS_IN_PART_FORMAT, report.inPart, report.firstInPartLine,
                        report.firstInPartColumn);
-        if (report.zerosLost > 0)
+        if (report.zerosLost > 0) {
             AppendLine(text, APP_FILE_ZEROS_LOST_FORMAT, report.zerosLost, report.firstZerosLostLine);
+            text += APP_FILE_OPEN_COLUMNS_AS_TEXT;
+        }
+        if (report.rewritten > 0) {
+            AppendLine(text, APP_FILE_REWRITTEN_FORMAT, report.rewritten, report.firstRewrittenLine,
+                       report.firstRewrittenColumn);
+            text += APP_FILE_OPEN_COLUMNS_AS_TEXT;
+        }
         if (report.notStored > 0) AppendLine(text, APP_FILE_ROWS_NOT_READ_FORMAT, report.notStored, report.firstLine);
         return FileReadNotice{text, report.stored > 0 ? APP_FILE_READ_WARNING_CAPTION : ERROR_CAPTION};
     }

@@ -84,26 +84,59 @@ std::string_view FieldText(const CallHistoryRecord& record, CallHistoryField fie
 
 char FirstDigit(unsigned value) { return value >= 10 ? '1' : char('0' + value); }
 
+// A text column as the import reads it back: quoted, its quotes doubled, as
+// a spreadsheet writes CSV, when it begins with a quote or holds a comma or
+// a line end's byte; else as it stands.
+void AppendTextColumn(std::string& row, std::string_view text) {
+    if (!text.starts_with('"') && text.find_first_of(",\r\n") == std::string_view::npos) {
+        row += text;
+        return;
+    }
+    row += '"';
+    for (char c : text) {
+        if (c == '"') row += '"';
+        row += c;
+    }
+    row += '"';
+}
+
 }  // namespace
 
-CallHistoryCsvRow ReadCallHistoryCsvRow(std::string_view line, size_t itemWidth) {
+namespace {
+
+// The row of the first `count` of its sixteen columns' texts; the columns
+// after them are not taken. The reason code is its column's first two
+// characters.
+CallHistoryCsvRow RowOfColumns(const std::string_view* columns, int count, size_t itemWidth) {
     CallHistoryCsvRow row;
-    line = line.substr(0, CALL_HISTORY_CSV_LINE_LIMIT);
-    size_t start = 0;
-    for (int c = 0; c < COLUMN_COUNT - 1; ++c) {
-        size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) break;
-        TakeColumn(row, kColumns[c], line.substr(start, comma - start), itemWidth);
-        start = comma + 1;
-        if (c == COLUMN_COUNT - 2) {
-            // The reason code: its two characters, up to a comma.
-            std::string_view reason = line.substr(start, REASON_CHARS);
-            reason = reason.substr(0, reason.find(','));
-            if (!reason.empty()) TakeColumn(row, kColumns[COLUMN_COUNT - 1], reason, itemWidth);
-        }
+    for (int c = 0; c < count; ++c) {
+        std::string_view text = columns[c];
+        if (c == COLUMN_COUNT - 1) text = text.substr(0, REASON_CHARS);
+        TakeColumn(row, kColumns[c], text, itemWidth);
     }
     if (row.item >= 1 && row.item <= CALL_HISTORY_SLOTS) row.record.SetItemNumber(uint16_t(row.item));
     return row;
+}
+
+}  // namespace
+
+CallHistoryCsvRow ReadCallHistoryCsvRow(std::string_view line, size_t itemWidth) {
+    line = line.substr(0, CALL_HISTORY_CSV_LINE_LIMIT);
+    std::string_view columns[COLUMN_COUNT];
+    int count = 0;
+    for (size_t start = 0; count < COLUMN_COUNT - 1; ++count) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) break;
+        columns[count] = line.substr(start, comma - start);
+        start = comma + 1;
+        if (count == COLUMN_COUNT - 2) {
+            // The reason code: its two characters, up to a comma.
+            std::string_view reason = line.substr(start, REASON_CHARS);
+            columns[COLUMN_COUNT - 1] = reason.substr(0, reason.find(','));
+        }
+    }
+    if (count == COLUMN_COUNT - 1) ++count;
+    return RowOfColumns(columns, count, itemWidth);
 }
 
 int StoreCallHistoryCsvRow(const CallHistoryCsvRow& row) {
@@ -119,7 +152,7 @@ std::string CallHistoryCsvRowText(const CallHistoryRecord& record) {
         const ColumnSpec& spec = kColumns[c];
         switch (spec.column) {
             case Column::Item: row += std::to_string(record.ItemNumber()); break;
-            case Column::Text: row += FieldText(record, spec.field); break;
+            case Column::Text: AppendTextColumn(row, FieldText(record, spec.field)); break;
             case Column::CallerKind:
                 if (dated) row += FirstDigit(record.CallerKind());
                 break;
@@ -196,37 +229,82 @@ bool IsRowLine(std::string_view line) {
     return i < line.size() && IsDigit(line[i]);
 }
 
-// A file's row as the row reader takes its sixteen columns: the line's end
-// closes its last column as a comma does (a spreadsheet drops the empty
-// columns at a row's end). The reason code is the one or two characters
-// after the fifteenth comma, up to the next comma or the line's end: a
-// comma is never part of it, and the empty columns that a spreadsheet pads
-// a row with after it are none. `lost` receives the first column whose text
-// the row reader does not take (0 for none): the reason code's when it has
-// more than its two characters, or the column after it in which text
-// stands.
-std::string RowOfLine(std::string_view line, int& lost) {
-    lost = 0;
-    line = line.substr(0, CALL_HISTORY_CSV_LINE_LIMIT);
-    size_t commas = 0, reasonAt = 0;
-    for (size_t i = 0; i < line.size() && commas < size_t(COLUMN_COUNT - 1); ++i) {
-        if (line[i] == ',' && ++commas == size_t(COLUMN_COUNT - 1)) reasonAt = i + 1;
+// A text in the form the tool writes a date, "2026/11/08", or a time,
+// "09:13:17": digits, with the separator at the places of `form`'s.
+bool HasForm(std::string_view text, std::string_view form) {
+    if (text.size() != form.size()) return false;
+    for (size_t i = 0; i < form.size(); ++i)
+        if (form[i] == '9' ? !IsDigit(text[i]) : text[i] != form[i]) return false;
+    return true;
+}
+
+// The first column (from 1) of a row whose text is not in the form the tool
+// writes it, 0 for none: a date, a time or the two-digit group that a
+// spreadsheet read as a date, a time or a number and wrote in its own form.
+int RewrittenColumn(const std::vector<std::string>& columns) {
+    for (int c = 0; c < COLUMN_COUNT && c < int(columns.size()); ++c) {
+        const std::string_view text = columns[size_t(c)];
+        if (text.empty()) continue;
+        std::string_view form;
+        switch (kColumns[c].column) {
+            case Column::Text:
+                if (kColumns[c].field == CallHistoryField::Date) form = "9999/99/99";
+                if (kColumns[c].field == CallHistoryField::CallTime ||
+                    kColumns[c].field == CallHistoryField::RingEndTime ||
+                    kColumns[c].field == CallHistoryField::EndTime || kColumns[c].field == CallHistoryField::TalkTime)
+                    form = "99:99:99";
+                break;
+            case Column::Group: form = "99"; break;
+            default: break;
+        }
+        if (!form.empty() && !HasForm(text, form)) return c + 1;
     }
-    std::string row(line);
-    if (commas < size_t(COLUMN_COUNT - 1)) {
-        row.append(size_t(COLUMN_COUNT - 1) - commas, ',');
-        return row;
+    return 0;
+}
+
+// The first column (from 1) of a row whose text the row is not stored with
+// as written, 0 for none: a text longer than its field, which is cut (the
+// reason code of more than its two characters among them), or text in a
+// column after the sixteenth. The empty columns that a spreadsheet pads a
+// row with are none.
+int LostColumn(const std::vector<std::string>& columns) {
+    for (int c = 0; c < COLUMN_COUNT && c < int(columns.size()); ++c) {
+        if (kColumns[c].column != Column::Text) continue;
+        std::string_view text = columns[size_t(c)];
+        if (c == COLUMN_COUNT - 1) text = WithoutEmptyColumnsAtEnd(text);
+        if (text.size() >= CallHistoryFieldOf(kColumns[c].field).width) return c + 1;
     }
-    const std::string_view code = line.substr(reasonAt, line.find(',', reasonAt) - std::min(line.size(), reasonAt));
-    if (WithoutEmptyColumnsAtEnd(code).size() > REASON_CHARS)
-        lost = COLUMN_COUNT;
-    else
-        lost = int(FirstColumnWithTextPast(line, CALL_HISTORY_ROW_COLUMNS));
-    row.resize(reasonAt + std::min(code.size(), REASON_CHARS));
-    return row;
+    for (size_t c = size_t(COLUMN_COUNT); c < columns.size(); ++c)
+        if (!WithoutEmptyColumnsAtEnd(columns[c]).empty()) return int(c) + 1;
+    return 0;
+}
+
+// Of a line that leaves a quoted column open, whether a later line closes
+// it: the first later line whose quote ends the column with a comma or the
+// line's end after it. Answers the index of that line, or `from` when no
+// later line closes it so (the quote that opened it was a stray one).
+size_t LineThatClosesColumn(const std::vector<std::string>& lines, size_t from) {
+    std::string scratch;
+    for (size_t i = from + 1; i < lines.size(); ++i) {
+        const QuotedColumns quoting = UnquoteColumns(WithoutCrsAtEnd(lines[i]), scratch, true);
+        if (quoting.strayClose) return from;
+        if (!quoting.open) return i;
+    }
+    return from;
 }
 
 }  // namespace
+
+CsvFileFound FoundInHistoryLines(const std::vector<std::string>& lines) {
+    CsvFileFound found;
+    found.text.lines = true;
+    found.text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
+    for (const std::string& line : lines) found.text.pieces.emplace_back(line);
+    for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0;
+         i < lines.size() && found.firstLines.size() < FILE_LINES_LOOKED_AT; ++i)
+        found.firstLines.emplace_back(WithoutCrsAtEnd(lines[i]));
+    return found;
+}
 
 int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadReport* given) {
     FileReadReport unused;
@@ -236,38 +314,39 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
         CallHistoryCsvRow row;
         int line;
         int lost;
+        int rewritten;
     };
     std::vector<LoadedRow> rows;
-    // A quoted column that runs on over the lines after its own.
-    bool continued = false;
-    std::string unquoted;
+    std::vector<std::string> columns;
     for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0; i < lines.size(); ++i) {
         const int lineNumber = int(i) + 1;
-        std::string_view line = lines[i];
-        if (continued) {
-            continued = UnquoteColumns(line, unquoted, true).open;
+        const std::string_view line =
+            WithoutCrsAtEnd(std::string_view(lines[i]).substr(0, CALL_HISTORY_CSV_LINE_LIMIT));
+        const QuotedColumns quoting = SplitColumns(line, columns);
+        if (!IsRowLine(columns[0])) {
+            // A line that is no row, but leaves a column open over the lines
+            // after it, takes them with it.
+            if (quoting.open) i = LineThatClosesColumn(lines, i);
             continue;
         }
-        const QuotedColumns quoting = UnquoteColumns(line, unquoted);
-        if (quoting.quoted) {
-            // A quoted column that holds a comma or a line end: no record
-            // keeps it.
-            if (quoting.open || quoting.holdsComma) {
-                if (IsRowLine(unquoted)) report.NoteNotStored(lineNumber);
-                continued = quoting.open;
-                continue;
-            }
-            line = unquoted;
+        if (quoting.open) {
+            // A quoted column that spans lines: no record keeps it. The
+            // lines it runs on over are read past; after a stray quote, the
+            // next line is read.
+            report.NoteNotStored(lineNumber);
+            i = LineThatClosesColumn(lines, i);
+            continue;
         }
-        if (!IsRowLine(line)) continue;
-        int lost = 0;
-        CallHistoryCsvRow row = ReadCallHistoryCsvRow(RowOfLine(line, lost), CALL_HISTORY_IMPORT_ITEM_WIDTH);
+        // The line's end closes a row's last column as a comma does.
+        std::string_view texts[COLUMN_COUNT];
+        for (size_t c = 0; c < size_t(COLUMN_COUNT) && c < columns.size(); ++c) texts[c] = columns[c];
+        CallHistoryCsvRow row = RowOfColumns(texts, COLUMN_COUNT, CALL_HISTORY_IMPORT_ITEM_WIDTH);
         if (row.item < 1 || row.item > CALL_HISTORY_SLOTS) {
             report.NoteNotStored(lineNumber);
             continue;
         }
         DropValuesTheRowCannotCarry(row);
-        rows.push_back({row, lineNumber, lost});
+        rows.push_back({row, lineNumber, LostColumn(columns), RewrittenColumn(columns)});
     }
     if (rows.empty()) return 0;
     // The export writes the slots from the first up to the first empty one:
@@ -277,7 +356,7 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
     // moving up; the rows of an export come back into the slots they were
     // written from.
     ClearCallHistory();
-    if (BeginsWithHeaderRecord(lines)) TakeUserHeaderFieldsFromLine(HeaderRecordFields(lines[0]));
+    if (BeginsWithHeaderRecord(lines)) TakeUserHeaderFieldsFromLine(HeaderRecordFields(WithoutCrsAtEnd(lines[0])));
     for (size_t slot = 0; slot < rows.size(); ++slot) {
         if (StoreCallHistoryRecord(uint16_t(slot), rows[slot].row.record) != 1) {
             report.NoteNotStored(rows[slot].line);
@@ -285,6 +364,7 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
         }
         ++report.stored;
         if (rows[slot].lost != 0) report.NoteInPart(rows[slot].line, rows[slot].lost);
+        if (rows[slot].rewritten != 0) report.NoteRewritten(rows[slot].line, rows[slot].rewritten);
     }
     return report.stored;
 }

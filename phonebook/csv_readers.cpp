@@ -91,16 +91,21 @@ public:
 
     bool AtEnd() const { return m_pos >= m_length; }
 
+    // The reading place, to go back to after reading ahead.
+    unsigned Place() const { return m_pos; }
+    void GoBackTo(unsigned place) { m_pos = place; }
+
     // A row's line ended by its line end, the bytes dropped from a line that
     // had none within CSV_LINE_LIMIT bytes, or the stream's last line, which
     // has no line end.
     enum class Line { Row, Dropped, Unended };
 
     // Takes the bytes up to the next line end, as a view into the stream,
-    // and finds the commas of a row's line. A line ends at an LF, with the CR
-    // before it when there is one; a CR followed by anything else is data. A
-    // line that reaches CSV_LINE_LIMIT bytes without its line end is dropped
-    // whole, and reading goes on after its line end. Only called before the
+    // and finds the commas of a row's line. A line ends at an LF, with the
+    // CRs before it; a CR followed by anything else is data. A line that
+    // reaches CSV_LINE_LIMIT bytes without its line end is dropped whole, and
+    // reading goes on after its line end; `line` is then its first
+    // CSV_LINE_LIMIT bytes, columns not found. Only called before the
     // stream's end.
     //
     // Where BLOCK_SEARCH, the bytes are looked at a block at a time
@@ -135,7 +140,10 @@ public:
             if (start[i] == '\n') return Ended(start, i, line, columns);
             if (start[i] == ',') columns.Take(1, i);
         }
-        if (left > CSV_LINE_LIMIT) return SkipLine();
+        if (left > CSV_LINE_LIMIT) {
+            line = std::string_view(start, CSV_LINE_LIMIT);
+            return SkipLine();
+        }
         // A file cut within its last CR LF keeps the CR.
         line = std::string_view(start, left > 0 && start[left - 1] == '\r' ? left - 1 : left);
         columns.m_line = line;
@@ -152,11 +160,13 @@ private:
         return Line::Dropped;
     }
 
-    // The line that the LF at `lf` ends; dropped when it is too long.
+    // The line that the LF at `lf` ends, without the CRs before it; dropped
+    // when it is too long.
     Line Ended(const char* start, size_t lf, std::string_view& line, Columns& columns) {
-        const size_t length = lf > 0 && start[lf - 1] == '\r' ? lf - 1 : lf;
+        size_t length = lf;
+        while (length > 0 && start[length - 1] == '\r') --length;
+        line = std::string_view(start, std::min<size_t>(length, CSV_LINE_LIMIT));
         if (length >= CSV_LINE_LIMIT) return SkipLine();
-        line = std::string_view(start, length);
         columns.m_line = line;
         m_pos += unsigned(lf) + 1;
         return Line::Row;
@@ -349,7 +359,7 @@ struct ReaderPlace {
         const CsvStream::Line kind = stream.ReadLine(line, columns);
         ++lineNumber;
         if (kind == CsvStream::Line::Dropped) {
-            report.NoteNotStored(lineNumber);
+            if (BeginsWithRowKey(line)) report.NoteNotStored(lineNumber);
             dropped = true;
             return true;
         }
@@ -398,21 +408,28 @@ struct ReaderPlace {
 private:
     // The line's columns unquoted; false (and the row told as not read) when
     // a quoted column holds a comma, or a line end: then the lines it goes on
-    // over are read past.
+    // over are read past, when a later line closes it. After a quote that no
+    // later line closes (one typed at a cell's start), the next line is read.
     bool TakeQuotedColumns() {
         const int first = lineNumber;
         const QuotedColumns quoting = UnquoteColumns(line, unquoted);
         if (!quoting.quoted) return true;
         const bool row = KeyOfLine(unquoted).digits != 0;
-        bool open = quoting.open;
-        while (open && !stream.AtEnd()) {
-            std::string_view next;
-            if (stream.ReadLine(next, columns) == CsvStream::Line::Dropped) {
+        if (quoting.open) {
+            const unsigned next = stream.Place();
+            bool open = true, stray = false;
+            while (open && !stray && !stream.AtEnd()) {
+                std::string_view more;
                 ++lineNumber;
-                continue;
+                if (stream.ReadLine(more, columns) == CsvStream::Line::Dropped) continue;
+                const QuotedColumns going = UnquoteColumns(more, continued, true);
+                open = going.open;
+                stray = going.strayClose;
             }
-            ++lineNumber;
-            open = UnquoteColumns(next, continued, true).open;
+            if (open || stray) {
+                stream.GoBackTo(next);
+                lineNumber = first;
+            }
         }
         if (quoting.holdsComma || quoting.open) {
             if (row) report.NoteNotStored(first);
@@ -446,22 +463,24 @@ constexpr int READING_COLUMN = 4;
 
 // The telephone numbers of a speed-dial file that lost their leading zeros
 // when a spreadsheet read them as numbers: the file's keys were written
-// without theirs, and the numbers begin with a digit other than 0.
+// without theirs, or its groups with one digit (the tool writes "01"), and
+// the numbers begin with a digit other than 0.
 class LostZeros {
 public:
-    void Note(const RowKey& key, std::string_view number, int line) {
-        m_shortKeys = m_shortKeys || key.digits < 4;
+    void Note(const RowKey& key, std::string_view group, std::string_view number, int line) {
+        m_numberColumns = m_numberColumns || key.digits < 4 || (group.size() == 1 && IsDigit(group[0]));
         if (number.empty() || number[0] < '1' || number[0] > '9') return;
         if (m_numbers++ == 0) m_firstLine = line;
     }
     void Tell(FileReadReport& report) const {
-        if (!m_shortKeys || m_numbers == 0) return;
+        if (!m_numberColumns || m_numbers == 0) return;
         report.zerosLost = m_numbers;
         report.firstZerosLostLine = m_firstLine;
     }
 
 private:
-    bool m_shortKeys = false;
+    // A key or a group as a number column gives it.
+    bool m_numberColumns = false;
     int m_numbers = 0;
     int m_firstLine = 0;
 };
@@ -539,7 +558,7 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
             continue;
         }
         ++report.stored;
-        zeros.Note(key, number, line);
+        zeros.Note(key, group, number, line);
         LostColumn lost;
         lost.Note(READING_COLUMN, !taken.reading || ReadingEndedEarly(readingColumn, readingLength));
         const size_t added = at.ColumnPast(SPEED_DIAL_ROW_COLUMNS);

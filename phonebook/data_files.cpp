@@ -42,7 +42,6 @@ constexpr size_t EXR_READING = 21, EXR_READING_END = 31;
 
 // Header record columns of the six fields.
 constexpr size_t HEADER_FIELD_COLUMN[USER_HEADER_FIELD_COUNT] = {13, 38, 63, 79, 88, 113};
-constexpr size_t HEADER_COMMAS[] = {12, 37, 62, 87, 112, 185};
 constexpr size_t FIELD_4 = 3;
 constexpr size_t FIELD_4_CHARS = 6;
 
@@ -267,7 +266,7 @@ void BuildUserHeaderRecord(uint8_t* record) {
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", now.year % 10000, now.month % 100, now.day % 100,
                   now.hour % 100, now.minute % 100);
     std::memcpy(record, stamp, 12);
-    for (size_t comma : HEADER_COMMAS) record[comma] = ',';
+    for (size_t comma : USER_HEADER_RECORD_COMMAS) record[comma] = ',';
     for (size_t f = 0; f < USER_HEADER_FIELD_COUNT; ++f) {
         size_t width = f == FIELD_4 ? FIELD_4_CHARS : USER_HEADER_FIELD_WIDTH[f];
         const uint8_t* field = UserHeaderFields + USER_HEADER_FIELD_OFFSET[f];

@@ -77,7 +77,8 @@ int BuildExtensionRecords(int first);
 
 // ---- The header record ---------------------------------------------------------------
 
-constexpr size_t USER_HEADER_RECORD_SIZE = 192;
+// The record's size and its commas: USER_HEADER_RECORD_SIZE and
+// USER_HEADER_RECORD_COMMAS (phonebook/file_reading.h).
 
 // The six user header fields: width and offset inside UserHeaderFields.
 constexpr size_t USER_HEADER_FIELD_COUNT = 6;

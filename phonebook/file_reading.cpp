@@ -5,8 +5,6 @@
 #include <string>
 
 #include "engine/code_tables.h"
-#include "phonebook/call_history_csv.h"
-#include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/texts.h"
@@ -19,11 +17,25 @@ std::string_view WithoutLineEnd(std::string_view header) {
     return header.ends_with("\r\n") ? header.substr(0, header.size() - 2) : header;
 }
 
-// The known header lines, each in Shift_JIS and in UTF-8.
+// The texts between the commas of a line.
+std::vector<std::string_view> SplitAtCommas(std::string_view line) {
+    std::vector<std::string_view> columns;
+    for (size_t start = 0;;) {
+        const size_t comma = line.find(',', start);
+        columns.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) return columns;
+        start = comma + 1;
+    }
+}
+
+// The known header lines, each in Shift_JIS and in UTF-8, with their column
+// names. The call history's as its export writes it comes before the one
+// of the main unit's file, with ASCII slashes.
 struct KnownHeader {
     int kind;
     std::string shiftJis;
     std::string utf8;
+    std::vector<std::string_view> names, utf8Names;
 };
 
 const std::vector<KnownHeader>& KnownHeaders() {
@@ -31,10 +43,14 @@ const std::vector<KnownHeader>& KnownHeaders() {
         std::vector<KnownHeader> known;
         for (auto [kind, text] : {std::pair{FILE_KIND_SPEED_DIAL, SPEED_DIAL_CSV_HEADER},
                                   {FILE_KIND_EXTENSIONS, EXTENSION_CSV_HEADER},
-                                  {FILE_KIND_CALL_HISTORY, CALL_HISTORY_CSV_HEADER},
-                                  {FILE_KIND_CALL_HISTORY, CALL_HISTORY_EXPORT_CSV_HEADER}}) {
+                                  {FILE_KIND_CALL_HISTORY, CALL_HISTORY_EXPORT_CSV_HEADER},
+                                  {FILE_KIND_CALL_HISTORY, CALL_HISTORY_CSV_HEADER}}) {
             const std::string header(WithoutLineEnd(text));
-            known.push_back({kind, header, Cp932ToUtf8(header)});
+            known.push_back({kind, header, Cp932ToUtf8(header), {}, {}});
+        }
+        for (KnownHeader& header : known) {
+            header.names = SplitAtCommas(header.shiftJis);
+            header.utf8Names = SplitAtCommas(header.utf8);
         }
         return known;
     }();
@@ -79,6 +95,47 @@ std::string_view Trimmed(std::string_view column) {
     while (!column.empty() && IsColumnBlank(column.front())) column.remove_prefix(1);
     while (!column.empty() && IsColumnBlank(column.back())) column.remove_suffix(1);
     return column;
+}
+
+// Whether a column is the header's column `i` (from 0), in either encoding.
+bool IsColumnName(const KnownHeader& header, size_t i, std::string_view column) {
+    return column == header.names[i] || column == header.utf8Names[i];
+}
+
+// The kind whose column names a line that is no header line holds out of
+// the tool's order (of its cells, without the blanks around them, two or
+// more names of that kind, more than of any other), and the first of the
+// kind's columns that is not where the tool writes it. The call history's
+// names are matched against both its header lines, the export's first.
+HeaderLineKind MovedColumns(std::string_view bare) {
+    std::vector<std::string_view> cells = SplitAtCommas(bare);
+    for (std::string_view& cell : cells) cell = Trimmed(cell);
+    const KnownHeader* best = nullptr;
+    size_t bestNames = 1;
+    for (const KnownHeader& header : KnownHeaders()) {
+        size_t names = 0;
+        for (size_t i = 0; i < header.names.size(); ++i)
+            names += std::any_of(cells.begin(), cells.end(),
+                                 [&](std::string_view cell) { return IsColumnName(header, i, cell); });
+        if (names > bestNames) {
+            bestNames = names;
+            best = &header;
+        }
+    }
+    HeaderLineKind found;
+    if (best == nullptr) return found;
+    for (size_t i = 0; i < best->names.size(); ++i) {
+        if (i < cells.size() && IsColumnName(*best, i, cells[i])) continue;
+        found.moved = best->kind;
+        found.column = i + 1;
+        found.missing = std::none_of(cells.begin(), cells.end(),
+                                     [&](std::string_view cell) { return IsColumnName(*best, i, cell); });
+        return found;
+    }
+    // Every column where the tool writes it, but for blanks around them.
+    found.kind = best->kind;
+    found.utf8 = best->utf8Names[0] != best->names[0] && cells[0] == best->utf8Names[0];
+    return found;
 }
 
 bool IsDigits(std::string_view text) {
@@ -166,19 +223,37 @@ bool EndsLinesInCrAlone(const FileText& text) {
     return crInside;
 }
 
-// The separator that the rows among the lines hold in place of commas: tab
-// or ';' when none of them holds a comma and tabs or semicolons stand after
-// their keys (the one that more of them hold); 0 otherwise.
-char OtherSeparator(const std::vector<std::string_view>& lines) {
-    int tabs = 0, semicolons = 0;
+// Whether the values of the rows among the lines are not separated by
+// commas: of the rows that hold more than their key, more hold no comma
+// than hold one. `separator` then receives what most of those stand after
+// their keys' digits: a tab, ';', '|' or ' ' (blanks, as columns aligned
+// with blanks), 0 for any other character.
+bool NotSeparatedByCommas(const std::vector<std::string_view>& lines, char& separator) {
+    static constexpr char NAMED[] = {'\t', ';', '|', ' '};
+    int withComma = 0, without = 0;
+    int named[std::size(NAMED) + 1] = {};  // the last for any other character
     for (std::string_view line : lines) {
-        if (KeyOfLine(line).digits == 0) continue;
-        if (line.find(',') != std::string_view::npos) return 0;
-        if (line.find('\t', line.find_first_not_of(" \t")) != std::string_view::npos) ++tabs;
-        if (line.find(';') != std::string_view::npos) ++semicolons;
+        const RowKey key = KeyOfLine(line);
+        if (key.digits == 0) continue;
+        if (line.find(',') != std::string_view::npos) {
+            ++withComma;
+            continue;
+        }
+        if (key.whole) continue;  // a key alone tells nothing
+        ++without;
+        size_t i = line.find_first_not_of(" \t");
+        while (i < line.size() && IsDigit(line[i])) ++i;
+        const size_t digitsEnd = i;
+        while (i < line.size() && line[i] == ' ') ++i;
+        const char after = i < line.size() ? line[i] : '\0';
+        size_t which = std::find(std::begin(NAMED), std::end(NAMED) - 1, after) - std::begin(NAMED);
+        if (which == std::size(NAMED) - 1 && i == digitsEnd) which = std::size(NAMED);  // no blank either
+        ++named[which];
     }
-    if (tabs == 0 && semicolons == 0) return 0;
-    return tabs >= semicolons ? '\t' : ';';
+    if (without <= withComma) return false;
+    const size_t most = size_t(std::max_element(std::begin(named), std::end(named)) - std::begin(named));
+    separator = most < std::size(NAMED) ? NAMED[most] : '\0';
+    return true;
 }
 
 // The kind of a document whose rows' start line ("<systan>", "<naisen>")
@@ -194,14 +269,15 @@ int DocumentKindOfLines(const std::vector<std::string_view>& lines) {
 
 // For a file without a header line that names its kind: whether its rows
 // cannot be rows of `kind`, and then the kind that the most of them can be
-// rows of (FILE_KIND_UNKNOWN when they can be none).
+// rows of (FILE_KIND_UNKNOWN when they can be none). Read as a phone book,
+// rows that are all plain extension rows are the extension book's.
 struct ShapeFinding {
     bool refused = false;
     int lookalike = FILE_KIND_UNKNOWN;
 };
 ShapeFinding ShapeOfRows(int kind, const std::vector<std::string_view>& lines) {
     int can[FILE_KIND_CALL_HISTORY + 1] = {};
-    int rows = 0;
+    int rows = 0, plainExtensionRows = 0;
     for (std::string_view line : lines) {
         if (rows == int(FILE_KIND_ROWS_LOOKED_AT)) break;
         if (KeyOfLine(line).digits == 0) continue;
@@ -209,8 +285,14 @@ ShapeFinding ShapeOfRows(int kind, const std::vector<std::string_view>& lines) {
         if (WithoutEmptyColumnsAtEnd(line).find(',') == std::string_view::npos) continue;
         ++rows;
         for (int k = FILE_KIND_SPEED_DIAL; k <= FILE_KIND_CALL_HISTORY; ++k) can[k] += CanBeRowOf(k, line) ? 1 : 0;
+        plainExtensionRows += IsPlainExtensionRow(line) ? 1 : 0;
     }
     ShapeFinding finding;
+    if (kind == FILE_KIND_SPEED_DIAL && rows > 0 && plainExtensionRows == rows) {
+        finding.refused = true;
+        finding.lookalike = FILE_KIND_EXTENSIONS;
+        return finding;
+    }
     finding.refused = rows - can[kind] > can[kind];
     if (!finding.refused) return finding;
     // Where rows can be rows of two kinds as many times, the narrower kind
@@ -285,9 +367,7 @@ struct FirstLine {
 FirstLine FirstLineOf(std::string_view bytes) {
     const size_t lf = bytes.find('\n');
     if (lf == std::string_view::npos) return {bytes, false, bytes.size()};
-    std::string_view line = bytes.substr(0, lf);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return {line, true, lf + 1};
+    return {WithoutCrsAtEnd(bytes.substr(0, lf)), true, lf + 1};
 }
 
 }  // namespace
@@ -308,30 +388,45 @@ size_t FirstColumnWithTextPast(std::string_view line, size_t count) {
     return 0;
 }
 
-QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool continued) {
+bool IsHeaderRecordAsWritten(std::string_view line) {
+    if (line.size() != USER_HEADER_RECORD_SIZE - 2) return false;
+    return std::all_of(std::begin(USER_HEADER_RECORD_COMMAS), std::end(USER_HEADER_RECORD_COMMAS),
+                       [line](size_t at) { return line[at] == ','; });
+}
+
+namespace {
+
+// The one reading of a line's quoted columns: gives `sink` each byte of the
+// columns' contents (Char) and each comma between columns (Comma). With
+// `continued`, the line goes on with a column that the line before left
+// open, whose text up to its closing quote belongs to the line before and
+// is not given.
+template <typename Sink>
+QuotedColumns ScanColumns(std::string_view line, bool continued, Sink& sink) {
     QuotedColumns found;
-    if (!continued && line.find('"') == std::string_view::npos) return found;
-    out.clear();
-    out.reserve(line.size());
     found.quoted = continued;
-    bool inside = continued;       // within a quoted column
-    bool carried = continued;      // that column began on a line before
+    bool inside = continued;   // within a quoted column
+    bool carried = continued;  // that column began on a line before
     bool columnStart = !continued;
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (inside) {
             if (c == '"') {
                 if (i + 1 < line.size() && line[i + 1] == '"') {
-                    if (!carried) out += '"';
+                    if (!carried) sink.Char('"');
                     ++i;
                 } else {
+                    // The quote that ends a column that began on a line
+                    // before closes it only when a comma or the line's end
+                    // follows, as a spreadsheet writes it.
+                    if (carried && i + 1 < line.size() && line[i + 1] != ',') found.strayClose = true;
                     inside = carried = false;
                 }
                 continue;
             }
             if (carried) continue;
             if (c == ',') found.holdsComma = true;
-            out += c;
+            sink.Char(c);
             continue;
         }
         if (columnStart && c == '"') {
@@ -340,16 +435,44 @@ QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool conti
             continue;
         }
         columnStart = c == ',';
-        out += c;
+        if (columnStart)
+            sink.Comma();
+        else
+            sink.Char(c);
     }
     found.open = inside;
     return found;
 }
 
+}  // namespace
+
+QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool continued) {
+    if (!continued && line.find('"') == std::string_view::npos) return {};
+    struct Line {
+        std::string& out;
+        void Char(char c) { out += c; }
+        void Comma() { out += ','; }
+    } sink{out};
+    out.clear();
+    out.reserve(line.size());
+    return ScanColumns(line, continued, sink);
+}
+
+QuotedColumns SplitColumns(std::string_view line, std::vector<std::string>& columns) {
+    struct Columns {
+        std::vector<std::string>& columns;
+        void Char(char c) { columns.back() += c; }
+        void Comma() { columns.emplace_back(); }
+    } sink{columns};
+    columns.assign(1, std::string());
+    return ScanColumns(line, false, sink);
+}
+
 std::string HeaderRecordFields(std::string_view line) {
+    if (IsHeaderRecordAsWritten(line)) return std::string(line);
     std::string unquoted;
     const QuotedColumns quoting = UnquoteColumns(line, unquoted);
-    return quoting.quoted && !quoting.open && !quoting.holdsComma ? unquoted : std::string(line);
+    return quoting.quoted && !quoting.open ? unquoted : std::string(line);
 }
 
 bool CanBeRowOf(int kind, std::string_view row) {
@@ -360,7 +483,8 @@ bool CanBeRowOf(int kind, std::string_view row) {
         case FILE_KIND_SPEED_DIAL:
             return key.whole && IsTelephoneNumber(columns[1]) && IsEmptyOrDigits(columns[4], 3) &&
                    IsEmptyOrDigits(columns[5], 2) && IsEmptyOrDigits(columns[6], 1);
-        case FILE_KIND_EXTENSIONS: return key.whole && key.digits == 3 && NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS;
+        case FILE_KIND_EXTENSIONS:
+            return key.whole && key.digits == 3 && NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS;
         case FILE_KIND_CALL_HISTORY: {
             if (!IsDigits(Trimmed(columns[0]))) return false;
             const std::string_view date = Trimmed(columns[1]);
@@ -370,6 +494,25 @@ bool CanBeRowOf(int kind, std::string_view row) {
         }
         default: return false;
     }
+}
+
+bool IsPlainExtensionRow(std::string_view row) {
+    const LineColumns columns(row);
+    const RowKey key = KeyOfColumn(columns[0]);
+    return key.whole && key.digits == 3 && NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS &&
+           FirstColumnWithTextPast(row, EXTENSION_ROW_COLUMNS) == 0;
+}
+
+std::string_view KindHeaderLine(int kind) {
+    for (const KnownHeader& header : KnownHeaders())
+        if (header.kind == kind) return header.shiftJis;
+    return {};
+}
+
+std::string_view KindColumnName(int kind, size_t column) {
+    for (const KnownHeader& header : KnownHeaders())
+        if (header.kind == kind) return column >= 1 && column <= header.names.size() ? header.names[column - 1] : "";
+    return {};
 }
 
 HeaderLineKind KindOfHeaderLine(std::string_view line) {
@@ -382,7 +525,9 @@ HeaderLineKind KindOfHeaderLine(std::string_view line) {
         if (IsHeaderLine(bare, header.shiftJis)) return {header.kind, byteOrderMark};
         if (IsHeaderLine(bare, header.utf8)) return {header.kind, true};
     }
-    return {};
+    HeaderLineKind moved = MovedColumns(bare);
+    moved.utf8 = moved.utf8 || byteOrderMark;
+    return moved;
 }
 
 std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) {
@@ -392,8 +537,9 @@ std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) 
         size_t end = text.find('\n', start);
         const size_t next = end == std::string_view::npos ? text.size() : end + 1;
         if (end == std::string_view::npos) end = text.size();
-        if (end > start && text[end - 1] == '\r' && end < text.size()) --end;
-        lines.push_back(text.substr(start, end - start));
+        std::string_view line = text.substr(start, end - start);
+        if (end < text.size()) line = WithoutCrsAtEnd(line);
+        lines.push_back(line);
         start = next;
     }
     return lines;
@@ -423,17 +569,11 @@ DataFileFound FindInDataFile(std::string_view bytes) {
     }
     found.csv.text.pieces = {bytes};
     found.csv.firstLines = FirstLinesOf(bytes.substr(found.streamStart), FILE_LINES_LOOKED_AT);
-    return found;
-}
-
-CsvFileFound FoundInHistoryLines(const std::vector<std::string>& lines) {
-    CsvFileFound found;
-    found.text.lines = true;
-    found.text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
-    for (const std::string& line : lines) found.text.pieces.emplace_back(line);
-    for (size_t i = !lines.empty() && BeginsHeaderRecord(lines[0]) ? 1 : 0;
-         i < lines.size() && found.firstLines.size() < FILE_LINES_LOOKED_AT; ++i)
-        found.firstLines.emplace_back(lines[i]);
+    // A stream that begins inside the header record's line (a converted
+    // document's USER line, which its CSV header line follows) begins with
+    // the rest of that line, which is no line of its own to judge.
+    if (found.hasHeader && found.firstLine == 1 && !found.csv.firstLines.empty())
+        found.csv.firstLines.erase(found.csv.firstLines.begin());
     return found;
 }
 
@@ -445,24 +585,29 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) 
     // its byte order mark (which the encoding's rule takes).
     std::vector<std::string> unquoted(found.firstLines.size());
     std::vector<std::string_view> lines(found.firstLines.begin(), found.firstLines.end());
-    if (!lines.empty() && lines[0].starts_with(UTF8_BYTE_ORDER_MARK)) lines[0].remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    if (!lines.empty() && lines[0].starts_with(UTF8_BYTE_ORDER_MARK))
+        lines[0].remove_prefix(UTF8_BYTE_ORDER_MARK.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const QuotedColumns quoting = UnquoteColumns(lines[i], unquoted[i]);
         if (quoting.quoted && !quoting.open) lines[i] = unquoted[i];
     }
-    if (const char separator = OtherSeparator(lines)) {
-        report.separator = separator;
-        return FILE_READ_OTHER_SEPARATOR;
-    }
+    if (NotSeparatedByCommas(lines, report.separator)) return FILE_READ_OTHER_SEPARATOR;
     const HeaderLineKind header = lines.empty() ? HeaderLineKind() : KindOfHeaderLine(lines[0]);
     const int named = header.kind != FILE_KIND_UNKNOWN ? header.kind : DocumentKindOfLines(lines);
     if (named != FILE_KIND_UNKNOWN && named != kind) {
         report.kind = named;
         return FILE_READ_OTHER_KIND;
     }
+    if (header.moved != FILE_KIND_UNKNOWN) {
+        report.kind = header.moved;
+        report.movedColumn = header.column;
+        report.columnMissing = header.missing;
+        return FILE_READ_COLUMNS_MOVED;
+    }
     if (named == FILE_KIND_UNKNOWN) {
         if (const ShapeFinding shape = ShapeOfRows(kind, lines); shape.refused) {
             report.kind = shape.lookalike;
+            report.otherHeaderLine = KeyOfLine(lines[0]).digits == 0 && !WithoutEmptyColumnsAtEnd(lines[0]).empty();
             return FILE_READ_ROWS_OF_OTHER_SHAPE;
         }
     }

@@ -3,26 +3,34 @@
 //
 // A file that users bring may have been saved by a spreadsheet or an editor:
 // its header line may carry a byte order mark, trailing commas or blanks, a
-// column more, or be missing; its rows may be padded with empty columns or
-// have lost their empty last ones, their cells may be quoted, and it may use
-// another separator or character set. The rules that decide whether a file
-// is read at all, and as which kind, are here; how each reader takes the
-// rows of a file that is read is told at its own head
-// (phonebook/csv_readers.h, phonebook/call_history_csv.h).
+// column more, its columns in another order, or be missing; its rows may be
+// padded with empty columns or have lost their empty last ones, their cells
+// may be quoted (or hold a quote typed by hand), its lines may end in
+// CR CR LF, and it may use another separator or character set. The rules
+// that decide whether a file is read at all, and as which kind, are here;
+// how each reader takes the rows of a file that is read is told at its own
+// head (phonebook/csv_readers.h, phonebook/call_history_csv.h).
 //
-// What the rules look at. Each file form has one function here that finds,
-// in the bytes as they were read, what the refusals are judged on: the
-// header record of a data file (FindInDataFile) or of a call-history file
-// (FoundInHistoryLines), the lines from the CSV header line on, and a
-// document's USER line and the start line of its rows (FindInDocument). The
-// readers, the file dialog and the tests all take them from there.
+// What the rules look at. Each file form has one function that finds, in
+// the bytes as they were read, what the refusals are judged on: the header
+// record of a data file (FindInDataFile, here) or of a call-history file
+// (FoundInHistoryLines, phonebook/call_history_csv.h), the lines from the
+// CSV header line on, and a document's USER line and the start line of its
+// rows (FindInDocument, here). The readers, the file dialog and the tests
+// all take them from there.
+//
+// Lines. An LF ends a line, with every CR before it (a CR LF file written
+// again through a text-mode layer ends its lines in CR CR LF).
 //
 // Columns. The columns of a line are the texts between its commas. A column
 // that begins with a double quote is quoted, as spreadsheets write CSV: its
 // content is the text up to the next quote that is not doubled, each doubled
-// quote inside standing for one (UnquoteColumns). A quoted column that holds
-// a comma or a line end is one that no row of the tool can keep. The empty
-// columns at a line's end (empty, or blanks and tabs only) count for none.
+// quote inside standing for one (UnquoteColumns). A quoted column that the
+// line's end leaves open goes on over the next lines only when a later line
+// closes it, with a quote that a comma or the line's end follows; a quote
+// that no later line closes so (one typed at a cell's start by hand) opens
+// no column over lines, and its row alone is not read. The empty columns at
+// a line's end (empty, or blanks and tabs only) count for none.
 //
 // The refusals of a CSV file, in this order, each before anything changes
 // (CsvFileRefusal):
@@ -30,24 +38,38 @@
 //      with a UTF-16 byte order mark, or its first lines hold a NUL byte.
 //   2. A file without an LF in which a CR alone ends the lines: its lines,
 //      and so its kind, cannot be told.
-//   3. A file separated by tabs or semicolons: the first lines that are rows
-//      (see below) hold no comma, and tabs or semicolons stand after their
-//      keys; the message names the separator most of them hold.
+//   3. A file whose values are not separated by commas: of the first lines
+//      that are rows (see below) and hold more than their key, more hold no
+//      comma than hold one; the report names the separator that most of
+//      them hold after their keys where it is a tab, a semicolon, a vertical
+//      bar or blanks (columns aligned with blanks), and none otherwise.
 //   4. A file of another kind, by its header line: a CSV header line (after
 //      the header record where the file has one, unquoted, without a byte
 //      order mark and the empty columns after it, in Shift_JIS or UTF-8, and
 //      also when more columns follow the kind's own) or the start line of a
 //      document's rows ("<systan>", "<naisen>") among its first lines names
 //      a kind other than the one the file is read as.
-//   5. A file without such a line whose rows cannot be rows of the kind it
-//      is read as: of the first FILE_KIND_ROWS_LOOKED_AT rows that hold more
-//      than their key, more cannot be rows of that kind (CanBeRowOf) than
-//      can. The report names the kind that the most of them can be rows of
-//      (of two kinds as many, the narrower: an extension row is a phone-book
-//      row too), none when they can be no kind's: the rows look like that
-//      kind's, and the header line that would tell is missing.
-//   6. A file saved in UTF-8 (below).
-// A file that its header line names as the kind it is read as is read.
+//   5. A file whose header line holds a kind's column names out of the
+//      tool's order, by every button: the line that stands where the header
+//      line stands (the first line after the header record, or the first)
+//      holds two or more of one kind's column names (unquoted, without the
+//      blanks around them, in Shift_JIS or UTF-8) and is not that kind's
+//      header line: a column deleted, moved, swapped or put before the
+//      kind's own (an index column). The report names the kind and the
+//      first of the kind's columns that is not where the tool writes it:
+//      missing from the line, or standing in another column.
+//   6. A file without a kind's header line whose rows cannot be rows of the
+//      kind it is read as: of the first FILE_KIND_ROWS_LOOKED_AT rows that
+//      hold more than their key, more cannot be rows of that kind (CanBeRowOf)
+//      than can; or, read as a phone book, every one of them is an extension
+//      row as the extension book writes it (IsPlainExtensionRow): a header-
+//      less extension list goes into no phone book. The report names the
+//      kind that the most of them can be rows of (of two kinds as many, the
+//      narrower: an extension row is a phone-book row too), none when they
+//      can be no kind's, and whether a line that is no row stands where the
+//      header line stands (a header line of another shape) or none does.
+//   7. A file saved in UTF-8 (below).
+// A file that passes them all is read.
 //
 // The rows. A line whose first column (unquoted) begins, after blanks, with
 // a digit is a row; its key is that column's digits. What a row of each
@@ -67,7 +89,8 @@
 //     (sixteen, of which the caller kind and the answered flag, which only
 //     a dated row has, are empty).
 // A row may be a row of more than one kind: the file is then read as the
-// kind that its button asks for.
+// kind that its button asks for, but for the header-less extension list of
+// refusal 6.
 //
 // The encoding. A file that begins with the UTF-8 byte order mark is UTF-8.
 // A CSV file whose header line is known is of the encoding of that line,
@@ -107,8 +130,15 @@ constexpr size_t CALL_HISTORY_ROW_COLUMNS = 16;
 // A blank or a tab: what a spreadsheet or an editor may put around a value.
 constexpr bool IsColumnBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A line without the CRs at its end, which belong to its line end (CR LF,
+// or CR CR LF as a text-mode layer writes a CR LF file again).
+constexpr std::string_view WithoutCrsAtEnd(std::string_view line) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
 // A line without the empty columns at its end: the commas, blanks, tabs and
-// CR after its last text, with which a spreadsheet pads its lines. A header
+// CRs after its last text, with which a spreadsheet pads its lines. A header
 // line, a row's shape, its columns past the last of its kind and a header
 // record's line are looked at without them.
 constexpr std::string_view WithoutEmptyColumnsAtEnd(std::string_view line) {
@@ -149,6 +179,26 @@ inline RowKey KeyOfColumn(std::string_view column) {
 // The key of a line: its first column's.
 inline RowKey KeyOfLine(std::string_view line) { return KeyOfColumn(line.substr(0, line.find(','))); }
 
+// True when a line, whatever follows, begins a row: its first column, quoted
+// or not, begins after blanks with a digit.
+constexpr bool BeginsWithRowKey(std::string_view line) {
+    if (line.starts_with('"')) line.remove_prefix(1);
+    while (!line.empty() && IsColumnBlank(line.front())) line.remove_prefix(1);
+    return !line.empty() && IsDigit(line.front());
+}
+
+// ---- The header record ---------------------------------------------------------------
+
+// The header record of a data file or a call-history file as the tool
+// writes it: 190 characters and CR LF, "," at these columns (from 0).
+constexpr size_t USER_HEADER_RECORD_SIZE = 192;
+constexpr size_t USER_HEADER_RECORD_COMMAS[] = {12, 37, 62, 87, 112, 185};
+
+// True when a line (without its line end) is laid out as the tool writes a
+// header record: its fields are then where the tool put them, whatever they
+// hold (a quote, a comma), and no quote in it is a spreadsheet's.
+bool IsHeaderRecordAsWritten(std::string_view line);
+
 // True when a file's first line (or its first bytes) is its header record:
 // the date and time of the file's writing begins it, twelve digits of which
 // the first is "2", quoted or not, after a byte order mark. A line that
@@ -170,6 +220,11 @@ struct QuotedColumns {
     bool quoted = false;      // a column of the line was quoted
     bool holdsComma = false;  // a quoted column held a comma
     bool open = false;        // a quoted column was not closed before the line's end
+    // For a line that goes on with a column that the line before left open:
+    // the quote that ends that column is followed by another character than
+    // a comma, so it closes no column that spans lines (the quote that left
+    // it open was a stray one).
+    bool strayClose = false;
 };
 
 // The line with each quoted column in place of its content (the columns
@@ -180,22 +235,46 @@ struct QuotedColumns {
 // holds no double quote costs one search.
 QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool continued = false);
 
-// A header record's line as its fields are taken: its columns unquoted
-// where a spreadsheet quoted them, unless a quoted column holds a comma or
-// is not closed (the line is then taken as it stands).
+// The columns of a line, into `columns`: the texts between its commas, a
+// quoted column's content in place of it, the commas in it kept.
+QuotedColumns SplitColumns(std::string_view line, std::vector<std::string>& columns);
+
+// A header record's line as its fields are taken: as it stands when it is
+// laid out as the tool writes it (IsHeaderRecordAsWritten) or a quoted
+// column of it is not closed; else its columns unquoted where a spreadsheet
+// quoted them, the commas in them kept.
 std::string HeaderRecordFields(std::string_view line);
 
 // True when a row (a line as UnquoteColumns gives it, without its line end)
 // can be a row of the kind, as the head says.
 bool CanBeRowOf(int kind, std::string_view row);
 
+// True when a row holds only what the extension book's rows hold: a
+// three-digit position alone in its column, at most four number characters
+// and nothing filled past the fourth column. No phone-book row needs to be
+// such a row: a phone-book key has four digits, and an entry with a number
+// has its usage and group.
+bool IsPlainExtensionRow(std::string_view row);
+
 // ---- Files ---------------------------------------------------------------------------
 
+// The header line of a kind as the tool writes it (the call history's as
+// its export writes it), without its line end, and its column names.
+std::string_view KindHeaderLine(int kind);
+std::string_view KindColumnName(int kind, size_t column);  // column from 1
+
 // The kind of a file's header line, and whether the line is in UTF-8 (a
-// byte order mark before it, or the header's UTF-8 form).
+// byte order mark before it, or the header's UTF-8 form). A line that holds
+// two or more of a kind's column names and is not its header line is that
+// kind's header line with its columns moved: `moved` names the kind and
+// `column` the first of the kind's columns that is not where the tool
+// writes it (`missing` when the line lacks it).
 struct HeaderLineKind {
     int kind = FILE_KIND_UNKNOWN;
     bool utf8 = false;
+    int moved = FILE_KIND_UNKNOWN;
+    size_t column = 0;
+    bool missing = false;
 };
 HeaderLineKind KindOfHeaderLine(std::string_view line);
 
@@ -204,9 +283,9 @@ HeaderLineKind KindOfHeaderLine(std::string_view line);
 constexpr size_t FILE_KIND_ROWS_LOOKED_AT = 64;
 constexpr size_t FILE_LINES_LOOKED_AT = FILE_KIND_ROWS_LOOKED_AT + 1;
 
-// The first lines of a text whose lines end in LF or CR LF (the LF, and a
-// CR before it, not part of a line), at most `count`; a last line without a
-// line end is one too.
+// The first lines of a text whose lines end in LF (the LF, and the CRs
+// before it, not part of a line), at most `count`; a last line without a
+// line end is one too, as it stands.
 std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count);
 
 // The text of a file as it was read, for the refusals: its pieces in the
@@ -246,33 +325,26 @@ struct DataFileFound {
 };
 DataFileFound FindInDataFile(std::string_view bytes);
 
-// What the refusals of a call-history file look at, from its lines as
-// ReadCallHistoryCsvLines read them (each cut at its line limit; the text
-// may be cut after the last one): the first line is its header record when
-// it begins with one, and the lines that vote follow it.
-CsvFileFound FoundInHistoryLines(const std::vector<std::string>& lines);
-
 // The refusals of a file before any of its rows is read.
-constexpr int FILE_READ_OTHER_KIND = 32;         // another kind's file
-constexpr int FILE_READ_NOT_SHIFT_JIS = 33;      // saved in UTF-8
-constexpr int FILE_READ_CR_LINE_ENDS = 34;       // its lines end in CR alone
-constexpr int FILE_READ_DOCUMENT_BROKEN = 35;    // a document without its rows whole
-constexpr int FILE_READ_UTF16 = 36;              // saved in UTF-16
-constexpr int FILE_READ_OTHER_SEPARATOR = 37;    // separated by tabs or semicolons
+constexpr int FILE_READ_OTHER_KIND = 32;           // another kind's file
+constexpr int FILE_READ_NOT_SHIFT_JIS = 33;        // saved in UTF-8
+constexpr int FILE_READ_CR_LINE_ENDS = 34;         // its lines end in CR alone
+constexpr int FILE_READ_DOCUMENT_BROKEN = 35;      // a document without its rows whole
+constexpr int FILE_READ_UTF16 = 36;                // saved in UTF-16
+constexpr int FILE_READ_OTHER_SEPARATOR = 37;      // values not separated by commas
 constexpr int FILE_READ_ROWS_OF_OTHER_SHAPE = 38;  // rows that cannot be the kind's, no header line
+constexpr int FILE_READ_COLUMNS_MOVED = 39;        // a kind's columns out of the tool's order
 
 // True for a result that is one of the refusals: nothing of the file was
 // read.
-constexpr bool IsFileRefusal(int result) {
-    return result >= FILE_READ_OTHER_KIND && result <= FILE_READ_ROWS_OF_OTHER_SHAPE;
-}
+constexpr bool IsFileRefusal(int result) { return result >= FILE_READ_OTHER_KIND && result <= FILE_READ_COLUMNS_MOVED; }
 
 struct FileReadReport;
 
 // The refusals of a CSV file to be read as `kind`, in the order the head
 // gives; the report receives the kind that the file holds or that its rows
-// look like, the kind it was read as and the separator found. 0 for a file
-// to read.
+// look like, the kind it was read as, the separator found and the column
+// out of place. 0 for a file to read.
 int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report);
 
 // ---- Documents -----------------------------------------------------------------------
@@ -320,20 +392,34 @@ int DocumentLineOffset(int kind, std::string_view document, std::string_view con
 // quoted cell's quotes) is no loss; lines that are no rows (blank lines,
 // the header lines, lines without a leading digit) are not counted.
 struct FileReadReport {
-    int stored = 0;                // rows stored, whole or in part
-    int notStored = 0;             // rows not read
-    int firstLine = 0;             // the file's line number (from 1) of the first of them
-    int inPart = 0;                // rows read in part
-    int firstInPartLine = 0;       // the line of the first of them
-    int firstInPartColumn = 0;     // and the column (from 1) that was not taken
+    int stored = 0;             // rows stored, whole or in part
+    int notStored = 0;          // rows not read
+    int firstLine = 0;          // the file's line number (from 1) of the first of them
+    int inPart = 0;             // rows read in part
+    int firstInPartLine = 0;    // the line of the first of them
+    int firstInPartColumn = 0;  // and the column (from 1) that was not taken
     // Rows of a speed-dial file whose keys were written without their
-    // leading zeros and whose telephone number begins with a digit other
-    // than 0: a spreadsheet may have saved the number columns as numbers.
+    // leading zeros, or its groups with one digit, and whose telephone
+    // number begins with a digit other than 0: a spreadsheet may have saved
+    // the number columns as numbers.
     int zerosLost = 0;
     int firstZerosLostLine = 0;
+    // Rows of a call-history file whose dates, times or group were not in
+    // the form the tool writes them: a spreadsheet may have rewritten them.
+    int rewritten = 0;
+    int firstRewrittenLine = 0;
+    int firstRewrittenColumn = 0;
     int kind = FILE_KIND_UNKNOWN;    // the kind of file found, or that its rows look like, when refused
     int readAs = FILE_KIND_UNKNOWN;  // the kind it was read as
-    char separator = 0;              // the separator found in place of commas
+    char separator = 0;              // the separator found in place of commas, 0 for another one
+    // Of a header line with a kind's columns out of order: the first of
+    // the kind's columns (from 1) not where the tool writes it, and whether
+    // the line lacks it.
+    size_t movedColumn = 0;
+    bool columnMissing = false;
+    // Of rows refused for their shape: a line that is no row stands where
+    // the header line stands (a header line of another shape).
+    bool otherHeaderLine = false;
 
     void NoteNotStored(int line, int rows = 1) {
         if (rows <= 0) return;
@@ -344,6 +430,12 @@ struct FileReadReport {
         if (inPart++ == 0) {
             firstInPartLine = line;
             firstInPartColumn = column;
+        }
+    }
+    void NoteRewritten(int line, int column) {
+        if (rewritten++ == 0) {
+            firstRewrittenLine = line;
+            firstRewrittenColumn = column;
         }
     }
 };

@@ -25,6 +25,7 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/file_reading.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/texts.h"
 #include "platform/ascii.h"
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
@@ -65,19 +66,38 @@ const std::string& Holds(Reader reader) {
 // of them with a telephone number that begins with a digit other than 0,
 // the first at `line`.
 std::string ZerosLost(int count, int line) {
-    return "読み込んだ行のうち "_sjis + std::to_string(count) + " 行は、電話番号が 0 以外の数字で始まっています（最初は "_sjis +
-           std::to_string(line) +
-           " 行目）。\n表計算ソフトが番号の列を数値として保存し、先頭の 0 を落とした可能性があります。元のファイルを表計算"
+    return "読み込んだ行のうち "_sjis + std::to_string(count) +
+           " 行は、電話番号が 0 以外の数字で始まっています（最初は "_sjis + std::to_string(line) +
+           " 行目）。\n表計算ソフトが番号の列を数値として保存し、先頭の 0 "
+           "を落とした可能性があります。元のファイルを表計算"
            "ソフトで開くときに列を「文字列」に指定し、保存し直してから読み込んでください。\n"_sjis;
 }
 
+// The header line of a kind, as the tool writes it.
+std::string HeaderLine(Reader reader) {
+    if (reader == Reader::SpeedDial) return "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G"_sjis;
+    if (reader == Reader::Extensions) return "収容位置,内線番号,内線名称,ヨミガナ"_sjis;
+    return std::string(CALL_HISTORY_EXPORT_CSV_HEADER, std::strlen(CALL_HISTORY_EXPORT_CSV_HEADER) - 2);
+}
+const char* ButtonName(Reader reader) {
+    return reader == Reader::SpeedDial    ? "電話帳ファイル"
+           : reader == Reader::Extensions ? "内線電話帳ファイル"
+                                          : "内線着信履歴ファイルデータ読込";
+}
+
 // Rows without a header line that cannot be rows of the button's kind, and
-// look like those of another kind (or of none).
+// look like those of another kind (or of none), with what to do: the other
+// kind's button, or the button's header line put in as the first line.
 std::string ShapedAs(Reader button, std::optional<Reader> like) {
     std::string text = std::string("\nこのファイルには種類を示す見出しの行がなく、その行は") + KindName(button) +
                        "の行の形ではありません";
     if (like) text += std::string("（") + KindName(*like) + "の行の形をしています）";
-    return Utf8ToCp932(text + "。\n");
+    text += "。\n";
+    if (like)
+        text +=
+            std::string(KindName(*like)) + "のファイルなら「" + ButtonName(*like) + "」ボタンで読み込んでください。\n";
+    return Utf8ToCp932(text + KindName(button) + "のファイルなら、1 行目に見出しの行「") + HeaderLine(button) +
+           "」を入れて保存し直してから読み込んでください。\n"_sjis;
 }
 
 // The phone book and the call history together.
@@ -428,9 +448,11 @@ TEST_F(BroughtFilesTest, EachFileLeavesItsStoreOrTheStoreAsItWasWithAMessage) {
 
 // A file of one kind read through another kind's button: refused by its
 // header line; without one, by the shape of its rows, which says what they
-// look like; but the extension book's rows are rows of a phone book too (a
-// key of three digits, a number of four), which its button reads as such.
-TEST_F(BroughtFilesTest, EachKindAsASpreadsheetLeavesItIsReadByItsOwnButtonAndRefusedByTheOthersUnlessItsRowsAreTheirs) {
+// look like and what to do; the extension book's rows, which are rows of a
+// phone book too (a key of three digits, a number of four), go into no
+// phone book.
+TEST_F(BroughtFilesTest,
+       EachKindAsASpreadsheetLeavesItIsReadByItsOwnButtonAndRefusedByTheOthersUnlessItsRowsAreTheirs) {
     struct Kind {
         const char* name;
         Reader reader;
@@ -479,32 +501,13 @@ TEST_F(BroughtFilesTest, EachKindAsASpreadsheetLeavesItIsReadByItsOwnButtonAndRe
                 ChangeStore(button.reader);
                 const std::string changed = Stores();
                 const std::vector<std::string> messages = Read(button.reader, name, content);
-                if (&button != &kind && !form.headerLines && kind.reader == Reader::Extensions &&
-                    button.reader == Reader::SpeedDial && !form.memo) {
-                    // The positions with their numbers, names and readings
-                    // (of 186 positions, whose numbers are all but 0: a
-                    // list without its keys' zeros, as far as its rows
-                    // tell); the empty positions give rows that clear their
-                    // entry where the spreadsheet padded them with the
-                    // commas of a phone-book row, else rows of a key alone,
-                    // which are not read.
-                    SpeedDialRecord r;
-                    LoadSpeedDialEntry(101, r);
-                    EXPECT_EQ(std::string(r.Number()) + "|" + r.Name() + "|" + r.Reading(),
-                              "201|内線101|ﾅｲｾﾝ"_sjis);
-                    const bool padded = std::string(form.name).find("padded") != std::string::npos;
-                    const int first = std::string(form.name) == "no-csv-header" ? 2 : 1;
-                    EXPECT_EQ(messages, std::vector<std::string>{
-                                            "\n"_sjis + (padded ? "202" : "186") + " 行を読み込みました。\n"_sjis +
-                                            ZerosLost(186, first) +
-                                            (padded ? "" : "16 行は読み込めませんでした（最初は "_sjis +
-                                                               std::to_string(first + 186) + " 行目）。\n"_sjis)});
-                    continue;
-                }
+                // The extension book's rows without its header lines are
+                // phone-book rows too, but hold nothing that only a phone
+                // book's row holds: the phone book's button refuses them,
+                // padded or not.
                 if (&button != &kind) {
-                    EXPECT_EQ(messages, std::vector<std::string>{form.headerLines
-                                                                     ? kind.holds
-                                                                     : ShapedAs(button.reader, kind.reader)});
+                    EXPECT_EQ(messages, std::vector<std::string>{
+                                            form.headerLines ? kind.holds : ShapedAs(button.reader, kind.reader)});
                     EXPECT_TRUE(Stores() == changed);
                     continue;
                 }
@@ -607,8 +610,9 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
     EXPECT_EQ(Read(Reader::SpeedDial, "told.csv",
                    bookHead + "0001,0311110001,NEW1\r\n0002,03x2,NEW2,ﾖﾐ,1,01,0\r\n"_sjis + "0003,,,\xE0x,,,\r\n" +
                        "0004,0311110004,NEW4,ヨミ,1,01,0\r\n0,,,,,,"_sjis),
-              std::vector<std::string>{"\n3 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"
-                                       "2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis});
+              std::vector<std::string>{
+                  "\n3 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"
+                  "2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, "警告"_sjis);
     EXPECT_EQ(Entry(1), "0311110001|NEW1||1|01");
     EXPECT_EQ(Entry(2), kept2);
@@ -634,18 +638,15 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
 }
 
 TEST_F(BroughtFilesTest, TheToolsOwnHistoryReadsBackWhateverItsReasonCodesHold) {
-    // A reason code holds the one or two characters after the fifteenth
-    // comma up to the next: a code that an earlier version stored with a
-    // comma reads back without it.
-    for (auto [reason, readBack] : {std::pair{"9,", "9"}, {"99", "99"}, {"9", "9"}}) {
+    // A reason code that an earlier version stored with a comma, or one of
+    // quotes, is written quoted and reads back as it was.
+    for (const char* reason : {"9,", ",", "\"9", "\"\"", "99", "9"}) {
         SCOPED_TRACE(reason);
         CallHistoryRecord call;
         LoadCallHistoryRecord(0, call);
         call.SetText(CallHistoryField::ReasonCode, reason);
         StoreCallHistoryRecord(0, call);
         const std::string exported = CallHistoryCsvFileText();
-        call.SetText(CallHistoryField::ReasonCode, readBack);
-        StoreCallHistoryRecord(0, call);
         const std::string stored = Stores();
         EXPECT_TRUE(Read(Reader::History, "reason.csv", exported).empty());
         EXPECT_TRUE(Stores() == stored);
@@ -729,7 +730,8 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
     const auto eachButton = [&](Reader kind, const std::string& name, std::string ownMessage, Leaves own) {
         Case c{name, KeptFile(name), {}};
         for (Reader button : kinds)
-            c.expects.push_back(button == kind ? Expect{button, ownMessage, own} : Expect{button, Holds(kind), Leaves::AsItWas});
+            c.expects.push_back(button == kind ? Expect{button, ownMessage, own}
+                                               : Expect{button, Holds(kind), Leaves::AsItWas});
         cases.push_back(c);
     };
     const auto refusedByAll = [&](const std::string& name, const std::string& message) {
@@ -755,32 +757,38 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
         eachButton(kinds[k], kind + "-xlsx.csv", "", Leaves::AsTheOwnFile);
     }
     // Sorted by name (row 9999 in their middle) and in the reverse order.
-    for (const char* name : {"book-sorted.csv", "book-reversed.csv"}) eachButton(Reader::SpeedDial, name, "", Leaves::AsTheOwnFile);
-    for (const char* name : {"ext-sorted.csv", "ext-reversed.csv"}) eachButton(Reader::Extensions, name, "", Leaves::AsTheOwnFile);
+    for (const char* name : {"book-sorted.csv", "book-reversed.csv"})
+        eachButton(Reader::SpeedDial, name, "", Leaves::AsTheOwnFile);
+    for (const char* name : {"ext-sorted.csv", "ext-reversed.csv"})
+        eachButton(Reader::Extensions, name, "", Leaves::AsTheOwnFile);
     // The call history padded with a column after one row's memo: the reason
     // codes are read without the padding's comma, and the memo is told.
-    eachButton(Reader::History, "history-memo.csv",
-               "\n20 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 5 行目の 17 列目）。\n"_sjis,
-               Leaves::AsTheOwnFile);
+    eachButton(
+        Reader::History, "history-memo.csv",
+        "\n20 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 5 行目の 17 列目）。\n"_sjis,
+        Leaves::AsTheOwnFile);
     // Names with a comma and a line break in their quoted cells.
     eachButton(Reader::SpeedDial, "book-cells.csv",
                "\n149 行を読み込みました。\n2 行は読み込めませんでした（最初は 6 行目）。\n"_sjis, Leaves::Checked);
     // Without header lines: the extension book with a memo and a date added
-    // is no phone book; a list of branches' four-digit numbers under keys of
-    // three digits is both.
-    cases.push_back({"ext-memo-date.csv",
-                     KeptFile("ext-memo-date.csv"),
-                     {{Reader::SpeedDial, ShapedAs(Reader::SpeedDial, Reader::Extensions), Leaves::AsItWas},
-                      {Reader::Extensions,
-                       "\n202 行を読み込みました。\nうち 186 行は一部の列を読み込めませんでした（最初は 1 行目の 5 列目）。\n"_sjis,
-                       Leaves::AsTheOwnFile},
-                      {Reader::History, ShapedAs(Reader::History, Reader::Extensions), Leaves::AsItWas}}});
-    cases.push_back({"branches.csv",
-                     KeptFile("branches.csv"),
-                     {{Reader::SpeedDial, "\n60 行を読み込みました。\n"_sjis + ZerosLost(60, 1), Leaves::Checked},
-                      {Reader::Extensions, "\n59 行を読み込みました。\n1 行は読み込めませんでした（最初は 1 行目）。\n"_sjis,
-                       Leaves::Checked},
-                      {Reader::History, ShapedAs(Reader::History, Reader::Extensions), Leaves::AsItWas}}});
+    // is no phone book; nor is a list of branches' four-digit numbers under
+    // keys of three digits, which holds nothing that only a phone book's row
+    // holds.
+    cases.push_back(
+        {"ext-memo-date.csv",
+         KeptFile("ext-memo-date.csv"),
+         {{Reader::SpeedDial, ShapedAs(Reader::SpeedDial, Reader::Extensions), Leaves::AsItWas},
+          {Reader::Extensions,
+           "\n202 行を読み込みました。\nうち 186 行は一部の列を読み込めませんでした（最初は 1 行目の 5 列目）。\n"_sjis,
+           Leaves::AsTheOwnFile},
+          {Reader::History, ShapedAs(Reader::History, Reader::Extensions), Leaves::AsItWas}}});
+    cases.push_back(
+        {"branches.csv",
+         KeptFile("branches.csv"),
+         {{Reader::SpeedDial, ShapedAs(Reader::SpeedDial, Reader::Extensions), Leaves::AsItWas},
+          {Reader::Extensions, "\n59 行を読み込みました。\n1 行は読み込めませんでした（最初は 1 行目）。\n"_sjis,
+           Leaves::Checked},
+          {Reader::History, ShapedAs(Reader::History, Reader::Extensions), Leaves::AsItWas}}});
     // The tool's own documents through the call-history import.
     cases.push_back({"book.dat3", File("book.dat3"), {{Reader::History, HOLDS_BOOK, Leaves::AsItWas}}});
     cases.push_back({"ext.dat4", File("ext.dat4"), {{Reader::History, HOLDS_EXTENSIONS, Leaves::AsItWas}}});
@@ -792,7 +800,8 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
             RestoreStores();
             ChangeStore(e.button);
             const size_t k = size_t(e.button);
-            Read(e.button, std::string("own-") + kindFiles[k] + ".csv", KeptFile(std::string("own/") + kindFiles[k] + ".csv"));
+            Read(e.button, std::string("own-") + kindFiles[k] + ".csv",
+                 KeptFile(std::string("own/") + kindFiles[k] + ".csv"));
             const std::string own = Stores();
             RestoreStores();
             ChangeStore(e.button);
@@ -805,10 +814,7 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
                 EXPECT_TRUE(Stores() == own);
             }
             if (e.leaves != Leaves::Checked) continue;
-            if (c.name == "branches.csv" && e.button == Reader::SpeedDial) {
-                EXPECT_EQ(Entry(100), "7100|支店100||1|01"_sjis);
-                EXPECT_EQ(Entry(159), "7159|支店159||1|01"_sjis);
-            } else if (c.name == "branches.csv") {
+            if (c.name == "branches.csv") {
                 EXPECT_EQ(Extension(101), "7101|支店101|"_sjis);
                 EXPECT_EQ(Extension(159), "7159|支店159|"_sjis);
             } else if (c.name == "book-cells.csv") {
@@ -833,8 +839,8 @@ TEST_F(BroughtFilesTest, ARowPastTheListIsNotReadWhereverTheListIsSortedToPutIt)
         ClearPhoneBookImage();
         const std::string line = std::string(name) == "book-sorted.csv" ? "100" : "3";
         EXPECT_EQ(Read(Reader::SpeedDial, name, KeptFile(name)),
-                  std::vector<std::string>{"\n150 行を読み込みました。\n1 行は読み込めませんでした（最初は "_sjis + line +
-                                           " 行目）。\n"_sjis});
+                  std::vector<std::string>{"\n150 行を読み込みました。\n1 行は読み込めませんでした（最初は "_sjis +
+                                           line + " 行目）。\n"_sjis});
         EXPECT_EQ(Entry(0), "0311100000|名前0|ﾅﾏｴ|101|01"_sjis);
         EXPECT_EQ(Entry(149), "0311100149|名前149|ﾅﾏｴ|2|03"_sjis);
     }
@@ -858,10 +864,10 @@ TEST_F(BroughtFilesTest, OfAFileLongerThanItsStreamTheCutRowAndTheRowsAfterItAre
     LoadSpeedDialEntry(uint16_t(cutLine - 3), before);
     const int read = 10000 - rowsLeft;
     EXPECT_EQ(Read(Reader::SpeedDial, "long.csv", file),
-              std::vector<std::string>{"\n"_sjis + std::to_string(read) + " 行を読み込みました。\nうち "_sjis +
-                                       std::to_string(read) + " 行は一部の列を読み込めませんでした（最初は 3 行目の 8 列目）。\n"_sjis +
-                                       std::to_string(rowsLeft) + " 行は読み込めませんでした（最初は "_sjis +
-                                       std::to_string(cutLine) + " 行目）。\n"_sjis});
+              std::vector<std::string>{
+                  "\n"_sjis + std::to_string(read) + " 行を読み込みました。\nうち "_sjis + std::to_string(read) +
+                  " 行は一部の列を読み込めませんでした（最初は 3 行目の 8 列目）。\n"_sjis + std::to_string(rowsLeft) +
+                  " 行は読み込めませんでした（最初は "_sjis + std::to_string(cutLine) + " 行目）。\n"_sjis});
     // The cut row's entry keeps what it had.
     SpeedDialRecord after;
     LoadSpeedDialEntry(uint16_t(cutLine - 3), after);

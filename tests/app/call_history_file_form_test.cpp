@@ -149,10 +149,11 @@ TEST_F(CallHistoryFileFormTest, AFileWithoutHistoryRowsIsToldAndChangesNothing) 
     } cases[] = {
         {"cr-only.csv", crOnly,
          "\nこのファイルの改行コードは CR だけです。\n改行コードを「CR+LF」（Windows 形式）にして保存し直してから読み込んでください。\n"_sjis},
-        // A header line cut short: the rows' shape tells what they look
-        // like.
+        // A header line cut short: its columns are not the kind's.
         {"speed-dial.csv", "短縮番号,電話番号\r\n0000,0311112222,A,,1,01,0\r\n"_sjis,
-         "\nこのファイルには種類を示す見出しの行がなく、その行は内線着信履歴の行の形ではありません（電話帳の行の形をしています）。\n"_sjis},
+         "\nこのファイルの見出しの行は電話帳の列の並びと違います（「名前」の列がありません）。\n列を本ツールが書き出す"
+         "並び"
+         "「短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G」に戻して保存し直してから読み込んでください。\n"_sjis},
         {"empty.csv", "", noRows},
         {"book.csv", "", speedDial},
         {"headerless.csv", std::string(book.begin() + 192, book.end()), speedDial},

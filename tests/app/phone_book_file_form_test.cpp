@@ -16,6 +16,7 @@
 
 #include "app/phone_book_file_form.h"
 #include "app/texts.h"
+#include "phonebook/texts.h"
 #include "engine/system_image.h"
 #include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
@@ -281,9 +282,18 @@ TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) 
         std::string content;
         std::string message;
     } cases[] = {
-        // A call history, by its rows' shape.
+        // A call history whose header line has two of its columns.
         {"history.csv", DATA_FILE_SPEED_DIAL, history,
-         "\nこのファイルには種類を示す見出しの行がなく、その行は電話帳の行の形ではありません（内線着信履歴の行の形をしています）。\n"_sjis},
+         "\nこのファイルの見出しの行は内線着信履歴の列の並びと違います（「発信時刻」の列がありません）。\n列を本ツールが書き出す並び「"_sjis +
+             std::string(CALL_HISTORY_EXPORT_CSV_HEADER, std::strlen(CALL_HISTORY_EXPORT_CSV_HEADER) - 2) +
+             "」に戻して保存し直してから読み込んでください。\n"_sjis},
+        // Without its header line, by its rows' shape.
+        {"history-rows.csv", DATA_FILE_SPEED_DIAL, "202401011200,FROM HISTORY\r\n1,2024/01/01,,,201,A,1,,,,,,,,,\r\n",
+         "\nこのファイルには種類を示す見出しの行がなく、その行は電話帳の行の形ではありません（内線着信履歴の行の形をし"
+         "ています）。\n"
+         "内線着信履歴のファイルなら「内線着信履歴ファイルデータ読込」ボタンで読み込んでください。\n電話帳のファイルな"
+         "ら、1 行目に"
+         "見出しの行「短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G」を入れて保存し直してから読み込んでください。\n"_sjis},
         {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis, noExtensionRows},
         // Lines that a CR alone ends are refused as such.
         {"cr-only.csv", DATA_FILE_SPEED_DIAL, "header\r0000,0312345678,A,,1,01,0\r", crOnly},
