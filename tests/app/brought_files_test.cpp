@@ -4,10 +4,12 @@
 // trailing comma on the header line, lone LFs, no last line end, an edited
 // first line, padded columns, deleted rows, cut short), and the files that
 // other programs made of them, kept in tests/app/brought_files/ (its make.sh
-// tells how: a spreadsheet's saves with other separators, character sets,
-// quotes and number columns, sorted rows). Each leaves either the store its
-// file was written from, or the store as it was with the message that says
-// why.
+// tells how: two spreadsheets' saves with other separators, character sets,
+// quotes and number columns, columns deleted, inserted or swapped, pandas'
+// index column, columns aligned with blanks, CR CR LF line ends, quotes
+// typed by hand, sorted rows). Each leaves either the store its file was
+// written from, the store as it was with the message that says why, or the
+// rows it could read with the message that tells the others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +100,24 @@ std::string ShapedAs(Reader button, std::optional<Reader> like) {
             std::string(KindName(*like)) + "のファイルなら「" + ButtonName(*like) + "」ボタンで読み込んでください。\n";
     return Utf8ToCp932(text + KindName(button) + "のファイルなら、1 行目に見出しの行「") + HeaderLine(button) +
            "」を入れて保存し直してから読み込んでください。\n"_sjis;
+}
+
+// A call-history file whose dates, times or groups a spreadsheet rewrote:
+// `count` rows, the first at `line` and `column`.
+std::string Rewritten(int count, int line, int column) {
+    return "読み込んだ行のうち "_sjis + std::to_string(count) +
+           " 行は、日付、時刻または番号が本ツールの書き出す形（2026/11/08、09:13:17、01）ではありません（最初は "_sjis +
+           std::to_string(line) + " 行目の "_sjis + std::to_string(column) +
+           " 列目）。\n表計算ソフトが日付、時刻や番号の列を書き換えて保存した可能性があります。元のファイルを表計算"
+           "ソフトで開くときに列を「文字列」に指定し、保存し直してから読み込んでください。\n"_sjis;
+}
+
+// A header line with a kind's columns out of the tool's order, and the
+// column that is not where the tool writes it.
+std::string ColumnsMoved(Reader reader, const char* place) {
+    return "\nこのファイルの見出しの行は"_sjis + Utf8ToCp932(KindName(reader)) + "の列の並びと違います（"_sjis +
+           Utf8ToCp932(place) + "）。\n列を本ツールが書き出す並び「"_sjis + HeaderLine(reader) +
+           "」に戻して保存し直してから読み込んでください。\n"_sjis;
 }
 
 // The phone book and the call history together.
@@ -251,6 +271,23 @@ protected:
             call.SetText(CallHistoryField::Date, "2026/12/01");
             call.SetText(CallHistoryField::CallerName, ("発信"_sjis + std::to_string(item)).c_str());
             call.SetCallerKind(2);
+            // The times and the groups as the main unit gives them: every
+            // call answered but every fifth, in group 3 or 12 or none.
+            char time[16];
+            std::snprintf(time, sizeof time, "09:%02u:17", unsigned(item));
+            call.SetText(CallHistoryField::CallTime, time);
+            std::snprintf(time, sizeof time, "09:%02u:25", unsigned(item));
+            call.SetText(CallHistoryField::RingEndTime, time);
+            if (item % 5 != 0) {
+                call.SetAnswered(true);
+                call.SetText(CallHistoryField::Answerer, "201");
+                call.SetAnswererKind(2);
+                std::snprintf(time, sizeof time, "09:%02u:50", unsigned(item) + 4);
+                call.SetText(CallHistoryField::EndTime, time);
+                std::snprintf(time, sizeof time, "00:04:%02u", unsigned(item) + 25);
+                call.SetText(CallHistoryField::TalkTime, time);
+            }
+            call.SetTelephoneGroup(item % 3 == 0 ? 0 : item % 3 == 1 ? 3 : 12);
             // Reason codes of one and of two characters, and none.
             call.SetText(CallHistoryField::ReasonCode, item % 2 == 1 ? "9" : item % 4 == 0 ? "12" : "");
             ASSERT_EQ(StoreCallHistoryRecord(uint16_t(item - 1), call), 1);
@@ -708,10 +745,14 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
         "(コンマ区切り)」、エディタでは文字コード「Shift_JIS」を選んで保存し直してから読み込んでください。\n"_sjis;
     // The speed-dial list saved with its number columns as numbers: every
     // telephone number without its leading zero.
-    const std::string zeros =
-        "\n151 行を読み込みました。\n読み込んだ行のうち 151 行は、電話番号が 0 以外の数字で始まっています（最初は 3 "
-        "行目）。\n表計算ソフトが番号の列を数値として保存し、先頭の 0 を落とした可能性があります。元のファイルを表計算"
-        "ソフトで開くときに列を「文字列」に指定し、保存し直してから読み込んでください。\n"_sjis;
+    const std::string zeros = "\n151 行を読み込みました。\n"_sjis + ZerosLost(151, 3);
+    // The call history saved by a spreadsheet that read its dates or times
+    // as such, from `column` on in every row: each row's value cut to its
+    // field, and told.
+    const auto historyRewritten = [](int column) {
+        return "\n20 行を読み込みました。\nうち 20 行は一部の列を読み込めませんでした（最初は 3 行目の "_sjis +
+               std::to_string(column) + " 列目）。\n"_sjis + Rewritten(20, 3, column);
+    };
     const Reader kinds[] = {Reader::SpeedDial, Reader::Extensions, Reader::History};
     const char* const kindFiles[] = {"book", "ext", "history"};
     struct Expect {
@@ -747,9 +788,13 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
         // Quoted cells are their contents; the spreadsheet's number columns
         // dropped the zeros of the speed-dial list's numbers, and of no
         // other file's.
+        // The call history's times became the 12-hour clock's, cut to
+        // their fields, and its groups lost their zeros.
         for (const char* form : {"-numbers.csv", "-quoted.csv"}) {
             if (kinds[k] == Reader::SpeedDial)
                 eachButton(kinds[k], kind + form, zeros, Leaves::Checked);
+            else if (kinds[k] == Reader::History)
+                eachButton(kinds[k], kind + form, historyRewritten(3), Leaves::Checked);
             else
                 eachButton(kinds[k], kind + form, "", Leaves::AsTheOwnFile);
         }
@@ -792,7 +837,78 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
     // The tool's own documents through the call-history import.
     cases.push_back({"book.dat3", File("book.dat3"), {{Reader::History, HOLDS_BOOK, Leaves::AsItWas}}});
     cases.push_back({"ext.dat4", File("ext.dat4"), {{Reader::History, HOLDS_EXTENSIONS, Leaves::AsItWas}}});
+    // Columns deleted, put before the keys (pandas' index column) or
+    // swapped: refused by every button, with the first column out of place.
+    refusedByAll("book-no-reading.csv", ColumnsMoved(Reader::SpeedDial, "「ヨミガナ」の列がありません"));
+    refusedByAll("book-index.csv", ColumnsMoved(Reader::SpeedDial, "1 列目が「短縮番号」の列ではありません"));
+    refusedByAll("ext-swapped.csv", ColumnsMoved(Reader::Extensions, "2 列目が「内線番号」の列ではありません"));
+    refusedByAll("history-no-name.csv", ColumnsMoved(Reader::History, "「発信者名称」の列がありません"));
+    // Other separators: a vertical bar and a blank by Gnumeric, blanks that
+    // align the columns by `column`.
+    refusedByAll("history-bar.csv", separated("縦線（|）"_sjis.c_str()));
+    refusedByAll("book-blank.csv", separated("空白"_sjis.c_str()));
+    refusedByAll("history-column.csv", separated("空白"_sjis.c_str()));
+    // Gnumeric's standard columns: the keys and numbers without their
+    // zeros; the dates and times in its own forms, the dates cut to their
+    // field.
+    eachButton(Reader::SpeedDial, "book-gnumeric.csv", zeros, Leaves::Checked);
+    eachButton(Reader::History, "history-gnumeric.csv", historyRewritten(2), Leaves::Checked);
+    // The key column kept as text, the others read as numbers: the groups
+    // of one digit tell.
+    eachButton(Reader::SpeedDial, "book-key-text.csv", zeros, Leaves::Checked);
+    // Cells that the spreadsheet quoted for a quote typed at a name's start
+    // and for a comma in it: read as typed.
+    eachButton(Reader::History, "history-quote-cells.csv", "", Leaves::Checked);
+    // A quote typed by hand at a cell's start, closed nowhere: its row alone
+    // is not read.
+    eachButton(Reader::SpeedDial, "book-stray-quote.csv",
+               "\n150 行を読み込みました。\n1 行は読み込めませんでした（最初は 7 行目）。\n"_sjis, Leaves::Checked);
+    eachButton(Reader::History, "history-stray-quote.csv",
+               "\n19 行を読み込みました。\n1 行は読み込めませんでした（最初は 5 行目）。\n"_sjis, Leaves::Checked);
+    // Written again through a text mode that ends the lines in CR CR LF.
+    eachButton(Reader::SpeedDial, "book-crcrlf.csv", "", Leaves::AsTheOwnFile);
+    eachButton(Reader::Extensions, "ext-crcrlf.csv", "", Leaves::AsTheOwnFile);
+    eachButton(Reader::History, "history-crcrlf.csv", "", Leaves::AsTheOwnFile);
+    // The extension book without its header lines goes into no phone book.
+    cases.push_back({"ext-headerless.csv",
+                     KeptFile("ext-headerless.csv"),
+                     {{Reader::SpeedDial, ShapedAs(Reader::SpeedDial, Reader::Extensions), Leaves::AsItWas},
+                      {Reader::Extensions, "", Leaves::AsTheOwnFile},
+                      {Reader::History, ShapedAs(Reader::History, Reader::Extensions), Leaves::AsItWas}}});
 
+    // What a call-history file that is not read as the own file left, against
+    // the store that the own file leaves.
+    const auto checkHistory = [&](const std::string& name, const std::string& own) {
+        CallHistoryRecord ownCalls[20];
+        std::memcpy(ownCalls, own.data() + sizeof g_phoneBook, sizeof ownCalls);
+        const CallHistoryRecord& first = g_callHistory[0];
+        if (name == "history-numbers.csv" || name == "history-quoted.csv") {
+            // "09:01:17 AM" cut to "09:01:17"; "12:04:26 AM" for 00:04:26.
+            EXPECT_STREQ(first.Text(CallHistoryField::CallTime), "09:01:17");
+            EXPECT_STREQ(first.Text(CallHistoryField::TalkTime), "12:04:26");
+            EXPECT_EQ(first.TelephoneGroup(), 3);
+        } else if (name == "history-gnumeric.csv") {
+            EXPECT_STREQ(first.Text(CallHistoryField::Date), "2026-Dec-0");
+            EXPECT_STREQ(first.Text(CallHistoryField::CallTime), "9:01:17");
+        } else if (name == "history-stray-quote.csv") {
+            // The third call's row is not read: the calls after it move up.
+            EXPECT_EQ(g_callHistory[2].ItemNumber(), 4);
+            EXPECT_TRUE(std::memcmp(&g_callHistory[2], &ownCalls[3], sizeof ownCalls[3]) == 0);
+            EXPECT_EQ(g_callHistory[19].ItemNumber(), 0);
+        } else if (name == "history-quote-cells.csv") {
+            EXPECT_EQ(std::string(g_callHistory[1].Text(CallHistoryField::CallerName)), "\"総務課"_sjis);
+            EXPECT_EQ(std::string(g_callHistory[3].Text(CallHistoryField::CallerName)), "総務,課"_sjis);
+            // Its export quotes both as the spreadsheet did, and reads back
+            // to the same export.
+            const std::string exported = CallHistoryCsvFileText();
+            EXPECT_NE(exported.find(",\"\"\"総務課\","_sjis), std::string::npos);
+            EXPECT_NE(exported.find(",\"総務,課\","_sjis), std::string::npos);
+            EXPECT_TRUE(Read(Reader::History, "exported.csv", exported).empty());
+            EXPECT_EQ(CallHistoryCsvFileText(), exported);
+        } else {
+            ADD_FAILURE() << "no check of " << name;
+        }
+    };
     for (const Case& c : cases) {
         for (const Expect& e : c.expects) {
             SCOPED_TRACE(c.name + " by " + KindName(e.button));
@@ -814,9 +930,20 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
                 EXPECT_TRUE(Stores() == own);
             }
             if (e.leaves != Leaves::Checked) continue;
+            const std::string stored = Stores();
             if (c.name == "branches.csv") {
                 EXPECT_EQ(Extension(101), "7101|支店101|"_sjis);
                 EXPECT_EQ(Extension(159), "7159|支店159|"_sjis);
+            } else if (e.button == Reader::History) {
+                checkHistory(c.name, own);
+            } else if (c.name == "book-stray-quote.csv") {
+                // The row of the quote leaves its entry as it was, and the
+                // rows after it are the file's.
+                std::memcpy(g_phoneBook, changed.data(), sizeof g_phoneBook);
+                const std::string kept = Entry(4);
+                std::memcpy(g_phoneBook, stored.data(), sizeof g_phoneBook);
+                EXPECT_EQ(Entry(4), kept);
+                EXPECT_EQ(Entry(5), "0311100005|名前5|ﾅﾏｴ|2|03"_sjis);
             } else if (c.name == "book-cells.csv") {
                 // The rows of the two cells leave their entries as they were.
                 RestoreStores();

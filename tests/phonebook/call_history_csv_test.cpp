@@ -266,7 +266,7 @@ private:
 
     std::string Column() {
         static const char* const kNumbers[] = {"0", "1", "3", "9", "10", "15", "16", "128", "200", "255", "-1", " 2"};
-        static const std::string kBytes = std::string("A0/: \r\t,\0", 9) + "\x81\x40\xB1\xE0\xFC";
+        static const std::string kBytes = std::string("A0/: \r\t,\0\"", 10) + "\x81\x40\xB1\xE0\xFC";
         switch (Pick(4)) {
             case 0: return "";
             case 1: return kNumbers[Pick(12)];
@@ -479,6 +479,82 @@ TEST_F(CallHistoryCsvFileTest, AnImportKeepsEveryRowSoThatItsExportWritesThemAll
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory), stored);
         EXPECT_EQ(CallHistoryCsvFileText(), exported);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CallHistoryCsvFileTest, TextsWithQuotesAndCommasAndHeaderFieldsReadBackAsTheyWere) {
+    // Texts that begin with a quote, hold commas or a CR, or are quotes
+    // alone, in every text column; header fields of quotes and commas.
+    const char* const texts[] = {"\"総務課", "総務,課", "\"", "\"\"\"", "a\"b", ",", "a\rb", " \"a"};
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        CallHistoryRecord call = FullCall(uint16_t(i + 1));
+        for (Field field : {Field::Date, Field::CallTime, Field::RingEndTime, Field::CallerExtension, Field::CallerName,
+                            Field::CalledParty, Field::CallBackCaller, Field::Answerer, Field::EndTime, Field::TalkTime,
+                            Field::ReasonCode})
+            call.SetText(field, Utf8ToCp932(texts[i]).c_str());
+        g_callHistory[i] = call;
+    }
+    std::memcpy(UserHeaderFields, "\"ONE,\"\"", 7);
+    std::memcpy(UserHeaderFields + 24, "\"", 1);
+    const std::string store(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
+    const std::string fields(reinterpret_cast<const char*>(UserHeaderFields), sizeof UserHeaderFields);
+    const std::string exported = CallHistoryCsvFileText();
+    // The spreadsheet's form of the name that begins with a quote.
+    EXPECT_NE(exported.find(",\"\"\"総務課\","_sjis), std::string::npos);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TempFolder::WriteBytes(folder.File("h.csv"), CallHistoryCsvFileText());
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
+        ClearCallHistory();
+        std::memset(UserHeaderFields, ' ', sizeof UserHeaderFields);
+        FileReadReport report;
+        EXPECT_EQ(ImportCallHistoryCsvLines(lines, report), 0);
+        EXPECT_EQ(report.stored, int(std::size(texts)));
+        EXPECT_EQ(report.notStored, 0);
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory) == store);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(UserHeaderFields), sizeof UserHeaderFields), fields);
+        EXPECT_EQ(CallHistoryCsvFileText(), exported);
+    }
+}
+
+TEST_F(CallHistoryCsvFileTest, ValuesThatASpreadsheetRewroteOrThatAFieldCutAreToldAndStored) {
+    // The two header lines of an export.
+    const std::string header = CallHistoryCsvFileText();
+    struct Case {
+        const char* what;
+        std::string rows;
+        int rewritten, line, column, inPart, inPartColumn;
+    } cases[] = {
+        {"the tool's forms", "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,1,,102,9,09:20:00,00:04:53,03,07\r\n", 0, 0, 0,
+         0, 0},
+        {"a date as a spreadsheet shows it", "1,Jan 31,09:15:00,,,A,3,,0,,,,,,,\r\n", 1, 3, 2, 0, 0},
+        {"a date as a number", "1,2024/01/31,,,,A,3,,0,,,,,,,\r\n2,45322,,,,B,3,,0,,,,,,,\r\n", 1, 4, 2, 0, 0},
+        {"a time of the day's fraction", "1,2024/01/31,0.384224,,,A,3,,0,,,,,,,\r\n", 1, 3, 3, 0, 0},
+        {"a talk time in the 12-hour clock, cut to its field",
+         "1,2024/01/31,09:15:00,,,A,3,,1,,102,9,09:20:00,12:04:50 AM,03,\r\n", 1, 3, 14, 1, 14},
+        {"a group of one digit", "1,2024/01/31,09:15:00,,,A,3,,1,,102,9,,,3,\r\n", 1, 3, 15, 0, 0},
+        {"a name longer than its field", "1,2024/01/31,,,,ABCDEFGHIJK,3,,0,,,,,,,\r\n", 0, 0, 0, 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder::WriteBytes(folder.File("h.csv"), header + c.rows);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
+        FileReadReport report;
+        EXPECT_EQ(ImportCallHistoryCsvLines(lines, report), 0);
+        EXPECT_EQ(report.notStored, 0);
+        EXPECT_EQ(report.rewritten, c.rewritten);
+        EXPECT_EQ(report.firstRewrittenLine, c.line);
+        EXPECT_EQ(report.firstRewrittenColumn, c.column);
+        EXPECT_EQ(report.inPart, c.inPart);
+        EXPECT_EQ(report.firstInPartColumn, c.inPartColumn);
+    }
+    // The rows stay read: the talk time as its field holds it.
+    EXPECT_STREQ(g_callHistory[0].Text(Field::Date), "2024/01/31");
 }
 
 }  // namespace

@@ -435,3 +435,82 @@ TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report of a read of the stream as a speed-dial or an extension file.
+FileReadReport ReportOf(const std::string& stream, bool speedDial) {
+    BlankDataRecordList();
+    std::memcpy(g_dataRecords, stream.data(), stream.size());
+    FileReadReport report;
+    if (speedDial)
+        ParseSpeedDialCsv(unsigned(stream.size()), report);
+    else
+        ParseExtensionCsv(unsigned(stream.size()), report);
+    return report;
+}
+
+TEST_F(CsvReadersTest, RowsAsUsersEditThemAreReadOrToldRowByRow) {
+    struct Case {
+        const char* what;
+        bool speedDial;
+        std::string stream;
+        int stored, notStored, firstLine, inPart, zerosLost;
+    };
+    const std::vector<Case> cases = {
+        // A quote typed at a cell's start that no later line closes: its
+        // row alone is not read; one that a later line closes after another
+        // quote typed so does not close it either.
+        {"a stray quote", true,
+         HEADER + "0000,0311,a,,1,01,0\r\n0001,0322,\"b,,1,01,0\r\n0002,0333,c,,1,01,0\r\n0003,0344,d,,1,01,0\r\n", 3,
+         1, 3, 0, 0},
+        {"a stray quote before another", true,
+         HEADER + "0001,0322,\"b,,1,01,0\r\n0002,0333,c,,1,01,0\r\n0003,0344,\"d,,1,01,0\r\n0004,0355,e,,1,01,0\r\n", 2,
+         2, 2, 0, 0},
+        {"a stray quote in the last row", true, HEADER + "0000,0311,a,,1,01,0\r\n0001,0322,\"b,,1,01,0", 1, 1, 3, 0, 0},
+        // A quoted cell that truly spans lines is one row not read, its
+        // lines read past.
+        {"a cell over two lines", true, HEADER + "0001,0322,\"b\r\nc\",,1,01,0\r\n0002,0333,c,,1,01,0\r\n", 1, 1, 2, 0,
+         0},
+        // CR CR LF: the CRs belong to the line's end, so the outside-line
+        // group and an extension's reading are the last column's.
+        {"CR CR LF speed-dial rows", true, HEADER + "0000,0311,a,,1,01,1\r\r\n0001,0322,b,,1,01,2\r\r\r\n", 2, 0, 0, 0,
+         0},
+        {"CR CR LF extension rows", false, HEADER + "101,201,a,ｱ\r\r\n102,202,b,ｲ\r\r\n"_sjis, 2, 0, 0, 0, 0},
+        // A line of 5,000 bytes or more is counted only when it is a row.
+        {"a long line that is no row", true, HEADER + "memo " + std::string(6000, 'x') + "\r\n0000,0311,a,,1,01,0\r\n",
+         1, 0, 0, 0, 0},
+        {"a long row", true, HEADER + "\"0001\"," + std::string(6000, 'x') + "\r\n0000,0311,a,,1,01,0\r\n", 1, 1, 2, 0,
+         0},
+        // Numbers without their zeros: told where the keys or the groups
+        // are written as a number column writes them, whatever the keys.
+        {"keys from 1000 on, groups of one digit", true, HEADER + "1000,311,a,,1,3,0\r\n1001,0322,b,,1,12,0\r\n", 2, 0,
+         0, 0, 1},
+        {"keys of four digits and groups of two", true, HEADER + "1000,311,a,,1,03,0\r\n1001,110,b,,1,12,0\r\n", 2, 0,
+         0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetImageForTest();
+        const FileReadReport report = ReportOf(c.stream, c.speedDial);
+        EXPECT_EQ(report.stored, c.stored);
+        EXPECT_EQ(report.notStored, c.notStored);
+        EXPECT_EQ(report.firstLine, c.firstLine);
+        EXPECT_EQ(report.inPart, c.inPart);
+        EXPECT_EQ(report.zerosLost, c.zerosLost);
+    }
+    // The CR CR LF rows as their CR LF rows give them.
+    ResetImageForTest();
+    ReportOf(HEADER + "0000,0311,a,,1,01,1\r\r\n", true);
+    EXPECT_EQ(LoadEntry(0).lineGroup, '1');
+    ReportOf(HEADER + "101,201,a,ｱ\r\r\n"_sjis, false);
+    ExtensionDirectoryEntry entry;
+    LoadExtensionDirectoryEntry(0, 101, entry);
+    EXPECT_EQ(std::string(entry.Reading()), "ｱ"_sjis);
+    // The rows after a stray quote are read as written.
+    ReportOf(HEADER + "0001,0322,\"b,,1,01,0\r\n0002,0333,c,ﾖﾐ,1,01,0\r\n"_sjis, true);
+    EXPECT_EQ(LoadEntry(2).name, "c");
+    EXPECT_EQ(LoadEntry(2).reading, "ﾖﾐ"_sjis);
+}
+
+}  // namespace

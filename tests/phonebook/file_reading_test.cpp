@@ -374,9 +374,7 @@ std::string DeclaredAs(const std::string& file, std::string_view declaration) {
 std::string AsUtf8Declared(const std::string& file) { return DeclaredAs(file, "encoding=\"UTF-8\""); }
 // The declaration as XML may write it too: white space and line ends
 // around its "=".
-std::string AsUtf8DeclaredAcrossLines(const std::string& file) {
-    return DeclaredAs(file, "encoding=\r\n'utf-8'");
-}
+std::string AsUtf8DeclaredAcrossLines(const std::string& file) { return DeclaredAs(file, "encoding=\r\n'utf-8'"); }
 std::string AsUtf8DeclaredWithBlanks(const std::string& file) { return DeclaredAs(file, "encoding \t= \"UTF-8\""); }
 
 TEST_F(FileReadingTest, TheFilesSavedInUtf8AreRefused) {
@@ -413,6 +411,127 @@ TEST_F(FileReadingTest, TheFilesSavedInUtf8AreRefused) {
             EXPECT_EQ(files[form]->Refusal(), FILE_READ_NOT_SHIFT_JIS);
         }
     }
+}
+
+// ---- The rules of the lines, the columns and the rows ------------------------------------
+
+// The refusal of a data file's bytes read as `kind`, and its report.
+int RefusalOf(int kind, const std::string& bytes, FileReadReport& report) {
+    report = FileReadReport();
+    return CsvFileRefusal(kind, FindInDataFile(bytes).csv, report);
+}
+
+const std::string BOOK_HEADER = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis;
+const std::string EXTENSION_HEADER = "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis;
+const std::string BOOK_ROWS = "0000,0311,a,,1,01,0\r\n0001,0322,b,,1,01,0\r\n0002,0333,c,,1,01,0\r\n";
+const std::string EXTENSION_ROWS_TEXT = "101,201,a,\r\n102,202,b,\r\n103,,,\r\n";
+
+TEST(FileReadingRules, ValuesNotSeparatedByCommasAreRefusedWithTheirSeparator) {
+    const std::vector<std::tuple<const char*, char>> separators = {{"\t", '\t'}, {";", ';'},  {"|", '|'},
+                                                                   {"  ", ' '},  {":", '\0'}, {"/", '\0'}};
+    for (const auto& [between, named] : separators) {
+        SCOPED_TRACE(int(named));
+        std::string rows;
+        for (const char* row : {"0000#0311#a", "0001#0322#b", "0002#0333#c"}) {
+            std::string line(row);
+            for (size_t at; (at = line.find('#')) != std::string::npos;) line.replace(at, 1, between);
+            rows += line + "\r\n";
+        }
+        for (int kind : {FILE_KIND_SPEED_DIAL, FILE_KIND_EXTENSIONS, FILE_KIND_CALL_HISTORY}) {
+            FileReadReport report;
+            EXPECT_EQ(RefusalOf(kind, "header\r\n" + rows, report), FILE_READ_OTHER_SEPARATOR);
+            EXPECT_EQ(report.separator, named);
+        }
+    }
+    // Rows of which more hold a comma than not are comma-separated; keys
+    // alone tell nothing.
+    FileReadReport report;
+    EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, BOOK_HEADER + BOOK_ROWS + "0003|0344|d\r\n0004\r\n0005\r\n", report), 0);
+    EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, "0004\r\n0005\r\n", report), 0);
+}
+
+TEST(FileReadingRules, AHeaderLineWithAKindsColumnsOutOfOrderIsRefusedByEveryButton) {
+    struct Case {
+        const char* what;
+        std::string header;
+        int kind;
+        size_t column;
+        bool missing;
+    };
+    const std::string record = std::string("202612170930") + std::string(178, ' ') + "\r\n";
+    const Case cases[] = {
+        {"the reading deleted", "短縮番号,電話番号,名前,用途,短縮G,外線G\r\n"_sjis, FILE_KIND_SPEED_DIAL, 4, true},
+        {"an index column before the keys", ",短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis,
+         FILE_KIND_SPEED_DIAL, 1, false},
+        {"a column put before them", "No.,短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis,
+         FILE_KIND_SPEED_DIAL, 1, false},
+        {"name and number swapped", "収容位置,内線名称,内線番号,ヨミガナ\r\n"_sjis, FILE_KIND_EXTENSIONS, 2, false},
+        {"quoted, with a byte order mark, in UTF-8", "\xEF\xBB\xBF\"収容位置\",\"内線番号\",\"ヨミガナ\"\r\n",
+         FILE_KIND_EXTENSIONS, 3, true},
+        {"four of the speed-dial columns", "短縮番号,電話番号,名前,ヨミガナ\r\n"_sjis, FILE_KIND_SPEED_DIAL, 5, true},
+        {"a history column deleted",
+         "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者種別,呼出先名称/内線番号,応答種別\r\n"_sjis,
+         FILE_KIND_CALL_HISTORY, 6, true},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& head : {record, std::string()}) {
+            for (int kind : {FILE_KIND_SPEED_DIAL, FILE_KIND_EXTENSIONS, FILE_KIND_CALL_HISTORY}) {
+                SCOPED_TRACE(std::string(c.what) + (head.empty() ? "" : " after the header record") + " as " +
+                             std::to_string(kind));
+                FileReadReport report;
+                EXPECT_EQ(RefusalOf(kind, head + c.header + EXTENSION_ROWS_TEXT, report), FILE_READ_COLUMNS_MOVED);
+                EXPECT_EQ(report.kind, c.kind);
+                EXPECT_EQ(report.movedColumn, c.column);
+                EXPECT_EQ(report.columnMissing, c.missing);
+            }
+        }
+    }
+    // Columns added after the kind's own, blanks around the names, and a
+    // header line of no names at all are no moved columns.
+    FileReadReport report;
+    const std::string added = "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G,メモ,ヨミガナ\r\n"_sjis;
+    EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, added + BOOK_ROWS, report), 0);
+    EXPECT_EQ(RefusalOf(FILE_KIND_EXTENSIONS, " 収容位置 ,内線番号, 内線名称,ヨミガナ\r\n"_sjis + EXTENSION_ROWS_TEXT,
+                        report),
+              0);
+    EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, "No,Tel,Name\r\n" + BOOK_ROWS, report), 0);
+}
+
+TEST(FileReadingRules, AHeaderlessExtensionListGoesIntoNoPhoneBook) {
+    FileReadReport report;
+    // Padded as a spreadsheet pads it to a phone book's columns, too.
+    for (const std::string& rows : {EXTENSION_ROWS_TEXT, std::string("101,201,a,,,,\r\n102,,,,,,\r\n")}) {
+        EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, rows, report), FILE_READ_ROWS_OF_OTHER_SHAPE);
+        EXPECT_EQ(report.kind, FILE_KIND_EXTENSIONS);
+        EXPECT_FALSE(report.otherHeaderLine);
+        EXPECT_EQ(RefusalOf(FILE_KIND_EXTENSIONS, rows, report), 0);
+    }
+    // Under a line that is no header line of the tool's.
+    EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, "Pos,Ext,Name\r\n" + EXTENSION_ROWS_TEXT, report),
+              FILE_READ_ROWS_OF_OTHER_SHAPE);
+    EXPECT_TRUE(report.otherHeaderLine);
+    // What only a phone book's row holds: a key of four digits, a number of
+    // five characters or more, a usage or a group.
+    for (const char* row : {"0101,201,a,\r\n", "101,20111,a,\r\n", "101,201,a,,1,,\r\n", "101,201,a,,,01,\r\n"})
+        EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, EXTENSION_ROWS_TEXT + row, report), 0) << row;
+    // With the header line, a list of three-digit keys is a phone book's.
+    EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, BOOK_HEADER + EXTENSION_ROWS_TEXT, report), 0);
+}
+
+TEST(FileReadingRules, AHeaderRecordAsTheToolWritesItKeepsItsFieldsWhateverTheyHold) {
+    // Fields with quotes and commas, at the tool's columns.
+    std::string record = std::string("202612170930") + std::string(178, ' ');
+    for (size_t comma : USER_HEADER_RECORD_COMMAS) record[comma] = ',';
+    record.replace(13, 7, "\"A,B\"\"C");
+    record.replace(38, 3, "\"\"\"");
+    EXPECT_TRUE(IsHeaderRecordAsWritten(record));
+    EXPECT_EQ(HeaderRecordFields(record), record);
+    // A CR CR LF line end: the line to its last field's text.
+    const std::string taken = FindInDataFile(record + "\r\r\n" + BOOK_HEADER).headerLine;
+    EXPECT_TRUE(record.starts_with(taken) && taken.ends_with(",\"\"\"")) << taken;
+    // As a spreadsheet quotes its cells: unquoted, the commas in them kept.
+    EXPECT_EQ(HeaderRecordFields("\"202612170930\",\"A,B\",\"\"\"C\""), "202612170930,A,B,\"C");
+    EXPECT_EQ(HeaderRecordFields("202612170930,\"open"), "202612170930,\"open");
 }
 
 }  // namespace

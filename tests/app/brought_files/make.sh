@@ -4,9 +4,14 @@
 # (its columns as text, or as its standard columns, which read every number
 # as a number) and saves it again with the options a user picks (another
 # separator, another character set, quoted cells, through .xlsx and back);
-# sort orders the rows as a user's command line does. The files are kept;
-# run this by hand only to make them again (it needs libreoffice-calc-nogui
-# and iconv, which the tests do not).
+# sort orders the rows as a user's command line does; calc_edit.py deletes,
+# inserts and swaps columns in LibreOffice Calc, and types a cell; Gnumeric's
+# converter saves with its own separators and quoting; pandas writes its
+# index column; column aligns the columns with blanks; Python's text mode
+# writes a CR LF file again with CR CR LF; sed types a quote by hand. The
+# files are kept; run this by hand only to make them again (it needs
+# libreoffice-calc-nogui, python3-uno, gnumeric, python3-pandas and iconv,
+# which the tests do not).
 #
 # own/ holds the files that the tool writes of the store of
 # tests/app/brought_files_test.cpp (its clock at 2026-12-17 09:30): the
@@ -87,3 +92,59 @@ iconv -f CP932 -t UTF-8 own/book.csv |
     sed 's/^0003,\([^,]*\),名前3,/0003,\1,"名前,3",/; s/^0004,\([^,]*\),名前4,/0004,\1,"名前\n4",/' |
     iconv -f UTF-8 -t CP932 >"$work/cells.csv"
 calc "$work/cells.csv" book-cells.csv "$as_text" "44,34,$SHIFT_JIS,1,,0,false,true,true"
+
+# Columns as a user edits them in the spreadsheet, its columns as text: the
+# reading deleted from the speed-dial list, name and number swapped in the
+# extension book, the caller's name deleted from the call history.
+edit() {
+    /usr/bin/python3 calc_edit.py "$1" "$2" "$as_text" "44,34,$SHIFT_JIS,1,,0,false,true,true" "${@:3}"
+}
+edit own/book.csv book-no-reading.csv delete-column 3
+edit own/ext.csv ext-swapped.csv swap-columns 1 2
+edit own/history.csv history-no-name.csv delete-column 5
+# A caller's name typed with a quote at its start, and one with a comma:
+# the spreadsheet quotes both cells.
+edit own/history.csv "$work/quote.csv" set-cell 3 5 '"総務課'
+edit "$work/quote.csv" history-quote-cells.csv set-cell 5 5 '総務,課'
+# The speed-dial list with its key column as text and the others as the
+# standard columns, which read the numbers and the groups as numbers.
+calc own/book.csv book-key-text.csv "44,34,$SHIFT_JIS,1,1/2" "44,34,$SHIFT_JIS,1,,0,false,true,true"
+
+# pandas reads the speed-dial list's columns as text below its header
+# record and writes it with its index column, whose header cell is empty.
+/usr/bin/python3 - <<'PY'
+import pandas
+book = pandas.read_csv("own/book.csv", skiprows=1, dtype=str, keep_default_na=False, encoding="cp932")
+book.to_csv("book-index.csv", encoding="cp932")
+PY
+
+# Gnumeric's converter, which reads every column as its standard one: the
+# call history with a vertical bar between its columns, the speed-dial list
+# with a blank, and both with commas and the converter's own quoting.
+gnumeric() {
+    ssconvert -E CP932 -I Gnumeric_stf:stf_csvtab -T Gnumeric_stf:stf_assistant \
+        -O "separator=$3 charset=CP932 format=preserve" "$1" "$work/gnumeric.txt" 2>/dev/null
+    cp "$work/gnumeric.txt" "$2"
+}
+gnumeric own/history.csv history-bar.csv '|'
+gnumeric own/book.csv book-blank.csv "' '"
+gnumeric own/book.csv book-gnumeric.csv ,
+gnumeric own/history.csv history-gnumeric.csv ,
+
+# The columns aligned with blanks by column, as a user looks at a file.
+column -t -s, own/history.csv >history-column.csv
+
+# Each file written again through Python's text mode, which ends every line
+# of a CR LF file in CR CR LF.
+for kind in book ext history; do
+    /usr/bin/python3 -c 'import sys; text = open(sys.argv[1], newline="", encoding="latin-1").read(); open(sys.argv[2], "w", newline="\r\n", encoding="latin-1").write(text)' \
+        "own/$kind.csv" "$kind-crcrlf.csv"
+done
+
+# A quote typed by hand at the start of a cell, closed nowhere: entry 0004's
+# name, and the name of the third call.
+sed 's/^0004,\([^,]*\),/0004,\1,"/' own/book.csv >book-stray-quote.csv
+sed 's/^3,\([^,]*\),\([^,]*\),\([^,]*\),\([^,]*\),/3,\1,\2,\3,\4,"/' own/history.csv >history-stray-quote.csv
+
+# The extension book without its two header lines.
+tail -n +3 own/ext.csv >ext-headerless.csv
