@@ -121,18 +121,22 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
 
     int result;
     FileReadReport report;
+    DataFileRest rest;
     {
         std::lock_guard lock(ImageLock);
         // The user header fields as they were, for a file that stores no row.
         const std::vector<uint8_t> fields(std::begin(UserHeaderFields), std::end(UserHeaderFields));
         SetDataFileLocation(FolderOfPath(loadPath), NameOfPath(loadPath));
-        result = ImportDataFile(kind, &report);
+        result = ImportDataFile(kind, &report, rest);
         // A file without a row of the kind leaves everything as it was.
         if (result == 0 && report.stored == 0) std::copy(fields.begin(), fields.end(), UserHeaderFields);
         // A refused file (another kind's, in another encoding, with lines
         // that a CR alone ends) was not read at all.
         if (!IsFileRefusal(result)) g_phoneBookLoaded = 1;
     }
+    // The rest of a file past what is read, of any size when chosen by
+    // mistake, is read to count its rows with the web editor's pages free.
+    rest.CountRowsNotRead(report);
     busy.Leave();
     if (report.notStored > 0) report.firstLine += lineOffset;
     if (report.inPart > 0) report.firstInPartLine += lineOffset;
@@ -176,8 +180,8 @@ bool PhoneBookFileForm::ConvertDocument(const std::string& path, const std::stri
         // The rows as the file's bytes give them, not as code page 932
         // writes the characters back.
         if (!elements.empty()) elements[0] = ElementTextAsWritten(document, rowsTag, elements[0]);
-        converted += speedDial ? SpeedDialCsvFromXml(elements, XML_SOURCE_FILE)
-                               : ExtensionCsvFromXml(elements, XML_SOURCE_FILE);
+        converted +=
+            speedDial ? SpeedDialCsvFromXml(elements, XML_SOURCE_FILE) : ExtensionCsvFromXml(elements, XML_SOURCE_FILE);
     } else {
         // A document that is no well-formed XML: its rows by its lines, as
         // text mode reads them.

@@ -12,7 +12,8 @@
 // it as it was.
 //
 // The phone book, the user header fields and the copies are touched only
-// under ImageLock, never held across a dialog or a message box.
+// under ImageLock, never held across a dialog or a message box, nor while
+// the rest of a file past the part that is read is read to count its rows.
 #pragma once
 
 #include <cstdint>

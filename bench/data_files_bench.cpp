@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -166,5 +167,67 @@ void BM_ExportImportSpeedDialFile(benchmark::State& state) {
     state.counters["goal_ms"] = 10;
 }
 BENCHMARK(BM_ExportImportSpeedDialFile)->Unit(benchmark::kMillisecond);
+
+// A speed-dial file far past the bytes that its import reads, as a file
+// chosen by mistake may be: the full list's export followed by rows of the
+// same shape up to 200 MB, made once and read from the page cache.
+constexpr size_t FAR_PAST_FILE_BYTES = size_t{200} << 20;
+
+void WriteFileFarPastItsLimit(const TempFolder& folder, const std::string& name) {
+    FillSpeedDialList();
+    SetDataFileLocation(folder.Path() + "/", name);
+    ExportDataFile(DATA_FILE_SPEED_DIAL);
+    const std::string text = Utf8ToCp932(",名前,ﾅﾏｴ,1,01,0\r\n");
+    std::string rows;
+    for (int n = 0; n < 10000; ++n) {
+        char row[32];
+        std::snprintf(row, sizeof row, "%04d,0312%06d", n, n);
+        rows += row + text;
+    }
+    std::FILE* file = std::fopen(folder.File(name).c_str(), "ab");
+    for (size_t written = rows.size(); written < FAR_PAST_FILE_BYTES; written += rows.size())
+        std::fwrite(rows.data(), 1, rows.size(), file);
+    std::fclose(file);
+}
+
+// Each iteration times the import of the file, the count of its rows past
+// what is read included, and then its yardstick: the whole file read in
+// reads of 64 KB through the same file class.
+void BM_ImportFileFarPastItsLimit(benchmark::State& state) {
+    TempFolder folder;
+    WriteFileFarPastItsLimit(folder, "huge.csv");
+    const std::string path = folder.File("huge.csv");
+    std::vector<char> chunk(size_t{1} << 16);
+    FileReadReport report;
+    Timing import, plain;
+    for (auto _ : state) {
+        int result = 0;
+        const Timing t = Time([&] { result = ImportDataFile(DATA_FILE_SPEED_DIAL, &report); });
+        if (result != 0) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        state.PauseTiming();
+        const Timing p = Time([&] {
+            BinaryFile in;
+            in.OpenForReading(path);
+            while (in.Read(chunk.data(), chunk.size()) > 0) benchmark::DoNotOptimize(chunk.data());
+        });
+        import.wallMs += t.wallMs;
+        import.cpuMs += t.cpuMs;
+        plain.wallMs += p.wallMs;
+        plain.cpuMs += p.cpuMs;
+        state.ResumeTiming();
+    }
+    if (report.notStored < 4000000) state.SkipWithError("the rows past the limit were not counted");
+    const double n = double(state.iterations());
+    state.counters["file_mb"] = double(std::filesystem::file_size(path)) / double(1 << 20);
+    state.counters["rows_not_read"] = report.notStored;
+    state.counters["cpu_ms"] = import.cpuMs / n;
+    state.counters["plain_ms"] = plain.wallMs / n;
+    state.counters["plain_cpu_ms"] = plain.cpuMs / n;
+    state.counters["ratio"] = import.wallMs / plain.wallMs;
+}
+BENCHMARK(BM_ImportFileFarPastItsLimit)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -343,29 +343,36 @@ int WriteDataFile(int kind) {
     return written && closed ? 0 : DATA_FILE_WRITE_FAILED;
 }
 
-// The rows of a file past the bytes that its import read, which are not
-// read: the lines after the cut whose first column (quoted or not) begins,
-// after blanks, with a digit, and the file's line number of the first.
+// Counts the rows of DataFileRest::CountRowsNotRead in bytes given piece by
+// piece: of each line only its first bytes are looked at, up to the first
+// that is neither a blank nor the column's opening quote; the rest of the
+// line is passed over in one search for its LF.
 class RowsPast {
 public:
     // `line`: the file's line number of the line that the bytes go on; `inLine`
     // when they go on a line already begun (its rest is no row of its own).
-    RowsPast(int line, bool inLine) : m_line(line), m_inLine(inLine) {}
+    RowsPast(int line, bool inLine) : m_line(line), m_atStart(!inLine) {}
 
     void Add(std::string_view bytes) {
-        for (char c : bytes) {
-            if (c == '\n') {
-                ++m_line;
-                m_inLine = false;
-                m_atStart = true;
-                m_quote = false;
-            } else if (m_inLine || !m_atStart) {
-            } else if (IsColumnBlank(c) || (c == '"' && !m_quote)) {
-                m_quote = m_quote || c == '"';
-            } else {
-                m_atStart = false;
-                if (IsDigit(c) && rows++ == 0) firstLine = m_line;
+        const char* at = bytes.data();
+        const char* const end = at + bytes.size();
+        while (at < end) {
+            if (m_atStart) {
+                const char c = *at++;
+                if (c == '\n') {
+                    NextLine();
+                } else if (IsColumnBlank(c) || (c == '"' && !m_quote)) {
+                    m_quote = m_quote || c == '"';
+                } else {
+                    m_atStart = false;
+                    if (IsDigit(c) && rows++ == 0) firstLine = m_line;
+                }
+                continue;
             }
+            const void* lineEnd = std::memchr(at, '\n', size_t(end - at));
+            if (lineEnd == nullptr) break;
+            at = static_cast<const char*>(lineEnd) + 1;
+            NextLine();
         }
     }
 
@@ -373,18 +380,48 @@ public:
     int firstLine = 0;
 
 private:
+    void NextLine() {
+        ++m_line;
+        m_atStart = true;
+        m_quote = false;
+    }
+
     int m_line;
-    bool m_inLine;
-    bool m_atStart = true;
+    bool m_atStart;  // on the first bytes of a line, before any but blanks and one quote
     bool m_quote = false;
 };
 
-int ReadDataFile(int kind, FileReadReport* given) {
+}  // namespace
+
+void DataFileRest::CountRowsNotRead(FileReadReport& report) {
+    if (!m_file.IsOpen()) return;
+    RowsPast past(m_line, m_inLine);
+    past.Add(m_bytes);
+    char chunk[1 << 16];
+    for (size_t n; (n = m_file.Read(chunk, sizeof chunk)) > 0;) past.Add(std::string_view(chunk, n));
+    m_file.Close();
+    m_bytes.clear();
+    report.NoteNotStored(past.firstLine, past.rows);
+}
+
+int ExportDataFile(int kind) { return WriteDataFile(kind); }
+
+int ImportDataFile(int kind, FileReadReport* report) {
+    DataFileRest rest;
+    const int result = ImportDataFile(kind, report, rest);
+    // Without a report the count would go nowhere: the rest is not read.
+    if (report) rest.CountRowsNotRead(*report);
+    return result;
+}
+
+int ImportDataFile(int kind, FileReadReport* given, DataFileRest& rest) {
     FileReadReport unused;
     FileReadReport& report = given ? *given : unused;
     report = FileReadReport();
+    rest.m_file.Close();
+    rest.m_bytes.clear();
     if (!PathFits()) return DATA_FILE_MISSING;
-    BinaryFile file;
+    BinaryFile& file = rest.m_file;
     if (!file.OpenForReading(DataFilePath())) return DATA_FILE_MISSING;
     // The header record and the stream are read in one piece into the
     // records that the lists use, and the stream then moves to their start.
@@ -396,40 +433,49 @@ int ReadDataFile(int kind, FileReadReport* given) {
     const size_t got = file.Read(table, USER_HEADER_RECORD_SIZE + STREAM_LIMIT);
     const std::string_view read(reinterpret_cast<const char*>(table), got);
     // The stream after a header record may hold STREAM_LIMIT bytes; a file
-    // without one has its first 192 bytes in the stream too.
-    const size_t end = std::min(got, FindInDataFile(read).streamStart + STREAM_LIMIT);
+    // without one has its first 192 bytes in the stream too. The finder
+    // runs once, on all that was read: the header record and where the
+    // stream begins lie in the first line, which the stream's end never
+    // cuts, and what the refusals look at is then cut where the stream ends.
+    DataFileFound found = FindInDataFile(read);
+    const size_t end = std::min(got, found.streamStart + STREAM_LIMIT);
+    if (end < got) {
+        found.csv.text.pieces = {read.substr(0, end)};
+        found.csv.firstLines =
+            FirstLinesOf(read.substr(found.streamStart, end - found.streamStart), FILE_LINES_LOOKED_AT);
+    }
     // What follows the stream, as far as it was read: the table's bytes
     // after it, or the file's next byte.
-    std::string after(read.substr(end));
+    std::string& after = rest.m_bytes;
+    after = read.substr(end);
     if (after.empty()) {
         char more;
         if (file.Read(&more, 1) == 1) after.push_back(more);
     }
     const bool cut = !after.empty();
-    const DataFileFound found = FindInDataFile(read.substr(0, end));
 
     // A file of another kind, one saved in another encoding, with another
     // separator or one whose lines end in CR alone, is not read at all, and
     // leaves the user header fields as they were too.
     if (const int refusal = CsvFileRefusal(kind, found.csv, report)) {
         file.Close();
+        after.clear();
         return refusal;
     }
 
     const std::string_view stream = read.substr(found.streamStart, end - found.streamStart);
     // The rows that the cut leaves out: a line that it cuts (but for a cut
-    // between its CR and its LF) is not read, nor are the rows after it.
+    // between its CR and its LF) is not read, nor are the rows after it,
+    // which the rest counts.
     const bool cutInLine = cut && !stream.empty() && stream.back() != '\n';
     const bool lineWhole = cutInLine && stream.back() == '\r' && after.front() == '\n';
-    // Only a cut file needs the line number after its stream.
-    RowsPast past(cut ? found.firstLine + int(std::count(stream.begin(), stream.end(), '\n')) : 0, cutInLine);
     if (cut) {
-        past.Add(after);
-        char chunk[1 << 16];
-        for (size_t n; (n = file.Read(chunk, sizeof chunk)) > 0;) past.Add(std::string_view(chunk, n));
+        // Only a cut file needs the line number after its stream.
+        rest.m_line = found.firstLine + int(std::count(stream.begin(), stream.end(), '\n'));
+        rest.m_inLine = cutInLine;
+    } else {
+        file.Close();
     }
-    file.Close();
-    const std::string headerLine = found.headerLine;
     const unsigned length = unsigned(stream.size());
     std::memmove(table, stream.data(), length);
 
@@ -437,16 +483,9 @@ int ReadDataFile(int kind, FileReadReport* given) {
         ParseSpeedDialCsv(length, report, found.firstLine, cutInLine && !lineWhole);
     else if (kind == DATA_FILE_EXTENSIONS)
         ParseExtensionCsv(length, report, found.firstLine, cutInLine && !lineWhole);
-    report.NoteNotStored(past.firstLine, past.rows);
     if (found.hasHeader)
-        TakeUserHeaderFieldsFromLine(headerLine);
+        TakeUserHeaderFieldsFromLine(found.headerLine);
     else
         BlankUserHeaderFields();
     return 0;
 }
-
-}  // namespace
-
-int ExportDataFile(int kind) { return WriteDataFile(kind); }
-
-int ImportDataFile(int kind, FileReadReport* report) { return ReadDataFile(kind, report); }

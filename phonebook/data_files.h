@@ -20,6 +20,7 @@
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
 #include "phonebook/file_reading.h"
+#include "phonebook/text_file.h"
 #include "phonebook/transfer_files.h"
 
 // Kinds of data file.
@@ -136,3 +137,32 @@ int ExportDataFile(int kind);
 // file longer than the stream can hold, the line that the stream's end cuts
 // is not read, and the rows after it are counted as rows not read.
 int ImportDataFile(int kind, FileReadReport* report = nullptr);
+
+// The part of a data file that its import did not read: the bytes past the
+// stream's cut, whose rows are only counted. The file stays open in it
+// until they are; counting reads the file to its end and touches neither
+// the phone book nor the record table, so that it need not hold ImageLock.
+class DataFileRest {
+public:
+    // Reads the rest of the file to its end and adds the rows there to the
+    // report as rows not read, with the file's line number of the first:
+    // the lines after the cut whose first column (quoted or not) begins,
+    // after blanks, with a digit; the rest of the line that the cut falls
+    // in is no row of its own. Nothing for a file that the import read
+    // whole, or for a second call.
+    void CountRowsNotRead(FileReadReport& report);
+
+private:
+    friend int ImportDataFile(int kind, FileReadReport* report, DataFileRest& rest);
+
+    BinaryFile m_file;
+    std::string m_bytes;    // bytes past the cut that the import had read already
+    int m_line = 0;         // the file's line number of the first of them
+    bool m_inLine = false;  // whether they go on the line that the cut falls in
+};
+
+// The same import, which leaves the rows past the cut to `rest` to count
+// (ImportDataFile above counts them at once when it has a report): a caller
+// that imports under ImageLock counts them after it lets the lock go, as a
+// file chosen by mistake may be of any size.
+int ImportDataFile(int kind, FileReadReport* report, DataFileRest& rest);

@@ -153,11 +153,12 @@ private:
     // The break of the line that runs from `start` at the character boundary
     // `at`, if the rules allow one there: never where the line would be
     // blank or nothing would follow, before what never starts a line or
-    // after an opening bracket. With `readersPlace`, only at a blank or
-    // where a Japanese reader breaks a line: after a closing bracket or
-    // punctuation, before an opening bracket, and not inside an ASCII word;
-    // and never inside a bracketed phrase that fits on a line, which goes to
-    // the next line whole instead, from its opening bracket.
+    // after an opening bracket. With `readersPlace`, only at a blank (but
+    // for one that keeps a number with its words) or where a Japanese
+    // reader breaks a line: after a closing bracket or punctuation, before
+    // an opening bracket, and not inside an ASCII word; and never inside a
+    // bracketed phrase that fits on a line, which goes to the next line
+    // whole instead, from its opening bracket.
     std::optional<Break> BreakAt(qsizetype start, qsizetype at, bool readersPlace) const {
         if (m_line[at].isLowSurrogate()) return std::nullopt;
         Break b{at, at};
@@ -169,10 +170,35 @@ private:
         if (Opens(last) || NeverStartsALine(first)) return std::nullopt;
         if (!readersPlace) return b;
         if (EndsInsideAPhrase(b.end)) return std::nullopt;
-        if (b.end != b.next) return b;
+        if (b.end != b.next) return KeepsANumberWithItsWords(b) ? std::nullopt : std::optional(b);
         if (IsAscii(last) && IsAscii(first)) return std::nullopt;
         if (Closes(last) || Opens(first)) return b;
         return std::nullopt;
+    }
+
+    // Whether the blanks of a break stand between a number (a run of ASCII
+    // digits, a whole word) and Japanese text, with Japanese text or the
+    // line's edge past the number too: 「先頭の 0 を」, 「10000 行は」. The
+    // number stays on a line with the words around it. Beside any other
+    // ASCII word ("UTF-8 で") the blanks stay a place to break.
+    bool KeepsANumberWithItsWords(Break b) const {
+        const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+        const qsizetype size = m_line.size();
+        if (!IsAscii(m_line[b.end - 1]) && isDigit(m_line[b.next])) {
+            qsizetype after = b.next;
+            while (after < size && isDigit(m_line[after])) ++after;
+            if (after < size && IsAscii(m_line[after])) return false;
+            while (after < size && IsBlank(m_line[after])) ++after;
+            return after == size || !IsAscii(m_line[after]);
+        }
+        if (isDigit(m_line[b.end - 1]) && !IsAscii(m_line[b.next])) {
+            qsizetype before = b.end - 1;
+            while (before > 0 && isDigit(m_line[before - 1])) --before;
+            if (before > 0 && IsAscii(m_line[before - 1])) return false;
+            while (before > 0 && IsBlank(m_line[before - 1])) --before;
+            return before == 0 || !IsAscii(m_line[before - 1]);
+        }
+        return false;
     }
 
     // The last break of the line from `start` at `end` or before (BreakAt).

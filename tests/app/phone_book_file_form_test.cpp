@@ -3,8 +3,11 @@
 // files in folders of the test's own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/phone_book_file_form.h"
@@ -39,6 +44,7 @@
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
+#include "web/image_lock.h"
 
 namespace {
 
@@ -363,6 +369,63 @@ TEST_F(PhoneBookFileFormTest, OnlyTheFirstPartOfAHugeDocumentIsRead) {
     Read(DATA_FILE_SPEED_DIAL, path);
     EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ取得エラー発生\n"_sjis});
     EXPECT_EQ(PhoneBookBytes(), book);
+}
+
+// Writes all of `bytes` to a descriptor; false when a write fails.
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n <= 0) return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+TEST_F(PhoneBookFileFormTest, TheRowsPastWhatIsReadAreCountedWithTheImageFree) {
+    // A speed-dial file whose stream ends at a line's end, then rows past it.
+    std::string file(190, ' ');
+    file.replace(0, 12, "202401011200");
+    file += "\r\n" + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis + "0000,0311110000,a,,1,01,0\r\n";
+    const size_t cut = USER_HEADER_RECORD_SIZE + 1920000;
+    while (cut - file.size() >= 2000) file += std::string(998, 'x') + "\r\n";
+    file += std::string(cut - file.size() - 2, 'x') + "\r\n";
+    const int cutLine = 1 + int(std::count(file.begin(), file.end(), '\n'));
+    const std::string row = "0001,0311,a,,1,01,0\r\n";
+
+    // The file comes through a pipe put in the chosen file's place once the
+    // dialog has checked it: the rows past the stream are written while the
+    // reader waits for them, and only after the lock was tried is the pipe
+    // closed. When the pipe has taken more past the stream than it and the
+    // reader's buffer hold, the reader has begun to read the rest.
+    const std::string path = folder.File("huge.csv");
+    TempFolder::WriteBytes(path, "");
+    std::thread writer;
+    bool lockFree = false;
+    int rowsPast = 0;
+    form.Busy().SetView([&](bool busy) {
+        if (!busy || writer.joinable()) return;
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        writer = std::thread([&] {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            const size_t held = size_t(::fcntl(fd, F_GETPIPE_SZ)) + (size_t{1} << 20);
+            std::string rows;
+            for (; rows.size() < held; ++rowsPast) rows += row;
+            EXPECT_TRUE(WriteAll(fd, file) && WriteAll(fd, rows));
+            lockFree = ImageLock.try_lock();
+            if (lockFree) ImageLock.unlock();
+            EXPECT_TRUE(WriteAll(fd, row + row));
+            rowsPast += 2;
+            ::close(fd);
+        });
+    });
+    Read(DATA_FILE_SPEED_DIAL, path);
+    if (writer.joinable()) writer.join();
+    EXPECT_TRUE(lockFree);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"\n1 行を読み込みました。\n"_sjis + std::to_string(rowsPast) +
+                                                   " 行は読み込めませんでした（最初は "_sjis + std::to_string(cutLine) +
+                                                   " 行目）。\n"_sjis});
 }
 
 TEST_F(PhoneBookFileFormTest, ReadsThatFail) {

@@ -31,6 +31,13 @@ constexpr const char16_t* kMessage =
     u"表計算ソフトでは「CSV (コンマ区切り)」、エディタでは文字コード「Shift_JIS」を選んで保存し直してから読み込んで"
     u"ください。\n";
 
+// The line of the zeros warning (79 units) with its numbers among words,
+// and as it breaks at every width from 48 to 78.
+constexpr const char16_t* kZerosLine =
+    u"表計算ソフトが番号の列を数値として保存し、先頭の 0 を落とした可能性があります。";
+constexpr const char16_t* kZerosLineBroken =
+    u"表計算ソフトが番号の列を数値として保存し、\n先頭の 0 を落とした可能性があります。";
+
 TEST(BreakLinesTest, BreaksALongLineWhereAReaderAcceptsItAndElseWhereTheRulesAllow) {
     struct Case {
         const char* what;
@@ -59,6 +66,14 @@ TEST(BreakLinesTest, BreaksALongLineWhereAReaderAcceptsItAndElseWhereTheRulesAll
          u"文字コード（UTF-8\nで保存です"},
         {"an inner phrase that fits stays whole where the outer one is too long", u"表「CSV (a b)」を", 12,
          u"表「CSV\n(a b)」を"},
+        {"a number stays with the Japanese words on both sides: the line breaks at the 、 before them", kZerosLine, 48,
+         kZerosLineBroken},
+        {"so at a width that used to end the line after the number", kZerosLine, 50, kZerosLineBroken},
+        {"and at the widest width that breaks the line", kZerosLine, 78, kZerosLineBroken},
+        {"a number at the line's start stays with the words after it", u"10000 行は読み込めませんでした", 25,
+         u"10000 行は読み込めません\nでした"},
+        {"a number after an ASCII word is no number among words", u"設定 port 8080 を開く", 15,
+         u"設定 port 8080\nを開く"},
         {"a line that fits to the last unit is left as it is", u"表計算ソフト、エディタ", 22,
          u"表計算ソフト、エディタ"},
         {"the text's own line breaks stay, empty lines too", u"\n一行目。\n\n二行目。\n", 10,

@@ -284,6 +284,82 @@ TEST_F(DataFilesTest, ShortFileAfterALongerOne) {
     EXPECT_EQ(PhoneBookBytes(), before);
 }
 
+// A file longer than the stream, cut where `before` ends, with `after`
+// past the cut: a header record (or none), the CSV header line, a row,
+// then lines that are no rows to bring `before` up to the cut.
+struct PastTheCut {
+    std::string bytes;
+    int cutLine;  // the file's line number of the byte after the cut
+};
+
+PastTheCut FileCutAfter(bool headerRecord, const std::string& before, const std::string& after) {
+    constexpr size_t STREAM_BYTES = 1920000;
+    std::string head;
+    if (headerRecord) {
+        head.assign(190, ' ');
+        head.replace(0, 12, "202401010000");
+        head += "\r\n";
+    }
+    const size_t cut = head.size() + STREAM_BYTES;
+    std::string bytes = head + SPEED_DIAL_HEADER + "0000,0311110000,a,,1,01,0\r\n";
+    while (cut - bytes.size() - before.size() >= 2000) bytes += std::string(998, 'x') + "\r\n";
+    bytes += std::string(cut - bytes.size() - before.size() - 2, 'x') + "\r\n" + before;
+    return {bytes + after, 1 + int(std::count(bytes.begin(), bytes.end(), '\n'))};
+}
+
+// The rows past the bytes that a file's import reads are counted as rows
+// not read, by the start of each line after the cut, and the line that the
+// cut falls in counts once, as a row when it is one.
+TEST_F(DataFilesTest, RowsPastTheStreamAreCountedByTheirLinesStarts) {
+    const std::string row = ",0311,a,,1,01,0\r\n";
+    struct Case {
+        const char* what;
+        bool headerRecord;
+        std::string before, after;
+        int rows;
+        int first;       // the first row's line, from the line after the cut
+        int stored = 1;  // the row before the fillers, and a row read whole at the cut
+    } cases[] = {
+        {"at a line's start", true, "", "0001" + row + "memo 0002\r\n\r\n0003" + row, 2, 0},
+        {"inside a row", true, "0001,03", "11,a,,1,01,0\r\n0002" + row, 2, 0},
+        {"inside a row, its rest a row's start", true, "00", "01" + row + "0002" + row, 2, 0},
+        {"inside a line that is no row, its rest a row's start", true, "memo ", "0001" + row + "0002" + row, 1, 1},
+        {"between a row's CR and its LF", true, "0001,0311,a,,1,01,0\r", "\n0002" + row, 1, 1, 2},
+        {"a file without its header record", false, "0001,0", "311,a,,1,01,0\r\n0002" + row + "0003" + row, 3, 0},
+        {"a line far longer than a read", true, "memo", "\r\n0001," + std::string(300000, 'm') + "\r\n0002" + row, 2,
+         1},
+        {"quoted keys", true, "memo",
+         "\r\n\"0001\"" + row + " \" 0002\"" + row + "\"\"0003" + row + "\"x\",0004" + row + "x\"0005" + row, 2, 1},
+        {"CR CR LF line ends", true, "memo", "\r\r\n0001,0311,a,,1,01,0\r\r\n\r\r\n\r\r\n0002,0311,a,,1,01,0\r\r\n", 2,
+         1},
+        // The blanks and the quote before a key straddle the file's reads
+        // of 64 KB after the cut and its next byte.
+        {"blanks and a quote before a key, across two reads", true, "memo",
+         "\r\n" + std::string(65532, 'x') + "\r\n \t\"7" + row + "\t0008" + row, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PastTheCut file = FileCutAfter(c.headerRecord, c.before, c.after);
+        TempFolder::WriteBytes(folder.File("sys-tan.txt"), file.bytes);
+        FileReadReport report;
+        ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report), 0);
+        EXPECT_EQ(report.stored, c.stored);
+        EXPECT_EQ(report.notStored, c.rows);
+        EXPECT_EQ(report.firstLine, file.cutLine + c.first);
+
+        // Imported apart from the count, the rows past the cut are told
+        // once they are counted, once.
+        DataFileRest rest;
+        ASSERT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL, &report, rest), 0);
+        const int inStream = report.notStored;
+        rest.CountRowsNotRead(report);
+        rest.CountRowsNotRead(report);
+        EXPECT_LT(inStream, c.rows);
+        EXPECT_EQ(report.notStored, c.rows);
+        EXPECT_EQ(report.firstLine, file.cutLine + c.first);
+    }
+}
+
 TEST_F(DataFilesTest, TheOtherKindsFileIsNotRead) {
     // The tool's own files, with and without their header record, read as
     // the other kind: nothing of the phone book or the header fields changes.
