@@ -433,17 +433,9 @@ int ImportDataFile(int kind, FileReadReport* given, DataFileRest& rest) {
     const size_t got = file.Read(table, USER_HEADER_RECORD_SIZE + STREAM_LIMIT);
     const std::string_view read(reinterpret_cast<const char*>(table), got);
     // The stream after a header record may hold STREAM_LIMIT bytes; a file
-    // without one has its first 192 bytes in the stream too. The finder
-    // runs once, on all that was read: the header record and where the
-    // stream begins lie in the first line, which the stream's end never
-    // cuts, and what the refusals look at is then cut where the stream ends.
-    DataFileFound found = FindInDataFile(read);
-    const size_t end = std::min(got, found.streamStart + STREAM_LIMIT);
-    if (end < got) {
-        found.csv.text.pieces = {read.substr(0, end)};
-        found.csv.firstLines =
-            FirstLinesOf(read.substr(found.streamStart, end - found.streamStart), FILE_LINES_LOOKED_AT);
-    }
+    // without one has its first 192 bytes in the stream too.
+    const DataFileFound found = FindInDataFile(read, STREAM_LIMIT);
+    const size_t end = found.streamEnd;
     // What follows the stream, as far as it was read: the table's bytes
     // after it, or the file's next byte.
     std::string& after = rest.m_bytes;

@@ -545,7 +545,7 @@ std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) 
     return lines;
 }
 
-DataFileFound FindInDataFile(std::string_view bytes) {
+DataFileFound FindInDataFile(std::string_view bytes, size_t streamLimit) {
     DataFileFound found;
     const std::string_view head = bytes.substr(0, USER_HEADER_RECORD_SIZE);
     found.hasHeader = BeginsHeaderRecord(head);
@@ -567,8 +567,10 @@ DataFileFound FindInDataFile(std::string_view bytes) {
             found.streamStart = head.size();
         }
     }
-    found.csv.text.pieces = {bytes};
-    found.csv.firstLines = FirstLinesOf(bytes.substr(found.streamStart), FILE_LINES_LOOKED_AT);
+    found.streamEnd = found.streamStart + std::min(bytes.size() - found.streamStart, streamLimit);
+    found.csv.text.pieces = {bytes.substr(0, found.streamEnd)};
+    found.csv.firstLines =
+        FirstLinesOf(bytes.substr(found.streamStart, found.streamEnd - found.streamStart), FILE_LINES_LOOKED_AT);
     // A stream that begins inside the header record's line (a converted
     // document's USER line, which its CSV header line follows) begins with
     // the rest of that line, which is no line of its own to judge.

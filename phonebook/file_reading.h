@@ -307,11 +307,12 @@ struct CsvFileFound {
     std::vector<std::string_view> firstLines;
 };
 
-// A data file's bytes as its import read them (the file's first bytes, at
-// most its header record and the CSV stream), split: whether it begins with
-// a header record, that record's line as its fields are taken, where the
-// stream after it begins, the file's line number of the stream's first line
-// and what the refusals look at. The header record is the file's first line
+// A data file's bytes as its import read them (the file's first bytes: its
+// header record and the CSV stream of at most `streamLimit` bytes, and what
+// was read past them), split: whether it begins with a header record, that
+// record's line as its fields are taken, where the stream after it begins
+// and ends, the file's line number of the stream's first line and what the
+// refusals look at (up to the stream's end). The header record is the file's first line
 // when that line ends within its 192 bytes, or past them only by empty
 // columns, or when its columns unquoted do (a spreadsheet's quotes); else it
 // is the file's first 192 bytes (a converted document's USER line, which the
@@ -320,10 +321,11 @@ struct DataFileFound {
     bool hasHeader = false;
     std::string headerLine;
     size_t streamStart = 0;
+    size_t streamEnd = 0;
     int firstLine = 1;
     CsvFileFound csv;
 };
-DataFileFound FindInDataFile(std::string_view bytes);
+DataFileFound FindInDataFile(std::string_view bytes, size_t streamLimit = SIZE_MAX);
 
 // The refusals of a file before any of its rows is read.
 constexpr int FILE_READ_OTHER_KIND = 32;           // another kind's file
