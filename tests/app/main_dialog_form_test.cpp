@@ -407,7 +407,12 @@ TEST_F(MainDialogTransfer, AFailedExportStopsTheWriteBeforeItConnects) {
         return IDOK;
     };
     form().OnClick(IDC_WRITE_PHONE_BOOK);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"\nファイルデータ保存エラー発生\n"_sjis});
+    // The link refuses the folder that it cannot make its temporary folder
+    // in, and says so alone.
+    EXPECT_EQ(Texts(), std::vector<std::string>{"一時フォルダ「"_sjis + folder.File("plain") +
+                                                "/sub/qVU_K」は作成できないため、通信を開始できません。"_sjis +
+                                                "このフォルダを削除するか名前を変えてから通信し直すか、"_sjis +
+                                                "自分だけが書き込めるフォルダで作業してください。"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
     EXPECT_EQ(view.log, (std::vector<std::string>{"host", "password", "write confirm", "open file build",
                                                   "disable dialog", "close file build", "enable dialog"}));
@@ -439,7 +444,8 @@ TEST_F(MainDialogTransfer, AFolderTooDeepForTheTransferFilesIsNamedAsTheCause) {
     for (int button : {IDC_READ_PHONE_BOOK, IDC_READ_HISTORY}) {
         boxes.Clear();
         form().OnClick(button);
-        EXPECT_EQ(Texts(), (std::vector<std::string>{Texts().front(), tooDeep, "\n通信エラーが発生しました。\n"_sjis}));
+        // One box, the true one: nothing went out that could have failed.
+        EXPECT_EQ(Texts(), (std::vector<std::string>{Texts().front(), tooDeep}));
         ExpectIdleWithFocusOn(button);
     }
     // A write says so before it writes a file.

@@ -44,6 +44,19 @@ std::string Document(const std::string& element, const std::string& rows) {
            ">\r\n</root>\r\n";
 }
 
+// The remedy that every refusal of the temporary folder ends with.
+const std::string TEMP_FOLDER_REMEDY =
+    "このフォルダを削除するか名前を変えてから通信し直すか、自分だけが書き込めるフォルダで作業してください。"_sjis;
+
+// The refusal of a working file, by what stands under its name.
+const std::string OTHER_USERS_FILE = "他のユーザーのファイルである"_sjis;
+const std::string NOT_A_FILE = "通常のファイルではない（名前付きパイプ、デバイスまたはフォルダである）"_sjis;
+const std::string OTHER_USERS_LINK = "他のユーザーのシンボリックリンクであるか、それを経由する"_sjis;
+std::string WorkingFileRefusal(const std::string& path, const std::string& reason) {
+    return "作業フォルダのファイル「"_sjis + path + "」は"_sjis + reason +
+           "ため、通信を開始できません。このファイルを取り除くか、自分だけが書き込めるフォルダで作業してください。"_sjis;
+}
+
 std::string ReadAll(const std::string& path) {
     std::vector<uint8_t> bytes = TempFolder::ReadBytes(path);
     return std::string(bytes.begin(), bytes.end());
@@ -568,7 +581,7 @@ TEST_F(UnitLinkTransfer, ATemporaryFolderThatIsNotPrivateIsRefusedBeforeAnything
         PointAtSilentPort(unitPort);
         EXPECT_EQ(link.ReadPhoneBook(), -1);
         EXPECT_EQ(Messages(), std::vector<std::string>{"一時フォルダ「"_sjis + temp + "」は"_sjis + c.message +
-                                                       "ため、通信を開始できません。"_sjis});
+                                                       "ため、通信を開始できません。"_sjis + TEMP_FOLDER_REMEDY});
         EXPECT_FALSE(Connected(unitPort));
         if (!c.planted.empty()) {
             EXPECT_EQ(Names(c.planted), std::set<std::string>{planted});
@@ -617,19 +630,20 @@ TEST_F(UnitLinkTransfer, AnotherUsersFilesInASharedWorkingFolderAreNeverTaken) {
     PointAtSilentPort(unitPort);
     EXPECT_EQ(link.ReadPhoneBook(), -1);
     EXPECT_EQ(Messages(), std::vector<std::string>{"一時フォルダ「"_sjis + temp +
-                                                   "」は他のユーザーが所有しているため、通信を開始できません。"_sjis});
+                                                   "」は他のユーザーが所有しているため、通信を開始できません。"_sjis +
+                                                   TEMP_FOLDER_REMEDY});
     EXPECT_FALSE(Connected(unitPort));
     EXPECT_TRUE(std::filesystem::exists(waiting));
     ExpectNothingOfTheTransferLeft({"plant1.tmp"});
 
     // With that folder gone, the tool makes its own; the other user's link
-    // is neither followed nor replaced, and the read fails.
+    // is neither followed nor replaced, and the read is refused before it
+    // connects, with a message that names the file.
     std::filesystem::remove_all(temp);
     boxes.Clear();
-    StartUnit();
     EXPECT_EQ(link.ReadPhoneBook(), -1);
-    EXPECT_TRUE(unit->Wait());
-    EXPECT_EQ(Messages(), std::vector<std::string>{"受信データファイルの作成に失敗しました。"_sjis});
+    EXPECT_EQ(Messages(), std::vector<std::string>{WorkingFileRefusal(target, OTHER_USERS_LINK)});
+    EXPECT_FALSE(Connected(unitPort));
     EXPECT_TRUE(std::filesystem::is_symlink(target));
     EXPECT_EQ(ReadAll(theirs), document);
     ExpectNothingOfTheTransferLeft();

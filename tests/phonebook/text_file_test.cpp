@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,24 +138,26 @@ TEST(TextFileTest, FailuresAreReported) {
     EXPECT_FALSE(missing.OpenForReading(folder.Path()));
     EXPECT_FALSE(ReadTextFile(folder.Path(), content));
 
-    // A full device: the buffered write only fails at the close.
+    // A full disk (writes fail beyond the file size limit): the buffered
+    // write only fails at the close.
+    const FileSizeLimit full(0);
     for (bool text : {false, true}) {
         std::string data(100000, 'x');
         if (text) {
             TextFile file;
-            ASSERT_TRUE(file.Create("/dev/full"));
+            ASSERT_TRUE(file.Create(folder.File("full.txt")));
             file.Write(data);
             EXPECT_FALSE(file.Close());
         } else {
             BinaryFile file;
-            ASSERT_TRUE(file.Create("/dev/full"));
+            ASSERT_TRUE(file.Create(folder.File("full.bin")));
             file.Write(data.data(), data.size());
             EXPECT_FALSE(file.Close());
         }
     }
     // Without the buffer, the write itself fails.
     BinaryFile unbuffered;
-    ASSERT_TRUE(unbuffered.Create("/dev/full"));
+    ASSERT_TRUE(unbuffered.Create(folder.File("unbuffered.bin")));
     unbuffered.TurnOffBuffering();
     EXPECT_FALSE(unbuffered.Write("x", 1));
     EXPECT_FALSE(unbuffered.Close());
@@ -177,6 +180,13 @@ TEST(TextFileTest, BinaryFilesKeepEveryByte) {
     EXPECT_EQ(in.Read(buffer, sizeof buffer), bytes.size());
     EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
     EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
+}
+
+// PutFileInPlace for two paths, through their folders' descriptors.
+bool PutPathInPlace(const std::string& finished, const std::string& target) {
+    const OwnedDescriptor from(::open(FolderOfPath(finished).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const OwnedDescriptor to(::open(FolderOfPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return PutFileInPlace(from.Get(), NameOfPath(finished), to.Get(), NameOfPath(target));
 }
 
 // Every way of creating a file for writing, each writing `bytes`.
@@ -202,7 +212,7 @@ std::vector<Creator> Creators() {
          [](const std::string& path, const std::string& bytes) {
              const std::string finished = path + ".finished";
              TempFolder::WriteBytes(finished, bytes);
-             const bool put = PutFileInPlace(finished, path);
+             const bool put = PutPathInPlace(finished, path);
              EXPECT_FALSE(std::filesystem::exists(finished));
              return put;
          }},
@@ -247,7 +257,7 @@ TEST(TextFileTest, AFailedPutThroughTheUsersOwnLinkLeavesItsFileWhole) {
     TempFolder::WriteBytes(folder.File("t.finished"), std::string(8192, 'n'));
     {
         FileSizeLimit limit(4096);
-        EXPECT_FALSE(PutFileInPlace(folder.File("t.finished"), folder.File("t.txt")));
+        EXPECT_FALSE(PutPathInPlace(folder.File("t.finished"), folder.File("t.txt")));
     }
     EXPECT_TRUE(IsLink(folder.File("t.txt")));
     EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("mine.txt"))), old);
