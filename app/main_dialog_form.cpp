@@ -12,6 +12,7 @@
 #include "link/transfer.h"
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
+#include "phonebook/text_file.h"
 #include "phonebook/phone_book_image.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
@@ -23,13 +24,12 @@ namespace {
 // never lands in the root.
 std::string FolderWithSeparator(const std::string& folder) { return (folder.empty() ? "." : folder) + "/"; }
 
-// Both data files written and cut into their upload blocks; false at the
-// first export or split that fails.
-bool BuildUploadFiles(CUnitLink& link, const std::string& dataFolder) {
-    SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
-    if (ExportDataFile(DATA_FILE_SPEED_DIAL) != 0 || link.SplitSpeedDialFile() != 1) return false;
-    SetDataFileLocation(dataFolder, EXTENSION_TRANSFER_FILE);
-    return ExportDataFile(DATA_FILE_EXTENSIONS) == 0 && link.SplitExtensionBookFile() == 1;
+// Both data files written and cut into their upload blocks: 1, or the
+// answer of the first that was not (CUnitLink::ExportUploadFile: 0 failed,
+// -1 refused with the link's message).
+int BuildUploadFiles(CUnitLink& link) {
+    const int speedDial = link.ExportUploadFile(DATA_FILE_SPEED_DIAL);
+    return speedDial == 1 ? link.ExportUploadFile(DATA_FILE_EXTENSIONS) : speedDial;
 }
 
 // Wipes the typed password on every way out of an operation.
@@ -143,6 +143,11 @@ void MainDialogForm::OpenCallHistoryMenu() {
 
 // ---- The transfer frame ----
 
+void MainDialogForm::SetReceivedFileLocation(const char* name) {
+    const std::string path = Link().ReceivedFilePath(name);
+    SetDataFileLocation(FolderOfPath(path), NameOfPath(path));
+}
+
 CUnitLink& MainDialogForm::Link() {
     if (!App().m_unitLink) App().m_unitLink = std::make_unique<CUnitLink>(m_view.Handle());
     return *App().m_unitLink;
@@ -180,7 +185,9 @@ void MainDialogForm::LeaveBusyState(int focus) {
 
 void MainDialogForm::EndFailedTransfer(int focus) {
     m_view.HideProgress(ProgressKind::Transfer);
-    Tell(APP_TRANSFER_FAILED, ERROR_CAPTION, MB_ICONWARNING);
+    // A transfer refused before it connected has said why, and nothing
+    // went out that could have failed.
+    if (!Link().RefusedBeforeConnecting()) Tell(APP_TRANSFER_FAILED, ERROR_CAPTION, MB_ICONWARNING);
     m_view.CloseProgress(ProgressKind::Transfer);
     LeaveBusyState(focus);
 }
@@ -231,14 +238,16 @@ void MainDialogForm::ReadPhoneBookFromUnit() {
                  &CUnitLink::ReadPhoneBook, folder)) {
         return;
     }
-    const std::string dataFolder = FolderWithSeparator(folder);
     // A "data-set.txt" that cannot be written is not reported: the loads go on.
-    WriteDataSetFile(dataFolder);
+    WriteDataSetFile(FolderWithSeparator(folder));
+    // The received files are loaded as the link wrote them, through the
+    // descriptors that it keeps, never by their names again: in a shared
+    // folder another file could stand under a name by now.
     g_speedDialCsvHasLineGroup = 1;
-    SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
+    SetReceivedFileLocation(SPEED_DIAL_TRANSFER_FILE);
     const int speedDial = ImportDataFile(DATA_FILE_SPEED_DIAL);
     g_speedDialCsvHasLineGroup = 0;
-    SetDataFileLocation(dataFolder, EXTENSION_TRANSFER_FILE);
+    SetReceivedFileLocation(EXTENSION_TRANSFER_FILE);
     const int extensions = ImportDataFile(DATA_FILE_EXTENSIONS);
     SyncPhoneBookCopies(0);
 
@@ -267,16 +276,16 @@ void MainDialogForm::WritePhoneBookToUnit() {
     m_view.OpenProgress(ProgressKind::FileBuild, 0);
     m_view.EnableDialog(false);
     LinkSecretsScope secrets(Link());
-    const std::string folder = PrepareLink(password.text);
     // Every block file is written, whatever the ticks; the upload offers
     // only the ticked ones. Nothing is offered unless all were written, and
-    // nothing is written in a folder too deep for the transfer's files.
-    const bool fits = Link().WorkingFolderFits();
-    const bool built = fits && BuildUploadFiles(Link(), FolderWithSeparator(folder));
+    // nothing is written where the link refuses the folders or a file's
+    // name (it has said why then).
+    PrepareLink(password.text);
+    const int built = BuildUploadFiles(Link());
     m_view.CloseProgress(ProgressKind::FileBuild);
-    if (!built) {
+    if (built != 1) {
         m_view.EnableDialog(true);
-        Tell(fits ? APP_FILE_DATA_SAVE_FAILED : LINK_FOLDER_TOO_DEEP, ERROR_CAPTION, MB_ICONWARNING);
+        if (built == 0) Tell(APP_FILE_DATA_SAVE_FAILED, ERROR_CAPTION, MB_ICONWARNING);
         return;
     }
 
@@ -299,7 +308,7 @@ void MainDialogForm::ReadCallHistoryFromUnit() {
                  &CUnitLink::ReadCallHistory, folder)) {
         return;
     }
-    const bool opened = ReadCallHistoryFile(FolderWithSeparator(folder));
+    const bool opened = ReadCallHistoryFile(Link().ReceivedFilePath(CALL_HISTORY_TRANSFER_FILE));
     EndTransfer(IDC_READ_HISTORY);
     if (opened) {
         Tell(APP_HISTORY_DONE, APP_HISTORY_DONE_CAPTION, MB_ICONINFORMATION);

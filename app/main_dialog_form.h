@@ -143,6 +143,9 @@ private:
     // Hands the listen port, the working folder and the password to the
     // link (the password is wiped then); the folder.
     std::string PrepareLink(std::string& password);
+    // Points the next import at the file that the link received under the
+    // name (CUnitLink::ReceivedFilePath); at no file when none was received.
+    void SetReceivedFileLocation(const char* name);
     CUnitLink& Link();
 
     IMainDialogView& m_view;

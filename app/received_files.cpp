@@ -47,9 +47,9 @@ bool CopyCommandDataRecords(BinaryFile& out, const std::string& path) {
 
 }  // namespace
 
-bool ReadCallHistoryFile(const std::string& folder) {
+bool ReadCallHistoryFile(const std::string& path) {
     TextFile file;
-    if (!file.OpenForReading(folder + CALL_HISTORY_TRANSFER_FILE)) return false;
+    if (!file.OpenForReading(path)) return false;
     BlankUserHeaderFields();
     std::string line;
     if (file.ReadLine(line) && BeginsHeaderRecord(line)) TakeUserHeaderFieldsFromLine(line);

@@ -86,7 +86,7 @@ void AddDocuments(SimulatedUnitConfig& config) {
 }
 
 // The upload block files of a full phone book, cut as the write cuts them.
-void WriteBlockFiles(CUnitLink& link, const std::string& folder) {
+void WriteBlockFiles(CUnitLink& link) {
     ZeroSystemDataImage();
     ColdStartImage();
     ResetProcessState();
@@ -97,12 +97,8 @@ void WriteBlockFiles(CUnitLink& link, const std::string& folder) {
         r.Usage()[0] = '1';
         StoreSpeedDialEntry(uint16_t(n), r);
     }
-    SetDataFileLocation(folder + "/", "sys-tan.txt");
-    ExportDataFile(DATA_FILE_SPEED_DIAL);
-    SetDataFileLocation(folder + "/", "naisen.txt");
-    ExportDataFile(DATA_FILE_EXTENSIONS);
-    link.SplitSpeedDialFile();
-    link.SplitExtensionBookFile();
+    link.ExportUploadFile(DATA_FILE_SPEED_DIAL);
+    link.ExportUploadFile(DATA_FILE_EXTENSIONS);
     for (int& flag : g_writeBlockFlags) flag = 1;
 }
 
@@ -118,7 +114,7 @@ void BM_Transfer(benchmark::State& state) {
     CUnitLink link{NO_WINDOW};
     link.SetWorkingFolder(folder.Path().c_str());
     link.SetListenPort(0);
-    if (transfer == WRITE_PHONE_BOOK) WriteBlockFiles(link, folder.Path());
+    if (transfer == WRITE_PHONE_BOOK) WriteBlockFiles(link);
 
     SimulatedUnitConfig config;
     config.connectBackPort = [&link] { return link.ListenPortInUse(); };

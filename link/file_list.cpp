@@ -2,6 +2,7 @@
 
 #include "link/link_text.h"
 #include "link/unit_link.h"
+#include "phonebook/text_file.h"
 #include "phonebook/transfer_files.h"
 
 const std::vector<FileListTag>& FileListTags() {

@@ -57,8 +57,11 @@ int CUnitLink::RunTransfer(int direction) {
         ~MadeTempFilesRemoval() {
             link.RemoveMadeTempFiles();
             link.m_tempFolder.Reset();
+            link.m_workFolder.Reset();
         }
     } removal{*this};
+    m_refusedBeforeConnecting = false;
+    m_receivedFiles.clear();
     const int result = RunTransferSteps(direction);
     // Every way out: the key released, the secrets of this transfer gone,
     // the version check belonging to this transfer only.
@@ -87,21 +90,12 @@ int CUnitLink::RunTransferSteps(int direction) {
 
     m_progressWindow = FindWindowByCaption(TRANSFER_PROGRESS_CAPTION);
     if (m_pendingFiles.empty()) return -1;
-    // Said before anything is sent: in a folder too deep for its files the
-    // transfer could only fail later, with a message that names no cause.
-    if (!WorkingFolderFits()) {
-        ShowLinkError(LINK_FOLDER_TOO_DEEP);
-        return -1;
-    }
     if (m_fileCount <= 0) m_fileCount = int(m_pendingFiles.size());
 
-    // The temporary folder must be the user's own and private before
-    // anything goes out: in one that another user can write to, that user
-    // could plant or swap the documents that the transfer writes and reads
-    // there.
-    const TempFolderCheck folder = OpenTempFolder();
-    if (folder != TEMP_FOLDER_PRIVATE) {
-        ShowTempFolderRefusal(folder);
+    // Nothing goes out before the folders and the names of the files that
+    // the transfer writes or serves have passed their checks.
+    if (!CheckTransferFolders(m_pendingFiles, m_progressWindow)) {
+        m_refusedBeforeConnecting = true;
         return -1;
     }
     SweepTempFolder();

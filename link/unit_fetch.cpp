@@ -1,9 +1,9 @@
 // The PC as client of the main unit: the handshake and the file fetches.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "link/link_text.h"
@@ -31,19 +31,6 @@ bool FirstElementText(const CXmlDocumentReader& reader, const char* tag, std::st
     if (elements.empty()) return false;
     text = elements.front();
     return true;
-}
-
-// The mode that a newly created file gets: 0666 less the process's umask.
-// The kernel tells the umask without changing it; only where it does not is
-// the umask read by setting it and putting it back.
-mode_t NewFileMode() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, 6, "Umask:") == 0) return 0666 & ~mode_t(std::stoul(line.substr(6), nullptr, 8));
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -226,12 +213,15 @@ int CUnitLink::FetchUnitFile() {
     if (!reader->LoadText(document)) return 0;
     document = {};
 
-    // The target is written whole under a temporary name and only then put
-    // in place of the working folder's file (or, through the user's own
-    // link, of the file that the link leads to).
-    const std::string staging = MakeTempFileName();
+    // The target is written whole into a temporary file of the temporary
+    // folder, made, written and changed through its descriptor, and only
+    // then put in place of the working folder's file (or, through the
+    // user's own link, of the file that the link leads to). The descriptor
+    // stays open, so that the received file is loaded as it was written.
+    std::string staging;
+    auto made = std::make_shared<OwnedDescriptor>(MakeTempFile(LINK_TEMP_EXTENSION, staging));
     BinaryFile target;
-    if (staging.empty() || !target.Create(staging)) {
+    if (!made->IsOpen() || !target.Adopt(::fcntl(made->Get(), F_DUPFD_CLOEXEC, 0))) {
         ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;
     }
@@ -246,14 +236,14 @@ int CUnitLink::FetchUnitFile() {
         written = WriteCallHistoryCsvFromXml(reader->FindElements("naityaklog"), target, XML_SOURCE_UNIT) && written;
     written = target.Close() && written;
     reader.reset();
-    // The temporary file is its owner's alone; the file in place is made
-    // like every other file that the tool writes. Another user's link under
-    // the target's name is neither followed nor replaced.
-    written = ::chmod(staging.c_str(), NewFileMode()) == 0 && written;
-    if (!written || !PutFileInPlace(staging, FolderPath(m_currentFile))) {
+    // Another user's link on the way to the target is neither followed nor
+    // replaced.
+    if (!written) RemoveTempFile(staging);
+    if (!written || !PutInWorkingFolder(made->Get(), staging, m_currentFile)) {
         ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;
     }
+    m_receivedFiles.emplace_back(m_currentFile, std::move(made));
     RemovePendingFile(m_currentFile);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "link/file_list.h"
@@ -18,60 +19,31 @@
 #include "link/progress_messages.h"
 #include "link/sockets.h"
 #include "link/texts.h"
+#include "phonebook/file_replacement.h"
+#include "phonebook/text_file.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/sjis.h"
 
 // ---- Files of the link -------------------------------------------------------------
 
-bool WriteToDescriptor(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-namespace {
-
-// Reads from the descriptor's position to the end; false on a read error or
-// beyond `limit` bytes.
-bool ReadToEnd(int fd, std::string& data, size_t limit) {
-    data.clear();
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        data.append(buffer, size_t(n));
-        if (data.size() > limit) return false;
-    }
-}
-
-}  // namespace
-
 bool ReadBackFromDescriptor(int fd, std::string& data, size_t limit) {
     data.clear();
     return ::lseek(fd, 0, SEEK_SET) == 0 && ReadToEnd(fd, data, limit);
 }
 
-bool ReadLinkFile(const std::string& path, std::string& data, size_t limit) {
+bool ReadLinkFile(int folder, const std::string& name, std::string& data, size_t limit) {
     data.clear();
-    if (path.empty()) return false;
-    const OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!file.IsOpen()) return false;
+    if (name.empty()) return false;
+    const OwnedDescriptor file(OpenOwnFileForReading(folder, name));
     struct stat st {};
-    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > limit) return false;
-    return ReadToEnd(file.Get(), data, limit);
+    return file.IsOpen() && ::fstat(file.Get(), &st) == 0 && size_t(st.st_size) <= limit &&
+           ReadToEnd(file.Get(), data, limit);
 }
 
-bool LinkFileExists(const std::string& path) {
+bool LinkFileExists(int folder, const std::string& name) {
     struct stat st {};
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+    return !name.empty() && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void WipeText(std::string& text) {
@@ -102,8 +74,9 @@ void CUnitLink::SetPassword(const std::string& password) {
 }
 
 void CUnitLink::SetWorkingFolder(const char* folder) {
-    // The temporary folder of another working folder is opened afresh.
+    // The folders of another working folder are opened afresh.
     m_tempFolder.Reset();
+    m_workFolder.Reset();
     m_workingFolder = folder ? folder : "";
     // Find where the last character starts: a Shift_JIS lead byte and its
     // trail byte are one character, so a trail byte 0x5C is no backslash.
@@ -192,28 +165,118 @@ bool CUnitLink::WorkingFolderFits() const {
 
 CUnitLink::TempFolderCheck CUnitLink::OpenTempFolder() {
     m_tempFolder.Reset();
-    const std::string folder = FolderPath(LINK_TEMP_FOLDER);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return TEMP_FOLDER_NOT_MADE;
-    OwnedDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    m_workFolder.Reset();
+    // The working folder is taken as the system finds it; its files are
+    // reached through it from here on. Others that may write in it must
+    // not be able to rename or replace the user's files there: only the
+    // sticky bit (as /tmp has it) keeps them from that.
+    OwnedDescriptor work(
+        ::open(m_workingFolder.empty() ? "." : m_workingFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
+    if (!work.IsOpen() || ::fstat(work.Get(), &st) != 0) return TEMP_FOLDER_NOT_MADE;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) return WORKING_FOLDER_OPEN_TO_OTHERS;
+    if (::mkdirat(work.Get(), LINK_TEMP_FOLDER, 0700) != 0 && errno != EEXIST) return TEMP_FOLDER_NOT_MADE;
+    OwnedDescriptor opened(::openat(work.Get(), LINK_TEMP_FOLDER, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.IsOpen())
-        return ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? TEMP_FOLDER_LINK : TEMP_FOLDER_NOT_MADE;
+        return ::fstatat(work.Get(), LINK_TEMP_FOLDER, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
+                   ? TEMP_FOLDER_LINK
+                   : TEMP_FOLDER_NOT_MADE;
     if (::fstat(opened.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) return TEMP_FOLDER_NOT_MADE;
     if (st.st_uid != ::geteuid()) return TEMP_FOLDER_OTHER_OWNER;
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return TEMP_FOLDER_OPEN_TO_OTHERS;
+    m_workFolder.Reset(work.Release());
     m_tempFolder.Reset(opened.Release());
     return TEMP_FOLDER_PRIVATE;
 }
 
-void CUnitLink::ShowTempFolderRefusal(TempFolderCheck check) const {
+namespace {
+
+// The mode that a newly created file gets: 0666 less the process's umask.
+// The kernel tells the umask without changing it; only where it does not is
+// the umask read by setting it and putting it back.
+mode_t NewFileMode() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 6, "Umask:") == 0) return 0666 & ~mode_t(std::stoul(line.substr(6), nullptr, 8));
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A message of one of the refusal formats, each with the path it names
+// (a UTF-8 path of the system, shown in CP932) and, where the format has a
+// second %s, the reason.
+std::string RefusalText(const char* format, const std::string& path, const char* reason = "") {
+    const std::string shown = Utf8ToCp932(path);
+    std::vector<char> text(std::strlen(format) + shown.size() + std::strlen(reason) + 1);
+    std::snprintf(text.data(), text.size(), format, shown.c_str(), reason);
+    return text.data();
+}
+
+}  // namespace
+
+void CUnitLink::ShowTempFolderRefusal(TempFolderCheck check, WindowHandle owner) const {
+    if (check == WORKING_FOLDER_OPEN_TO_OTHERS) {
+        const std::string folder = m_workingFolder.empty() ? std::string(".") : m_workingFolder;
+        ShowLinkError(RefusalText(LINK_WORKING_FOLDER_OPEN_FORMAT, folder).c_str(), owner);
+        return;
+    }
     const char* reason = check == TEMP_FOLDER_LINK             ? LINK_TEMP_FOLDER_IS_LINK
                          : check == TEMP_FOLDER_OTHER_OWNER    ? LINK_TEMP_FOLDER_OTHER_OWNER
                          : check == TEMP_FOLDER_OPEN_TO_OTHERS ? LINK_TEMP_FOLDER_OPEN_TO_OTHERS
                                                                : LINK_TEMP_FOLDER_NOT_MADE;
-    const std::string folder = Utf8ToCp932(FolderPath(LINK_TEMP_FOLDER));
-    std::vector<char> text(std::strlen(LINK_TEMP_FOLDER_REFUSED_FORMAT) + folder.size() + std::strlen(reason) + 1);
-    std::snprintf(text.data(), text.size(), LINK_TEMP_FOLDER_REFUSED_FORMAT, folder.c_str(), reason);
-    ShowLinkError(text.data());
+    ShowLinkError(RefusalText(LINK_TEMP_FOLDER_REFUSED_FORMAT, FolderPath(LINK_TEMP_FOLDER), reason).c_str(), owner);
+}
+
+bool CUnitLink::CheckTransferFolders(const std::list<std::string>& names, WindowHandle owner) {
+    // In a folder too deep for its files the transfer could only fail
+    // later, with a message that names no cause.
+    if (!WorkingFolderFits()) {
+        ShowLinkError(LINK_FOLDER_TOO_DEEP, owner);
+        return false;
+    }
+    // The temporary folder must be the user's own and private, in a
+    // working folder where no one else can swap it: otherwise another user
+    // could plant or swap the documents that the transfer writes and reads
+    // there.
+    const TempFolderCheck folder = OpenTempFolder();
+    if (folder != TEMP_FOLDER_PRIVATE) {
+        ShowTempFolderRefusal(folder, owner);
+        return false;
+    }
+    // A file that the transfer writes, or serves, under another user's name
+    // would be theirs to feed or to read; a pipe would hold the transfer.
+    for (const std::string& name : names) {
+        const FoundFile found = LookAtName(m_workFolder.Get(), name);
+        const char* reason = found == FoundFile::OTHER_USERS_FILE   ? LINK_WORKING_FILE_OTHER_USERS
+                             : found == FoundFile::NOT_A_FILE       ? LINK_WORKING_FILE_NOT_A_FILE
+                             : found == FoundFile::OTHER_USERS_LINK ? LINK_WORKING_FILE_OTHER_USERS_LINK
+                             : found == FoundFile::UNREACHABLE      ? LINK_WORKING_FILE_UNREACHABLE
+                                                                    : nullptr;
+        if (reason) {
+            ShowLinkError(RefusalText(LINK_WORKING_FILE_REFUSED_FORMAT, FolderPath(name), reason).c_str(), owner);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CUnitLink::PutInWorkingFolder(int file, const std::string& staging, const std::string& name) {
+    const std::string stagingName = NameOfPath(staging);
+    // The temporary file is its owner's alone; the file in place is made
+    // like every other file that the tool writes.
+    if (::fchmod(file, NewFileMode()) != 0) {
+        RemoveTempFile(staging);
+        return false;
+    }
+    return PutFileInPlace(m_tempFolder.Get(), stagingName, m_workFolder.Get(), name);
+}
+
+std::string CUnitLink::ReceivedFilePath(const std::string& name) const {
+    for (const auto& [received, file] : m_receivedFiles)
+        if (received == name && file->IsOpen()) return "/proc/self/fd/" + std::to_string(file->Get());
+    return {};
 }
 
 int CUnitLink::MakeTempFile(const char* extension, std::string& path) {

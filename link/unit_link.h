@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/owned_descriptor.h"
@@ -112,10 +113,11 @@ public:
     int ListenDevice();
     void SetProgressSegment(int start, int end, int range);
     // A new empty temporary file of the extension (LINK_TEMP_EXTENSION or
-    // LINK_DOCUMENT_EXTENSION) in LINK_TEMP_FOLDER, readable and writable by
-    // the user alone: its descriptor, which the caller closes, with its full
-    // path in `path`; -1 and "" when the folder does not pass its checks
-    // (OpenTempFolder) or the path does not fit the path buffers.
+    // LINK_DOCUMENT_EXTENSION) in LINK_TEMP_FOLDER, made through the
+    // folder's descriptor, readable and writable by the user alone: its
+    // descriptor, which the caller closes, with its full path in `path`; -1
+    // and "" when the folders do not pass their checks (OpenTempFolder) or
+    // the path does not fit the path buffers.
     int MakeTempFile(const char* extension, std::string& path);
     // MakeTempFile's LINK_TEMP_EXTENSION file, closed: its path, or "".
     std::string MakeTempFileName();
@@ -157,9 +159,26 @@ public:
     int ReadPhoneBook();
     int ReadCallHistory();
     int WritePhoneBook();
-    int SplitSpeedDialFile();
-    int SplitExtensionBookFile();
+    // Writes the data file of the kind (DATA_FILE_SPEED_DIAL: "sys-tan.txt",
+    // DATA_FILE_EXTENSIONS: "naisen.txt") into the working folder and cuts
+    // the bytes written into its upload blocks there. The file is exported
+    // into a temporary file of LINK_TEMP_FOLDER, read back through the
+    // descriptor that made it and then put in place. 1 when all was
+    // written; 0 when the export, the put or the cut failed; -1 when the
+    // folders or one of the files' names were refused before anything was
+    // written (CheckTransferFolders), with the message shown, owned by the
+    // window that created the link.
+    int ExportUploadFile(int kind);
     int RunTransfer(int direction);
+    // True when the last transfer was refused before it connected (its
+    // folders or its files' names, CheckTransferFolders), with the message
+    // that said why: nothing went out, and nothing else needs saying.
+    bool RefusedBeforeConnecting() const { return m_refusedBeforeConnecting; }
+    // A path that opens the file that the last DOWNLOAD received under
+    // `name` as the link wrote it, through the descriptor that the link
+    // keeps of it (so that no file put under that name since is read); ""
+    // when none was received. It holds until the next transfer.
+    std::string ReceivedFilePath(const std::string& name) const;
 
     // ---- Fields ----
     WindowHandle m_creatorWindow;
@@ -241,22 +260,35 @@ private:
     static void CloseSocket(const std::unique_ptr<CLinkSocket>& socket);
     // Wipes the unit's password from the header record, then deletes it.
     void DeleteHeader();
-    // How the temporary folder stood when it was opened.
+    // How the working folder and the temporary folder stood when they were
+    // opened.
     enum TempFolderCheck {
         TEMP_FOLDER_PRIVATE,         // the user's own, no one else may write in it: open
         TEMP_FOLDER_NOT_MADE,        // missing and not made, or no folder
         TEMP_FOLDER_LINK,            // a symbolic link
         TEMP_FOLDER_OTHER_OWNER,     // another user's
         TEMP_FOLDER_OPEN_TO_OTHERS,  // its group or others may write in it
+        // The working folder: others may write in it, and without the sticky
+        // bit they may rename and replace the user's files there.
+        WORKING_FOLDER_OPEN_TO_OTHERS,
     };
-    // Opens LINK_TEMP_FOLDER afresh, made with mode 0700 when it is missing;
-    // it stays closed unless it is TEMP_FOLDER_PRIVATE. Every temporary
-    // file is made through the folder opened here, and removed through it
-    // while it is open, so that another user can neither plant nor swap
-    // one.
+    // Opens the working folder and LINK_TEMP_FOLDER in it afresh, the
+    // latter made with mode 0700 when it is missing; both stay closed
+    // unless the answer is TEMP_FOLDER_PRIVATE. Every temporary file is
+    // made through the folder opened here, and removed through it while it
+    // is open, and every file of the working folder is reached through the
+    // working folder's descriptor, so that another user can neither plant
+    // nor swap one.
     TempFolderCheck OpenTempFolder();
-    // Says which folder was refused and why.
-    void ShowTempFolderRefusal(TempFolderCheck check) const;
+    // Says which folder was refused, why, and what to do.
+    void ShowTempFolderRefusal(TempFolderCheck check, WindowHandle owner) const;
+    // The checks before a transfer writes anything: the working folder fits
+    // the path buffers, it and LINK_TEMP_FOLDER pass OpenTempFolder, and
+    // each of `names` in the working folder is missing or a regular file of
+    // the user's own, its own links followed (LookAtName). False, after the
+    // message that names the folder or the file, with its owner `owner`,
+    // when one fails.
+    bool CheckTransferFolders(const std::list<std::string>& names, WindowHandle owner);
     // Removes the temporary files that an earlier run left in the open
     // folder (the names of IsLinkTempFileName); other files stay.
     void SweepTempFolder();
@@ -270,25 +302,35 @@ private:
     int SendFailed(const CLinkSocket& socket, const char* otherwise = nullptr) const;
     // A file of the working folder ("." when the folder is empty).
     std::string FolderPath(const std::string& name) const;
+    // Puts the temporary file `staging` (made by MakeTempFile, its
+    // descriptor `file`) in place of `name` of the working folder, with the
+    // mode of a new file of the user's (PutFileInPlace); false when it is
+    // not put.
+    bool PutInWorkingFolder(int file, const std::string& staging, const std::string& name);
 
     std::atomic<int> m_listenPortInUse{0};
     double m_timeScale = 1.0;
-    // LINK_TEMP_FOLDER, once OpenTempFolder has found it private; a transfer
-    // closes it when it ends.
+    // The working folder and LINK_TEMP_FOLDER, once OpenTempFolder has
+    // found them fit; a transfer closes them when it ends.
+    OwnedDescriptor m_workFolder;
     OwnedDescriptor m_tempFolder;
+    bool m_refusedBeforeConnecting = false;
+    // The files that the last DOWNLOAD received, by name, each open.
+    std::vector<std::pair<std::string, std::shared_ptr<OwnedDescriptor>>> m_receivedFiles;
 };
 
 // ---- Files of the link ----
 
-// Writes every byte at the descriptor's position; false on any failure.
-bool WriteToDescriptor(int fd, const std::string& data);
 // The descriptor's file whole, read from its start; false when it cannot be
 // read or is larger than `limit`.
 bool ReadBackFromDescriptor(int fd, std::string& data, size_t limit);
-// Reads a regular file whole, without following a symbolic link; false when
-// it cannot be read or is larger than `limit`.
-bool ReadLinkFile(const std::string& path, std::string& data, size_t limit);
-// True when something stands at the path (a link counts, and is not followed).
-bool LinkFileExists(const std::string& path);
+// Reads a name of an open folder whole when it is a regular file of the
+// user's own, without following a symbolic link or waiting on a pipe
+// (OpenOwnFileForReading); false when it cannot be read or is larger than
+// `limit`.
+bool ReadLinkFile(int folder, const std::string& name, std::string& data, size_t limit);
+// True when something stands under the name of the open folder (a link
+// counts, and is not followed).
+bool LinkFileExists(int folder, const std::string& name);
 // Overwrites the text's bytes, then empties it.
 void WipeText(std::string& text);

@@ -9,6 +9,7 @@
 #include "link/text_codecs.h"
 #include "link/texts.h"
 #include "link/unit_link.h"
+#include "phonebook/text_file.h"
 #include "platform/time_seam.h"
 
 namespace {
@@ -45,6 +46,9 @@ int CUnitLink::RefuseRequest(int code) {
 
 int CUnitLink::ServiceProcess(int /*direction*/) {
     if (!m_header || !m_unitSocket || !m_listenSocket || !m_clientSocket) return 0;
+    // The files are reached through the checked folders, which a transfer
+    // has open; a call outside one opens and checks them first.
+    if (!m_workFolder.IsOpen() && OpenTempFolder() != TEMP_FOLDER_PRIVATE) return 0;
 
     // 1. The unit's connection back, taken only from the address that the
     // handshake reached; once a transfer.
@@ -71,16 +75,20 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     const std::string name = m_requestPath.empty() ? std::string() : m_requestPath.substr(1);
     std::string spelling;
     const ServedKind kind = LookUpServedName(name, spelling);
-    std::string path;
+    // The file list is the transfer's own temporary file; every other file
+    // is served from the working folder as it stands, when it is a regular
+    // file of the user's own (ReadLinkFile): another user's file, or a pipe,
+    // under a served name is refused.
+    int folder = m_workFolder.Get();
+    std::string served = spelling;
     if (kind == SERVED_FILE_LIST) {
-        path = m_tempFiles[1];
+        folder = m_tempFolder.Get();
+        served = m_tempFiles[1].empty() ? std::string() : m_tempFiles[1].substr(m_tempFiles[1].rfind('/') + 1);
         m_dset600Requests = 0;
-    } else if (kind != SERVED_NONE) {
-        path = FolderPath(spelling);
-    } else {
+    } else if (kind == SERVED_NONE) {
         return RefuseRequest(404);
     }
-    if (!LinkFileExists(path)) return RefuseRequest(404);
+    if (!LinkFileExists(folder, served)) return RefuseRequest(404);
     if (m_state == LINK_STATE_FILE_LIST && kind != SERVED_FILE_LIST) return RefuseRequest(403);
 
     // 9.-10. The bytes to serve, read once; a data file's are also copied
@@ -89,15 +97,15 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     std::string content;
     if (kind == SERVED_DATA) {
         if (spelling == "dset-600.txt") {
-            if (m_dset600Requests == 1) path = FolderPath("dset-600-1.txt");
+            if (m_dset600Requests == 1) served = "dset-600-1.txt";
             ++m_dset600Requests;
         }
-        if (!ReadLinkFile(path, content, size_t(LINK_BODY_LIMIT))) return RefuseRequest(403);
+        if (!ReadLinkFile(folder, served, content, size_t(LINK_BODY_LIMIT))) return RefuseRequest(403);
         std::string copy;
         const OwnedDescriptor file(MakeTempFile(LINK_TEMP_EXTENSION, copy));
         m_tempFiles[2] = copy;
         if (!file.IsOpen() || !WriteToDescriptor(file.Get(), content)) return RefuseRequest(403);
-    } else if (!ReadLinkFile(path, content, size_t(LINK_BODY_LIMIT))) {
+    } else if (!ReadLinkFile(folder, served, content, size_t(LINK_BODY_LIMIT))) {
         return RefuseRequest(403);
     }
     const int n = int(content.size());

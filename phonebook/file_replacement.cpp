@@ -5,33 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <optional>
 #include <random>
-#include <vector>
-
-#include "phonebook/text_file.h"
 
 namespace {
-
-// The path that a chain of symbolic links at `path` ends in (the path itself
-// when it is no link, also when nothing stands there); nothing for a chain
-// that does not end.
-std::optional<std::string> ResolveLinks(const std::string& path) {
-    constexpr int MAX_LINKS = 40;
-    std::string current = path;
-    for (int hop = 0; hop < MAX_LINKS; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        std::vector<char> target(size_t(info.st_size > 0 ? info.st_size : 256) + 1);
-        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n <= 0 || size_t(n) >= target.size()) return std::nullopt;
-        const std::string next(target.data(), size_t(n));
-        // A relative link is read from the folder that holds it.
-        current = next.front() == '/' ? next : FolderOfPath(current) + next;
-    }
-    return std::nullopt;
-}
 
 // Gives the open file the owner and group of `like`, as far as the user may:
 // only root gives another owner, and a user only a group of their own; false
@@ -51,39 +27,44 @@ mode_t ModeUnderAnotherGroup(mode_t mode) {
 
 }  // namespace
 
-std::string FolderOfPath(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOfPath(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // ---- ReplacementFile -----------------------------------------------------------------
 
-ReplacementFile::~ReplacementFile() {
-    if (!m_path.empty()) std::remove(m_path.c_str());
+ReplacementFile::~ReplacementFile() { Remove(); }
+
+void ReplacementFile::Remove() {
+    m_file.Reset();
+    if (!m_name.empty()) ::unlinkat(m_folder.Get(), m_name.c_str(), 0);
+    m_name.clear();
 }
 
 bool ReplacementFile::Create(const std::string& chosen) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    // A symbolic link stays a link: the file it leads to is replaced.
-    std::optional<std::string> resolved = ResolveLinks(chosen);
-    if (!resolved) return false;
-    const std::string& target = *resolved;
+    const std::string folderText = FolderOfPath(chosen);
+    const OwnedDescriptor folder(
+        ::open(folderText.empty() ? "." : folderText.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folder.IsOpen() && Create(folder.Get(), folderText.empty() ? "." : folderText, NameOfPath(chosen));
+}
+
+bool ReplacementFile::Create(int folder, const std::string& folderPath, const std::string& name) {
+    Remove();
+    // A symbolic link of the user's own stays a link: the file it leads to
+    // is replaced.
+    FilePlace place;
+    FoundFile found;
+    if (!FollowOwnLinks(folder, folderPath, name, place, found)) return false;
     // A file that exists keeps its mode; one that may not be written, or that
     // is no regular file (a folder, a device, a pipe), is not replaced.
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
-    const std::string folder = FolderOfPath(target);
+    const bool exists = found != FoundFile::MISSING;
+    if (exists && (found == FoundFile::NOT_A_FILE ||
+                   ::fstatat(place.folder.Get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+                   !S_ISREG(existing.st_mode) || ::faccessat(place.folder.Get(), place.name.c_str(), W_OK, 0) != 0))
+        return false;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = folder + ".pbx-";
-        for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
+        std::string temp = ".pbx-";
+        for (int i = 0; i < 6; ++i) temp += kLetters[pick(random)];
         // A new file gets the mode of a new file of the user's, as the umask
         // leaves it. In place of a file that exists it is made readable by
         // the user alone until it has that file's owner and group (as far as
@@ -91,15 +72,18 @@ bool ReplacementFile::Create(const std::string& chosen) {
         // who could not read the file it replaces; with a group other than
         // that file's, the mode gives its group and others no more than
         // either had.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        const int fd = ::openat(place.folder.Get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                exists ? 0600 : 0666);
         if (fd >= 0) {
             if (exists) {
                 const mode_t mode = existing.st_mode & 07777;
                 ::fchmod(fd, TakeOwnerAndGroup(fd, existing) ? mode : ModeUnderAnotherGroup(mode));
             }
-            ::close(fd);
-            m_target = target;
-            m_path = path;
+            m_file.Reset(fd);
+            m_folder.Reset(place.folder.Release());
+            m_target = place.name;
+            m_name = temp;
+            m_path = FolderOfPath(place.shownPath) + temp;
             return true;
         }
         if (errno != EEXIST) return false;
@@ -108,37 +92,37 @@ bool ReplacementFile::Create(const std::string& chosen) {
 }
 
 bool ReplacementFile::Commit() {
-    if (m_path.empty()) return false;
+    if (m_name.empty()) return false;
     // The new file's bytes reach the disk before it takes the old one's
     // place: otherwise a power cut soon after the save can leave an empty
     // file where the old one stood.
-    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    bool renamed = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    renamed = renamed && std::rename(m_path.c_str(), m_target.c_str()) == 0;
-    if (!renamed) std::remove(m_path.c_str());
-    m_path.clear();
+    const bool renamed =
+        ::fsync(m_file.Get()) == 0 && ::renameat(m_folder.Get(), m_name.c_str(), m_folder.Get(), m_target.c_str()) == 0;
+    if (renamed) m_name.clear();
+    Remove();
     return renamed;
 }
 
 // ---- PutFileInPlace ------------------------------------------------------------------
 
-bool PutFileInPlace(const std::string& finished, const std::string& target) {
+bool PutFileInPlace(int finishedFolder, const std::string& finishedName, int targetFolder,
+                    const std::string& targetName) {
     struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-        // A rename replaces a link that appears meanwhile; it never follows it.
-        if (std::rename(finished.c_str(), target.c_str()) == 0) return true;
-        std::remove(finished.c_str());
-        return false;
+    const bool standing = ::fstatat(targetFolder, targetName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!standing || !S_ISLNK(info.st_mode)) {
+        // A rename replaces a link that appears meanwhile; it never follows
+        // it. What is no regular file of the user's own stays.
+        const bool put = (!standing || IsOwnRegularFile(info)) &&
+                         ::renameat(finishedFolder, finishedName.c_str(), targetFolder, targetName.c_str()) == 0;
+        if (!put) ::unlinkat(finishedFolder, finishedName.c_str(), 0);
+        return put;
     }
     std::string bytes;
+    const OwnedDescriptor finished(OpenOwnFileForReading(finishedFolder, finishedName));
     ReplacementFile replacement;
-    BinaryFile file;
-    bool put = info.st_uid == ::geteuid() && ReadWholeFile(finished, bytes) && replacement.Create(target) &&
-               file.Create(replacement.Path());
-    put = put && file.Write(bytes.data(), bytes.size());
-    put = file.Close() && put;
-    put = put && replacement.Commit();
-    std::remove(finished.c_str());
+    const bool put = finished.IsOpen() && ReadToEnd(finished.Get(), bytes) &&
+                     replacement.Create(targetFolder, ".", targetName) &&
+                     WriteToDescriptor(replacement.Descriptor(), bytes) && replacement.Commit();
+    ::unlinkat(finishedFolder, finishedName.c_str(), 0);
     return put;
 }

@@ -12,16 +12,23 @@
 // and Close answers false for a file that failed at any point.
 //
 // The files are made in folders that others may write to as well (the
-// folder the tool starts in may be a shared one). A symbolic link that
-// stands where a file is to be created is followed only when it is the
-// user's own, as the file dialog keeps a user's links; one that another
-// user placed there is neither followed nor written through.
+// folder the tool starts in may be a shared one, open to all as /tmp is).
+// A symbolic link that stands where a file is to be created is followed
+// only when it is the user's own, as the file dialog keeps a user's links,
+// and so is every further link on its way; one that another user placed
+// there is neither followed nor written through. A name that stands for
+// something is opened for writing only as a regular file of the user's own,
+// never a pipe or a device, and the open never waits for another process.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "platform/owned_descriptor.h"
 
 class BinaryFile {
 public:
@@ -33,7 +40,13 @@ public:
     // Creates the file, replacing one that exists (see CreateForWriting).
     // False when it cannot be created.
     bool Create(const std::string& path);
-    // Opens an existing file for reading. False when it cannot be opened.
+    // The same for the name in an open folder (CreateForWritingAt).
+    bool Create(int folder, const std::string& name);
+    // Writes to a descriptor open for writing, which the file takes over and
+    // closes; false (and the descriptor closed) when it cannot.
+    bool Adopt(int fd);
+    // Opens an existing file for reading. False when it cannot be opened or
+    // is no regular file (a folder, a pipe, a device).
     bool OpenForReading(const std::string& path);
 
     bool IsOpen() const { return m_file != nullptr; }
@@ -117,9 +130,68 @@ bool ReadWholeFile(const std::string& path, std::string& content, uint64_t limit
 // Writes a file in text mode; false when any part of it failed.
 bool WriteTextFile(const std::string& path, const std::string& content);
 
+// ---- Files in folders that others may write to ------------------------------------
+
+// The folder of a path, up to and including its last "/" ("" for a bare
+// name), and the name after it. Paths are joined with "/".
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
+
+// What stands under a name of a folder, a link of the user's own taken for
+// what it leads to.
+enum class FoundFile {
+    MISSING,           // nothing (a link of the user's own to nothing counts)
+    OWN_FILE,          // a regular file of the user's own
+    OTHER_USERS_FILE,  // a regular file of another user's
+    NOT_A_FILE,        // a folder, a pipe, a device or a socket
+    OTHER_USERS_LINK,  // another user's link, at the name or on the way from it
+    UNREACHABLE,       // a chain of links that does not end, or a failed look
+};
+
+// A regular file of the user's own: the owner is the process's effective
+// user (root's files are root's own when the tool runs as root).
+bool IsOwnRegularFile(const struct stat& info);
+
+// Where a name of an open folder leads: the folder that holds the file at
+// the end of its links (the folder itself when the name is no link) and the
+// file's name in it, with the path of the file (`shownPath`, built from the
+// folder's path given) for messages and writes by name. Only links of the
+// user's own are followed, at every step: at the name itself, and at every
+// part of a link's text (a folder on a link's way that is another user's
+// link stops the way too).
+struct FilePlace {
+    OwnedDescriptor folder;
+    std::string name;
+    std::string shownPath;
+};
+// False with `found` OTHER_USERS_LINK or UNREACHABLE when the way does not
+// end at a name; otherwise what stands at the end, as FoundFile tells it.
+bool FollowOwnLinks(int folder, const std::string& folderPath, const std::string& name, FilePlace& place,
+                    FoundFile& found);
+
+// Opens a name of an open folder for reading only when it is a regular
+// file of the user's own, itself and no link (O_NOFOLLOW), and never waits
+// for a pipe. The descriptor, or -1 (errno EPERM for another user's file,
+// EINVAL for what is no regular file, ELOOP for a link).
+int OpenOwnFileForReading(int folder, const std::string& name);
+
+// Writes every byte at the descriptor's position; false on any failure.
+bool WriteToDescriptor(int fd, const std::string& data);
+// Reads from the descriptor's position to its end; false on a read error or
+// when there are more than `limit` bytes.
+bool ReadToEnd(int fd, std::string& data, size_t limit = SIZE_MAX);
+
+// What stands under the name of the open folder, its own links followed.
+FoundFile LookAtName(int folder, const std::string& name);
+
 // Opens the file at `path` for writing, made when it is missing (with the
-// mode the umask leaves of 0666) and emptied when it is there. A symbolic
-// link at the path is followed when it is the user's own; the open fails
-// (errno ELOOP) when another user's link stands there, and that link and
-// what it leads to stay as they are. The descriptor, or -1.
+// mode the umask leaves of 0666) and emptied when it is there. The folder
+// of the path is taken as the system finds it; the name in it as
+// CreateForWritingAt takes it. The descriptor, or -1.
 int CreateForWriting(const std::string& path);
+// The same for a name of an open folder. Links of the user's own are
+// followed (FollowOwnLinks); the open fails, and nothing is changed, when
+// another user's link stands on the way (errno ELOOP), when the file is
+// another user's (EPERM) or no regular file (EINVAL). A pipe is never
+// waited on. The descriptor, or -1.
+int CreateForWritingAt(int folder, const std::string& name);

@@ -1,6 +1,9 @@
 #include "phonebook/upload_blocks.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "phonebook/text_file.h"
@@ -8,19 +11,19 @@
 
 namespace {
 
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-void RemoveFiles(const std::string& folder, const std::vector<std::string>& names) {
-    for (const std::string& name : names) std::remove(InFolder(folder, name).c_str());
+// Removes the files of the names that stand in the folder; false when one
+// stands and cannot be removed (another user's in a shared folder), which
+// would otherwise be served as this run's block.
+bool RemoveFiles(int folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return false;
+    return true;
 }
 
 // Writes one block file; false when it cannot be written whole.
-bool WriteBlock(const std::string& path, const std::string& bytes) {
+bool WriteBlock(int folder, const std::string& name, const std::string& bytes) {
     BinaryFile file;
-    if (!file.Create(path)) return false;
+    if (!file.Create(folder, name)) return false;
     file.Write(bytes.data(), bytes.size());
     return file.Close();
 }
@@ -29,7 +32,6 @@ bool WriteBlock(const std::string& path, const std::string& bytes) {
 // element holding its rows; a block closes after the rows of `ends` (the
 // last block takes the rest).
 struct BlockCut {
-    const char* source;        // the file that is cut
     const char* element;       // the element of the rows
     const char* rowEnd;        // what ends each row instead of its CR
     bool lastEndsWithNewline;  // whether the last block ends in a line end
@@ -38,12 +40,9 @@ struct BlockCut {
 };
 
 // Removes the blocks of an earlier run and writes the blocks of the source.
-int SplitIntoBlocks(const std::string& folder, const BlockCut& cut) {
-    RemoveFiles(folder, cut.names);
-
-    std::string content;
-    if (!ReadWholeFile(InFolder(folder, cut.source), content)) return 0;
-    const std::vector<std::string> rows = TransferFileRows(content);
+int SplitIntoBlocks(int folder, const std::string& source, const BlockCut& cut) {
+    if (!RemoveFiles(folder, cut.names)) return 0;
+    const std::vector<std::string> rows = TransferFileRows(source);
 
     const std::string opening = std::string("<root>\n\n<") + cut.element + ">\n\n";
     const std::string closing = std::string("</") + cut.element + ">\n\n</root>";
@@ -55,29 +54,29 @@ int SplitIntoBlocks(const std::string& folder, const BlockCut& cut) {
         ++n;
         if (index < cut.ends.size() && n == cut.ends[index]) {
             block += closing + "\n";
-            if (!WriteBlock(InFolder(folder, cut.names[index]), block)) return 0;
+            if (!WriteBlock(folder, cut.names[index], block)) return 0;
             ++index;
             block = opening;
         }
     }
     block += closing;
     if (cut.lastEndsWithNewline) block += "\n";
-    return WriteBlock(InFolder(folder, cut.names[index]), block) ? 1 : 0;
+    return WriteBlock(folder, cut.names[index], block) ? 1 : 0;
 }
 
 }  // namespace
 
-int SplitSysTanFiles(const std::string& folder) {
-    BlockCut cut{SPEED_DIAL_TRANSFER_FILE, "systan", ",\n\n", false, {}, {}};
+int SplitSysTanFiles(int folder, const std::string& source) {
+    BlockCut cut{"systan", ",\n\n", false, {}, {}};
     for (int i = 0; i < SPEED_DIAL_BLOCK_COUNT; ++i) {
         cut.names.push_back(SpeedDialBlockName(i));
         if (i > 0) cut.ends.push_back(i * SPEED_DIAL_BLOCK_ROWS);
     }
-    return SplitIntoBlocks(folder, cut);
+    return SplitIntoBlocks(folder, source, cut);
 }
 
-int SplitNaisenFiles(const std::string& folder) {
-    BlockCut cut{EXTENSION_TRANSFER_FILE, "naisen", ",\n", true, {}, {51, 101, 151}};
+int SplitNaisenFiles(int folder, const std::string& source) {
+    BlockCut cut{"naisen", ",\n", true, {}, {51, 101, 151}};
     for (int i = 0; i < EXTENSION_BLOCK_COUNT; ++i) cut.names.push_back(ExtensionBlockName(i));
-    return SplitIntoBlocks(folder, cut);
+    return SplitIntoBlocks(folder, source, cut);
 }

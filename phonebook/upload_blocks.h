@@ -10,16 +10,23 @@
 // lines of the source and every line that does not begin with a digit are
 // dropped. Blocks that the rows do not reach are not written.
 //
+// The source is the bytes of the file as they were written, never the file
+// read again by its name, which could by then be another. The blocks are
+// written into an open folder, each as CreateForWritingAt makes a file
+// (phonebook/text_file.h): another user's link, another user's file, a pipe
+// or a device under a block's name fails the cut.
+//
 // Both first remove the block files of their kind from an earlier run, so a
 // shorter list never leaves stale blocks to be served. They answer 1, or 0
-// when the source cannot be read or a block cannot be written.
+// when a block of an earlier run cannot be removed or a block cannot be
+// written.
 #pragma once
 
 #include <string>
 
 #include "phonebook/transfer_files.h"
 
-// Reads folder/"sys-tan.txt" and writes the speed-dial blocks beside it.
-int SplitSysTanFiles(const std::string& folder);
-// Reads folder/"naisen.txt" and writes the extension blocks beside it.
-int SplitNaisenFiles(const std::string& folder);
+// Cuts the bytes of "sys-tan.txt" into the speed-dial blocks of the folder.
+int SplitSysTanFiles(int folder, const std::string& source);
+// Cuts the bytes of "naisen.txt" into the extension blocks of the folder.
+int SplitNaisenFiles(int folder, const std::string& source);

@@ -4,10 +4,12 @@
 #include "app/main_dialog_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -407,7 +409,12 @@ TEST_F(MainDialogTransfer, AFailedExportStopsTheWriteBeforeItConnects) {
         return IDOK;
     };
     form().OnClick(IDC_WRITE_PHONE_BOOK);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"\nファイルデータ保存エラー発生\n"_sjis});
+    // The link refuses the folder that it cannot make its temporary folder
+    // in, and says so alone.
+    EXPECT_EQ(Texts(), std::vector<std::string>{"一時フォルダ「"_sjis + folder.File("plain") +
+                                                "/sub/qVU_K」は作成できないため、通信を開始できません。"_sjis +
+                                                "このフォルダを削除するか名前を変えてから通信し直すか、"_sjis +
+                                                "自分だけが書き込めるフォルダで作業してください。"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
     EXPECT_EQ(view.log, (std::vector<std::string>{"host", "password", "write confirm", "open file build",
                                                   "disable dialog", "close file build", "enable dialog"}));
@@ -439,7 +446,8 @@ TEST_F(MainDialogTransfer, AFolderTooDeepForTheTransferFilesIsNamedAsTheCause) {
     for (int button : {IDC_READ_PHONE_BOOK, IDC_READ_HISTORY}) {
         boxes.Clear();
         form().OnClick(button);
-        EXPECT_EQ(Texts(), (std::vector<std::string>{Texts().front(), tooDeep, "\n通信エラーが発生しました。\n"_sjis}));
+        // One box, the true one: nothing went out that could have failed.
+        EXPECT_EQ(Texts(), (std::vector<std::string>{Texts().front(), tooDeep}));
         ExpectIdleWithFocusOn(button);
     }
     // A write says so before it writes a file.
@@ -492,4 +500,75 @@ TEST_F(MainDialogTransfer, AFailedHistoryReadKeepsTheStore) {
     EXPECT_EQ(g_callHistory[0].ItemNumber(), 1);
     ExpectIdleWithFocusOn(IDC_READ_HISTORY);
     EXPECT_EQ(view.shownNormal, 0);
+}
+
+// Another file put under a received file's name after the link wrote it
+// (as another user could rename one over it in a shared folder) is not what
+// the dialog loads: it loads the file as the link received it.
+TEST_F(MainDialogTransfer, TheReceivedFilesAreLoadedAsTheLinkWroteThem) {
+    config.documents["naityaklog.txt"] =
+        Document("naityaklog", "2,20240101,1200,1201,101,A,1,B,1,,C,1,1202,60,1,0,\n\n");
+    // Once the file stands, a forged copy of it is renamed over it.
+    struct SwappingSeam : VirtualClockSeam {
+        std::string path, from, to;
+        bool swapped = false;
+        void Sleep(uint32_t milliseconds) override {
+            if (!swapped && std::filesystem::exists(path)) {
+                std::string bytes = ReadAll(path);
+                bytes.replace(bytes.find(from), from.size(), to);
+                TempFolder::WriteBytes(path + ".forged", bytes);
+                std::filesystem::rename(path + ".forged", path);
+                swapped = true;
+            }
+            VirtualClockSeam::Sleep(milliseconds);
+        }
+    };
+    struct Case {
+        int button;
+        const char* name;
+        std::string from, to;
+        std::function<void()> check;
+    } cases[] = {
+        {IDC_READ_PHONE_BOOK, "sys-tan.txt", "0312345678", "0666666666",
+         [this] { EXPECT_EQ(EntryNumber(0), "0312345678"); }},
+        {IDC_READ_HISTORY, "naityaklog.txt", ",A,", ",Z,",
+         [] { EXPECT_STREQ(g_callHistory[1].Text(CallHistoryField::CallerName), "A"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwappingSeam swapping;
+        swapping.path = folder.File(c.name);
+        swapping.from = c.from;
+        swapping.to = c.to;
+        ScopedTimeSeam useSwapping{&swapping};
+        boxes.Clear();
+        StartUnit();
+        form().OnClick(c.button);
+        ASSERT_TRUE(unit->Wait());
+        EXPECT_TRUE(swapping.swapped);
+        EXPECT_NE(ReadAll(swapping.path).find(c.to), std::string::npos);
+        EXPECT_EQ(Texts().size(), 2u);
+        c.check();
+    }
+}
+
+// A working folder that the link refuses: one box, the link's, for a read
+// and for a write; nothing connects and nothing is written.
+TEST_F(MainDialogTransfer, ARefusedWorkingFolderIsToldInOneBox) {
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const std::string refusal =
+        "作業フォルダ「"_sjis + folder.Path() +
+        "」は他のユーザーも書き込めて、スティッキービットがない（他のユーザーがファイルを置き換えられる）ため、通信を開始できません。自分だけが書き込めるフォルダで作業してください。"_sjis;
+    form().OnClick(IDC_READ_PHONE_BOOK);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{Texts().front(), refusal}));
+    ExpectIdleWithFocusOn(IDC_READ_PHONE_BOOK);
+    boxes.Clear();
+    view.writeConfirm = [] {
+        g_writeBlockFlags[0] = 1;
+        return IDOK;
+    };
+    form().OnClick(IDC_WRITE_PHONE_BOOK);
+    EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
+    EXPECT_TRUE(view.AllButtonsEnabled());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }

@@ -24,7 +24,7 @@ protected:
     static std::string DateOf(int slot) { return g_callHistory[slot].Text(CallHistoryField::Date); }
     bool Read(const std::string& content) {
         TempFolder::WriteBytes(folder.File("naityaklog.txt"), content);
-        return ReadCallHistoryFile(folder.Path() + "/");
+        return ReadCallHistoryFile(folder.File("naityaklog.txt"));
     }
     static std::string HeaderLine(const std::string& firstField) {
         return "202401021304," + firstField + std::string(24 - firstField.size(), ' ') + "," + std::string(24, ' ') +
@@ -90,7 +90,7 @@ TEST_F(CallHistoryFileTest, AtMostThreeThousandAndOneRowsAreRead) {
 
 TEST_F(CallHistoryFileTest, AMissingFileChangesNothing) {
     std::memcpy(UserHeaderFields, "earlier", 7);
-    EXPECT_FALSE(ReadCallHistoryFile(folder.Path() + "/"));
+    EXPECT_FALSE(ReadCallHistoryFile(folder.File("naityaklog.txt")));
     EXPECT_EQ(FirstField().substr(0, 7), "earlier");
 }
 

@@ -19,6 +19,7 @@
 #include "link/texts.h"
 #include "link/transfer.h"
 #include "link/unit_link.h"
+#include "phonebook/data_files.h"
 #include "platform/local_clock.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
@@ -42,6 +43,19 @@ std::string StampLine() {
 std::string Document(const std::string& element, const std::string& rows) {
     return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<root>\r\n<" + element + ">\n" + rows + "</" + element +
            ">\r\n</root>\r\n";
+}
+
+// The remedy that every refusal of the temporary folder ends with.
+const std::string TEMP_FOLDER_REMEDY =
+    "このフォルダを削除するか名前を変えてから通信し直すか、自分だけが書き込めるフォルダで作業してください。"_sjis;
+
+// The refusal of a working file, by what stands under its name.
+const std::string OTHER_USERS_FILE = "他のユーザーのファイルである"_sjis;
+const std::string NOT_A_FILE = "通常のファイルではない（名前付きパイプ、デバイスまたはフォルダである）"_sjis;
+const std::string OTHER_USERS_LINK = "他のユーザーのシンボリックリンクであるか、それを経由する"_sjis;
+std::string WorkingFileRefusal(const std::string& path, const std::string& reason) {
+    return "作業フォルダのファイル「"_sjis + path + "」は"_sjis + reason +
+           "ため、通信を開始できません。このファイルを取り除くか、自分だけが書き込めるフォルダで作業してください。"_sjis;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -98,6 +112,14 @@ protected:
             EXPECT_EQ(call.owner, progress.Handle());
             texts.push_back(call.text);
         }
+        return texts;
+    }
+
+    // The texts of the boxes, whatever their owner (the link's own window
+    // owns the refusals of an export).
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.Calls()) texts.push_back(call.text);
         return texts;
     }
 
@@ -568,7 +590,7 @@ TEST_F(UnitLinkTransfer, ATemporaryFolderThatIsNotPrivateIsRefusedBeforeAnything
         PointAtSilentPort(unitPort);
         EXPECT_EQ(link.ReadPhoneBook(), -1);
         EXPECT_EQ(Messages(), std::vector<std::string>{"一時フォルダ「"_sjis + temp + "」は"_sjis + c.message +
-                                                       "ため、通信を開始できません。"_sjis});
+                                                       "ため、通信を開始できません。"_sjis + TEMP_FOLDER_REMEDY});
         EXPECT_FALSE(Connected(unitPort));
         if (!c.planted.empty()) {
             EXPECT_EQ(Names(c.planted), std::set<std::string>{planted});
@@ -617,19 +639,20 @@ TEST_F(UnitLinkTransfer, AnotherUsersFilesInASharedWorkingFolderAreNeverTaken) {
     PointAtSilentPort(unitPort);
     EXPECT_EQ(link.ReadPhoneBook(), -1);
     EXPECT_EQ(Messages(), std::vector<std::string>{"一時フォルダ「"_sjis + temp +
-                                                   "」は他のユーザーが所有しているため、通信を開始できません。"_sjis});
+                                                   "」は他のユーザーが所有しているため、通信を開始できません。"_sjis +
+                                                   TEMP_FOLDER_REMEDY});
     EXPECT_FALSE(Connected(unitPort));
     EXPECT_TRUE(std::filesystem::exists(waiting));
     ExpectNothingOfTheTransferLeft({"plant1.tmp"});
 
     // With that folder gone, the tool makes its own; the other user's link
-    // is neither followed nor replaced, and the read fails.
+    // is neither followed nor replaced, and the read is refused before it
+    // connects, with a message that names the file.
     std::filesystem::remove_all(temp);
     boxes.Clear();
-    StartUnit();
     EXPECT_EQ(link.ReadPhoneBook(), -1);
-    EXPECT_TRUE(unit->Wait());
-    EXPECT_EQ(Messages(), std::vector<std::string>{"受信データファイルの作成に失敗しました。"_sjis});
+    EXPECT_EQ(Messages(), std::vector<std::string>{WorkingFileRefusal(target, OTHER_USERS_LINK)});
+    EXPECT_FALSE(Connected(unitPort));
     EXPECT_TRUE(std::filesystem::is_symlink(target));
     EXPECT_EQ(ReadAll(theirs), document);
     ExpectNothingOfTheTransferLeft();
@@ -680,4 +703,185 @@ TEST_F(UnitLinkTransfer, AReceivedFileGoesThroughTheUsersOwnLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder.File("sys-tan.txt")));
     EXPECT_EQ(ReadAll(folder.File("mine/sys-tan.txt")).rfind(StampLine(), 0), 0u);
     ExpectNothingOfTheTransferLeft();
+}
+
+// The working folder: one that others may write in without the sticky bit
+// is refused before the link connects, since they could rename the user's
+// own files and folders there and put their own in their place; one open to
+// all with the sticky bit, as /tmp is, serves a whole read.
+TEST_F(UnitLinkTransfer, AWorkingFolderOthersCanWriteWithoutTheStickyBitIsRefused) {
+    link.SetWorkingFolder(folder.Path().c_str());
+    for (mode_t mode : {0777, 0775}) {
+        SCOPED_TRACE(mode);
+        boxes.Clear();
+        ASSERT_EQ(::chmod(folder.Path().c_str(), mode), 0);
+        CTcpSocket unitPort;
+        PointAtSilentPort(unitPort);
+        EXPECT_EQ(link.ReadPhoneBook(), -1);
+        EXPECT_TRUE(link.RefusedBeforeConnecting());
+        EXPECT_EQ(
+            Messages(),
+            std::vector<std::string>{
+                "作業フォルダ「"_sjis + folder.Path() +
+                "」は他のユーザーも書き込めて、スティッキービットがない（他のユーザーがファイルを置き換えられる）ため、通信を開始できません。自分だけが書き込めるフォルダで作業してください。"_sjis});
+        EXPECT_FALSE(Connected(unitPort));
+        EXPECT_FALSE(std::filesystem::exists(folder.File("qVU_K")));
+        EXPECT_EQ(link.ExportUploadFile(DATA_FILE_SPEED_DIAL), -1);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+        ExpectNothingOfTheTransferLeft();
+    }
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+    boxes.Clear();
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_FALSE(link.RefusedBeforeConnecting());
+    EXPECT_TRUE(Messages().empty());
+    ExpectNothingOfTheTransferLeft();
+}
+
+namespace {
+
+// The other user's part in the working folder, played by a process under
+// another uid: a pipe, a file or a link under a name, made by `make`.
+struct Planted {
+    const char* what;
+    const char* name;
+    std::function<int(const std::string& path)> make;
+    std::string reason;
+};
+
+int PlantPipe(const std::string& path) { return ::mkfifo(path.c_str(), 0666); }
+int PlantFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const bool written = fd >= 0 && ::write(fd, "0000,0666666666,THEIRS,,0,01,0\r\n", 32) == 32;
+    if (fd >= 0) ::close(fd);
+    return written && ::chmod(path.c_str(), 0666) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// In a working folder open to all with the sticky bit, another user's pipe
+// or file under a name that a transfer writes or serves fails the transfer
+// before anything is sent or written, with a message that names the file,
+// and the pipe or file is neither opened nor changed; the next transfer in
+// a private folder works, and the unit gets the user's book alone.
+TEST_F(UnitLinkTransfer, AnotherUsersPipeOrFileUnderAWorkingFileNameFailsBeforeAnythingIsSent) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another local user needs root (setuid to 65534)";
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+    link.SetWorkingFolder(folder.Path().c_str());
+    const Planted planted[] = {
+        {"a pipe under the speed-dial file", "sys-tan.txt", PlantPipe, NOT_A_FILE},
+        {"a file under a speed-dial block", "sys-tan0000.txt", PlantFile, OTHER_USERS_FILE},
+        {"a file under the extension book", "naisen.txt", PlantFile, OTHER_USERS_FILE},
+        {"a pipe under an extension block", "naisen344.txt", PlantPipe, NOT_A_FILE},
+    };
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.what);
+        const std::string path = folder.File(p.name);
+        ASSERT_TRUE(AsAnotherUser([&] { return p.make(path); }));
+        const std::string refusal = WorkingFileRefusal(path, p.reason);
+        std::set<std::string> before = Names(folder.Path());
+        before.erase("qVU_K");
+        // The write's export and cut of the book that the name belongs to.
+        const bool speedDial = std::string(p.name).rfind("sys-tan", 0) == 0;
+        boxes.Clear();
+        EXPECT_EQ(link.ExportUploadFile(speedDial ? DATA_FILE_SPEED_DIAL : DATA_FILE_EXTENSIONS), -1);
+        EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
+        std::set<std::string> after = Names(folder.Path());
+        after.erase("qVU_K");  // the tool's private folder, made by the check
+        EXPECT_EQ(after, before);
+        // A read of the files, when it receives that name.
+        if (std::string(p.name) == "sys-tan.txt" || std::string(p.name) == "naisen.txt") {
+            boxes.Clear();
+            CTcpSocket unitPort;
+            PointAtSilentPort(unitPort);
+            EXPECT_EQ(link.ReadPhoneBook(), -1);
+            EXPECT_TRUE(link.RefusedBeforeConnecting());
+            EXPECT_EQ(Texts(), std::vector<std::string>{refusal});
+            EXPECT_FALSE(Connected(unitPort));
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        if (S_ISREG(st.st_mode)) {
+            EXPECT_EQ(ReadAll(path), "0000,0666666666,THEIRS,,0,01,0\r\n");
+        }
+        ExpectNothingOfTheTransferLeft();
+        std::filesystem::remove(path);
+    }
+
+    // In a private folder the write goes through, and the unit gets the
+    // blocks of the user's book as they stand.
+    TempFolder own;
+    link.SetWorkingFolder(own.Path().c_str());
+    ASSERT_EQ(link.ExportUploadFile(DATA_FILE_SPEED_DIAL), 1);
+    ASSERT_EQ(link.ExportUploadFile(DATA_FILE_EXTENSIONS), 1);
+    g_writeBlockFlags[0] = 1;
+    g_writeBlockFlags[WRITE_BLOCK_EXTENSIONS] = 1;
+    boxes.Clear();
+    StartUnit();
+    link.SetWorkingFolder(own.Path().c_str());
+    const int result = link.WritePhoneBook();
+    for (int& flag : g_writeBlockFlags) flag = 0;
+    ASSERT_EQ(result, 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(unit->Received().size(), 6u);
+    for (const auto& [name, body] : unit->Received()) {
+        EXPECT_EQ(body, ReadAll(own.File(name))) << name;
+        EXPECT_EQ(body.find("THEIRS"), std::string::npos) << name;
+    }
+}
+
+// The user's own link under a working file's name leads into a folder open
+// to all, where another user's link leads on to a private file of the
+// user's: neither a read nor a write takes the way, the private file stays
+// as it was, and nothing is sent.
+TEST_F(UnitLinkTransfer, AnotherUsersLinkBehindTheUsersOwnLinkStopsTheTransfer) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another local user needs root (setuid to 65534)";
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);  // the other user passes through
+    const std::string open = folder.File("open");
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+    const std::string mine = folder.File("private.txt");
+    TempFolder::WriteBytes(mine, "private");
+    ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((open + "/book").c_str(), folder.File("sys-tan.txt").c_str()), 0);
+    ASSERT_TRUE(AsAnotherUser([&] { return ::symlink(mine.c_str(), (open + "/book").c_str()); }));
+
+    const std::string refusal = WorkingFileRefusal(folder.File("sys-tan.txt"), OTHER_USERS_LINK);
+    CTcpSocket unitPort;
+    PointAtSilentPort(unitPort);
+    EXPECT_EQ(link.ReadPhoneBook(), -1);
+    EXPECT_EQ(link.ExportUploadFile(DATA_FILE_SPEED_DIAL), -1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{refusal, refusal}));
+    EXPECT_FALSE(Connected(unitPort));
+    EXPECT_EQ(ReadAll(mine), "private");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("sys-tan.txt")));
+    ExpectNothingOfTheTransferLeft();
+
+    // Without the user's link the next read works.
+    std::filesystem::remove(folder.File("sys-tan.txt"));
+    boxes.Clear();
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(ReadAll(mine), "private");
+}
+
+// A received file is given to its load through the descriptor that wrote
+// it: a file put under its name afterwards is not what is read.
+TEST_F(UnitLinkTransfer, AReceivedFileIsReadAsTheLinkWroteIt) {
+    StartUnit();
+    ASSERT_EQ(link.ReadPhoneBook(), 0);
+    ASSERT_TRUE(unit->Wait());
+    const std::string received = ReadAll(folder.File("naisen.txt"));
+    ASSERT_NE(received.find("101,101,"), std::string::npos);
+    const std::string forged = folder.File("forged.txt");
+    TempFolder::WriteBytes(forged, "101,666,FORGED,,\r\n");
+    ASSERT_EQ(::rename(forged.c_str(), folder.File("naisen.txt").c_str()), 0);
+    EXPECT_EQ(ReadAll(link.ReceivedFilePath("naisen.txt")), received);
+    EXPECT_EQ(link.ReceivedFilePath("naityaklog.txt"), "");
 }

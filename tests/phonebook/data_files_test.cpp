@@ -17,6 +17,7 @@
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
 #include "platform/local_clock.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/sjis_literal.h"
@@ -209,8 +210,9 @@ TEST_F(DataFilesTest, MissingFilesAndUnwritableLocations) {
     EXPECT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), DATA_FILE_MISSING);
     EXPECT_EQ(ImportDataFile(DATA_FILE_SPEED_DIAL), DATA_FILE_MISSING);
 
-    // Writes that fail are reported.
-    SetDataFileLocation("/dev/", "full");
+    // Writes that fail (a full disk: the file size limit) are reported.
+    SetDataFileLocation(folder.Path() + "/", "full.csv");
+    const FileSizeLimit full(0);
     EXPECT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), DATA_FILE_WRITE_FAILED);
     EXPECT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), DATA_FILE_WRITE_FAILED);
 }

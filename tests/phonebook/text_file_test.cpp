@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,24 +138,26 @@ TEST(TextFileTest, FailuresAreReported) {
     EXPECT_FALSE(missing.OpenForReading(folder.Path()));
     EXPECT_FALSE(ReadTextFile(folder.Path(), content));
 
-    // A full device: the buffered write only fails at the close.
+    // A full disk (writes fail beyond the file size limit): the buffered
+    // write only fails at the close.
+    const FileSizeLimit full(0);
     for (bool text : {false, true}) {
         std::string data(100000, 'x');
         if (text) {
             TextFile file;
-            ASSERT_TRUE(file.Create("/dev/full"));
+            ASSERT_TRUE(file.Create(folder.File("full.txt")));
             file.Write(data);
             EXPECT_FALSE(file.Close());
         } else {
             BinaryFile file;
-            ASSERT_TRUE(file.Create("/dev/full"));
+            ASSERT_TRUE(file.Create(folder.File("full.bin")));
             file.Write(data.data(), data.size());
             EXPECT_FALSE(file.Close());
         }
     }
     // Without the buffer, the write itself fails.
     BinaryFile unbuffered;
-    ASSERT_TRUE(unbuffered.Create("/dev/full"));
+    ASSERT_TRUE(unbuffered.Create(folder.File("unbuffered.bin")));
     unbuffered.TurnOffBuffering();
     EXPECT_FALSE(unbuffered.Write("x", 1));
     EXPECT_FALSE(unbuffered.Close());
@@ -177,6 +180,13 @@ TEST(TextFileTest, BinaryFilesKeepEveryByte) {
     EXPECT_EQ(in.Read(buffer, sizeof buffer), bytes.size());
     EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
     EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
+}
+
+// PutFileInPlace for two paths, through their folders' descriptors.
+bool PutPathInPlace(const std::string& finished, const std::string& target) {
+    const OwnedDescriptor from(::open(FolderOfPath(finished).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const OwnedDescriptor to(::open(FolderOfPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return PutFileInPlace(from.Get(), NameOfPath(finished), to.Get(), NameOfPath(target));
 }
 
 // Every way of creating a file for writing, each writing `bytes`.
@@ -202,9 +212,18 @@ std::vector<Creator> Creators() {
          [](const std::string& path, const std::string& bytes) {
              const std::string finished = path + ".finished";
              TempFolder::WriteBytes(finished, bytes);
-             const bool put = PutFileInPlace(finished, path);
+             const bool put = PutPathInPlace(finished, path);
              EXPECT_FALSE(std::filesystem::exists(finished));
              return put;
+         }},
+        // The save dialogs' way.
+        {"ReplacementFile",
+         [](const std::string& path, const std::string& bytes) {
+             ReplacementFile replacement;
+             BinaryFile file;
+             bool saved = replacement.Create(path) && file.Create(replacement.Path());
+             saved = saved && file.Write(bytes.data(), bytes.size());
+             return file.Close() && saved && replacement.Commit();
          }},
     };
 }
@@ -247,7 +266,7 @@ TEST(TextFileTest, AFailedPutThroughTheUsersOwnLinkLeavesItsFileWhole) {
     TempFolder::WriteBytes(folder.File("t.finished"), std::string(8192, 'n'));
     {
         FileSizeLimit limit(4096);
-        EXPECT_FALSE(PutFileInPlace(folder.File("t.finished"), folder.File("t.txt")));
+        EXPECT_FALSE(PutPathInPlace(folder.File("t.finished"), folder.File("t.txt")));
     }
     EXPECT_TRUE(IsLink(folder.File("t.txt")));
     EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("mine.txt"))), old);
@@ -273,6 +292,76 @@ TEST(TextFileTest, AnotherUsersLinkIsNeitherFollowedNorWrittenThrough) {
         ASSERT_EQ(::lchown(folder.File("u.txt").c_str(), 65534, 65534), 0);
         EXPECT_FALSE(c.create(folder.File("u.txt"), "new"));
         EXPECT_FALSE(std::filesystem::exists(folder.File("planted.txt")));
+    }
+}
+
+// The user's own link leads into a folder open to all, where another user's
+// link stands on the way: at the link's end, or as a folder of its way. No
+// step past the other user's link is taken, whatever writes the file.
+TEST(TextFileTest, AnotherUsersLinkBehindTheUsersOwnLinkStopsTheWay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    struct Case {
+        const char* what;
+        const char* ownLinkTo;  // in the folder open to all
+        const char* theirLink;  // placed there by the other user
+        const char* theirLinkTo;
+    } cases[] = {
+        {"a link at the end", "open/book", "open/book", "private/book.txt"},
+        {"a folder on the way", "open/sub/book.txt", "open/sub", "private"},
+        {"a relative link", "open/book", "open/book", "../private/book.txt"},
+    };
+    for (const Creator& c : Creators()) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + k.what);
+            TempFolder folder;
+            ASSERT_TRUE(std::filesystem::create_directory(folder.File("private")));
+            ASSERT_TRUE(std::filesystem::create_directory(folder.File("open")));
+            ASSERT_EQ(::chmod(folder.File("open").c_str(), 01777), 0);
+            TempFolder::WriteBytes(folder.File("private/book.txt"), "private book");
+            const std::string theirs = folder.File(k.theirLink);
+            const std::string to = k.theirLinkTo[0] == '.' ? k.theirLinkTo : folder.File(k.theirLinkTo);
+            ASSERT_EQ(::symlink(to.c_str(), theirs.c_str()), 0);
+            ASSERT_EQ(::lchown(theirs.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::symlink(folder.File(k.ownLinkTo).c_str(), folder.File("t.txt").c_str()), 0);
+
+            EXPECT_FALSE(c.create(folder.File("t.txt"), "new"));
+            EXPECT_EQ(AsString(TempFolder::ReadBytes(folder.File("private/book.txt"))), "private book");
+            EXPECT_TRUE(IsLink(folder.File("t.txt")));
+            EXPECT_TRUE(IsLink(theirs));
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("private")), {}), 1);
+        }
+    }
+}
+
+// A name that stands is written only as a regular file of the user's own:
+// another user's file is neither emptied nor written, and a pipe, whether
+// another process holds its other end or nobody does, is not opened for
+// good.
+TEST(TextFileTest, ANameIsOpenedForWritingOnlyAsARegularFileOfTheUsersOwn) {
+    TempFolder folder;
+    const std::string pipe = folder.File("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    for (const Creator& c : Creators()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.create(pipe, "new"));
+        // With a reader at its other end, as another user would feed or
+        // drain it.
+        const OwnedDescriptor reader(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+        ASSERT_TRUE(reader.IsOpen());
+        EXPECT_FALSE(c.create(pipe, "new"));
+        char byte;
+        EXPECT_LE(::read(reader.Get(), &byte, 1), 0);
+    }
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string theirs = folder.File("theirs.txt");
+    TempFolder::WriteBytes(theirs, "their contents");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+    for (const Creator& c : Creators()) {
+        if (std::string(c.name) == "ReplacementFile") continue;  // replaces what the user may write, as saved
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.create(theirs, "new"));
+        EXPECT_EQ(AsString(TempFolder::ReadBytes(theirs)), "their contents");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "phonebook/upload_blocks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/owned_descriptor.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/sjis_literal.h"
 
@@ -33,6 +35,11 @@ protected:
         return std::string(b.begin(), b.end());
     }
     bool Exists(const std::string& name) { return std::filesystem::exists(m_folder.File(name)); }
+    // Cuts the bytes of the source file of the folder into its blocks there.
+    int Split(int (*split)(int, const std::string&), const std::string& source) {
+        const OwnedDescriptor folder(::open(m_folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return split(folder.Get(), Read(source));
+    }
 
     void WriteSpeedDialSource(int rows) {
         std::string source = USER_LINE + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis;
@@ -52,7 +59,7 @@ protected:
 
 TEST_F(UploadBlocksTest, FullSpeedDialListGivesTwentyBlocks) {
     WriteSpeedDialSource(10000);
-    ASSERT_EQ(SplitSysTanFiles(m_folder.Path()), 1);
+    ASSERT_EQ(Split(SplitSysTanFiles, "sys-tan.txt"), 1);
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(Read(SpeedDialBlockName(i)), SpeedDialBlock(i * 500, 500, i == 19)) << SpeedDialBlockName(i);
     }
@@ -62,16 +69,16 @@ TEST_F(UploadBlocksTest, FullSpeedDialListGivesTwentyBlocks) {
 TEST_F(UploadBlocksTest, ShortListsWriteOnlyTheBlocksTheyReach) {
     // A longer run first: its later blocks must not survive the short one.
     WriteSpeedDialSource(10000);
-    ASSERT_EQ(SplitSysTanFiles(m_folder.Path()), 1);
+    ASSERT_EQ(Split(SplitSysTanFiles, "sys-tan.txt"), 1);
 
     WriteSpeedDialSource(990);
-    ASSERT_EQ(SplitSysTanFiles(m_folder.Path()), 1);
+    ASSERT_EQ(Split(SplitSysTanFiles, "sys-tan.txt"), 1);
     EXPECT_EQ(Read("sys-tan0000.txt"), SpeedDialBlock(0, 500, false));
     EXPECT_EQ(Read("sys-tan0500.txt"), SpeedDialBlock(500, 490, true));
     for (int i = 2; i < 20; ++i) EXPECT_FALSE(Exists(SpeedDialBlockName(i))) << i;
 
     WriteSpeedDialSource(500);
-    ASSERT_EQ(SplitSysTanFiles(m_folder.Path()), 1);
+    ASSERT_EQ(Split(SplitSysTanFiles, "sys-tan.txt"), 1);
     EXPECT_EQ(Read("sys-tan0000.txt"), SpeedDialBlock(0, 500, false));
     EXPECT_EQ(Read("sys-tan0500.txt"), "<root>\n\n<systan>\n\n</systan>\n\n</root>");
     EXPECT_FALSE(Exists("sys-tan1000.txt"));
@@ -81,7 +88,7 @@ TEST_F(UploadBlocksTest, OnlyRowsBeginningWithADigitCount) {
     std::string source = USER_LINE + "0000,header line is dropped too\r\n" + "0000,a,,,0,01,0\r\n" + "\r\n" +
                          " 0001,blank\r\n" + "x0002\r\n" + "\"0003\"\r\n" + "\n" + "0004,b,,,0,01,1";  // no line end
     TempFolder::WriteBytes(m_folder.File("sys-tan.txt"), source);
-    ASSERT_EQ(SplitSysTanFiles(m_folder.Path()), 1);
+    ASSERT_EQ(Split(SplitSysTanFiles, "sys-tan.txt"), 1);
     EXPECT_EQ(Read("sys-tan0000.txt"), "<root>\n\n<systan>\n\n0000,a,,,0,01,0,\n\n0004,b,,,0,01,1</systan>\n\n</root>");
     EXPECT_FALSE(Exists("sys-tan0500.txt"));
 }
@@ -90,7 +97,7 @@ TEST_F(UploadBlocksTest, ExtensionBookGivesFourBlocks) {
     std::string source = USER_LINE + "収容位置,内線番号,内線名称,ヨミガナ\r\n"_sjis;
     for (int n = 1; n <= 202; ++n) source += ExtensionRow(n) + "\r\n";
     TempFolder::WriteBytes(m_folder.File("naisen.txt"), source);
-    ASSERT_EQ(SplitNaisenFiles(m_folder.Path()), 1);
+    ASSERT_EQ(Split(SplitNaisenFiles, "naisen.txt"), 1);
     const int first[] = {1, 52, 102, 152, 203};
     for (int i = 0; i < 4; ++i) {
         std::string expect = "<root>\n\n<naisen>\n\n";
@@ -103,23 +110,25 @@ TEST_F(UploadBlocksTest, ExtensionBookGivesFourBlocks) {
     source = USER_LINE + "h\r\n";
     for (int n = 1; n <= 60; ++n) source += ExtensionRow(n) + "\r\n";
     TempFolder::WriteBytes(m_folder.File("naisen.txt"), source);
-    ASSERT_EQ(SplitNaisenFiles(m_folder.Path()), 1);
+    ASSERT_EQ(Split(SplitNaisenFiles, "naisen.txt"), 1);
     EXPECT_TRUE(Exists("naisen152.txt"));
     EXPECT_FALSE(Exists("naisen242.txt"));
     EXPECT_FALSE(Exists("naisen344.txt"));
 }
 
 TEST_F(UploadBlocksTest, FailuresAreReported) {
-    // No source: 0, and no stale block is left.
-    TempFolder::WriteBytes(m_folder.File("sys-tan0000.txt"), "old");
-    EXPECT_EQ(SplitSysTanFiles(m_folder.Path()), 0);
-    EXPECT_FALSE(Exists("sys-tan0000.txt"));
-    EXPECT_EQ(SplitNaisenFiles(m_folder.Path()), 0);
-    // A block that cannot be created.
+    // An old block that cannot be removed (here a folder of a block's name)
+    // fails the cut: it would be served as this run's.
     WriteSpeedDialSource(3);
+    std::filesystem::create_directory(m_folder.File("sys-tan9500.txt"));
+    EXPECT_EQ(Split(SplitSysTanFiles, "sys-tan.txt"), 0);
+    std::filesystem::remove(m_folder.File("sys-tan9500.txt"));
+    // A block that cannot be created: the removal takes an empty folder, not
+    // one that holds a file.
     std::filesystem::create_directory(m_folder.File("sys-tan0000.txt"));
     TempFolder::WriteBytes(m_folder.File("sys-tan0000.txt/keep"), "x");
-    EXPECT_EQ(SplitSysTanFiles(m_folder.Path()), 0);
+    EXPECT_EQ(Split(SplitSysTanFiles, "sys-tan.txt"), 0);
+    EXPECT_TRUE(Exists("sys-tan0000.txt/keep"));
 }
 
 }  // namespace

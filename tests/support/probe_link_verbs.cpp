@@ -9,6 +9,7 @@
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
+#include "phonebook/text_file.h"
 #include "phonebook/transfer_files.h"
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
@@ -65,20 +66,23 @@ std::string RunProbeLinkVerb(const std::vector<std::string>& fields) {
     link.SetListenPort(listenPort);
     link.SetTimeScale(scale);
     link.SetWorkingFolder(folder.c_str());
-    const std::string dataFolder = link.GetWorkingFolder() + "/";
 
     int result = -1;
     if (verb == "link-read") {
         link.SetPassword(fields[4]);
         result = link.ReadPhoneBook();
         if (result == 0) {
-            // The main dialog's load of the received files.
+            // The main dialog's load of the received files, as the link
+            // wrote them.
+            const auto load = [&](const char* name, int kind) {
+                const std::string path = link.ReceivedFilePath(name);
+                SetDataFileLocation(FolderOfPath(path), NameOfPath(path));
+                ImportDataFile(kind);
+            };
             g_speedDialCsvHasLineGroup = 1;
-            SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
-            ImportDataFile(DATA_FILE_SPEED_DIAL);
+            load(SPEED_DIAL_TRANSFER_FILE, DATA_FILE_SPEED_DIAL);
             g_speedDialCsvHasLineGroup = 0;
-            SetDataFileLocation(dataFolder, EXTENSION_TRANSFER_FILE);
-            ImportDataFile(DATA_FILE_EXTENSIONS);
+            load(EXTENSION_TRANSFER_FILE, DATA_FILE_EXTENSIONS);
             SyncPhoneBookCopies(0);
         }
     } else if (verb == "link-history") {
@@ -86,12 +90,8 @@ std::string RunProbeLinkVerb(const std::vector<std::string>& fields) {
         result = link.ReadCallHistory();
     } else {
         // The main dialog's export and cut before a write.
-        SetDataFileLocation(dataFolder, SPEED_DIAL_TRANSFER_FILE);
-        ExportDataFile(DATA_FILE_SPEED_DIAL);
-        link.SplitSpeedDialFile();
-        SetDataFileLocation(dataFolder, EXTENSION_TRANSFER_FILE);
-        ExportDataFile(DATA_FILE_EXTENSIONS);
-        link.SplitExtensionBookFile();
+        link.ExportUploadFile(DATA_FILE_SPEED_DIAL);
+        link.ExportUploadFile(DATA_FILE_EXTENSIONS);
         for (int i = 0; i < WRITE_BLOCK_COUNT; ++i) g_writeBlockFlags[i] = blocks[i];
         link.SetPassword(fields[4]);
         result = link.WritePhoneBook();
