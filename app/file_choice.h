@@ -38,14 +38,17 @@ struct FileReadNotice {
 
 // The message of a read, from the reader's result (0, DATA_FILE_MISSING or
 // one of the refusals of phonebook/file_reading.h) and its report: the
-// failure; else, for a file of which rows were not read or read in part, or
-// whose numbers may have lost their leading zeros, how many rows were read,
-// how many of them in part (with the line and column of the first), how many
-// of them have a telephone number without its zero (with the line of the
-// first) and how many rows were not read (with the line of the first), under
-// the caption of a warning when rows were read and of an error when none
-// was; else `noRowsText` when no row was read. Nothing for a read that read
-// every row of the file whole.
+// failure, with what to do where the file can be mended; else, for a file
+// of which rows were not read or read in part, whose numbers may have lost
+// their leading zeros, or whose dates, times or groups a spreadsheet may
+// have rewritten, how many rows were read, how many of them in part (with
+// the line and column of the first), how many of them have a telephone
+// number without its zero (with the line of the first), how many have a
+// value rewritten (with the line and column of the first) and how many rows
+// were not read (with the line of the first), under the caption of a
+// warning when rows were read and of an error when none was; else
+// `noRowsText` when no row was read. Nothing for a read that read every row
+// of the file whole.
 std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& report, const char* noRowsText);
 
 // Shows the message of a read, if any, in a box owned by `owner`.

@@ -1,7 +1,10 @@
 #include "app/received_files.h"
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "phonebook/call_history_csv.h"
 #include "phonebook/data_files.h"
@@ -23,25 +26,27 @@ constexpr size_t COMMAND_DATA_RECORD = 192;
 
 bool IsLeadingSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// Appends the records of one command-data file, each without its leading
-// white space and cut at its first NUL; a file that does not open is passed
-// over.
-bool CopyCommandDataRecords(BinaryFile& out, const std::string& path) {
-    BinaryFile in;
-    if (!in.OpenForReading(path)) return true;
-    uint8_t chunk[COMMAND_DATA_RECORD];
-    if (in.Read(chunk, sizeof chunk) < sizeof chunk) return true;
+// Appends the records of one command-data file of the open folder, each
+// without its leading white space and cut at its first NUL. A file that
+// does not open as a regular file of the user's own (missing, another
+// user's, a pipe, or behind another user's link) is passed over: no other user's bytes go into the
+// file that the main unit is served.
+bool CopyCommandDataRecords(BinaryFile& out, int folder, const char* name) {
+    FilePlace place;
+    FoundFile found;
+    if (!FollowOwnLinks(folder, "", name, place, found) || found != FoundFile::OWN_FILE) return true;
+    const OwnedDescriptor in(OpenOwnFileForReading(place.folder.Get(), place.name));
+    std::string content;
+    if (!in.IsOpen() || !ReadToEnd(in.Get(), content) || content.size() < COMMAND_DATA_RECORD) return true;
     bool written = true;
-    for (;;) {
-        size_t n = in.Read(chunk, sizeof chunk);
-        if (n == 0) break;
+    for (size_t at = COMMAND_DATA_RECORD; at < content.size(); at += COMMAND_DATA_RECORD) {
+        const std::string_view record = std::string_view(content).substr(at, COMMAND_DATA_RECORD);
         size_t from = 0;
-        while (from < n && IsLeadingSpace(chunk[from])) ++from;
+        while (from < record.size() && IsLeadingSpace(uint8_t(record[from]))) ++from;
         size_t to = from;
-        while (to < n && chunk[to] != '\0') ++to;
-        written = out.Write(chunk + from, to - from) && written;
+        while (to < record.size() && record[to] != '\0') ++to;
+        written = out.Write(record.data() + from, to - from) && written;
     }
-    in.Close();
     return written;
 }
 
@@ -70,6 +75,8 @@ bool WriteDataSetFile(const std::string& folder) {
     header[USER_HEADER_RECORD_SIZE - 2] = '\n';
     header[USER_HEADER_RECORD_SIZE - 1] = '\0';
     bool written = out.Write(header, sizeof header);
-    for (const char* name : kCommandDataFiles) written = CopyCommandDataRecords(out, folder + name) && written;
+    const OwnedDescriptor open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const char* name : kCommandDataFiles)
+        written = (!open.IsOpen() || CopyCommandDataRecords(out, open.Get(), name)) && written;
     return out.Close() && written;
 }

@@ -21,5 +21,6 @@ bool ReadCallHistoryFile(const std::string& path);
 // Writes "data-set.txt" in the folder (ending in "/"): the header record of
 // now with blank fields, then the records of the command-data files
 // "dset-000.txt" ... "dset-800.txt", "dset-9000.txt" that stand in the
-// folder. False when it cannot be written.
+// folder as regular files of the user's own (others are passed over). False
+// when it cannot be written.
 bool WriteDataSetFile(const std::string& folder);

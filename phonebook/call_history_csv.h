@@ -102,7 +102,7 @@ void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 // CRs at its end, which belong to its line end): a first line that is a
 // header record (BeginsHeaderRecord) gives the user header fields
 // (HeaderRecordFields), every other line whose first column begins, after
-// blanks and a sign, with a digit is a row (item number from the first five
+// blanks, tabs and a sign, with a digit is a row (item number from the first five
 // characters of column 1), stored without the values that its export would
 // not carry back. A quoted column is its content, commas in it included
 // (phonebook/file_reading.h); a row with a quoted column that spans lines is

@@ -144,8 +144,9 @@ public:
             line = std::string_view(start, CSV_LINE_LIMIT);
             return SkipLine();
         }
-        // A file cut within its last CR LF keeps the CR.
-        line = std::string_view(start, left > 0 && start[left - 1] == '\r' ? left - 1 : left);
+        // A last line without its LF, as a file cut within its last CR LF
+        // ends: without the CRs at its end.
+        line = WithoutCrsAtEnd(std::string_view(start, left));
         columns.m_line = line;
         m_pos = m_length;
         return Line::Unended;

@@ -7,22 +7,28 @@
 // caller has made sure that the file is of the reader's kind
 // (phonebook/file_reading.h).
 //
-// Lines: an LF ends a line, with the CR before it when there is one (the
-// tool's writers end every line with CR LF; editors may leave a lone LF). A
-// CR followed by anything else is data. The stream's last line is read
-// though no line end follows it, unless a read limit cut it (`cut`) or it
-// holds a CR: such a line is not read, and counted as a row not read when
-// it is one. Every line is read, to the stream's end: a blank line, or a row
-// that begins with blanks, is a line like any other. A line of
-// CSV_LINE_LIMIT bytes or more is dropped whole (a row not read), up to its
-// line end.
+// Lines: an LF ends a line, with every CR before it (the tool's writers end
+// every line with CR LF; editors may leave a lone LF, and a text-mode layer
+// that writes a CR LF file again CR CR LF). A CR followed by anything else
+// is data. The stream's last line is read though no line end follows it,
+// without the CRs at its end, unless a read limit cut it (`cut`) or a CR
+// stands inside it (a file whose lines end in CR alone): such a line is not
+// read, and counted as a row not read when it is one. Every line is read,
+// to the stream's end: a blank line, or a row that begins with blanks, is a
+// line like any other. A line of CSV_LINE_LIMIT bytes or more is dropped
+// whole, up to its line end, and counted as a row not read when it begins
+// as a row (phonebook/file_reading.h, BeginsWithRowKey); unlike a
+// call-history line, of which the first characters are read
+// (phonebook/call_history_csv.h).
 //
 // Columns: the texts between commas. A column that begins with a double
 // quote is quoted, as a spreadsheet writes CSV: its content is the column,
 // a doubled quote inside standing for one (phonebook/file_reading.h). A row
 // with a quoted column that holds a comma or a line end, which no entry can
-// keep, is not read, and the lines that such a column goes on over are read
-// past. The tool's own files hold no quotes.
+// keep, is not read; the lines that such a column goes on over are read
+// past when a later line closes it, and after a quote that no later line
+// closes (one typed at a cell's start) the next line is read. The tool's
+// own files hold no quotes.
 //
 // Rows: a line whose first column begins, after blanks, with a digit is a
 // row; its key (number or position) is that column's digits, which end at
@@ -39,7 +45,7 @@
 //
 // Each reader tells in the report, with the file's line number of the first
 // (`firstLine` is the file's line number of the stream's first line):
-// - rows not read, whose entry is left as it was: a dropped line; a row
+// - rows not read, whose entry is left as it was: a dropped row; a row
 //   whose key column holds anything but its digits, or more than four;
 //   a telephone number that the entry cannot take as written (more than
 //   24 characters, or a character that no number has: the store's answer),
@@ -61,9 +67,11 @@
 //   were dropped from it; text in a column after the row's last one (a memo
 //   that a user added), which is not taken, told at the column it stands in;
 // - for a speed-dial file whose keys were written without their leading
-//   zeros (a key of fewer than four digits), the rows read whose telephone
+//   zeros (a key of fewer than four digits) or whose groups were written
+//   with one digit (the tool writes "01"), the rows read whose telephone
 //   number begins with a digit other than 0: a spreadsheet that read the
 //   file's columns as numbers dropped their zeros. They are read as written.
+//   The tool's own files give neither sign, whatever their numbers.
 //
 // A clearing row of an entry that the list does not have (past 989 in the
 // setting of 990 entries, which the tool's own file of that setting writes

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -131,6 +134,28 @@ TEST_F(DataSetFileTest, DataSetFileIsTheBlankHeaderThenTheCommandDataRecords) {
     EXPECT_EQ(ReadAll(folder.File("data-set.txt")), header + "first*100#1#*100#2#taillast");
 
     EXPECT_FALSE(WriteDataSetFile(folder.File("missing") + "/"));
+}
+
+TEST_F(DataSetFileTest, OnlyTheUsersOwnCommandDataFilesAreCopied) {
+    const auto record = [](const std::string& text) {
+        std::string r = text;
+        r.resize(192, '\0');
+        return r;
+    };
+    const std::string dataFolder = folder.Path() + "/";
+    // A link of the user's own to a file of the user's own is followed.
+    TempFolder::WriteBytes(folder.File("mine.txt"), record("header") + record("mine"));
+    ASSERT_EQ(::symlink("mine.txt", folder.File("dset-000.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo(folder.File("dset-100.txt").c_str(), 0666), 0);
+    if (::geteuid() == 0) {
+        // Another user's file, as it may stand in a folder open to all.
+        TempFolder::WriteBytes(folder.File("dset-200.txt"), record("header") + record("theirs"));
+        ASSERT_EQ(::chown(folder.File("dset-200.txt").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(WriteDataSetFile(dataFolder));
+    const std::string written = ReadAll(folder.File("data-set.txt"));
+    EXPECT_TRUE(written.ends_with("mine")) << written.substr(192);
+    EXPECT_EQ(written.find("theirs"), std::string::npos);
 }
 
 }  // namespace
