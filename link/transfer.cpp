@@ -52,14 +52,7 @@ int CUnitLink::WritePhoneBook() {
 int CUnitLink::RunTransfer(int direction) {
     // However the transfer ends, the temporary files that it made go (the
     // file list, the received documents, the copies of the files served).
-    struct MadeTempFilesRemoval {
-        CUnitLink& link;
-        ~MadeTempFilesRemoval() {
-            link.RemoveMadeTempFiles();
-            link.m_tempFolder.Reset();
-            link.m_workFolder.Reset();
-        }
-    } removal{*this};
+    const TransferFilesScope removal{*this};
     m_refusedBeforeConnecting = false;
     m_receivedFiles.clear();
     const int result = RunTransferSteps(direction);

@@ -14,14 +14,7 @@ int CUnitLink::ExportUploadFile(int kind) {
     for (int i = 0; i < (speedDial ? SPEED_DIAL_BLOCK_COUNT : EXTENSION_BLOCK_COUNT); ++i)
         names.push_back(speedDial ? SpeedDialBlockName(i) : ExtensionBlockName(i));
     const bool checked = CheckTransferFolders(names, m_creatorWindow);
-    struct FoldersClose {
-        CUnitLink& link;
-        ~FoldersClose() {
-            link.RemoveMadeTempFiles();
-            link.m_tempFolder.Reset();
-            link.m_workFolder.Reset();
-        }
-    } closing{*this};
+    const TransferFilesScope closing{*this};
     if (!checked) return -1;
 
     // The export writes by its path into the file made for it in the private

@@ -296,6 +296,16 @@ private:
     void RemoveTempFile(const std::string& path) const;
     // Removes the files of m_madeTempFiles and empties it.
     void RemoveMadeTempFiles();
+    // However a transfer or an export ends, the temporary files that it made
+    // go and the folders that it opened are closed, when this goes.
+    struct TransferFilesScope {
+        CUnitLink& link;
+        ~TransferFilesScope() {
+            link.RemoveMadeTempFiles();
+            link.m_tempFolder.Reset();
+            link.m_workFolder.Reset();
+        }
+    };
     // Ends an exchange whose send on `socket` did not go out whole: a unit
     // that stopped taking the bytes is told with the time-out message, any
     // other failure with `otherwise` (none when null). Always 0.

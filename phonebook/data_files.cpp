@@ -393,12 +393,27 @@ private:
 
 }  // namespace
 
+namespace {
+
+RestPieceSeam g_restPieceSeam = nullptr;
+
+}  // namespace
+
+RestPieceSeam SetRestPieceSeam(RestPieceSeam seam) {
+    const RestPieceSeam previous = g_restPieceSeam;
+    g_restPieceSeam = seam;
+    return previous;
+}
+
 void DataFileRest::CountRowsNotRead(FileReadReport& report) {
     if (!m_file.IsOpen()) return;
     RowsPast past(m_line, m_inLine);
     past.Add(m_bytes);
     char chunk[1 << 16];
-    for (size_t n; (n = m_file.Read(chunk, sizeof chunk)) > 0;) past.Add(std::string_view(chunk, n));
+    for (size_t n; (n = m_file.Read(chunk, sizeof chunk)) > 0;) {
+        past.Add(std::string_view(chunk, n));
+        if (g_restPieceSeam != nullptr) g_restPieceSeam();
+    }
     m_file.Close();
     m_bytes.clear();
     report.NoteNotStored(past.firstLine, past.rows);

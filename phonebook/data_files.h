@@ -161,6 +161,12 @@ private:
     bool m_inLine = false;  // whether they go on the line that the cut falls in
 };
 
+// A test's look into the count of a rest: called after each piece of the
+// file that CountRowsNotRead has read (none is, by default). Answers the
+// one it replaces.
+using RestPieceSeam = void (*)();
+RestPieceSeam SetRestPieceSeam(RestPieceSeam seam);
+
 // The same import, which leaves the rows past the cut to `rest` to count
 // (ImportDataFile above counts them at once when it has a report): a caller
 // that imports under ImageLock counts them after it lets the lock go, as a

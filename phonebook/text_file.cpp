@@ -361,8 +361,13 @@ FoundFile LookAtName(int folder, const std::string& name) {
     return found;
 }
 
-int OpenOwnFileForReading(int folder, const std::string& name) {
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+// A descriptor opened without waiting (O_NONBLOCK) kept only when it is a
+// regular file of the user's own, then emptied when `empty` and made to
+// wait again; else closed, and -1 with errno EPERM for another user's file,
+// EINVAL for what is no regular file, or the failure's own.
+int KeepOwnRegularFile(int fd, bool empty) {
     if (fd < 0) return -1;
     struct stat info {};
     int error = 0;
@@ -370,7 +375,7 @@ int OpenOwnFileForReading(int folder, const std::string& name) {
         error = errno;
     else if (!IsOwnRegularFile(info))
         error = S_ISREG(info.st_mode) ? EPERM : EINVAL;
-    else if (!MakeBlocking(fd))
+    else if ((empty && ::ftruncate(fd, 0) != 0) || !MakeBlocking(fd))
         error = errno;
     if (error != 0) {
         ::close(fd);
@@ -378,6 +383,12 @@ int OpenOwnFileForReading(int folder, const std::string& name) {
         return -1;
     }
     return fd;
+}
+
+}  // namespace
+
+int OpenOwnFileForReading(int folder, const std::string& name) {
+    return KeepOwnRegularFile(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), false);
 }
 
 bool WriteToDescriptor(int fd, const std::string& data) {
@@ -427,21 +438,7 @@ int CreateForWritingAt(int folder, const std::string& name) {
     // takes no link that took the name meanwhile, never waits for a pipe's
     // other end, and the file is emptied only once it is sure to be a
     // regular file of the user's own.
-    const int fd = ::openat(place.folder.Get(), place.name.c_str(),
-                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    struct stat opened {};
-    int error = 0;
-    if (::fstat(fd, &opened) != 0)
-        error = errno;
-    else if (!IsOwnRegularFile(opened))
-        error = S_ISREG(opened.st_mode) ? EPERM : EINVAL;
-    else if (::ftruncate(fd, 0) != 0 || !MakeBlocking(fd))
-        error = errno;
-    if (error != 0) {
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+    return KeepOwnRegularFile(::openat(place.folder.Get(), place.name.c_str(),
+                                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666),
+                              true);
 }

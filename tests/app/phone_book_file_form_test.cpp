@@ -29,6 +29,7 @@
 #include "phonebook/received_documents.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/xml_reader.h"
+#include "platform/scoped_seam.h"
 #include "platform/disk_space.h"
 #include "platform/file_dialog.h"
 #include "platform/local_clock.h"
@@ -371,16 +372,6 @@ TEST_F(PhoneBookFileFormTest, OnlyTheFirstPartOfAHugeDocumentIsRead) {
     EXPECT_EQ(PhoneBookBytes(), book);
 }
 
-// Writes all of `bytes` to a descriptor; false when a write fails.
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
 TEST_F(PhoneBookFileFormTest, TheRowsPastWhatIsReadAreCountedWithTheImageFree) {
     // A speed-dial file whose stream ends at a line's end, then rows past it.
     std::string file(190, ' ');
@@ -391,38 +382,28 @@ TEST_F(PhoneBookFileFormTest, TheRowsPastWhatIsReadAreCountedWithTheImageFree) {
     file += std::string(cut - file.size() - 2, 'x') + "\r\n";
     const int cutLine = 1 + int(std::count(file.begin(), file.end(), '\n'));
     const std::string row = "0001,0311,a,,1,01,0\r\n";
-
-    // The file comes through a pipe put in the chosen file's place once the
-    // dialog has checked it: the rows past the stream are written while the
-    // reader waits for them, and only after the lock was tried is the pipe
-    // closed. When the pipe has taken more past the stream than it and the
-    // reader's buffer hold, the reader has begun to read the rest.
-    const std::string path = folder.File("huge.csv");
-    TempFolder::WriteBytes(path, "");
-    std::thread writer;
-    bool lockFree = false;
+    // Rows past the stream for more than one piece of the count.
     int rowsPast = 0;
-    form.Busy().SetView([&](bool busy) {
-        if (!busy || writer.joinable()) return;
-        std::filesystem::remove(path);
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        writer = std::thread([&] {
-            const int fd = ::open(path.c_str(), O_WRONLY);
-            ASSERT_GE(fd, 0);
-            const size_t held = size_t(::fcntl(fd, F_GETPIPE_SZ)) + (size_t{1} << 20);
-            std::string rows;
-            for (; rows.size() < held; ++rowsPast) rows += row;
-            EXPECT_TRUE(WriteAll(fd, file) && WriteAll(fd, rows));
-            lockFree = ImageLock.try_lock();
-            if (lockFree) ImageLock.unlock();
-            EXPECT_TRUE(WriteAll(fd, row + row));
-            rowsPast += 2;
-            ::close(fd);
-        });
+    for (std::string rows; rows.size() < (size_t{1} << 18); ++rowsPast) rows += row, file += row;
+    const std::string path = folder.File("huge.csv");
+    TempFolder::WriteBytes(path, file);
+
+    // At each piece of the rest that the count reads, another thread (a
+    // page request's) tries the image's lock: it must be free then.
+    static int pieces, piecesWithLockFree;
+    pieces = piecesWithLockFree = 0;
+    const ScopedSeam<RestPieceSeam, SetRestPieceSeam> seam([] {
+        ++pieces;
+        std::thread([] {
+            if (ImageLock.try_lock()) {
+                ++piecesWithLockFree;
+                ImageLock.unlock();
+            }
+        }).join();
     });
     Read(DATA_FILE_SPEED_DIAL, path);
-    if (writer.joinable()) writer.join();
-    EXPECT_TRUE(lockFree);
+    EXPECT_GT(pieces, 0);
+    EXPECT_EQ(piecesWithLockFree, pieces);
     EXPECT_EQ(Messages(), std::vector<std::string>{"\n1 行を読み込みました。\n"_sjis + std::to_string(rowsPast) +
                                                    " 行は読み込めませんでした（最初は "_sjis + std::to_string(cutLine) +
                                                    " 行目）。\n"_sjis});
