@@ -44,11 +44,8 @@ int CallHistoryFileForm::ExportCallHistoryCsv() {
         std::lock_guard lock(ImageLock);
         text = CallHistoryCsvFileText();
     }
-    ReplacementFile target;
-    BinaryFile file;
-    bool saved = target.Create(*path) && file.Create(target.Path());
-    saved = saved && file.Write(text.data(), text.size());
-    saved = file.Close() && saved && target.Commit();
-    if (!saved) ShowMessageBox(m_owner, APP_FILE_DATA_SAVE_FAILED, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+    // The file is written through the descriptor that made it, in a folder
+    // that no one else can change; a failure is told.
+    SaveChosenFile(m_owner, *path, text);
     return IDC_HISTORY_EXPORT;
 }

@@ -11,6 +11,8 @@
 #include "phonebook/data_files.h"
 #include "phonebook/text_file.h"
 #include "platform/message_box.h"
+#include "platform/sjis.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -61,6 +63,23 @@ std::optional<std::string> ChooseFileToRead(const FileDialogRequest& request, Wi
             return path;
         }
     }
+}
+
+bool SaveChosenFile(WindowHandle owner, const std::string& path, const std::string& bytes) {
+    ReplacementFile target;
+    FolderRefusal refusal;
+    if (target.Create(path, 0666, &refusal)) {
+        if (target.Write(bytes) && target.Commit()) return true;
+    } else if (refusal.fault != FolderFault::NONE && refusal.fault != FolderFault::MISSING) {
+        const std::string chmod = FolderChmodRemedy(refusal);
+        const std::string text =
+            FillIn(APP_SAVE_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(refusal.path), FolderFaultText(refusal),
+                                                    chmod.empty() ? std::string(APP_SAVE_OWN_FOLDER_REMEDY) : chmod});
+        ShowMessageBox(owner, text.c_str(), ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+        return false;
+    }
+    ShowMessageBox(owner, APP_FILE_DATA_SAVE_FAILED, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+    return false;
 }
 
 bool HasCsvExtension(const std::string& name) {

@@ -26,6 +26,14 @@ FileDialogRequest SaveDialogRequest(const char* filter, const char* defaultSuffi
 // opens again. Nothing when the dialog was cancelled.
 std::optional<std::string> ChooseFileToRead(const FileDialogRequest& request, WindowHandle owner);
 
+// Saves the bytes as the file that the user chose, through a
+// ReplacementFile (its folder judged by the folder rule, written through the
+// descriptor that made it, put in place whole). True when saved; otherwise
+// false after the box, owned by `owner`, that tells why: a refused folder
+// with what was found there and what to do, any other failure with
+// "ファイルデータ保存エラー発生".
+bool SaveChosenFile(WindowHandle owner, const std::string& path, const std::string& bytes);
+
 // True when the name's extension is exactly ".csv" (lower case).
 bool HasCsvExtension(const std::string& name);
 

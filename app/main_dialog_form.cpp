@@ -20,17 +20,9 @@
 
 namespace {
 
-// The folder with its separator: "./" for an empty one, so that a file name
-// never lands in the root.
-std::string FolderWithSeparator(const std::string& folder) { return (folder.empty() ? "." : folder) + "/"; }
-
-// Both data files written and cut into their upload blocks: 1, or the
-// answer of the first that was not (CUnitLink::ExportUploadFile: 0 failed,
-// -1 refused with the link's message).
-int BuildUploadFiles(CUnitLink& link) {
-    const int speedDial = link.ExportUploadFile(DATA_FILE_SPEED_DIAL);
-    return speedDial == 1 ? link.ExportUploadFile(DATA_FILE_EXTENSIONS) : speedDial;
-}
+// The working folder of the transfers: the folder the program started in,
+// or the program's own folder without one.
+std::string TransferFolder() { return g_workingFolder.empty() ? RunningProgramFolder() : g_workingFolder; }
 
 // Wipes the typed password on every way out of an operation.
 class PasswordHolder {
@@ -75,6 +67,8 @@ void MainDialogForm::OnInitDialog() {
     m_view.SetControlText(IDC_VERSION_TEXT, VersionText());
     m_view.SetControlText(IDC_UNIT_VERSIONS_TEXT, UnitVersionsText());
     if (!App().m_unitLink) App().m_unitLink = std::make_unique<CUnitLink>(m_view.Handle());
+    // The working folder is opened once, at start-up, and held by the link.
+    App().m_unitLink->SetWorkingFolder(TransferFolder().c_str());
     m_view.CheckRadio(g_duplicateCheck == 0 ? IDC_DUPLICATE_CHECK_OFF : IDC_DUPLICATE_CHECK_ON);
     m_view.CheckRadio(g_speedDialMemoryMode[0] == MEMORY_CHOICE_600 ? IDC_MEMORY_600 : IDC_MEMORY_990);
 }
@@ -192,21 +186,20 @@ void MainDialogForm::EndFailedTransfer(int focus) {
     LeaveBusyState(focus);
 }
 
-std::string MainDialogForm::PrepareLink(std::string& password) {
+void MainDialogForm::PrepareLink(std::string& password) {
     // Without a working folder the transfers use the program's own folder.
-    const std::string folder = g_workingFolder.empty() ? RunningProgramFolder() : g_workingFolder;
+    // The link keeps the folder it opened when the same folder is set again.
     CUnitLink& link = Link();
     link.SetListenPort(m_listenPort);
-    link.SetWorkingFolder(folder.c_str());
+    link.SetWorkingFolder(TransferFolder().c_str());
     link.SetPassword(password);
     WipeText(password);
-    return link.GetWorkingFolder();
 }
 
 // ---- The transfers ----
 
 bool MainDialogForm::RunRead(const char* question, const char* caption, int mode, int button,
-                             int (CUnitLink::*transfer)(), std::string& folder) {
+                             int (CUnitLink::*transfer)()) {
     PasswordHolder password;
     if (!AskHostAndPassword(password.text)) {
         m_view.ShowNormal();
@@ -218,7 +211,7 @@ bool MainDialogForm::RunRead(const char* question, const char* caption, int mode
     EnterBusyState();
     m_view.SendTransferPosition(0);
     LinkSecretsScope secrets(Link());
-    folder = PrepareLink(password.text);
+    PrepareLink(password.text);
     if ((Link().*transfer)() != 0) {
         EndFailedTransfer(button);
         return false;
@@ -233,13 +226,13 @@ void MainDialogForm::EndTransfer(int button) {
 }
 
 void MainDialogForm::ReadPhoneBookFromUnit() {
-    std::string folder;
     if (!RunRead(APP_READ_QUESTION, APP_READ_QUESTION_CAPTION, PROGRESS_MODE_READ, IDC_READ_PHONE_BOOK,
-                 &CUnitLink::ReadPhoneBook, folder)) {
+                 &CUnitLink::ReadPhoneBook)) {
         return;
     }
-    // A "data-set.txt" that cannot be written is not reported: the loads go on.
-    WriteDataSetFile(FolderWithSeparator(folder));
+    // "data-set.txt" goes into the folder that the link holds; one that
+    // cannot be written is told after the loads, which go on.
+    const bool dataSetWritten = WriteDataSetFile(Link().WorkingFolderDescriptor());
     // The received files are loaded as the link wrote them, through the
     // descriptors that it keeps, never by their names again: in a shared
     // folder another file could stand under a name by now.
@@ -252,6 +245,7 @@ void MainDialogForm::ReadPhoneBookFromUnit() {
     SyncPhoneBookCopies(0);
 
     EndTransfer(IDC_READ_PHONE_BOOK);
+    if (!dataSetWritten) Tell(APP_DATA_SET_NOT_WRITTEN, ERROR_CAPTION, MB_ICONWARNING);
     if (speedDial == DATA_FILE_MISSING || extensions == DATA_FILE_MISSING) {
         Tell(APP_FILE_MISSING, ERROR_CAPTION, MB_ICONWARNING);
     } else {
@@ -281,7 +275,7 @@ void MainDialogForm::WritePhoneBookToUnit() {
     // nothing is written where the link refuses the folders or a file's
     // name (it has said why then).
     PrepareLink(password.text);
-    const int built = BuildUploadFiles(Link());
+    const int built = Link().ExportUploadFiles();
     m_view.CloseProgress(ProgressKind::FileBuild);
     if (built != 1) {
         m_view.EnableDialog(true);
@@ -303,9 +297,8 @@ void MainDialogForm::WritePhoneBookToUnit() {
 }
 
 void MainDialogForm::ReadCallHistoryFromUnit() {
-    std::string folder;
     if (!RunRead(APP_HISTORY_QUESTION, APP_HISTORY_QUESTION_CAPTION, PROGRESS_MODE_HISTORY, IDC_READ_HISTORY,
-                 &CUnitLink::ReadCallHistory, folder)) {
+                 &CUnitLink::ReadCallHistory)) {
         return;
     }
     const bool opened = ReadCallHistoryFile(Link().ReceivedFilePath(CALL_HISTORY_TRANSFER_FILE));

@@ -130,10 +130,9 @@ private:
     void LeaveBusyState(int focus);
     // The frame of a read up to the link's transfer: the input dialogs, the
     // question, the memory choice, the progress dialog of the mode and the
-    // busy state. True when the transfer succeeded (`folder` is the working
-    // folder then); every other way out has been taken.
-    bool RunRead(const char* question, const char* caption, int mode, int button, int (CUnitLink::*transfer)(),
-                 std::string& folder);
+    // busy state. True when the transfer succeeded; every other way out has
+    // been taken.
+    bool RunRead(const char* question, const char* caption, int mode, int button, int (CUnitLink::*transfer)());
     // A successful transfer's end: the bar at 100, the progress dialog
     // closed, the busy state left with the focus on the button.
     void EndTransfer(int button);
@@ -141,8 +140,8 @@ private:
     // the dialog closed, the busy state left.
     void EndFailedTransfer(int focus);
     // Hands the listen port, the working folder and the password to the
-    // link (the password is wiped then); the folder.
-    std::string PrepareLink(std::string& password);
+    // link (the password is wiped then).
+    void PrepareLink(std::string& password);
     // Points the next import at the file that the link received under the
     // name (CUnitLink::ReceivedFilePath); at no file when none was received.
     void SetReceivedFileLocation(const char* name);

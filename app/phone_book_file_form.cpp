@@ -1,5 +1,7 @@
 #include "app/phone_book_file_form.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <iterator>
 #include <mutex>
@@ -44,15 +46,6 @@ struct SaveNeed {
 };
 
 constexpr SaveNeed kSaveNeeds[] = {{10000, 12000}, {990, 12000}, {20, 4000}, {10, 2000}};
-
-// The bytes of one file written to another; false when either fails.
-bool CopyFileBytes(const std::string& from, const std::string& to) {
-    std::string bytes;
-    BinaryFile target;
-    if (!ReadWholeFile(from, bytes) || !target.Create(to)) return false;
-    target.Write(bytes.data(), bytes.size());
-    return target.Close();
-}
 
 }  // namespace
 
@@ -218,31 +211,29 @@ void PhoneBookFileForm::SavePhoneBookFile() {
     }
 
     BusyScope busy(m_busy);
-    if (!SaveChosenFile(*path, kind)) ShowError(APP_FILE_DATA_SAVE_FAILED);
+    std::string bytes;
+    if (!SavedFileBytes(*path, kind, bytes)) {
+        ShowError(APP_FILE_DATA_SAVE_FAILED);
+        return;
+    }
+    // Written through the descriptor that made the file, in a folder that
+    // no one else can change; a failure is told.
+    SaveChosenFile(m_owner, *path, bytes);
 }
 
-bool PhoneBookFileForm::SaveChosenFile(const std::string& path, int kind) {
+bool PhoneBookFileForm::SavedFileBytes(const std::string& path, int kind, std::string& bytes) {
     const std::string name = NameOfPath(path);
     const bool csv = HasCsvExtension(name);
-    // The data files' path limit holds for the path that the user chose,
-    // not for the longer names of the files written on the way.
+    // The data files' path limit holds for the path that the user chose.
     if (csv && path.size() > DATA_FILE_PATH_LIMIT) return false;
-    ReplacementFile target;
-    if (!target.Create(path)) return false;
-
-    // The data file of the kind is written apart first; a CSV file is that
-    // data file, a document is written from it.
-    ScratchFile transfer;
-    if (!transfer.Create()) return false;
+    // The data file of the kind is written into memory first, never into a
+    // file of a folder; a CSV file is that data file, a document is written
+    // from it.
+    const OwnedDescriptor memory(::memfd_create("pbx-export", MFD_CLOEXEC));
     std::lock_guard lock(ImageLock);
-    SetDataFileLocation(FolderOfPath(transfer.Path()), NameOfPath(transfer.Path()));
-    bool written = ExportDataFile(kind) == 0;
-    if (written && csv) {
-        written = CopyFileBytes(transfer.Path(), target.Path());
-    } else if (written) {
-        written = (kind == DATA_FILE_SPEED_DIAL ? WriteSysTanXml(transfer.Path(), target.Path())
-                                                : WriteNaisenXml(transfer.Path(), target.Path())) == 1;
-    }
     SetDataFileLocation(g_chosenFileFolder, name);
-    return written && target.Commit();
+    if (!memory.IsOpen() || ExportDataFile(kind, memory.Get()) != 0 || !ReadBackFromDescriptor(memory.Get(), bytes))
+        return false;
+    if (!csv) bytes = kind == DATA_FILE_SPEED_DIAL ? SysTanXmlFromSource(bytes) : NaisenXmlFromSource(bytes);
+    return true;
 }

@@ -74,8 +74,9 @@ private:
     // receives what turns a line number of the data file into the
     // document's line of the same row.
     bool ConvertDocument(const std::string& path, const std::string& dataPath, int kind, int& lineOffset);
-    // Writes the chosen file through a file beside it; false on any failure.
-    bool SaveChosenFile(const std::string& path, int kind);
+    // The bytes of the file to save at `path` of the kind: the data file, or
+    // the document made from it; false when they cannot be made.
+    bool SavedFileBytes(const std::string& path, int kind, std::string& bytes);
     void ShowError(const char* text) const;
 
     WindowHandle m_owner = NO_WINDOW;

@@ -9,6 +9,7 @@
 #include "phonebook/call_history_csv.h"
 #include "phonebook/data_files.h"
 #include "phonebook/file_reading.h"
+#include "phonebook/file_replacement.h"
 #include "phonebook/text_file.h"
 #include "phonebook/transfer_files.h"
 
@@ -29,25 +30,23 @@ bool IsLeadingSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c 
 // Appends the records of one command-data file of the open folder, each
 // without its leading white space and cut at its first NUL. A file that
 // does not open as a regular file of the user's own (missing, another
-// user's, a pipe, or behind another user's link) is passed over: no other user's bytes go into the
-// file that the main unit is served.
-bool CopyCommandDataRecords(BinaryFile& out, int folder, const char* name) {
+// user's, a pipe, or behind another user's link) is passed over: no other
+// user's bytes go into the file that the main unit is served.
+void CopyCommandDataRecords(std::string& out, int folder, const char* name) {
     FilePlace place;
     FoundFile found;
-    if (!FollowOwnLinks(folder, "", name, place, found) || found != FoundFile::OWN_FILE) return true;
-    const OwnedDescriptor in(OpenOwnFileForReading(place.folder.Get(), place.name));
+    if (!FollowOwnLinks(folder, "", name, place, found) || found != FoundFile::OWN_FILE) return;
+    const OwnedDescriptor in(OpenFileIn(place.folder.Get(), place.name, FileUse::READ));
     std::string content;
-    if (!in.IsOpen() || !ReadToEnd(in.Get(), content) || content.size() < COMMAND_DATA_RECORD) return true;
-    bool written = true;
+    if (!in.IsOpen() || !ReadToEnd(in.Get(), content) || content.size() < COMMAND_DATA_RECORD) return;
     for (size_t at = COMMAND_DATA_RECORD; at < content.size(); at += COMMAND_DATA_RECORD) {
         const std::string_view record = std::string_view(content).substr(at, COMMAND_DATA_RECORD);
         size_t from = 0;
         while (from < record.size() && IsLeadingSpace(uint8_t(record[from]))) ++from;
         size_t to = from;
         while (to < record.size() && record[to] != '\0') ++to;
-        written = out.Write(record.data() + from, to - from) && written;
+        out.append(record.data() + from, to - from);
     }
-    return written;
 }
 
 }  // namespace
@@ -66,17 +65,17 @@ bool ReadCallHistoryFile(const std::string& path) {
     return true;
 }
 
-bool WriteDataSetFile(const std::string& folder) {
-    BinaryFile out;
-    if (!out.Create(folder + DATA_SET_FILE)) return false;
+bool WriteDataSetFile(int folder) {
     // The header record of now with blank fields, ending in LF and NUL.
     uint8_t header[USER_HEADER_RECORD_SIZE];
     BuildBlankUserHeaderRecord(header);
     header[USER_HEADER_RECORD_SIZE - 2] = '\n';
     header[USER_HEADER_RECORD_SIZE - 1] = '\0';
-    bool written = out.Write(header, sizeof header);
-    const OwnedDescriptor open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (const char* name : kCommandDataFiles)
-        written = (!open.IsOpen() || CopyCommandDataRecords(out, open.Get(), name)) && written;
-    return out.Close() && written;
+    std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
+    for (const char* name : kCommandDataFiles) CopyCommandDataRecords(bytes, folder, name);
+    // Made anew beside the old file and put in its place, readable by the
+    // user alone: a file of another name that shares the old one's (a hard
+    // link) is never written.
+    ReplacementFile file;
+    return file.Create(folder, ".", DATA_SET_FILE, 0600) && file.Write(bytes) && file.Commit();
 }

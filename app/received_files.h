@@ -18,9 +18,10 @@ constexpr int HISTORY_READ_ROW_LIMIT = 3001;
 // then.
 bool ReadCallHistoryFile(const std::string& path);
 
-// Writes "data-set.txt" in the folder (ending in "/"): the header record of
-// now with blank fields, then the records of the command-data files
-// "dset-000.txt" ... "dset-800.txt", "dset-9000.txt" that stand in the
-// folder as regular files of the user's own (others are passed over). False
-// when it cannot be written.
-bool WriteDataSetFile(const std::string& folder);
+// Writes "data-set.txt" in the open folder (the link's working folder), made
+// anew and readable by the user alone: the header record of now with blank
+// fields, then the records of the command-data files "dset-000.txt" ...
+// "dset-800.txt", "dset-9000.txt" that stand in the folder as regular files
+// of the user's own (others are passed over). False when it cannot be
+// written.
+bool WriteDataSetFile(int folder);

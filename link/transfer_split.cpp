@@ -1,7 +1,9 @@
 // Writing the phone-book files of a write and cutting them into the upload
 // blocks.
+#include "link/texts.h"
 #include "link/unit_link.h"
 #include "phonebook/data_files.h"
+#include "phonebook/file_replacement.h"
 #include "phonebook/text_file.h"
 #include "phonebook/upload_blocks.h"
 #include "platform/window_registry.h"
@@ -17,19 +19,30 @@ int CUnitLink::ExportUploadFile(int kind) {
     const TransferFilesScope closing{*this};
     if (!checked) return -1;
 
-    // The export writes by its path into the file made for it in the private
-    // temporary folder, whose bytes are then read through the descriptor
-    // that made it: the cut takes them, not the working folder's file read
-    // again by its name.
+    // The export is written through the descriptor of the file made for it
+    // in the private temporary folder, and its bytes are read back through
+    // the same descriptor: the cut takes them, not the working folder's file
+    // read again by its name.
     std::string staging;
     const OwnedDescriptor file(MakeTempFile(LINK_TEMP_EXTENSION, staging));
     if (!file.IsOpen()) return 0;
-    SetDataFileLocation(FolderOfPath(staging), NameOfPath(staging));
     std::string bytes;
-    if (ExportDataFile(kind) != 0 || !ReadBackFromDescriptor(file.Get(), bytes, size_t(LINK_BODY_LIMIT)) ||
-        !PutInWorkingFolder(file.Get(), staging, name))
+    if (ExportDataFile(kind, file.Get()) != 0 || !ReadBackFromDescriptor(file.Get(), bytes, size_t(LINK_BODY_LIMIT)))
         return 0;
-    return (speedDial ? SplitSysTanFiles(m_workFolder.Get(), bytes) : SplitNaisenFiles(m_workFolder.Get(), bytes)) == 1
-               ? 1
-               : 0;
+    std::string failed;
+    if (!PutInWorkingFolder(file.Get(), staging, name))
+        failed = name;
+    else if ((speedDial ? SplitSysTanFiles(m_workFolder.Get(), bytes, &failed)
+                        : SplitNaisenFiles(m_workFolder.Get(), bytes, &failed)) == 1)
+        return 1;
+    // A name that something else took meanwhile is told, with what to do;
+    // any other failure is the caller's to tell.
+    if (failed.empty() || LookAtName(m_workFolder.Get(), failed) == FoundFile::MISSING) return 0;
+    ShowWorkingFileRefusal(failed, LINK_WORKING_FILE_TAKEN, FolderRefusal{}, m_creatorWindow);
+    return -1;
+}
+
+int CUnitLink::ExportUploadFiles() {
+    const int speedDial = ExportUploadFile(DATA_FILE_SPEED_DIAL);
+    return speedDial == 1 ? ExportUploadFile(DATA_FILE_EXTENSIONS) : speedDial;
 }

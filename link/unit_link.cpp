@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "link/file_list.h"
@@ -24,18 +23,14 @@
 #include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/sjis.h"
+#include "platform/text_format.h"
 
 // ---- Files of the link -------------------------------------------------------------
-
-bool ReadBackFromDescriptor(int fd, std::string& data, size_t limit) {
-    data.clear();
-    return ::lseek(fd, 0, SEEK_SET) == 0 && ReadToEnd(fd, data, limit);
-}
 
 bool ReadLinkFile(int folder, const std::string& name, std::string& data, size_t limit) {
     data.clear();
     if (name.empty()) return false;
-    const OwnedDescriptor file(OpenOwnFileForReading(folder, name));
+    const OwnedDescriptor file(OpenFileIn(folder, name, FileUse::READ));
     struct stat st {};
     return file.IsOpen() && ::fstat(file.Get(), &st) == 0 && size_t(st.st_size) <= limit &&
            ReadToEnd(file.Get(), data, limit);
@@ -74,30 +69,35 @@ void CUnitLink::SetPassword(const std::string& password) {
 }
 
 void CUnitLink::SetWorkingFolder(const char* folder) {
-    // The folders of another working folder are opened afresh.
-    m_tempFolder.Reset();
-    m_workFolder.Reset();
-    m_workingFolder = folder ? folder : "";
+    std::string text = folder ? folder : "";
     // Find where the last character starts: a Shift_JIS lead byte and its
     // trail byte are one character, so a trail byte 0x5C is no backslash.
     size_t last = std::string::npos;
-    for (size_t i = 0; i < m_workingFolder.size(); ++i) {
+    for (size_t i = 0; i < text.size(); ++i) {
         last = i;
-        unsigned char c = static_cast<unsigned char>(m_workingFolder[i]);
-        if (IsShiftJisLeadByte(c) && i + 1 < m_workingFolder.size()) ++i;
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (IsShiftJisLeadByte(c) && i + 1 < text.size()) ++i;
     }
-    if (last != std::string::npos && last + 1 == m_workingFolder.size() &&
-        (m_workingFolder[last] == '\\' || m_workingFolder[last] == '/'))
-        m_workingFolder.erase(last);
+    if (last != std::string::npos && last + 1 == text.size() && (text[last] == '\\' || text[last] == '/'))
+        text.erase(last);
+    // The folder is opened once, when it is set, and held: the transfers
+    // work in the folder opened then. The same folder set again keeps it.
+    if (text == m_workingFolder && m_workFolder.IsOpen()) return;
+    m_tempFolder.Reset();
+    m_workFolder.Reset();
+    m_workingFolder = text;
+    OpenFolder(FolderText(), m_workFolder, m_workingFolderRefusal);
 }
 
 std::string CUnitLink::GetWorkingFolder() const { return m_workingFolder; }
 
-std::string CUnitLink::FolderPath(const std::string& name) const {
+std::string CUnitLink::FolderText() const {
     // An empty working folder stands for the current directory, never for
     // the file system's root.
-    return (m_workingFolder.empty() ? std::string(".") : m_workingFolder) + "/" + name;
+    return m_workingFolder.empty() ? std::string(".") : m_workingFolder;
 }
+
+std::string CUnitLink::FolderPath(const std::string& name) const { return FolderText() + "/" + name; }
 
 int CUnitLink::ScaledTimeout(int seconds) const {
     long scaled = std::lround(seconds * m_timeScale);
@@ -163,70 +163,85 @@ bool CUnitLink::WorkingFolderFits() const {
            LINK_PATH_MAX;
 }
 
+bool CUnitLink::OpenWorkingFolder() {
+    // The folder's path is judged afresh, every folder on it: it must still
+    // pass, and still lead to the folder held since the folder was set. A
+    // folder that could not be opened then is opened now.
+    OwnedDescriptor now;
+    if (!OpenFolder(FolderText(), now, m_workingFolderRefusal)) return false;
+    if (!m_workFolder.IsOpen()) {
+        m_workFolder.Reset(now.Release());
+        return true;
+    }
+    if (IsSameFile(now.Get(), m_workFolder.Get())) return true;
+    m_workingFolderRefusal = FolderRefusal{FolderFault::MOVED, FolderText()};
+    return false;
+}
+
 CUnitLink::TempFolderCheck CUnitLink::OpenTempFolder() {
     m_tempFolder.Reset();
-    m_workFolder.Reset();
-    // The working folder is taken as the system finds it; its files are
-    // reached through it from here on. Others that may write in it must
-    // not be able to rename or replace the user's files there: only the
-    // sticky bit (as /tmp has it) keeps them from that.
-    OwnedDescriptor work(
-        ::open(m_workingFolder.empty() ? "." : m_workingFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_tempFolderOwner = 0;
+    if (!OpenWorkingFolder()) return WORKING_FOLDER_REFUSED;
     struct stat st {};
-    if (!work.IsOpen() || ::fstat(work.Get(), &st) != 0) return TEMP_FOLDER_NOT_MADE;
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) return WORKING_FOLDER_OPEN_TO_OTHERS;
-    if (::mkdirat(work.Get(), LINK_TEMP_FOLDER, 0700) != 0 && errno != EEXIST) return TEMP_FOLDER_NOT_MADE;
-    OwnedDescriptor opened(::openat(work.Get(), LINK_TEMP_FOLDER, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int work = m_workFolder.Get();
+    if (::mkdirat(work, LINK_TEMP_FOLDER, 0700) != 0 && errno != EEXIST) return TEMP_FOLDER_NOT_MADE;
+    OwnedDescriptor opened(::openat(work, LINK_TEMP_FOLDER, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.IsOpen())
-        return ::fstatat(work.Get(), LINK_TEMP_FOLDER, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
+        return ::fstatat(work, LINK_TEMP_FOLDER, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
                    ? TEMP_FOLDER_LINK
                    : TEMP_FOLDER_NOT_MADE;
     if (::fstat(opened.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) return TEMP_FOLDER_NOT_MADE;
+    m_tempFolderOwner = st.st_uid;
     if (st.st_uid != ::geteuid()) return TEMP_FOLDER_OTHER_OWNER;
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return TEMP_FOLDER_OPEN_TO_OTHERS;
-    m_workFolder.Reset(work.Release());
     m_tempFolder.Reset(opened.Release());
     return TEMP_FOLDER_PRIVATE;
 }
 
-namespace {
-
-// The mode that a newly created file gets: 0666 less the process's umask.
-// The kernel tells the umask without changing it; only where it does not is
-// the umask read by setting it and putting it back.
-mode_t NewFileMode() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, 6, "Umask:") == 0) return 0666 & ~mode_t(std::stoul(line.substr(6), nullptr, 8));
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// A message of one of the refusal formats, each with the path it names
-// (a UTF-8 path of the system, shown in CP932) and, where the format has a
-// second %s, the reason.
-std::string RefusalText(const char* format, const std::string& path, const char* reason = "") {
-    const std::string shown = Utf8ToCp932(path);
-    std::vector<char> text(std::strlen(format) + shown.size() + std::strlen(reason) + 1);
-    std::snprintf(text.data(), text.size(), format, shown.c_str(), reason);
-    return text.data();
-}
-
-}  // namespace
-
 void CUnitLink::ShowTempFolderRefusal(TempFolderCheck check, WindowHandle owner) const {
-    if (check == WORKING_FOLDER_OPEN_TO_OTHERS) {
-        const std::string folder = m_workingFolder.empty() ? std::string(".") : m_workingFolder;
-        ShowLinkError(RefusalText(LINK_WORKING_FOLDER_OPEN_FORMAT, folder).c_str(), owner);
+    if (check == WORKING_FOLDER_REFUSED) {
+        // The folder refused is the working folder itself, or one on its way.
+        const FolderRefusal& refused = m_workingFolderRefusal;
+        const bool itself = refused.fault == FolderFault::MOVED || refused.atEnd;
+        const std::string way =
+            itself ? std::string() : FillIn(LINK_FOLDER_ON_THE_WAY_FORMAT, {Utf8ToCp932(refused.path)});
+        const std::string chmod = FolderChmodRemedy(refused);
+        ShowLinkError(
+            FillIn(LINK_WORKING_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(FolderText()), way, FolderFaultText(refused),
+                                                        chmod.empty() ? std::string(LINK_OWN_FOLDER_REMEDY) : chmod})
+                .c_str(),
+            owner);
         return;
     }
-    const char* reason = check == TEMP_FOLDER_LINK             ? LINK_TEMP_FOLDER_IS_LINK
-                         : check == TEMP_FOLDER_OTHER_OWNER    ? LINK_TEMP_FOLDER_OTHER_OWNER
-                         : check == TEMP_FOLDER_OPEN_TO_OTHERS ? LINK_TEMP_FOLDER_OPEN_TO_OTHERS
-                                                               : LINK_TEMP_FOLDER_NOT_MADE;
-    ShowLinkError(RefusalText(LINK_TEMP_FOLDER_REFUSED_FORMAT, FolderPath(LINK_TEMP_FOLDER), reason).c_str(), owner);
+    const std::string reason = check == TEMP_FOLDER_LINK ? std::string(LINK_TEMP_FOLDER_IS_LINK)
+                               : check == TEMP_FOLDER_OTHER_OWNER
+                                   ? FillIn(LINK_TEMP_FOLDER_OTHER_OWNER_FORMAT, {OwnerText(m_tempFolderOwner)})
+                               : check == TEMP_FOLDER_OPEN_TO_OTHERS ? std::string(LINK_TEMP_FOLDER_OPEN_TO_OTHERS)
+                                                                     : std::string(LINK_TEMP_FOLDER_NOT_MADE);
+    // In a folder with the sticky bit, another user's folder or link is not
+    // the user's to remove.
+    const bool removable = !m_workFolder.IsOpen() || MayRemoveEntry(m_workFolder.Get(), LINK_TEMP_FOLDER);
+    ShowLinkError(
+        FillIn(LINK_TEMP_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(FolderPath(LINK_TEMP_FOLDER)), reason,
+                                                 removable ? LINK_TEMP_FOLDER_REMOVE_REMEDY : LINK_OWN_FOLDER_REMEDY})
+            .c_str(),
+        owner);
+}
+
+void CUnitLink::ShowWorkingFileRefusal(const std::string& name, const char* reasonText, const FolderRefusal& onTheWay,
+                                       WindowHandle owner) const {
+    std::string reason = reasonText ? reasonText : "";
+    std::string remedy;
+    if (onTheWay.fault == FolderFault::OTHER_OWNER || onTheWay.fault == FolderFault::WRITABLE) {
+        reason =
+            FillIn(LINK_WORKING_FILE_THROUGH_FOLDER_FORMAT, {Utf8ToCp932(onTheWay.path), FolderFaultText(onTheWay)});
+        remedy = FolderChmodRemedy(onTheWay);
+    } else if (MayRemoveEntry(m_workFolder.Get(), name)) {
+        remedy = LINK_WORKING_FILE_REMOVE_REMEDY;
+    }
+    if (remedy.empty()) remedy = LINK_OWN_FOLDER_REMEDY;
+    ShowLinkError(FillIn(LINK_WORKING_FILE_REFUSED_FORMAT, {Utf8ToCp932(FolderPath(name)), reason, remedy}).c_str(),
+                  owner);
 }
 
 bool CUnitLink::CheckTransferFolders(const std::list<std::string>& names, WindowHandle owner) {
@@ -236,10 +251,10 @@ bool CUnitLink::CheckTransferFolders(const std::list<std::string>& names, Window
         ShowLinkError(LINK_FOLDER_TOO_DEEP, owner);
         return false;
     }
-    // The temporary folder must be the user's own and private, in a
-    // working folder where no one else can swap it: otherwise another user
-    // could plant or swap the documents that the transfer writes and reads
-    // there.
+    // The working folder must still be the one held, on a way that no one
+    // else can change, and the temporary folder the user's own and private:
+    // otherwise another user could plant or swap the documents that the
+    // transfer writes and reads there.
     const TempFolderCheck folder = OpenTempFolder();
     if (folder != TEMP_FOLDER_PRIVATE) {
         ShowTempFolderRefusal(folder, owner);
@@ -248,29 +263,27 @@ bool CUnitLink::CheckTransferFolders(const std::list<std::string>& names, Window
     // A file that the transfer writes, or serves, under another user's name
     // would be theirs to feed or to read; a pipe would hold the transfer.
     for (const std::string& name : names) {
-        const FoundFile found = LookAtName(m_workFolder.Get(), name);
+        FolderRefusal onTheWay;
+        const FoundFile found = LookAtName(m_workFolder.Get(), name, &onTheWay);
         const char* reason = found == FoundFile::OTHER_USERS_FILE   ? LINK_WORKING_FILE_OTHER_USERS
                              : found == FoundFile::NOT_A_FILE       ? LINK_WORKING_FILE_NOT_A_FILE
                              : found == FoundFile::OTHER_USERS_LINK ? LINK_WORKING_FILE_OTHER_USERS_LINK
                              : found == FoundFile::UNREACHABLE      ? LINK_WORKING_FILE_UNREACHABLE
                                                                     : nullptr;
-        if (reason) {
-            ShowLinkError(RefusalText(LINK_WORKING_FILE_REFUSED_FORMAT, FolderPath(name), reason).c_str(), owner);
+        if (reason || found == FoundFile::REFUSED_FOLDER) {
+            ShowWorkingFileRefusal(name, reason, found == FoundFile::REFUSED_FOLDER ? onTheWay : FolderRefusal{},
+                                   owner);
             return false;
         }
     }
+    AtFileStep(FileStep::CHECKED, "");
     return true;
 }
 
 bool CUnitLink::PutInWorkingFolder(int file, const std::string& staging, const std::string& name) {
-    const std::string stagingName = NameOfPath(staging);
-    // The temporary file is its owner's alone; the file in place is made
-    // like every other file that the tool writes.
-    if (::fchmod(file, NewFileMode()) != 0) {
-        RemoveTempFile(staging);
-        return false;
-    }
-    return PutFileInPlace(m_tempFolder.Get(), stagingName, m_workFolder.Get(), name);
+    // The file stays readable by the user alone, as the temporary folder
+    // is, also where it is made anew through a link of the user's own.
+    return PutFileInPlace(file, m_tempFolder.Get(), NameOfPath(staging), m_workFolder.Get(), name, 0600);
 }
 
 std::string CUnitLink::ReceivedFilePath(const std::string& name) const {
@@ -289,8 +302,7 @@ int CUnitLink::MakeTempFile(const char* extension, std::string& path) {
         for (size_t i = 0; i < LINK_TEMP_NAME_LETTERS; ++i)
             name += kLetters[randombytes_uniform(uint32_t(sizeof kLetters - 1))];
         name += extension;
-        const int fd =
-            ::openat(m_tempFolder.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = OpenFileIn(m_tempFolder.Get(), name, FileUse::CREATE, 0600);
         if (fd >= 0) {
             path = FolderPath(LINK_TEMP_FOLDER) + "/" + name;
             m_madeTempFiles.push_back(path);
@@ -323,11 +335,8 @@ void CUnitLink::SweepTempFolder() {
 }
 
 void CUnitLink::RemoveTempFile(const std::string& path) const {
-    // Through the folder that was checked, when it is open.
-    if (m_tempFolder.IsOpen())
-        ::unlinkat(m_tempFolder.Get(), path.substr(path.rfind('/') + 1).c_str(), 0);
-    else
-        ::unlink(path.c_str());
+    // Through the folder that was checked, never by the path.
+    if (m_tempFolder.IsOpen()) ::unlinkat(m_tempFolder.Get(), path.substr(path.rfind('/') + 1).c_str(), 0);
 }
 
 void CUnitLink::RemoveMadeTempFiles() {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "phonebook/folder_gate.h"
 #include "platform/owned_descriptor.h"
 #include "platform/window_registry.h"
 
@@ -101,8 +102,15 @@ public:
     void SetHost(const std::string& host, int port);
     void SetPassword(const std::string& password);
     // Stores the folder without a final path separator (a backslash that is
-    // a whole character, or a slash); nullptr or "" stores "".
+    // a whole character, or a slash); nullptr or "" stores "" (the current
+    // directory). Another folder than the one stored is opened now, every
+    // folder of its path judged (OpenFolder, phonebook/folder_gate.h), and
+    // its descriptor held: every transfer works in the folder opened here
+    // and refuses, naming the path, when the path no longer leads to it.
+    // A folder that could not be opened is opened by the next transfer.
     void SetWorkingFolder(const char* folder);
+    // The held descriptor of the working folder, -1 when none is held.
+    int WorkingFolderDescriptor() const { return m_workFolder.Get(); }
     std::string GetWorkingFolder() const;
     // Clears the key block and both passwords. Every transfer ends with it;
     // a caller that hands the link a password and then does not transfer
@@ -162,13 +170,18 @@ public:
     // Writes the data file of the kind (DATA_FILE_SPEED_DIAL: "sys-tan.txt",
     // DATA_FILE_EXTENSIONS: "naisen.txt") into the working folder and cuts
     // the bytes written into its upload blocks there. The file is exported
-    // into a temporary file of LINK_TEMP_FOLDER, read back through the
-    // descriptor that made it and then put in place. 1 when all was
+    // through the descriptor of a temporary file of LINK_TEMP_FOLDER, read
+    // back through it and then put in place; the blocks are made anew from
+    // the bytes read back, readable by the user alone. 1 when all was
     // written; 0 when the export, the put or the cut failed; -1 when the
     // folders or one of the files' names were refused before anything was
-    // written (CheckTransferFolders), with the message shown, owned by the
-    // window that created the link.
+    // written (CheckTransferFolders), or a name was taken by something
+    // else while the files were written, with the message shown, owned by
+    // the window that created the link.
     int ExportUploadFile(int kind);
+    // Both data files of a write, the speed-dial list first: 1, or the
+    // answer of the first that was not written whole (ExportUploadFile).
+    int ExportUploadFiles();
     int RunTransfer(int direction);
     // True when the last transfer was refused before it connected (its
     // folders or its files' names, CheckTransferFolders), with the message
@@ -268,20 +281,30 @@ private:
         TEMP_FOLDER_LINK,            // a symbolic link
         TEMP_FOLDER_OTHER_OWNER,     // another user's
         TEMP_FOLDER_OPEN_TO_OTHERS,  // its group or others may write in it
-        // The working folder: others may write in it, and without the sticky
-        // bit they may rename and replace the user's files there.
-        WORKING_FOLDER_OPEN_TO_OTHERS,
+        // The working folder or a folder on its way refused
+        // (m_workingFolderRefusal tells why).
+        WORKING_FOLDER_REFUSED,
     };
-    // Opens the working folder and LINK_TEMP_FOLDER in it afresh, the
-    // latter made with mode 0700 when it is missing; both stay closed
-    // unless the answer is TEMP_FOLDER_PRIVATE. Every temporary file is
-    // made through the folder opened here, and removed through it while it
-    // is open, and every file of the working folder is reached through the
-    // working folder's descriptor, so that another user can neither plant
-    // nor swap one.
+    // Judges the working folder's path afresh (OpenFolder): true when it
+    // passes and still leads to the folder held (device and inode), which
+    // is opened now when it could not be when the folder was set; false
+    // with m_workingFolderRefusal.
+    bool OpenWorkingFolder();
+    // Checks the working folder (OpenWorkingFolder) and opens
+    // LINK_TEMP_FOLDER in it afresh, made with mode 0700 when it is
+    // missing; the latter stays closed unless the answer is
+    // TEMP_FOLDER_PRIVATE. Every temporary file is made through the folder
+    // opened here, and removed through it while it is open, and every file
+    // of the working folder is reached through the working folder's held
+    // descriptor, so that another user can neither plant nor swap one.
     TempFolderCheck OpenTempFolder();
     // Says which folder was refused, why, and what to do.
     void ShowTempFolderRefusal(TempFolderCheck check, WindowHandle owner) const;
+    // Says which file of the working folder was refused, why (`reason`, or
+    // the folder refused on a link's way from it), and what to do: remove
+    // it when the user may, else work in a folder of their own.
+    void ShowWorkingFileRefusal(const std::string& name, const char* reason, const FolderRefusal& onTheWay,
+                                WindowHandle owner) const;
     // The checks before a transfer writes anything: the working folder fits
     // the path buffers, it and LINK_TEMP_FOLDER pass OpenTempFolder, and
     // each of `names` in the working folder is missing or a regular file of
@@ -303,14 +326,15 @@ private:
         ~TransferFilesScope() {
             link.RemoveMadeTempFiles();
             link.m_tempFolder.Reset();
-            link.m_workFolder.Reset();
         }
     };
     // Ends an exchange whose send on `socket` did not go out whole: a unit
     // that stopped taking the bytes is told with the time-out message, any
     // other failure with `otherwise` (none when null). Always 0.
     int SendFailed(const CLinkSocket& socket, const char* otherwise = nullptr) const;
-    // A file of the working folder ("." when the folder is empty).
+    // The working folder's path ("." when the folder is empty), and a file
+    // of it.
+    std::string FolderText() const;
     std::string FolderPath(const std::string& name) const;
     // Puts the temporary file `staging` (made by MakeTempFile, its
     // descriptor `file`) in place of `name` of the working folder, with the
@@ -320,10 +344,13 @@ private:
 
     std::atomic<int> m_listenPortInUse{0};
     double m_timeScale = 1.0;
-    // The working folder and LINK_TEMP_FOLDER, once OpenTempFolder has
-    // found them fit; a transfer closes them when it ends.
+    // The working folder, opened when it was set and held from then on, and
+    // LINK_TEMP_FOLDER, once OpenTempFolder has found it fit, which a
+    // transfer closes when it ends.
     OwnedDescriptor m_workFolder;
     OwnedDescriptor m_tempFolder;
+    FolderRefusal m_workingFolderRefusal;
+    uid_t m_tempFolderOwner = 0;
     bool m_refusedBeforeConnecting = false;
     // The files that the last DOWNLOAD received, by name, each open.
     std::vector<std::pair<std::string, std::shared_ptr<OwnedDescriptor>>> m_receivedFiles;
@@ -331,12 +358,9 @@ private:
 
 // ---- Files of the link ----
 
-// The descriptor's file whole, read from its start; false when it cannot be
-// read or is larger than `limit`.
-bool ReadBackFromDescriptor(int fd, std::string& data, size_t limit);
 // Reads a name of an open folder whole when it is a regular file of the
 // user's own, without following a symbolic link or waiting on a pipe
-// (OpenOwnFileForReading); false when it cannot be read or is larger than
+// (OpenFileIn); false when it cannot be read or is larger than
 // `limit`.
 bool ReadLinkFile(int folder, const std::string& name, std::string& data, size_t limit);
 // True when something stands under the name of the open folder (a link

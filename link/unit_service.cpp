@@ -48,7 +48,7 @@ int CUnitLink::ServiceProcess(int /*direction*/) {
     if (!m_header || !m_unitSocket || !m_listenSocket || !m_clientSocket) return 0;
     // The files are reached through the checked folders, which a transfer
     // has open; a call outside one opens and checks them first.
-    if (!m_workFolder.IsOpen() && OpenTempFolder() != TEMP_FOLDER_PRIVATE) return 0;
+    if (!m_tempFolder.IsOpen() && OpenTempFolder() != TEMP_FOLDER_PRIVATE) return 0;
 
     // 1. The unit's connection back, taken only from the address that the
     // handshake reached; once a transfer.

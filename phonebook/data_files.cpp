@@ -1,5 +1,7 @@
 #include "phonebook/data_files.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -318,6 +320,19 @@ int RefreshListCapacity(int list) {
 
 namespace {
 
+// Writes the data file of the kind into the open file; false when a write
+// failed.
+bool WriteDataFileRows(int kind, BinaryFile& file) {
+    // The whole file goes out in one write, past the file's own buffer.
+    file.TurnOffBuffering();
+    uint8_t header[USER_HEADER_RECORD_SIZE];
+    BuildUserHeaderRecord(header);
+    int rows = 0;
+    if (kind == DATA_FILE_SPEED_DIAL) return WriteSpeedDialCsv(file, header, rows);
+    BuildExtensionRecords(101);
+    return WriteExtensionCsv(file, header, rows);
+}
+
 int WriteDataFile(int kind) {
     if (kind != DATA_FILE_SPEED_DIAL && kind != DATA_FILE_EXTENSIONS) return DATA_FILE_MISSING;
     if (!PathFits()) return DATA_FILE_MISSING;
@@ -327,18 +342,7 @@ int WriteDataFile(int kind) {
         CreateDataFolder();
         if (!file.Create(path)) return DATA_FILE_MISSING;
     }
-    // The whole file goes out in one write, past the file's own buffer.
-    file.TurnOffBuffering();
-    uint8_t header[USER_HEADER_RECORD_SIZE];
-    BuildUserHeaderRecord(header);
-    int rows = 0;
-    bool written;
-    if (kind == DATA_FILE_SPEED_DIAL) {
-        written = WriteSpeedDialCsv(file, header, rows);
-    } else {
-        BuildExtensionRecords(101);
-        written = WriteExtensionCsv(file, header, rows);
-    }
+    const bool written = WriteDataFileRows(kind, file);
     bool closed = file.Close();
     return written && closed ? 0 : DATA_FILE_WRITE_FAILED;
 }
@@ -420,6 +424,14 @@ void DataFileRest::CountRowsNotRead(FileReadReport& report) {
 }
 
 int ExportDataFile(int kind) { return WriteDataFile(kind); }
+
+int ExportDataFile(int kind, int fd) {
+    if (kind != DATA_FILE_SPEED_DIAL && kind != DATA_FILE_EXTENSIONS) return DATA_FILE_MISSING;
+    BinaryFile file;
+    if (!file.Adopt(::fcntl(fd, F_DUPFD_CLOEXEC, 0))) return DATA_FILE_MISSING;
+    const bool written = WriteDataFileRows(kind, file);
+    return file.Close() && written ? 0 : DATA_FILE_WRITE_FAILED;
+}
 
 int ImportDataFile(int kind, FileReadReport* report) {
     DataFileRest rest;

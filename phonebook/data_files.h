@@ -121,6 +121,10 @@ int RefreshListCapacity(int list);
 // created (a missing folder is created, one level, and the file tried once
 // more); DATA_FILE_WRITE_FAILED when a write or the close failed.
 int ExportDataFile(int kind);
+// The same into the open file of the descriptor, at its position (a file
+// made through the gate, or one in memory): 0, DATA_FILE_MISSING for no
+// such kind or descriptor, or DATA_FILE_WRITE_FAILED.
+int ExportDataFile(int kind, int fd);
 
 // Reads the data file of a kind at the data-file location into g_phoneBook
 // and the user header fields. 0 when the file was opened and read, whatever

@@ -32,25 +32,28 @@ mode_t ModeUnderAnotherGroup(mode_t mode) {
 ReplacementFile::~ReplacementFile() { Remove(); }
 
 void ReplacementFile::Remove() {
+    if (!m_name.empty() && m_file.IsOpen()) RemoveMadeFile(m_file.Get(), m_folder.Get(), m_name);
     m_file.Reset();
-    if (!m_name.empty()) ::unlinkat(m_folder.Get(), m_name.c_str(), 0);
     m_name.clear();
 }
 
-bool ReplacementFile::Create(const std::string& chosen) {
-    const std::string folderText = FolderOfPath(chosen);
-    const OwnedDescriptor folder(
-        ::open(folderText.empty() ? "." : folderText.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return folder.IsOpen() && Create(folder.Get(), folderText.empty() ? "." : folderText, NameOfPath(chosen));
+bool ReplacementFile::Create(const std::string& chosen, mode_t newFileMode, FolderRefusal* refusal) {
+    const std::string folderText = FolderOfPath(chosen).empty() ? std::string(".") : FolderOfPath(chosen);
+    OwnedDescriptor folder;
+    FolderRefusal found;
+    const bool opened = OpenFolder(folderText, folder, found);
+    if (refusal) *refusal = found;
+    return opened && Create(folder.Get(), folderText, NameOfPath(chosen), newFileMode, refusal);
 }
 
-bool ReplacementFile::Create(int folder, const std::string& folderPath, const std::string& name) {
+bool ReplacementFile::Create(int folder, const std::string& folderPath, const std::string& name, mode_t newFileMode,
+                             FolderRefusal* refusal) {
     Remove();
     // A symbolic link of the user's own stays a link: the file it leads to
     // is replaced.
     FilePlace place;
     FoundFile found;
-    if (!FollowOwnLinks(folder, folderPath, name, place, found)) return false;
+    if (!FollowOwnLinks(folder, folderPath, name, place, found, refusal)) return false;
     // A file that exists keeps its mode; one that may not be written, or that
     // is no regular file (a folder, a device, a pipe), is not replaced.
     struct stat existing {};
@@ -72,8 +75,7 @@ bool ReplacementFile::Create(int folder, const std::string& folderPath, const st
         // who could not read the file it replaces; with a group other than
         // that file's, the mode gives its group and others no more than
         // either had.
-        const int fd = ::openat(place.folder.Get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                exists ? 0600 : 0666);
+        const int fd = OpenFileIn(place.folder.Get(), temp, FileUse::CREATE, exists ? 0600 : newFileMode);
         if (fd >= 0) {
             if (exists) {
                 const mode_t mode = existing.st_mode & 07777;
@@ -84,11 +86,16 @@ bool ReplacementFile::Create(int folder, const std::string& folderPath, const st
             m_target = place.name;
             m_name = temp;
             m_path = FolderOfPath(place.shownPath) + temp;
+            AtFileStep(FileStep::CHECKED, m_target);
             return true;
         }
         if (errno != EEXIST) return false;
     }
     return false;
+}
+
+bool ReplacementFile::Write(const std::string& bytes) const {
+    return m_file.IsOpen() && WriteToDescriptor(m_file.Get(), bytes);
 }
 
 bool ReplacementFile::Commit() {
@@ -97,7 +104,7 @@ bool ReplacementFile::Commit() {
     // place: otherwise a power cut soon after the save can leave an empty
     // file where the old one stood.
     const bool renamed =
-        ::fsync(m_file.Get()) == 0 && ::renameat(m_folder.Get(), m_name.c_str(), m_folder.Get(), m_target.c_str()) == 0;
+        ::fsync(m_file.Get()) == 0 && RenameMadeFile(m_file.Get(), m_folder.Get(), m_name, m_folder.Get(), m_target);
     if (renamed) m_name.clear();
     Remove();
     return renamed;
@@ -105,24 +112,23 @@ bool ReplacementFile::Commit() {
 
 // ---- PutFileInPlace ------------------------------------------------------------------
 
-bool PutFileInPlace(int finishedFolder, const std::string& finishedName, int targetFolder,
-                    const std::string& targetName) {
+bool PutFileInPlace(int finished, int finishedFolder, const std::string& finishedName, int targetFolder,
+                    const std::string& targetName, mode_t newFileMode) {
     struct stat info {};
     const bool standing = ::fstatat(targetFolder, targetName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (!standing || !S_ISLNK(info.st_mode)) {
         // A rename replaces a link that appears meanwhile; it never follows
         // it. What is no regular file of the user's own stays.
         const bool put = (!standing || IsOwnRegularFile(info)) &&
-                         ::renameat(finishedFolder, finishedName.c_str(), targetFolder, targetName.c_str()) == 0;
-        if (!put) ::unlinkat(finishedFolder, finishedName.c_str(), 0);
+                         RenameMadeFile(finished, finishedFolder, finishedName, targetFolder, targetName);
+        if (!put) RemoveMadeFile(finished, finishedFolder, finishedName);
         return put;
     }
     std::string bytes;
-    const OwnedDescriptor finished(OpenOwnFileForReading(finishedFolder, finishedName));
     ReplacementFile replacement;
-    const bool put = finished.IsOpen() && ReadToEnd(finished.Get(), bytes) &&
-                     replacement.Create(targetFolder, ".", targetName) &&
-                     WriteToDescriptor(replacement.Descriptor(), bytes) && replacement.Commit();
-    ::unlinkat(finishedFolder, finishedName.c_str(), 0);
+    const bool put = ReadBackFromDescriptor(finished, bytes) &&
+                     replacement.Create(targetFolder, ".", targetName, newFileMode) && replacement.Write(bytes) &&
+                     replacement.Commit();
+    RemoveMadeFile(finished, finishedFolder, finishedName);
     return put;
 }

@@ -21,22 +21,13 @@ std::FILE* WritingStream(int fd) {
     return file;
 }
 
-// Clears O_NONBLOCK, with which a file is opened so that a pipe never
-// holds the open, for the reads and writes that follow.
-bool MakeBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
-// Opens a file for reading. Only a regular file is one: a folder, which
-// fopen opens, and a pipe or a device, whose reads could wait for good, are
-// refused.
+// Opens a file that the user chose for reading, through the gate: only a
+// regular file is one, whoever's it is; a folder, which fopen opens, and a
+// pipe or a device, whose reads could wait for good, are refused.
 std::FILE* OpenExistingFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenFileIn(AT_FDCWD, path, FileUse::READ_CHOSEN);
     if (fd < 0) return nullptr;
-    struct stat info {};
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && MakeBlocking(fd)) file = ::fdopen(fd, "rb");
+    std::FILE* file = ::fdopen(fd, "rb");
     if (!file) ::close(fd);
     return file;
 }
@@ -252,145 +243,6 @@ std::string NameOfPath(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsOwnRegularFile(const struct stat& info) { return S_ISREG(info.st_mode) && info.st_uid == ::geteuid(); }
-
-namespace {
-
-// A chain of links longer than this does not end (the system's own bound).
-constexpr int MAX_LINKS = 40;
-
-FoundFile FoundAs(const struct stat& info) {
-    if (IsOwnRegularFile(info)) return FoundFile::OWN_FILE;
-    return S_ISREG(info.st_mode) ? FoundFile::OTHER_USERS_FILE : FoundFile::NOT_A_FILE;
-}
-
-// The parts of a path between its slashes, empty ones dropped but for a
-// last one (a path ending in "/" names a folder).
-std::vector<std::string> PartsOf(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!part.empty() || slash == std::string::npos) parts.push_back(part);
-        if (slash == std::string::npos) return parts;
-        start = slash + 1;
-    }
-}
-
-// The text of the link that the descriptor (opened with O_PATH on the link
-// itself) holds; "" when it cannot be read.
-std::string LinkText(int link, size_t size) {
-    std::vector<char> text(size + 2);
-    const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
-    if (n <= 0 || size_t(n) >= text.size()) return {};
-    return std::string(text.data(), size_t(n));
-}
-
-}  // namespace
-
-bool FollowOwnLinks(int folder, const std::string& folderPath, const std::string& name, FilePlace& place,
-                    FoundFile& found) {
-    found = FoundFile::UNREACHABLE;
-    OwnedDescriptor current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!current.IsOpen()) return false;
-    std::string currentPath = folderPath;
-    while (!currentPath.empty() && currentPath.back() == '/') currentPath.pop_back();
-    std::deque<std::string> parts{name};
-    int links = 0;
-    while (!parts.empty()) {
-        const std::string part = parts.front();
-        parts.pop_front();
-        if (part.empty() || part == ".") {
-            if (parts.empty()) break;  // the way ends at a folder
-            continue;
-        }
-        struct stat info {};
-        if (::fstatat(current.Get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !parts.empty()) return false;
-            found = FoundFile::MISSING;
-            place.folder.Reset(current.Release());
-            place.name = part;
-            place.shownPath = currentPath + "/" + part;
-            return true;
-        }
-        if (S_ISLNK(info.st_mode)) {
-            // The owner and the text are read through a descriptor of the
-            // link itself, so that both are the same link's although
-            // another one may take its name meanwhile.
-            const OwnedDescriptor link(::openat(current.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-            struct stat own {};
-            if (!link.IsOpen() || ::fstat(link.Get(), &own) != 0 || !S_ISLNK(own.st_mode)) return false;
-            if (own.st_uid != ::geteuid()) {
-                found = FoundFile::OTHER_USERS_LINK;
-                return false;
-            }
-            const std::string text = LinkText(link.Get(), size_t(own.st_size));
-            if (text.empty() || ++links > MAX_LINKS) return false;
-            const std::vector<std::string> way = PartsOf(text);
-            parts.insert(parts.begin(), way.begin(), way.end());
-            if (text.front() == '/') {
-                current.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-                currentPath.clear();
-                if (!current.IsOpen()) return false;
-            }
-            continue;
-        }
-        if (parts.empty()) {
-            found = FoundAs(info);
-            place.folder.Reset(current.Release());
-            place.name = part;
-            place.shownPath = currentPath + "/" + part;
-            return true;
-        }
-        // A folder on the way; one that became a link meanwhile is not
-        // entered.
-        OwnedDescriptor next(::openat(current.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.IsOpen()) return false;
-        current.Reset(next.Release());
-        currentPath += "/" + part;
-    }
-    found = FoundFile::NOT_A_FILE;
-    return false;
-}
-
-FoundFile LookAtName(int folder, const std::string& name) {
-    FilePlace place;
-    FoundFile found;
-    FollowOwnLinks(folder, ".", name, place, found);
-    return found;
-}
-
-namespace {
-
-// A descriptor opened without waiting (O_NONBLOCK) kept only when it is a
-// regular file of the user's own, then emptied when `empty` and made to
-// wait again; else closed, and -1 with errno EPERM for another user's file,
-// EINVAL for what is no regular file, or the failure's own.
-int KeepOwnRegularFile(int fd, bool empty) {
-    if (fd < 0) return -1;
-    struct stat info {};
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (!IsOwnRegularFile(info))
-        error = S_ISREG(info.st_mode) ? EPERM : EINVAL;
-    else if ((empty && ::ftruncate(fd, 0) != 0) || !MakeBlocking(fd))
-        error = errno;
-    if (error != 0) {
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
-
-int OpenOwnFileForReading(int folder, const std::string& name) {
-    return KeepOwnRegularFile(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), false);
-}
-
 bool WriteToDescriptor(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -400,6 +252,11 @@ bool WriteToDescriptor(int fd, const std::string& data) {
         done += size_t(n);
     }
     return true;
+}
+
+bool ReadBackFromDescriptor(int fd, std::string& data, size_t limit) {
+    data.clear();
+    return ::lseek(fd, 0, SEEK_SET) == 0 && ReadToEnd(fd, data, limit);
 }
 
 bool ReadToEnd(int fd, std::string& data, size_t limit) {
@@ -417,9 +274,12 @@ bool ReadToEnd(int fd, std::string& data, size_t limit) {
 
 int CreateForWriting(const std::string& path) {
     const std::string folderText = FolderOfPath(path);
-    const OwnedDescriptor folder(
-        ::open(folderText.empty() ? "." : folderText.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.IsOpen()) return -1;
+    OwnedDescriptor folder;
+    FolderRefusal refusal;
+    if (!OpenFolder(folderText.empty() ? "." : folderText, folder, refusal)) {
+        errno = EACCES;
+        return -1;
+    }
     return CreateForWritingAt(folder.Get(), NameOfPath(path));
 }
 
@@ -434,11 +294,9 @@ int CreateForWritingAt(int folder, const std::string& name) {
         errno = found == FoundFile::OTHER_USERS_FILE ? EPERM : EINVAL;
         return -1;
     }
-    // The look above spares a device the open; the open itself decides: it
-    // takes no link that took the name meanwhile, never waits for a pipe's
-    // other end, and the file is emptied only once it is sure to be a
-    // regular file of the user's own.
-    return KeepOwnRegularFile(::openat(place.folder.Get(), place.name.c_str(),
-                                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666),
-                              true);
+    // The look above spares a device the open; the open itself decides
+    // (OpenFileIn): it takes no link that took the name meanwhile, never
+    // waits for a pipe's other end, and empties only a regular file of the
+    // user's own that no other name shares.
+    return OpenFileIn(place.folder.Get(), place.name, FileUse::WRITE, 0666);
 }

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <string>
 
+#include "phonebook/folder_gate.h"
 #include "platform/owned_descriptor.h"
 
 class BinaryFile {
@@ -137,61 +138,25 @@ bool WriteTextFile(const std::string& path, const std::string& content);
 std::string FolderOfPath(const std::string& path);
 std::string NameOfPath(const std::string& path);
 
-// What stands under a name of a folder, a link of the user's own taken for
-// what it leads to.
-enum class FoundFile {
-    MISSING,           // nothing (a link of the user's own to nothing counts)
-    OWN_FILE,          // a regular file of the user's own
-    OTHER_USERS_FILE,  // a regular file of another user's
-    NOT_A_FILE,        // a folder, a pipe, a device or a socket
-    OTHER_USERS_LINK,  // another user's link, at the name or on the way from it
-    UNREACHABLE,       // a chain of links that does not end, or a failed look
-};
-
-// A regular file of the user's own: the owner is the process's effective
-// user (root's files are root's own when the tool runs as root).
-bool IsOwnRegularFile(const struct stat& info);
-
-// Where a name of an open folder leads: the folder that holds the file at
-// the end of its links (the folder itself when the name is no link) and the
-// file's name in it, with the path of the file (`shownPath`, built from the
-// folder's path given) for messages and writes by name. Only links of the
-// user's own are followed, at every step: at the name itself, and at every
-// part of a link's text (a folder on a link's way that is another user's
-// link stops the way too).
-struct FilePlace {
-    OwnedDescriptor folder;
-    std::string name;
-    std::string shownPath;
-};
-// False with `found` OTHER_USERS_LINK or UNREACHABLE when the way does not
-// end at a name; otherwise what stands at the end, as FoundFile tells it.
-bool FollowOwnLinks(int folder, const std::string& folderPath, const std::string& name, FilePlace& place,
-                    FoundFile& found);
-
-// Opens a name of an open folder for reading only when it is a regular
-// file of the user's own, itself and no link (O_NOFOLLOW), and never waits
-// for a pipe. The descriptor, or -1 (errno EPERM for another user's file,
-// EINVAL for what is no regular file, ELOOP for a link).
-int OpenOwnFileForReading(int folder, const std::string& name);
-
 // Writes every byte at the descriptor's position; false on any failure.
 bool WriteToDescriptor(int fd, const std::string& data);
 // Reads from the descriptor's position to its end; false on a read error or
 // when there are more than `limit` bytes.
 bool ReadToEnd(int fd, std::string& data, size_t limit = SIZE_MAX);
 
-// What stands under the name of the open folder, its own links followed.
-FoundFile LookAtName(int folder, const std::string& name);
+// The descriptor's file whole, read from its start; false when it cannot be
+// read or is larger than `limit`.
+bool ReadBackFromDescriptor(int fd, std::string& data, size_t limit = SIZE_MAX);
 
 // Opens the file at `path` for writing, made when it is missing (with the
 // mode the umask leaves of 0666) and emptied when it is there. The folder
-// of the path is taken as the system finds it; the name in it as
-// CreateForWritingAt takes it. The descriptor, or -1.
+// of the path is opened through the gate (OpenFolder: every folder of the
+// path judged); the name in it is taken as CreateForWritingAt takes it. The
+// descriptor, or -1.
 int CreateForWriting(const std::string& path);
 // The same for a name of an open folder. Links of the user's own are
 // followed (FollowOwnLinks); the open fails, and nothing is changed, when
 // another user's link stands on the way (errno ELOOP), when the file is
-// another user's (EPERM) or no regular file (EINVAL). A pipe is never
-// waited on. The descriptor, or -1.
+// another user's (EPERM), no regular file (EINVAL) or has another hard link
+// (EMLINK). A pipe is never waited on. The descriptor, or -1.
 int CreateForWritingAt(int folder, const std::string& name);

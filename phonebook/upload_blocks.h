@@ -12,14 +12,16 @@
 //
 // The source is the bytes of the file as they were written, never the file
 // read again by its name, which could by then be another. The blocks are
-// written into an open folder, each as CreateForWritingAt makes a file
-// (phonebook/text_file.h): another user's link, another user's file, a pipe
-// or a device under a block's name fails the cut.
+// written into an open folder.
 //
 // Both first remove the block files of their kind from an earlier run, so a
-// shorter list never leaves stale blocks to be served. They answer 1, or 0
-// when a block of an earlier run cannot be removed or a block cannot be
-// written.
+// shorter list never leaves stale blocks to be served, and then make each
+// block anew (O_EXCL), readable by the user alone: a name that something
+// took since the removal (another user's file, pipe or hard link) fails the
+// cut and stays as it is. They answer 1, or 0 when a block of an earlier run
+// cannot be removed or a block cannot be made or written; `failed`, when
+// given, then names the block that stood in the way (one of an earlier run
+// that could not be removed, or a name that something took).
 #pragma once
 
 #include <string>
@@ -27,6 +29,6 @@
 #include "phonebook/transfer_files.h"
 
 // Cuts the bytes of "sys-tan.txt" into the speed-dial blocks of the folder.
-int SplitSysTanFiles(int folder, const std::string& source);
+int SplitSysTanFiles(int folder, const std::string& source, std::string* failed = nullptr);
 // Cuts the bytes of "naisen.txt" into the extension blocks of the folder.
-int SplitNaisenFiles(int folder, const std::string& source);
+int SplitNaisenFiles(int folder, const std::string& source, std::string* failed = nullptr);

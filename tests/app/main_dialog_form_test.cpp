@@ -409,12 +409,14 @@ TEST_F(MainDialogTransfer, AFailedExportStopsTheWriteBeforeItConnects) {
         return IDOK;
     };
     form().OnClick(IDC_WRITE_PHONE_BOOK);
-    // The link refuses the folder that it cannot make its temporary folder
-    // in, and says so alone.
-    EXPECT_EQ(Texts(), std::vector<std::string>{"一時フォルダ「"_sjis + folder.File("plain") +
-                                                "/sub/qVU_K」は作成できないため、通信を開始できません。"_sjis +
-                                                "このフォルダを削除するか名前を変えてから通信し直すか、"_sjis +
-                                                "自分だけが書き込めるフォルダで作業してください。"_sjis});
+    // The link refuses the folder whose way it cannot open, naming the
+    // folder on the way, and says so alone.
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{
+                  "作業フォルダ「"_sjis + folder.File("plain") + "/sub」への途中のフォルダ「"_sjis +
+                  folder.File("plain") + "」は開けない（ないか、フォルダではない）ため、通信を開始できません。"_sjis +
+                  "自分だけが書き込めるフォルダ（例えば「mkdir -m 700 ~/pbx」で作ったフォルダ）"_sjis +
+                  "に移ってから、本ツールを起動し直してください。"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
     EXPECT_EQ(view.log, (std::vector<std::string>{"host", "password", "write confirm", "open file build",
                                                   "disable dialog", "close file build", "enable dialog"}));
@@ -558,7 +560,8 @@ TEST_F(MainDialogTransfer, ARefusedWorkingFolderIsToldInOneBox) {
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
     const std::string refusal =
         "作業フォルダ「"_sjis + folder.Path() +
-        "」は他のユーザーも書き込めて、スティッキービットがない（他のユーザーがファイルを置き換えられる）ため、通信を開始できません。自分だけが書き込めるフォルダで作業してください。"_sjis;
+        "」は他のユーザーも書き込めて、スティッキービットがない（他のユーザーがファイルを置き換えられる）ため、通信を開始できません。「chmod go-w "_sjis +
+        folder.Path() + "」で書き込みの権限を外してから、やり直してください。"_sjis;
     form().OnClick(IDC_READ_PHONE_BOOK);
     EXPECT_EQ(Texts(), (std::vector<std::string>{Texts().front(), refusal}));
     ExpectIdleWithFocusOn(IDC_READ_PHONE_BOOK);

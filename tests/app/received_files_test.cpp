@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "engine/system_image.h"
 #include "phonebook/call_history.h"
 #include "platform/local_clock.h"
+#include "platform/owned_descriptor.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
@@ -104,6 +106,8 @@ std::string ReadAll(const std::string& path) { return FileText(path); }
 class DataSetFileTest : public ImageTest {
 protected:
     TempFolder folder;
+    // The folder as the link holds it.
+    OwnedDescriptor dataFolder{::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
 };
 
 TEST_F(DataSetFileTest, DataSetFileIsTheBlankHeaderThenTheCommandDataRecords) {
@@ -113,9 +117,14 @@ TEST_F(DataSetFileTest, DataSetFileIsTheBlankHeaderThenTheCommandDataRecords) {
                                std::string(24, ' ') + "," + std::string(24, ' ') + "," + std::string(72, ' ') +
                                ",    \n" + std::string(1, '\0');
     ASSERT_EQ(header.size(), 192u);
-    const std::string dataFolder = folder.Path() + "/";
-    ASSERT_TRUE(WriteDataSetFile(dataFolder));
+    ASSERT_TRUE(WriteDataSetFile(dataFolder.Get()));
     EXPECT_EQ(ReadAll(folder.File("data-set.txt")), header);
+    // Readable by the user alone, and made anew: another name of the old
+    // file (a hard link) keeps what it held.
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.File("data-set.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::link(folder.File("data-set.txt").c_str(), folder.File("other-name.txt").c_str()), 0);
 
     auto record = [](const std::string& text) {
         std::string r = text;
@@ -130,10 +139,11 @@ TEST_F(DataSetFileTest, DataSetFileIsTheBlankHeaderThenTheCommandDataRecords) {
     TempFolder::WriteBytes(folder.File("dset-900.txt"), record("header") + record("never read"));
     TempFolder::WriteBytes(folder.File("dset-9000.txt"), record("header") + record("last"));
     TempFolder::WriteBytes(folder.File("dset-200.txt"), "shorter than its header");
-    ASSERT_TRUE(WriteDataSetFile(dataFolder));
+    ASSERT_TRUE(WriteDataSetFile(dataFolder.Get()));
     EXPECT_EQ(ReadAll(folder.File("data-set.txt")), header + "first*100#1#*100#2#taillast");
+    EXPECT_EQ(ReadAll(folder.File("other-name.txt")), header);
 
-    EXPECT_FALSE(WriteDataSetFile(folder.File("missing") + "/"));
+    EXPECT_FALSE(WriteDataSetFile(-1));
 }
 
 TEST_F(DataSetFileTest, OnlyTheUsersOwnCommandDataFilesAreCopied) {
@@ -142,7 +152,6 @@ TEST_F(DataSetFileTest, OnlyTheUsersOwnCommandDataFilesAreCopied) {
         r.resize(192, '\0');
         return r;
     };
-    const std::string dataFolder = folder.Path() + "/";
     // A link of the user's own to a file of the user's own is followed.
     TempFolder::WriteBytes(folder.File("mine.txt"), record("header") + record("mine"));
     ASSERT_EQ(::symlink("mine.txt", folder.File("dset-000.txt").c_str()), 0);
@@ -152,7 +161,7 @@ TEST_F(DataSetFileTest, OnlyTheUsersOwnCommandDataFilesAreCopied) {
         TempFolder::WriteBytes(folder.File("dset-200.txt"), record("header") + record("theirs"));
         ASSERT_EQ(::chown(folder.File("dset-200.txt").c_str(), 65534, 65534), 0);
     }
-    ASSERT_TRUE(WriteDataSetFile(dataFolder));
+    ASSERT_TRUE(WriteDataSetFile(dataFolder.Get()));
     const std::string written = ReadAll(folder.File("data-set.txt"));
     EXPECT_TRUE(written.ends_with("mine")) << written.substr(192);
     EXPECT_EQ(written.find("theirs"), std::string::npos);

@@ -175,8 +175,10 @@ TEST_F(UnitLinkTransfer, PhoneBookReadWritesBothFilesByteForByte) {
               "<SYS-TAN>127.0.0.1/sys-tan.txt</SYS-TAN>\r\n</root>\r\n");
 }
 
-TEST_F(UnitLinkTransfer, FetchedFilesGetTheModeOfANewFile) {
-    const mode_t mask = ::umask(027);
+// The files that the link makes are readable by the user alone, whatever
+// the umask lets a new file have, as its temporary folder is.
+TEST_F(UnitLinkTransfer, FetchedFilesAreReadableByTheUserAlone) {
+    const mode_t mask = ::umask(0);
     StartUnit();
     const int result = link.ReadPhoneBook();
     ::umask(mask);
@@ -185,7 +187,7 @@ TEST_F(UnitLinkTransfer, FetchedFilesGetTheModeOfANewFile) {
     for (const char* name : {"sys-tan.txt", "naisen.txt"}) {
         struct stat st {};
         ASSERT_EQ(::stat(folder.File(name).c_str(), &st), 0) << name;
-        EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
     }
 }
 
@@ -638,9 +640,9 @@ TEST_F(UnitLinkTransfer, AnotherUsersFilesInASharedWorkingFolderAreNeverTaken) {
     CTcpSocket unitPort;
     PointAtSilentPort(unitPort);
     EXPECT_EQ(link.ReadPhoneBook(), -1);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"一時フォルダ「"_sjis + temp +
-                                                   "」は他のユーザーが所有しているため、通信を開始できません。"_sjis +
-                                                   TEMP_FOLDER_REMEDY});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"一時フォルダ「"_sjis + temp + "」は他のユーザー（"_sjis + OwnerText(65534) +
+                                       "）が所有しているため、通信を開始できません。"_sjis + TEMP_FOLDER_REMEDY});
     EXPECT_FALSE(Connected(unitPort));
     EXPECT_TRUE(std::filesystem::exists(waiting));
     ExpectNothingOfTheTransferLeft({"plant1.tmp"});
@@ -711,7 +713,20 @@ TEST_F(UnitLinkTransfer, AReceivedFileGoesThroughTheUsersOwnLink) {
 // all with the sticky bit, as /tmp is, serves a whole read.
 TEST_F(UnitLinkTransfer, AWorkingFolderOthersCanWriteWithoutTheStickyBitIsRefused) {
     link.SetWorkingFolder(folder.Path().c_str());
-    for (mode_t mode : {0777, 0775}) {
+    const struct {
+        mode_t mode;
+        std::string found;
+        const char* chmod;
+    } cases[] = {
+        {0777, "他のユーザーも書き込めて、スティッキービットがない（他のユーザーがファイルを置き換えられる）"_sjis,
+         "go-w"},
+        {0757, "他のユーザーも書き込めて、スティッキービットがない（他のユーザーがファイルを置き換えられる）"_sjis,
+         "o-w"},
+        {0775,
+         "グループのメンバーも書き込めて、スティッキービットがない（グループのメンバーがファイルを置き換えられる）"_sjis,
+         "g-w"},
+    };
+    for (const auto& [mode, found, chmod] : cases) {
         SCOPED_TRACE(mode);
         boxes.Clear();
         ASSERT_EQ(::chmod(folder.Path().c_str(), mode), 0);
@@ -719,11 +734,11 @@ TEST_F(UnitLinkTransfer, AWorkingFolderOthersCanWriteWithoutTheStickyBitIsRefuse
         PointAtSilentPort(unitPort);
         EXPECT_EQ(link.ReadPhoneBook(), -1);
         EXPECT_TRUE(link.RefusedBeforeConnecting());
-        EXPECT_EQ(
-            Messages(),
-            std::vector<std::string>{
-                "作業フォルダ「"_sjis + folder.Path() +
-                "」は他のユーザーも書き込めて、スティッキービットがない（他のユーザーがファイルを置き換えられる）ため、通信を開始できません。自分だけが書き込めるフォルダで作業してください。"_sjis});
+        // The remedy is the user's to carry out: the folder is their own.
+        EXPECT_EQ(Messages(),
+                  std::vector<std::string>{"作業フォルダ「"_sjis + folder.Path() + "」は"_sjis + found +
+                                           "ため、通信を開始できません。「chmod "_sjis + chmod + " " + folder.Path() +
+                                           "」で書き込みの権限を外してから、やり直してください。"_sjis});
         EXPECT_FALSE(Connected(unitPort));
         EXPECT_FALSE(std::filesystem::exists(folder.File("qVU_K")));
         EXPECT_EQ(link.ExportUploadFile(DATA_FILE_SPEED_DIAL), -1);

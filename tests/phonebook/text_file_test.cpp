@@ -186,7 +186,8 @@ TEST(TextFileTest, BinaryFilesKeepEveryByte) {
 bool PutPathInPlace(const std::string& finished, const std::string& target) {
     const OwnedDescriptor from(::open(FolderOfPath(finished).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const OwnedDescriptor to(::open(FolderOfPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return PutFileInPlace(from.Get(), NameOfPath(finished), to.Get(), NameOfPath(target));
+    const OwnedDescriptor file(::open(finished.c_str(), O_RDONLY | O_CLOEXEC));
+    return PutFileInPlace(file.Get(), from.Get(), NameOfPath(finished), to.Get(), NameOfPath(target));
 }
 
 // Every way of creating a file for writing, each writing `bytes`.

@@ -36,10 +36,12 @@ protected:
     }
     bool Exists(const std::string& name) { return std::filesystem::exists(m_folder.File(name)); }
     // Cuts the bytes of the source file of the folder into its blocks there.
-    int Split(int (*split)(int, const std::string&), const std::string& source) {
+    int Split(int (*split)(int, const std::string&, std::string*), const std::string& source) {
         const OwnedDescriptor folder(::open(m_folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        return split(folder.Get(), Read(source));
+        return split(folder.Get(), Read(source), &failed);
     }
+    // The block that stood in the way of the last failed cut.
+    std::string failed;
 
     void WriteSpeedDialSource(int rows) {
         std::string source = USER_LINE + "短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n"_sjis;
@@ -122,6 +124,7 @@ TEST_F(UploadBlocksTest, FailuresAreReported) {
     WriteSpeedDialSource(3);
     std::filesystem::create_directory(m_folder.File("sys-tan9500.txt"));
     EXPECT_EQ(Split(SplitSysTanFiles, "sys-tan.txt"), 0);
+    EXPECT_EQ(failed, "sys-tan9500.txt");
     std::filesystem::remove(m_folder.File("sys-tan9500.txt"));
     // A block that cannot be created: the removal takes an empty folder, not
     // one that holds a file.

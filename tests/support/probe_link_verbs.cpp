@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/main_app.h"
+#include "app/texts.h"
 #include "link/texts.h"
 #include "link/transfer.h"
 #include "link/unit_link.h"
@@ -89,13 +90,17 @@ std::string RunProbeLinkVerb(const std::vector<std::string>& fields) {
         link.SetPassword(fields[4]);
         result = link.ReadCallHistory();
     } else {
-        // The main dialog's export and cut before a write.
-        link.ExportUploadFile(DATA_FILE_SPEED_DIAL);
-        link.ExportUploadFile(DATA_FILE_EXTENSIONS);
-        for (int i = 0; i < WRITE_BLOCK_COUNT; ++i) g_writeBlockFlags[i] = blocks[i];
-        link.SetPassword(fields[4]);
-        result = link.WritePhoneBook();
-        for (int& flag : g_writeBlockFlags) flag = 0;
+        // The main dialog's export and cut before a write, and its stop
+        // where they fail: a refusal has told why, any other failure is
+        // told as the dialog tells it; nothing is offered to the unit.
+        const int built = link.ExportUploadFiles();
+        if (built == 0) ShowMessageBox(NO_WINDOW, APP_FILE_DATA_SAVE_FAILED, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+        if (built == 1) {
+            for (int i = 0; i < WRITE_BLOCK_COUNT; ++i) g_writeBlockFlags[i] = blocks[i];
+            link.SetPassword(fields[4]);
+            result = link.WritePhoneBook();
+            for (int& flag : g_writeBlockFlags) flag = 0;
+        }
     }
 
     std::string line = std::to_string(result);
