@@ -37,9 +37,7 @@ int CUnitLink::ExportUploadFile(int kind) {
         return 1;
     // A name that something else took meanwhile is told, with what to do;
     // any other failure is the caller's to tell.
-    if (failed.empty() || LookAtName(m_workFolder.Get(), failed) == FoundFile::MISSING) return 0;
-    ShowWorkingFileRefusal(failed, LINK_WORKING_FILE_TAKEN, FolderRefusal{}, m_creatorWindow);
-    return -1;
+    return !failed.empty() && TellTakenName(failed, m_creatorWindow) ? -1 : 0;
 }
 
 int CUnitLink::ExportUploadFiles() {

@@ -240,7 +240,7 @@ int CUnitLink::FetchUnitFile() {
     // replaced.
     if (!written) RemoveTempFile(staging);
     if (!written || !PutInWorkingFolder(made->Get(), staging, m_currentFile)) {
-        ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
+        if (!written || !TellTakenName(m_currentFile, m_progressWindow)) ShowLinkError(LINK_RECEIVE_FILE_NOT_CREATED);
         return 0;
     }
     m_receivedFiles.emplace_back(m_currentFile, std::move(made));

@@ -244,6 +244,19 @@ void CUnitLink::ShowWorkingFileRefusal(const std::string& name, const char* reas
                   owner);
 }
 
+bool CUnitLink::TellTakenName(const std::string& name, WindowHandle owner) const {
+    FolderRefusal onTheWay;
+    const FoundFile found = LookAtName(m_workFolder.Get(), name, &onTheWay);
+    if (found == FoundFile::MISSING) return false;
+    if (found == FoundFile::REFUSED_FOLDER)
+        ShowWorkingFileRefusal(name, nullptr, onTheWay, owner);
+    else
+        ShowWorkingFileRefusal(
+            name, found == FoundFile::OTHER_USERS_LINK ? LINK_WORKING_FILE_OTHER_USERS_LINK : LINK_WORKING_FILE_TAKEN,
+            FolderRefusal{}, owner);
+    return true;
+}
+
 bool CUnitLink::CheckTransferFolders(const std::list<std::string>& names, WindowHandle owner) {
     // In a folder too deep for its files the transfer could only fail
     // later, with a message that names no cause.

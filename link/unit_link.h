@@ -305,6 +305,12 @@ private:
     // it when the user may, else work in a folder of their own.
     void ShowWorkingFileRefusal(const std::string& name, const char* reason, const FolderRefusal& onTheWay,
                                 WindowHandle owner) const;
+    // After a file of the working folder could not be put in place or made:
+    // when something took its name meanwhile (another user's file, pipe or
+    // link, a hard link) or its way leads through a folder that the folder
+    // rule refuses, says so with what to do and answers true; false, with
+    // nothing said, when nothing stands there.
+    bool TellTakenName(const std::string& name, WindowHandle owner) const;
     // The checks before a transfer writes anything: the working folder fits
     // the path buffers, it and LINK_TEMP_FOLDER pass OpenTempFolder, and
     // each of `names` in the working folder is missing or a regular file of

@@ -58,6 +58,7 @@ bool ReplacementFile::Create(int folder, const std::string& folderPath, const st
     // is no regular file (a folder, a device, a pipe), is not replaced.
     struct stat existing {};
     const bool exists = found != FoundFile::MISSING;
+    if (exists && m_onlyOwnFiles && found != FoundFile::OWN_FILE) return false;
     if (exists && (found == FoundFile::NOT_A_FILE ||
                    ::fstatat(place.folder.Get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
                    !S_ISREG(existing.st_mode) || ::faccessat(place.folder.Get(), place.name.c_str(), W_OK, 0) != 0))
@@ -126,6 +127,7 @@ bool PutFileInPlace(int finished, int finishedFolder, const std::string& finishe
     }
     std::string bytes;
     ReplacementFile replacement;
+    replacement.TakeOnlyOwnFiles();
     const bool put = ReadBackFromDescriptor(finished, bytes) &&
                      replacement.Create(targetFolder, ".", targetName, newFileMode) && replacement.Write(bytes) &&
                      replacement.Commit();

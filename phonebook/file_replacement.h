@@ -41,6 +41,10 @@ public:
     // `folderPath`.
     bool Create(int folder, const std::string& folderPath, const std::string& name, mode_t newFileMode = 0666,
                 FolderRefusal* refusal = nullptr);
+    // From here on Create replaces only a file of the user's own: a file of
+    // another user's, which a save that the user chose may replace where
+    // they may write it, fails it.
+    void TakeOnlyOwnFiles() { m_onlyOwnFiles = true; }
     // The new file's path, from the folder's path as given, for messages.
     const std::string& Path() const { return m_path; }
     // The new file, open for reading and writing while it is not committed.
@@ -60,6 +64,7 @@ private:
     std::string m_target;  // the target's name in m_folder
     std::string m_name;    // the new file's name in m_folder
     std::string m_path;
+    bool m_onlyOwnFiles = false;
 };
 
 // Puts the finished file `finished` (open), named `finishedName` in the
@@ -71,8 +76,8 @@ private:
 // leads to (made with `newFileMode` when it is missing), which keeps the
 // link and leaves that file as it was when the copy fails. Another user's
 // link on the way, a folder there that the folder rule refuses, another
-// user's file, a pipe or a device under the name are left as they are and
-// nothing is put. The finished file is gone afterwards in every case; false
+// user's file, a pipe or a device under the name or at the link's end are
+// left as they are and nothing is put. The finished file is gone afterwards in every case; false
 // when the target did not get its bytes.
 bool PutFileInPlace(int finished, int finishedFolder, const std::string& finishedName, int targetFolder,
                     const std::string& targetName, mode_t newFileMode = 0666);

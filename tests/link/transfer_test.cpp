@@ -24,6 +24,7 @@
 #include "platform/message_box.h"
 #include "platform/time_seam.h"
 #include "testing/fake_message_box.h"
+#include "tests/support/another_user.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/reserved_port.h"
@@ -600,19 +601,6 @@ TEST_F(UnitLinkTransfer, ATemporaryFolderThatIsNotPrivateIsRefusedBeforeAnything
         ExpectNothingOfTheTransferLeft({planted});
     }
 }
-
-namespace {
-
-// Runs `steps` in a child process as the other local user (uid and gid
-// 65534); true when every step answered 0.
-bool AsAnotherUser(const std::function<int()>& steps) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && steps() == 0 ? 0 : 1);
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
 
 // The other user is a second process under another uid: in a shared working
 // folder it makes "qVU_K" before the tool, with a waiting file of its own in
