@@ -68,17 +68,19 @@ std::optional<std::string> ChooseFileToRead(const FileDialogRequest& request, Wi
 bool SaveChosenFile(WindowHandle owner, const std::string& path, const std::string& bytes) {
     ReplacementFile target;
     FolderRefusal refusal;
-    if (target.Create(path, 0666, &refusal)) {
-        if (target.Write(bytes) && target.Commit()) return true;
-    } else if (refusal.fault != FolderFault::NONE && refusal.fault != FolderFault::MISSING) {
+    if (target.Create(path, 0666, &refusal) && target.Write(bytes) && target.Commit()) return true;
+    // A refused folder, or what stands under the name, is told with what to
+    // do; any other failure as the save's failure.
+    std::string text;
+    if (refusal.fault != FolderFault::NONE && refusal.fault != FolderFault::MISSING) {
         const std::string chmod = FolderChmodRemedy(refusal);
-        const std::string text =
-            FillIn(APP_SAVE_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(refusal.path), FolderFaultText(refusal),
-                                                    chmod.empty() ? std::string(APP_SAVE_OWN_FOLDER_REMEDY) : chmod});
-        ShowMessageBox(owner, text.c_str(), ERROR_CAPTION, MB_OK, MB_ICONWARNING);
-        return false;
+        text = FillIn(APP_SAVE_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(refusal.path), FolderFaultText(refusal),
+                                                       chmod.empty() ? std::string(APP_SAVE_OWN_FOLDER_REMEDY) : chmod});
+    } else if (const char* found = FoundFileText(target.Found())) {
+        text = FillIn(APP_SAVE_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(path), found, APP_SAVE_OWN_FOLDER_REMEDY});
     }
-    ShowMessageBox(owner, APP_FILE_DATA_SAVE_FAILED, ERROR_CAPTION, MB_OK, MB_ICONWARNING);
+    ShowMessageBox(owner, text.empty() ? APP_FILE_DATA_SAVE_FAILED : text.c_str(), ERROR_CAPTION, MB_OK,
+                   MB_ICONWARNING);
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include "link/texts.h"
 #include "phonebook/file_replacement.h"
 #include "phonebook/text_file.h"
+#include "phonebook/texts.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"
 #include "platform/sjis.h"
@@ -251,9 +252,8 @@ bool CUnitLink::TellTakenName(const std::string& name, WindowHandle owner) const
     if (found == FoundFile::REFUSED_FOLDER)
         ShowWorkingFileRefusal(name, nullptr, onTheWay, owner);
     else
-        ShowWorkingFileRefusal(
-            name, found == FoundFile::OTHER_USERS_LINK ? LINK_WORKING_FILE_OTHER_USERS_LINK : LINK_WORKING_FILE_TAKEN,
-            FolderRefusal{}, owner);
+        ShowWorkingFileRefusal(name, found == FoundFile::OTHER_USERS_LINK ? FOUND_OTHER_USERS_LINK : LINK_WORKING_FILE_TAKEN,
+                               FolderRefusal{}, owner);
     return true;
 }
 
@@ -278,11 +278,7 @@ bool CUnitLink::CheckTransferFolders(const std::list<std::string>& names, Window
     for (const std::string& name : names) {
         FolderRefusal onTheWay;
         const FoundFile found = LookAtName(m_workFolder.Get(), name, &onTheWay);
-        const char* reason = found == FoundFile::OTHER_USERS_FILE   ? LINK_WORKING_FILE_OTHER_USERS
-                             : found == FoundFile::NOT_A_FILE       ? LINK_WORKING_FILE_NOT_A_FILE
-                             : found == FoundFile::OTHER_USERS_LINK ? LINK_WORKING_FILE_OTHER_USERS_LINK
-                             : found == FoundFile::UNREACHABLE      ? LINK_WORKING_FILE_UNREACHABLE
-                                                                    : nullptr;
+        const char* reason = FoundFileText(found);
         if (reason || found == FoundFile::REFUSED_FOLDER) {
             ShowWorkingFileRefusal(name, reason, found == FoundFile::REFUSED_FOLDER ? onTheWay : FolderRefusal{},
                                    owner);

@@ -52,14 +52,13 @@ bool ReplacementFile::Create(int folder, const std::string& folderPath, const st
     // A symbolic link of the user's own stays a link: the file it leads to
     // is replaced.
     FilePlace place;
-    FoundFile found;
+    FoundFile& found = m_found;
     if (!FollowOwnLinks(folder, folderPath, name, place, found, refusal)) return false;
     // A file that exists keeps its mode; one that may not be written, or that
     // is no regular file (a folder, a device, a pipe), is not replaced.
     struct stat existing {};
     const bool exists = found != FoundFile::MISSING;
-    if (exists && m_onlyOwnFiles && found != FoundFile::OWN_FILE) return false;
-    if (exists && (found == FoundFile::NOT_A_FILE ||
+    if (exists && (found != FoundFile::OWN_FILE ||
                    ::fstatat(place.folder.Get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
                    !S_ISREG(existing.st_mode) || ::faccessat(place.folder.Get(), place.name.c_str(), W_OK, 0) != 0))
         return false;
@@ -87,6 +86,7 @@ bool ReplacementFile::Create(int folder, const std::string& folderPath, const st
             m_target = place.name;
             m_name = temp;
             m_path = FolderOfPath(place.shownPath) + temp;
+            m_found = FoundFile::MISSING;
             AtFileStep(FileStep::CHECKED, m_target);
             return true;
         }
@@ -108,6 +108,7 @@ bool ReplacementFile::Commit() {
         ::fsync(m_file.Get()) == 0 && RenameMadeFile(m_file.Get(), m_folder.Get(), m_name, m_folder.Get(), m_target);
     if (renamed) m_name.clear();
     Remove();
+    if (!renamed) m_found = LookAtName(m_folder.Get(), m_target);
     return renamed;
 }
 
@@ -127,7 +128,6 @@ bool PutFileInPlace(int finished, int finishedFolder, const std::string& finishe
     }
     std::string bytes;
     ReplacementFile replacement;
-    replacement.TakeOnlyOwnFiles();
     const bool put = ReadBackFromDescriptor(finished, bytes) &&
                      replacement.Create(targetFolder, ".", targetName, newFileMode) && replacement.Write(bytes) &&
                      replacement.Commit();

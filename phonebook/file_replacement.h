@@ -32,7 +32,9 @@ public:
     // that file's mode and group when it exists (when the user may not give
     // it that group, the group and others get only the rights that both had),
     // else with `newFileMode` as the umask leaves it; false when it cannot be
-    // made, or when the file may not be written or is no regular file. The
+    // made, or when the file is no regular file of the user's own or may not
+    // be written (another user's file is never replaced: the bytes would be
+    // theirs to read). The
     // folder of `chosen` is opened through the gate (OpenFolder); a folder
     // that the folder rule refuses, there or on a link's way, fails it with
     // the refusal in `refusal` (when given).
@@ -41,10 +43,9 @@ public:
     // `folderPath`.
     bool Create(int folder, const std::string& folderPath, const std::string& name, mode_t newFileMode = 0666,
                 FolderRefusal* refusal = nullptr);
-    // From here on Create replaces only a file of the user's own: a file of
-    // another user's, which a save that the user chose may replace where
-    // they may write it, fails it.
-    void TakeOnlyOwnFiles() { m_onlyOwnFiles = true; }
+    // What stood under the target's name when Create or Commit last failed
+    // (FoundFile::MISSING when nothing stood in the way).
+    FoundFile Found() const { return m_found; }
     // The new file's path, from the folder's path as given, for messages.
     const std::string& Path() const { return m_path; }
     // The new file, open for reading and writing while it is not committed.
@@ -64,7 +65,7 @@ private:
     std::string m_target;  // the target's name in m_folder
     std::string m_name;    // the new file's name in m_folder
     std::string m_path;
-    bool m_onlyOwnFiles = false;
+    FoundFile m_found = FoundFile::MISSING;
 };
 
 // Puts the finished file `finished` (open), named `finishedName` in the

@@ -275,6 +275,19 @@ std::string FolderChmodRemedy(const FolderRefusal& refusal) {
 
 // ---- Names of a folder ------------------------------------------------------------------
 
+const char* FoundFileText(FoundFile found) {
+    switch (found) {
+        case FoundFile::OTHER_USERS_FILE: return FOUND_OTHER_USERS_FILE;
+        case FoundFile::NOT_A_FILE: return FOUND_NOT_A_FILE;
+        case FoundFile::OTHER_USERS_LINK: return FOUND_OTHER_USERS_LINK;
+        case FoundFile::UNREACHABLE: return FOUND_UNREACHABLE;
+        case FoundFile::MISSING:
+        case FoundFile::OWN_FILE:
+        case FoundFile::REFUSED_FOLDER: return nullptr;
+    }
+    return nullptr;
+}
+
 bool IsOwnRegularFile(const struct stat& info) { return S_ISREG(info.st_mode) && info.st_uid == ::geteuid(); }
 
 bool MayRemoveEntry(int folder, const std::string& name) {

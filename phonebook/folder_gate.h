@@ -92,6 +92,11 @@ enum class FoundFile {
     REFUSED_FOLDER,    // a folder on a link's way that the folder rule refuses
 };
 
+// What stands under a name, as the messages name it (CP932); nullptr for
+// nothing, a file of the user's own, or a refused folder on the way (which
+// FolderFaultText names).
+const char* FoundFileText(FoundFile found);
+
 // A regular file of the user's own: the owner is the process's effective
 // user (root's files are root's own when the tool runs as root).
 bool IsOwnRegularFile(const struct stat& info);

@@ -529,10 +529,16 @@ TEST_F(PhoneBookFileFormTest, ASaveThroughALinkWritesTheFileItLeadsTo) {
     }
     EXPECT_TRUE(Messages().empty());
 
-    // A chosen name that is a folder is refused with the save's message.
+    // A chosen name that is a folder is refused with a message that names
+    // it and what it is.
     std::filesystem::create_directory(folder.File("folder.dat3"));
     Save(DATA_FILE_SPEED_DIAL, folder.File("folder.dat3"));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"\nファイルデータ保存エラー発生\n"_sjis});
+    EXPECT_EQ(
+        Messages(),
+        std::vector<std::string>{
+            "保存先「"_sjis + folder.File("folder.dat3") +
+            "」は通常のファイルではない（名前付きパイプ、デバイスまたはフォルダである）ため、保存できません。"
+            "自分だけが書き込めるフォルダ（例えば「mkdir -m 700 ~/pbx」で作ったフォルダ）を選んで保存し直してください。"_sjis});
     EXPECT_TRUE(std::filesystem::is_empty(folder.File("folder.dat3")));
     EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"shared", "book.dat3", "book.csv", "folder.dat3"}));
     EXPECT_EQ(Names(folder.File("shared")), (std::set<std::string>{"book.dat3", "book.csv"}));

@@ -359,7 +359,6 @@ TEST(TextFileTest, ANameIsOpenedForWritingOnlyAsARegularFileOfTheUsersOwn) {
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
     for (const Creator& c : Creators()) {
-        if (std::string(c.name) == "ReplacementFile") continue;  // replaces what the user may write, as saved
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.create(theirs, "new"));
         EXPECT_EQ(AsString(TempFolder::ReadBytes(theirs)), "their contents");
