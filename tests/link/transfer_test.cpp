@@ -888,3 +888,32 @@ TEST_F(UnitLinkTransfer, AReceivedFileIsReadAsTheLinkWroteIt) {
     EXPECT_EQ(ReadAll(link.ReceivedFilePath("naisen.txt")), received);
     EXPECT_EQ(link.ReceivedFilePath("naityaklog.txt"), "");
 }
+
+// The working folder is opened when it is set and held: a folder put under
+// its path since, the user's own or not, is refused before the link
+// connects, with a message that names the path; the folder held gets
+// nothing new, nor does the one under the path.
+TEST_F(UnitLinkTransfer, AWorkingFolderWhosePathNoLongerLeadsToItIsRefused) {
+    const std::string work = folder.File("work");
+    ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+    link.SetWorkingFolder(work.c_str());
+    ASSERT_EQ(::rename(work.c_str(), folder.File("away").c_str()), 0);
+    ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+    CTcpSocket unitPort;
+    ASSERT_EQ(unitPort.Create(SOCKET_STREAM), 1);
+    ASSERT_EQ(unitPort.Listen(ListenParams{0, 2, "127.0.0.1"}), 1);
+    link.SetHost("127.0.0.1", unitPort.GetLocalPort());
+    link.SetPassword(password);
+    const std::string refusal =
+        "作業フォルダ「"_sjis + work +
+        "」は開いたときのフォルダではなくなっている（名前が変えられたか、別のフォルダに置き換えられた）ため、通信を開始"
+        "できません。"
+        "自分だけが書き込めるフォルダ（例えば「mkdir -m 700 ~/pbx」で作ったフォルダ）に移ってから、本ツールを起動し直してください。"_sjis;
+    EXPECT_EQ(link.ReadPhoneBook(), -1);
+    EXPECT_EQ(link.ExportUploadFile(DATA_FILE_SPEED_DIAL), -1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{refusal, refusal}));
+    EXPECT_FALSE(Connected(unitPort));
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("away")));
+    ExpectNothingOfTheTransferLeft();
+}

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "link/sockets.h"
+
 #include "link/transfer.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/probe_link_verbs.h"
@@ -76,4 +83,26 @@ TEST_F(ProbeLinkVerbs, ReadAndWriteAgainstTheSimulatedUnit) {
         EXPECT_NE(received[0].second.find("0000,0312345678"), std::string::npos);
     }
     for (int flag : g_writeBlockFlags) EXPECT_EQ(flag, 0);
+}
+
+// A write whose export is refused stops where the dialog stops: the
+// refusal alone, and nothing goes to the unit.
+TEST_F(ProbeLinkVerbs, ARefusedExportStopsTheWrite) {
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    CTcpSocket unitPort;
+    ASSERT_EQ(unitPort.Create(SOCKET_STREAM), 1);
+    ASSERT_EQ(unitPort.Listen(ListenParams{0, 2, "127.0.0.1"}), 1);
+    const std::string line = RunProbeLinkVerb({"link-write", "127.0.0.1", std::to_string(unitPort.GetLocalPort()), "0",
+                                               "1234", folder.Path(), "0.001", "100000000000000000000"});
+    EXPECT_EQ(
+        line,
+        "-1\t" +
+            ProbeEscape(
+                "作業フォルダ「"_sjis + folder.Path() +
+                "」は他のユーザーも書き込めて、スティッキービットがない（他のユーザーがファイルを置き換えられる）ため、通信を開始できません。「chmod go-w "_sjis +
+                folder.Path() + "」で書き込みの権限を外してから、やり直してください。"_sjis));
+    pollfd waiting{unitPort.GetHandle(), POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 0), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
