@@ -12,8 +12,12 @@
 
 #include "engine/system_image.h"
 #include "phonebook/call_history.h"
+#include "phonebook/folder_gate.h"
 #include "platform/local_clock.h"
 #include "platform/owned_descriptor.h"
+#include "platform/scoped_seam.h"
+#include "tests/support/another_user.h"
+#include "tests/support/attack_tree.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
@@ -168,3 +172,64 @@ TEST_F(DataSetFileTest, OnlyTheUsersOwnCommandDataFilesAreCopied) {
 }
 
 }  // namespace
+
+namespace {
+
+// The move under "data-set.txt" waiting for its step.
+struct DataSetMove {
+    const NameMove* move = nullptr;
+    AttackStep step = AttackStep::SETUP;
+    std::string path, secret;
+    bool done = false;
+};
+DataSetMove g_dataSetMove;
+
+void MoveAtStep(FileStep step, const std::string&) {
+    DataSetMove& m = g_dataSetMove;
+    if (!m.move || m.done || !IsAtStep(m.step, step)) return;
+    m.done = true;
+    EXPECT_EQ(m.move->make(m.path, m.secret), 0);
+}
+
+}  // namespace
+
+// Another user's file, pipe, link or a hard link to the user's private file
+// under "data-set.txt" of a shared working folder, before the write, once
+// it is checked, before the file is made or before it is renamed into
+// place: the private file stays as it was, the other user reads no record
+// of the user's, and the write either succeeds in a file of the user's own
+// or fails.
+TEST(DataSetFileAttack, NoMoveUnderItsNameGetsTheRecordsOrAFileOfTheUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another local user needs root (setuid to 65534)";
+    ScopedSeam<FileStepSeam, SetFileStepSeam> useSeam(MoveAtStep);
+    for (const NameMove& move : MovesUnderAName()) {
+        for (AttackStep step : ATTACK_STEPS) {
+            SCOPED_TRACE(std::string(move.what) + ", " + AttackStepName(step));
+            AttackTree tree;
+            const std::string record = "RECORD-OF-THE-USER";
+            std::string dset = record;
+            dset.resize(192, ' ');
+            TempFolder::WriteBytes(tree.above + "/dset-000.txt", std::string(192, ' ') + dset);
+            ASSERT_EQ(::chmod((tree.above + "/dset-000.txt").c_str(), 0600), 0);
+            const std::string path = tree.above + "/data-set.txt";
+            g_dataSetMove = DataSetMove{&move, step, path, tree.secret};
+            if (step == AttackStep::SETUP) {
+                g_dataSetMove.done = true;
+                ASSERT_EQ(move.make(path, tree.secret), 0);
+            }
+            const OwnedDescriptor folder(::open(tree.above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const bool written = WriteDataSetFile(folder.Get());
+            g_dataSetMove.move = nullptr;
+            EXPECT_TRUE(g_dataSetMove.done || step == AttackStep::BEFORE_WRITE);
+            EXPECT_TRUE(tree.SecretKept());
+            EXPECT_TRUE(AnotherUserReadsNothingHolding(tree.root.Path(), record));
+            if (written) {
+                struct stat st {};
+                ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, ::geteuid());
+                EXPECT_EQ(st.st_mode & 0777, 0600u);
+                EXPECT_NE(FileText(path).find(record), std::string::npos);
+            }
+        }
+    }
+}
