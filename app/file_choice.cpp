@@ -74,8 +74,9 @@ bool SaveChosenFile(WindowHandle owner, const std::string& path, const std::stri
     std::string text;
     if (refusal.fault != FolderFault::NONE && refusal.fault != FolderFault::MISSING) {
         const std::string chmod = FolderChmodRemedy(refusal);
-        text = FillIn(APP_SAVE_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(refusal.path), FolderFaultText(refusal),
-                                                       chmod.empty() ? std::string(APP_SAVE_OWN_FOLDER_REMEDY) : chmod});
+        text =
+            FillIn(APP_SAVE_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(refusal.path), FolderFaultText(refusal),
+                                                    chmod.empty() ? std::string(APP_SAVE_OWN_FOLDER_REMEDY) : chmod});
     } else if (const char* found = FoundFileText(target.Found())) {
         text = FillIn(APP_SAVE_FOLDER_REFUSED_FORMAT, {Utf8ToCp932(path), found, APP_SAVE_OWN_FOLDER_REMEDY});
     }

@@ -252,7 +252,8 @@ bool CUnitLink::TellTakenName(const std::string& name, WindowHandle owner) const
     if (found == FoundFile::REFUSED_FOLDER)
         ShowWorkingFileRefusal(name, nullptr, onTheWay, owner);
     else
-        ShowWorkingFileRefusal(name, found == FoundFile::OTHER_USERS_LINK ? FOUND_OTHER_USERS_LINK : LINK_WORKING_FILE_TAKEN,
+        ShowWorkingFileRefusal(name,
+                               found == FoundFile::OTHER_USERS_LINK ? FOUND_OTHER_USERS_LINK : LINK_WORKING_FILE_TAKEN,
                                FolderRefusal{}, owner);
     return true;
 }

@@ -17,8 +17,10 @@
 // only when it is the user's own, as the file dialog keeps a user's links,
 // and so is every further link on its way; one that another user placed
 // there is neither followed nor written through. A name that stands for
-// something is opened for writing only as a regular file of the user's own,
-// never a pipe or a device, and the open never waits for another process.
+// something is opened for writing only as a regular file of the user's own
+// that no other name shares, never a pipe or a device, and the open never
+// waits for another process. Every folder and file goes through the gate of
+// phonebook/folder_gate.h.
 #pragma once
 
 #include <sys/stat.h>
