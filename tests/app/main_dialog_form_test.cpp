@@ -365,7 +365,15 @@ TEST_F(MainDialogTransfer, ADataSetFileThatCannotBeWrittenDoesNotStopTheLoads) {
     StartUnit();
     form().OnClick(IDC_READ_PHONE_BOOK);
     ASSERT_TRUE(unit->Wait());
-    EXPECT_EQ(Texts().back(), "\n電話帳データの読込が正常に終了しました。\n"_sjis);
+    // The file that was not written is told in a box of its own, before the
+    // loads' end.
+    const std::vector<std::string> texts = Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2],
+              "作業フォルダに「data-set.txt」を書き込めませんでした。読み込んだ電話帳データはそのまま使えます。"_sjis);
+    EXPECT_EQ(boxes.Calls()[boxes.Calls().size() - 2].caption, ERROR_CAPTION);
+    EXPECT_EQ(texts.back(), "\n電話帳データの読込が正常に終了しました。\n"_sjis);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("data-set.txt")));
     EXPECT_EQ(EntryNumber(0), "0312345678");
     EXPECT_EQ(g_phoneBookLoaded, 1);
     ExpectIdleWithFocusOn(IDC_READ_PHONE_BOOK);
