@@ -164,7 +164,14 @@ std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& 
     std::string text;
     switch (result) {
         case 0: break;
-        case FILE_READ_NOT_SHIFT_JIS: return error(APP_FILE_NOT_SHIFT_JIS);
+        case FILE_READ_NOT_SHIFT_JIS:
+            switch (report.encoding) {
+                case OtherEncoding::EucJp: return error(APP_FILE_EUC_JP);
+                case OtherEncoding::Iso2022Jp: return error(APP_FILE_ISO_2022_JP);
+                case OtherEncoding::Utf8OfLatin1: return error(APP_FILE_UTF8_OF_LATIN1);
+                case OtherEncoding::Utf8: break;
+            }
+            return error(APP_FILE_NOT_SHIFT_JIS);
         case FILE_READ_UTF16: return error(APP_FILE_UTF16);
         case FILE_READ_CR_LINE_ENDS: return error(APP_FILE_CR_LINE_ENDS);
         case FILE_READ_DOCUMENT_BROKEN: return error(APP_FILE_DATA_READ_FAILED);
@@ -198,6 +205,10 @@ std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& 
             text += APP_FILE_OPEN_COLUMNS_AS_TEXT;
         }
         if (report.notStored > 0) AppendLine(text, APP_FILE_ROWS_NOT_READ_FORMAT, report.notStored, report.firstLine);
+        if (report.commaInCell > 0)
+            AppendLine(text, APP_FILE_COMMA_IN_CELL_FORMAT, report.commaInCell, report.firstCommaInCellLine);
+        if (report.openQuote > 0)
+            AppendLine(text, APP_FILE_OPEN_QUOTE_FORMAT, report.openQuote, report.firstOpenQuoteLine);
         return FileReadNotice{text, report.stored > 0 ? APP_FILE_READ_WARNING_CAPTION : ERROR_CAPTION};
     }
     if (report.stored == 0) return error(noRowsText);
