@@ -215,6 +215,12 @@ inline bool BeginsHeaderRecord(std::string_view firstLine) {
     return !KeyOfColumn(key).whole;
 }
 
+// True when a line, wherever it stands, is a header record's: its first
+// column (quoted or not, after a byte order mark, blanks around it) is the
+// twelve digits of the date and time of the file's writing, of which the
+// first is "2". No row's key has more than four digits.
+bool IsHeaderRecordLine(std::string_view line);
+
 // What UnquoteColumns found of a line's quoted columns.
 struct QuotedColumns {
     bool quoted = false;      // a column of the line was quoted
@@ -305,6 +311,8 @@ struct FileText {
 struct CsvFileFound {
     FileText text;
     std::vector<std::string_view> firstLines;
+    // Every line from the same place on, the first ones among them.
+    std::vector<std::string_view> lines;
 };
 
 // A data file's bytes as its import read them (the file's first bytes: its
@@ -319,6 +327,9 @@ struct CsvFileFound {
 // CSV header line follows on the same line).
 struct DataFileFound {
     bool hasHeader = false;
+    // The header record stands on a line of its own below the first line;
+    // `headerLine` is then its line.
+    bool fieldsBelow = false;
     std::string headerLine;
     size_t streamStart = 0;
     size_t streamEnd = 0;
@@ -422,6 +433,13 @@ struct FileReadReport {
     // Of rows refused for their shape: a line that is no row stands where
     // the header line stands (a header line of another shape).
     bool otherHeaderLine = false;
+    // Of a file refused for its rows: the kind's header line stands above
+    // them (their columns, not the header line, are out of the tool's
+    // order).
+    bool headerLineAbove = false;
+    // Of a file refused as UTF-8: only its header line is (typed in UTF-8
+    // into a Shift_JIS file).
+    bool headerLineOnly = false;
 
     void NoteNotStored(int line, int rows = 1) {
         if (rows <= 0) return;
