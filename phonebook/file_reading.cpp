@@ -257,8 +257,11 @@ bool CanBeRowOfColumns(int kind, const LineColumns& columns) {
     if (key.digits == 0) return false;
     switch (kind) {
         case FILE_KIND_SPEED_DIAL: {
-            // The tool writes every row's outside-line group, one digit.
+            // The tool writes every row's usage, group and outside-line
+            // group (an empty entry's "0", "01" and "0"); a spreadsheet that
+            // read them as numbers drops no more than their zeros.
             const std::string_view lineGroup = Trimmed(columns[6]);
+            if (Trimmed(columns[4]).empty() || Trimmed(columns[5]).empty()) return false;
             return key.whole && IsTelephoneNumber(columns[1]) && IsReadingText(columns[3]) &&
                    IsEmptyOrDigits(columns[4], 3) && IsEmptyOrDigits(columns[5], 2) && lineGroup.size() == 1 &&
                    IsDigit(lineGroup[0]);

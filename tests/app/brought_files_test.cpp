@@ -856,6 +856,17 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
     refusedByAll("book-index.csv", ColumnsMoved(Reader::SpeedDial, "1 列目が「短縮番号」の列ではありません"));
     refusedByAll("ext-swapped.csv", ColumnsMoved(Reader::Extensions, "2 列目が「内線番号」の列ではありません"));
     refusedByAll("history-no-name.csv", ColumnsMoved(Reader::History, "「発信者名称」の列がありません"));
+    // A column inserted before the keys by the spreadsheet that read the
+    // columns as its standard ones: the header record's line shifts with
+    // the rows, and the header line below it tells. The header record's row
+    // cleared: the header line below it names the kind.
+    refusedByAll("book-inserted-numbers.csv",
+                 ColumnsMoved(Reader::SpeedDial, "1 列目が「短縮番号」の列ではありません"));
+    refusedByAll("ext-inserted-numbers.csv",
+                 ColumnsMoved(Reader::Extensions, "1 列目が「収容位置」の列ではありません"));
+    refusedByAll("history-inserted-numbers.csv", ColumnsMoved(Reader::History, "1 列目が「項番」の列ではありません"));
+    for (size_t k = 0; k < std::size(kinds); ++k)
+        eachButton(kinds[k], std::string(kindFiles[k]) + "-cleared.csv", "", Leaves::AsTheOwnFile);
     // Other separators: a vertical bar and a blank by Gnumeric, blanks that
     // align the columns by `column`.
     refusedByAll("history-bar.csv", separated("縦線（|）"_sjis.c_str()));
