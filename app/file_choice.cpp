@@ -155,6 +155,12 @@ std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& 
     switch (result) {
         case 0: break;
         case FILE_READ_NOT_SHIFT_JIS:
+            switch (report.encoding) {
+                case OtherEncoding::EucJp: return error(APP_FILE_EUC_JP);
+                case OtherEncoding::Iso2022Jp: return error(APP_FILE_ISO_2022_JP);
+                case OtherEncoding::Utf8OfLatin1: return error(APP_FILE_UTF8_OF_LATIN1);
+                case OtherEncoding::Utf8: break;
+            }
             if (!report.headerLineOnly) return error(APP_FILE_NOT_SHIFT_JIS);
             AppendLine(text, APP_FILE_HEADER_LINE_NOT_SHIFT_JIS_FORMAT, HeaderLineOf(report.readAs).c_str());
             return error(text);
@@ -191,6 +197,10 @@ std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& 
             text += APP_FILE_OPEN_COLUMNS_AS_TEXT;
         }
         if (report.notStored > 0) AppendLine(text, APP_FILE_ROWS_NOT_READ_FORMAT, report.notStored, report.firstLine);
+        if (report.commaInCell > 0)
+            AppendLine(text, APP_FILE_COMMA_IN_CELL_FORMAT, report.commaInCell, report.firstCommaInCellLine);
+        if (report.openQuote > 0)
+            AppendLine(text, APP_FILE_OPEN_QUOTE_FORMAT, report.openQuote, report.firstOpenQuoteLine);
         return FileReadNotice{text, report.stored > 0 ? APP_FILE_READ_WARNING_CAPTION : ERROR_CAPTION};
     }
     if (report.stored == 0) return error(noRowsText);

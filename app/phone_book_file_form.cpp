@@ -140,6 +140,8 @@ void PhoneBookFileForm::ReadPhoneBookFile() {
     busy.Leave();
     if (report.notStored > 0) report.firstLine += lineOffset;
     if (report.inPart > 0) report.firstInPartLine += lineOffset;
+    if (report.commaInCell > 0) report.firstCommaInCellLine += lineOffset;
+    if (report.openQuote > 0) report.firstOpenQuoteLine += lineOffset;
     ShowFileReadMessage(m_owner, result, report,
                         kind == DATA_FILE_SPEED_DIAL ? APP_FILE_NO_SPEED_DIAL_ROWS : APP_FILE_NO_EXTENSION_ROWS);
 }

@@ -14,9 +14,11 @@
 
 #include "engine/cold_start.h"
 #include "engine/system_image.h"
+#include "phonebook/call_history_csv.h"
 #include "phonebook/data_files.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/texts.h"
 #include "phonebook/text_file.h"
 #include "platform/sjis.h"
 #include "testing/process_state.h"
@@ -229,5 +231,98 @@ void BM_ImportFileFarPastItsLimit(benchmark::State& state) {
     state.counters["ratio"] = import.wallMs / plain.wallMs;
 }
 BENCHMARK(BM_ImportFileFarPastItsLimit)->Unit(benchmark::kMillisecond);
+
+// Rows with a quote before a comma and a later cell opened by a quote, as a
+// name typed with an inch mark and a memo typed with a quote give them
+// (`…,NAME 24",…,"memo`): each such row leaves a quoted cell open, and each
+// next line goes on with it and leaves another one open. Beside them, in the
+// same run, the same rows without the quotes: a plain file of the same size.
+constexpr int QUOTED_SPEED_DIAL_ROWS = 40000;
+constexpr int QUOTED_HISTORY_ROWS = 3000;
+
+std::string SpeedDialRowsFile(bool quoted) {
+    std::string text;
+    const char* const format =
+        quoted ? "%04d,0312%06d,NAME 24\",ﾅﾏｴ,1,01,0,\"memo\r\n" : "%04d,0312%06d,NAME 24 ,ﾅﾏｴ,1,01,0, memo\r\n";
+    for (int n = 0; n < QUOTED_SPEED_DIAL_ROWS; ++n) {
+        char row[96];
+        std::snprintf(row, sizeof row, format, n % 10000, n);
+        text += row;
+    }
+    return SPEED_DIAL_CSV_HEADER + Utf8ToCp932(text);
+}
+
+// History rows of about 1,500 bytes, with the quotes in their caller name
+// and an added column.
+std::string HistoryRowsFile(bool quoted) {
+    std::string text(CALL_HISTORY_EXPORT_CSV_HEADER);
+    const std::string memo(1400, 'm');
+    for (int n = 1; n <= QUOTED_HISTORY_ROWS; ++n) {
+        char row[160];
+        std::snprintf(row, sizeof row,
+                      quoted ? "%d,2026/11/08,09:13:17,09:13:20,201,NAME 24\",1,101,1,,102,1,09:20:00,00:06:40,01,07,\""
+                             : "%d,2026/11/08,09:13:17,09:13:20,201,NAME 24 ,1,101,1,,102,1,09:20:00,00:06:40,01,07, ",
+                      n);
+        text += row + memo + "\r\n";
+    }
+    return Utf8ToCp932(text);
+}
+
+// A fresh image, and the quoted and the plain file of `make` in the folder.
+void WriteQuotedAndPlain(const TempFolder& folder, std::string (*make)(bool)) {
+    ZeroSystemDataImage();
+    ColdStartImage();
+    ResetProcessState();
+    TempFolder::WriteBytes(folder.File("quoted.csv"), make(true));
+    TempFolder::WriteBytes(folder.File("plain.csv"), make(false));
+}
+
+template <typename Import>
+void TimeQuotedBesidePlain(benchmark::State& state, const std::string& quotedPath, const std::string& plainPath,
+                           Import import) {
+    Timing quoted, plain;
+    for (auto _ : state) {
+        const Timing q = Time([&] { import(quotedPath); });
+        state.PauseTiming();
+        const Timing p = Time([&] { import(plainPath); });
+        quoted.wallMs += q.wallMs;
+        quoted.cpuMs += q.cpuMs;
+        plain.wallMs += p.wallMs;
+        plain.cpuMs += p.cpuMs;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["file_bytes"] = double(std::filesystem::file_size(quotedPath));
+    state.counters["cpu_ms"] = quoted.cpuMs / n;
+    state.counters["plain_ms"] = plain.wallMs / n;
+    state.counters["plain_cpu_ms"] = plain.cpuMs / n;
+    state.counters["ratio"] = quoted.wallMs / plain.wallMs;
+}
+
+// Each iteration times the import of the quoted speed-dial rows, then of the
+// plain ones.
+void BM_ImportSpeedDialRowsWithStrayQuotes(benchmark::State& state) {
+    TempFolder folder;
+    WriteQuotedAndPlain(folder, SpeedDialRowsFile);
+    TimeQuotedBesidePlain(state, folder.File("quoted.csv"), folder.File("plain.csv"), [&](const std::string& path) {
+        FileReadReport report;
+        SetDataFileLocation(folder.Path() + "/", std::filesystem::path(path).filename().string());
+        if (ImportDataFile(DATA_FILE_SPEED_DIAL, &report) != 0) state.SkipWithError("the import failed");
+    });
+}
+BENCHMARK(BM_ImportSpeedDialRowsWithStrayQuotes)->Unit(benchmark::kMillisecond);
+
+// The same for the call-history import: the file's lines read and imported.
+void BM_ImportHistoryRowsWithStrayQuotes(benchmark::State& state) {
+    TempFolder folder;
+    WriteQuotedAndPlain(folder, HistoryRowsFile);
+    TimeQuotedBesidePlain(state, folder.File("quoted.csv"), folder.File("plain.csv"), [&](const std::string& path) {
+        std::vector<std::string> lines;
+        FileReadReport report;
+        if (!ReadCallHistoryCsvLines(path, lines) || ImportCallHistoryCsvLines(lines, report) != 0)
+            state.SkipWithError("the import failed");
+    });
+}
+BENCHMARK(BM_ImportHistoryRowsWithStrayQuotes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,10 @@ enum class Column : uint8_t { Item, Text, CallerKind, Answered, AnswererKind, Gr
 struct ColumnSpec {
     Column column;
     CallHistoryField field;  // for Text
+    // Written without blanks around its value (a number, a code, a flag, a
+    // date or a time): the blanks, tabs and CRs around an unquoted column
+    // are no part of its value.
+    bool bare;
 };
 
 constexpr int COLUMN_COUNT = int(CALL_HISTORY_ROW_COLUMNS);
@@ -27,22 +31,22 @@ constexpr size_t ANSWER_GROUP_BYTE = 47;
 constexpr size_t KINDS_BYTE = 48;
 
 constexpr ColumnSpec kColumns[COLUMN_COUNT] = {
-    {Column::Item, {}},
-    {Column::Text, CallHistoryField::Date},
-    {Column::Text, CallHistoryField::CallTime},
-    {Column::Text, CallHistoryField::RingEndTime},
-    {Column::Text, CallHistoryField::CallerExtension},
-    {Column::Text, CallHistoryField::CallerName},
-    {Column::CallerKind, {}},
-    {Column::Text, CallHistoryField::CalledParty},
-    {Column::Answered, {}},
-    {Column::Text, CallHistoryField::CallBackCaller},
-    {Column::Text, CallHistoryField::Answerer},
-    {Column::AnswererKind, {}},
-    {Column::Text, CallHistoryField::EndTime},
-    {Column::Text, CallHistoryField::TalkTime},
-    {Column::Group, {}},
-    {Column::Text, CallHistoryField::ReasonCode},
+    {Column::Item, {}, true},
+    {Column::Text, CallHistoryField::Date, true},
+    {Column::Text, CallHistoryField::CallTime, true},
+    {Column::Text, CallHistoryField::RingEndTime, true},
+    {Column::Text, CallHistoryField::CallerExtension, true},
+    {Column::Text, CallHistoryField::CallerName, false},
+    {Column::CallerKind, {}, true},
+    {Column::Text, CallHistoryField::CalledParty, false},
+    {Column::Answered, {}, true},
+    {Column::Text, CallHistoryField::CallBackCaller, false},
+    {Column::Text, CallHistoryField::Answerer, false},
+    {Column::AnswererKind, {}, true},
+    {Column::Text, CallHistoryField::EndTime, true},
+    {Column::Text, CallHistoryField::TalkTime, true},
+    {Column::Group, {}, true},
+    {Column::Text, CallHistoryField::ReasonCode, true},
 };
 
 // A decimal number from the text's start: white space, an optional sign,
@@ -86,9 +90,12 @@ char FirstDigit(unsigned value) { return value >= 10 ? '1' : char('0' + value); 
 
 // A text column as the import reads it back: quoted, its quotes doubled, as
 // a spreadsheet writes CSV, when it begins with a quote or holds a comma or
-// a line end's byte; else as it stands.
-void AppendTextColumn(std::string& row, std::string_view text) {
-    if (!text.starts_with('"') && text.find_first_of(",\r\n") == std::string_view::npos) {
+// a line end's byte, or, in a column written without blanks around its
+// value (`bare`), when a blank or a tab stands at its start or end; else as
+// it stands.
+void AppendTextColumn(std::string& row, std::string_view text, bool bare) {
+    const bool blanksAround = !text.empty() && (IsColumnBlank(text.front()) || IsColumnBlank(text.back()));
+    if (!text.starts_with('"') && text.find_first_of(",\r\n") == std::string_view::npos && !(bare && blanksAround)) {
         row += text;
         return;
     }
@@ -152,7 +159,7 @@ std::string CallHistoryCsvRowText(const CallHistoryRecord& record) {
         const ColumnSpec& spec = kColumns[c];
         switch (spec.column) {
             case Column::Item: row += std::to_string(record.ItemNumber()); break;
-            case Column::Text: AppendTextColumn(row, FieldText(record, spec.field)); break;
+            case Column::Text: AppendTextColumn(row, FieldText(record, spec.field), spec.bare); break;
             case Column::CallerKind:
                 if (dated) row += FirstDigit(record.CallerKind());
                 break;
@@ -262,13 +269,36 @@ int RewrittenColumn(const std::vector<std::string>& columns) {
     return 0;
 }
 
+// True when a column holds only what the tool writes in it, as far as its
+// kind tells: digits in the item number and in an unquoted reason code (the
+// export quotes a code of a quote or a comma that it holds), at most one
+// digit in a kind, "0" or "1" in the answered flag. A dated row's texts and
+// the group have their forms (RewrittenColumn).
+bool IsAsWritten(Column column, CallHistoryField field, std::string_view text, bool quoted) {
+    const auto digits = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return IsDigit(c); });
+    };
+    switch (column) {
+        case Column::Item: return digits(text);
+        case Column::CallerKind:
+        case Column::AnswererKind: return text.size() <= 1 && digits(text);
+        case Column::Answered: return text.empty() || text == "0" || text == "1";
+        case Column::Text: return quoted || field != CallHistoryField::ReasonCode || digits(text);
+        case Column::Group: return true;
+    }
+    return true;
+}
+
 // The first column (from 1) of a row whose text the row is not stored with
 // as written, 0 for none: a text longer than its field, which is cut (the
-// reason code of more than its two characters among them), or text in a
-// column after the sixteenth. The empty columns that a spreadsheet pads a
-// row with are none.
-int LostColumn(const std::vector<std::string>& columns) {
+// reason code of more than its two characters among them), a column that
+// holds what the tool never writes in it (a flag "True", a code "9x",
+// IsAsWritten), which is not taken as it stands, or text in a column after
+// the sixteenth. The empty columns that a spreadsheet pads a row with are
+// none.
+int LostColumn(const std::vector<std::string>& columns, const std::vector<bool>& quoted) {
     for (int c = 0; c < COLUMN_COUNT && c < int(columns.size()); ++c) {
+        if (!IsAsWritten(kColumns[c].column, kColumns[c].field, columns[size_t(c)], quoted[size_t(c)])) return c + 1;
         if (kColumns[c].column != Column::Text) continue;
         std::string_view text = columns[size_t(c)];
         if (c == COLUMN_COUNT - 1) text = WithoutEmptyColumnsAtEnd(text);
@@ -281,17 +311,41 @@ int LostColumn(const std::vector<std::string>& columns) {
 
 // Of a line that leaves a quoted column open, whether a later line closes
 // it: the first later line whose quote ends the column with a comma or the
-// line's end after it. Answers the index of that line, or `from` when no
-// later line closes it so (the quote that opened it was a stray one).
-size_t LineThatClosesColumn(const std::vector<std::string>& lines, size_t from) {
-    std::string scratch;
-    for (size_t i = from + 1; i < lines.size(); ++i) {
-        const QuotedColumns quoting = UnquoteColumns(WithoutCrsAtEnd(lines[i]), scratch, true);
-        if (quoting.strayClose) return from;
-        if (!quoting.open) return i;
+// line's end after it. How a line goes on with an open column does not
+// depend on the line that opened it, so the lines are looked ahead over
+// once: a column opened on a line that the last look-ahead passed over ends
+// where that one ended, and the reading stays linear in the file.
+class ClosingLines {
+public:
+    explicit ClosingLines(const std::vector<std::string>& lines) : m_lines(lines) {}
+
+    // The index of the line that closes the column that line `from` leaves
+    // open, or `from` when no later line closes it so (the quote that opened
+    // it was a stray one).
+    size_t After(size_t from) {
+        if (from >= m_end) {
+            m_end = m_lines.size();
+            m_closes = false;
+            for (size_t i = from + 1; i < m_lines.size(); ++i) {
+                const QuotedColumns quoting = UnquoteColumns(WithoutCrsAtEnd(m_lines[i]), m_scratch, true);
+                if (quoting.strayClose || !quoting.open) {
+                    m_end = i;
+                    m_closes = !quoting.strayClose;
+                    break;
+                }
+            }
+        }
+        return m_closes ? m_end : from;
     }
-    return from;
-}
+
+private:
+    const std::vector<std::string>& m_lines;
+    std::string m_scratch;
+    // The line where the last look-ahead ended (the lines' count at their
+    // end), and whether it closes the column.
+    size_t m_end = 0;
+    bool m_closes = false;
+};
 
 }  // namespace
 
@@ -319,25 +373,29 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
     };
     std::vector<LoadedRow> rows;
     std::vector<std::string> columns;
+    std::vector<bool> quoted;
+    ClosingLines closing(lines);
     for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0; i < lines.size(); ++i) {
         const int lineNumber = int(i) + 1;
         const std::string_view line =
             WithoutCrsAtEnd(std::string_view(lines[i]).substr(0, CALL_HISTORY_CSV_LINE_LIMIT));
-        const QuotedColumns quoting = SplitColumns(line, columns);
+        const QuotedColumns quoting = SplitColumns(line, columns, &quoted);
+        for (size_t c = 0; c < size_t(COLUMN_COUNT) && c < columns.size(); ++c)
+            if (kColumns[c].bare && !quoted[c]) columns[c] = std::string(WithoutBlanksAround(columns[c]));
         // A header record below the first line (sorted among the rows, or
         // under a title) is no row.
         if (!IsRowLine(columns[0]) || IsHeaderRecordLine(line)) {
             // A line that is no row, but leaves a column open over the lines
             // after it, takes them with it.
-            if (quoting.open) i = LineThatClosesColumn(lines, i);
+            if (quoting.open) i = closing.After(i);
             continue;
         }
         if (quoting.open) {
             // A quoted column that spans lines: no record keeps it. The
             // lines it runs on over are read past; after a stray quote, the
             // next line is read.
-            report.NoteNotStored(lineNumber);
-            i = LineThatClosesColumn(lines, i);
+            report.NoteQuotedCellNotRead(lineNumber, true);
+            i = closing.After(i);
             continue;
         }
         // A key alone, without a comma, is no row of a call: it clears no
@@ -355,7 +413,7 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
             continue;
         }
         DropValuesTheRowCannotCarry(row);
-        rows.push_back({row, lineNumber, LostColumn(columns), RewrittenColumn(columns)});
+        rows.push_back({row, lineNumber, LostColumn(columns, quoted), RewrittenColumn(columns)});
     }
     if (rows.empty()) return 0;
     // The export writes the slots from the first up to the first empty one:

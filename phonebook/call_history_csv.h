@@ -12,7 +12,10 @@
 // slot; CR LF ends every line. The export writes a text column that begins
 // with a double quote or holds a comma, a CR or an LF quoted, its quotes
 // doubled, as a spreadsheet writes CSV, so that the import reads it back as
-// it was; every other column as it stands. The header record is written in
+// it was; so too a text with a blank or a tab at its start or end in a
+// column that is written without blanks around its value (the date, the
+// times, the caller extension and the reason code), whose blanks the import
+// takes as no part of it unquoted; every other column as it stands. The header record is written in
 // its fixed layout whatever its fields hold, and read back so
 // (phonebook/file_reading.h, HeaderRecordFields): export, import and export
 // give the same bytes. The main unit's file "naityaklog.txt" is read
@@ -107,7 +110,14 @@ void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 // not carry back. A quoted column is its content, commas in it included
 // (phonebook/file_reading.h); a row with a quoted column that spans lines is
 // not read, and the lines it runs on over are read past, while after a
-// quote that no later line closes the next line is read. The line's end
+// quote that no later line closes the next line is read; the lines after an
+// open column are looked ahead over once, whatever row opened it, so that
+// the import stays linear in the file. Blanks, tabs and CRs around an
+// unquoted column that the export writes without them (the item number,
+// the date, the times, the caller extension, the kinds, the answered flag,
+// the group and the reason code) are no part of its value, as a padding to
+// a width or a line tool that added a column after a CR LF line's CR
+// leaves them. The line's end
 // closes a row's last column as a comma does (a spreadsheet drops the empty
 // columns at a row's end), and the empty columns that a spreadsheet pads a
 // row with after its sixteenth are none. The rows fill the slots from the
@@ -117,10 +127,14 @@ void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 // store is emptied first, but only when at least one row stores: lines
 // without one change nothing. Answers the number of rows stored; the
 // report, when given, receives it too, the rows not read (an item number
-// outside 1-3,000, a column over lines), the rows read in part with the
-// first column not taken as written (a text longer than its field, which
-// is cut, a reason code of more than its two characters among them, or text
-// in a column after the sixteenth), and the rows whose date (2026/11/08),
+// outside 1-3,000, a column over lines, told apart as a quote left open),
+// the rows read in part with the first column not taken as written (a text
+// longer than its field, which is cut, a reason code of more than its two
+// characters among them; a value that the export never writes in its
+// column, which is read as the reader rules take it: an item number or an
+// unquoted reason code of another character than digits, a kind of more
+// than one digit, an answered flag other than "0" or "1", such as csvkit's
+// "True"; or text in a column after the sixteenth), and the rows whose date (2026/11/08),
 // times (09:13:17) or group (01) are not in the form the tool writes them,
 // with the first such column: a spreadsheet that read the columns as dates,
 // times and numbers may have rewritten them. All of these are stored.

@@ -274,27 +274,6 @@ int DecimalDigits(std::string_view text) {
     return value;
 }
 
-// The group as a two-digit text "01"-"15" into the record's group field; any
-// other value gives "01".
-void PutGroup(uint8_t* field, std::string_view column) {
-    // The common case first: two digits.
-    if (column.size() == 2 && IsDigit(column[0]) && IsDigit(column[1])) {
-        const int value = (column[0] - '0') * 10 + (column[1] - '0');
-        if (value >= 1 && value <= 15) {
-            field[0] = uint8_t(column[0]);
-            field[1] = uint8_t(column[1]);
-            return;
-        }
-    }
-    size_t i = 0;
-    while (i < column.size() && column[i] == ' ') ++i;
-    int value = 0;
-    for (; i < column.size() && IsDigit(column[i]) && value <= 15; ++i) value = value * 10 + (column[i] - '0');
-    if (value < 1 || value > 15) value = 1;
-    field[0] = uint8_t('0' + value / 10);
-    field[1] = uint8_t('0' + value % 10);
-}
-
 // The usage of an entry with a telephone number: a usage code 1-7 as one
 // digit, an extension 101-160 or 201-248 as written, anything else "1".
 std::string_view UsageText(std::string_view column) {
@@ -325,7 +304,7 @@ char LineGroupChar(std::string_view line, const Columns& columns, bool lineGroup
     }
     // The seventh column, whatever follows it: a column added after it (a
     // memo) changes nothing.
-    return LineGroupOfColumn(columns[6]);
+    return LineGroupOfColumn(WithoutBlanksAround(columns[6]));
 }
 
 }  // namespace
@@ -345,6 +324,19 @@ struct ReaderPlace {
     // The line with its quoted columns unquoted, and a line that goes on
     // with a quoted column.
     std::string unquoted, continued;
+    // Where the last look-ahead over the lines after an open quoted column
+    // ended: the place after the line that ended it (the one that closes the
+    // column, the one whose quote is a stray one, or the stream's end), that
+    // line's number, and whether it closes the column. How a line goes on
+    // with an open column does not depend on the row that opened it, so a
+    // column opened on a line that the last look-ahead passed over ends where
+    // that one did: each line is looked ahead over once, and the reading
+    // stays linear in the file however many rows leave a quote open.
+    struct LookAhead {
+        unsigned end = 0;
+        int endLine = 0;
+        bool closes = false;
+    } ahead;
 
     // The next line of a row, or false at the stream's end; `dropped` for a
     // line that is no row to read, already told where it is one: a line
@@ -381,8 +373,11 @@ struct ReaderPlace {
     bool IsRowLine() const { return Key().digits != 0; }
 
     // True when the row gives an entry a text: any of the columns after the
-    // key up to the reading holds one.
-    bool HoldsEntry() const { return !columns[1].empty() || !columns[2].empty() || !columns[3].empty(); }
+    // key up to the reading holds one (the blanks and CRs around a number,
+    // and a CR after a reading, are none).
+    bool HoldsEntry() const {
+        return !WithoutBlanksAround(columns[1]).empty() || !columns[2].empty() || !WithoutCrsAtEnd(columns[3]).empty();
+    }
 
     // The column (from 1) of text after the row's `count`-th column, a
     // column that the reader takes no text from (the empty ones at the
@@ -420,22 +415,28 @@ private:
         const bool row = KeyOfLine(unquoted).digits != 0;
         if (quoting.open) {
             const unsigned next = stream.Place();
-            bool open = true, stray = false;
-            while (open && !stray && !stream.AtEnd()) {
-                std::string_view more;
-                ++lineNumber;
-                if (stream.ReadLine(more, columns) == CsvStream::Line::Dropped) continue;
-                const QuotedColumns going = UnquoteColumns(more, continued, true);
-                open = going.open;
-                stray = going.strayClose;
+            if (next >= ahead.end) {
+                bool open = true, stray = false;
+                while (open && !stray && !stream.AtEnd()) {
+                    std::string_view more;
+                    ++lineNumber;
+                    if (stream.ReadLine(more, columns) == CsvStream::Line::Dropped) continue;
+                    const QuotedColumns going = UnquoteColumns(more, continued, true);
+                    open = going.open;
+                    stray = going.strayClose;
+                }
+                ahead = {stream.Place(), lineNumber, !open && !stray};
             }
-            if (open || stray) {
+            if (ahead.closes) {
+                stream.GoBackTo(ahead.end);
+                lineNumber = ahead.endLine;
+            } else {
                 stream.GoBackTo(next);
                 lineNumber = first;
             }
         }
         if (quoting.holdsComma || quoting.open) {
-            if (row) report.NoteNotStored(first);
+            if (row) report.NoteQuotedCellNotRead(first, quoting.open);
             return false;
         }
         line = unquoted;
@@ -463,6 +464,24 @@ private:
 // The columns of the rows, from 1, as the report names them.
 constexpr int NUMBER_COLUMN = 2;
 constexpr int READING_COLUMN = 4;
+constexpr int USAGE_COLUMN = 5;
+constexpr int GROUP_COLUMN = 6;
+constexpr int LINE_GROUP_COLUMN = 7;
+
+// Only digits (or nothing): a usage or a group as the tool writes it.
+bool IsDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); });
+}
+
+// True when a speed-dial row's outside-line group is one the tool writes:
+// empty, or one digit of a group 0-6 (the store takes no other), the blanks
+// and CRs around it apart. The file as received from the main unit gives it
+// by the row's last character, as it stands.
+bool IsLineGroupAsWritten(const Columns& columns, bool lineGroupMode) {
+    if (lineGroupMode || columns.Commas() + 1 < SPEED_DIAL_ROW_COLUMNS) return true;
+    const std::string_view column = WithoutBlanksAround(columns[6]);
+    return column.empty() || (column.size() == 1 && column[0] >= '0' && column[0] <= '6');
+}
 
 // The telephone numbers of a speed-dial file that lost their leading zeros
 // when a spreadsheet read them as numbers: the file's keys were written
@@ -491,7 +510,7 @@ private:
 }  // namespace
 
 int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bool cut) {
-    ReaderPlace at{CsvStream(length), report, firstLine - 1, cut, {}, {}, {}, {}};
+    ReaderPlace at{CsvStream(length), report, firstLine - 1, cut, {}, {}, {}, {}, {}};
 
     const bool lineGroupMode = g_speedDialCsvHasLineGroup == 1;
     SpeedDialRecord record;
@@ -514,16 +533,17 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         // that would end it), leave the entry as it was: the row is not
         // read. So does a number of other characters than a number's, by
         // the store's answer below.
-        const std::string_view number = at.columns[1];
+        const std::string_view number = WithoutBlanksAround(at.columns[1]);
         if (!key.whole || number.size() > SD_NUMBER_CHARS || number.find('\0') != std::string_view::npos) {
             report.NoteNotStored(line);
             continue;
         }
         const std::string_view nameColumn = at.columns[2];
         const std::string_view name = lineGroupMode ? CutWhole(nameColumn, 20) : CutName(nameColumn, 20, 19);
-        const std::string_view readingColumn = at.columns[3];
-        std::string_view usage = at.columns[4];
-        const std::string_view group = at.columns[5];
+        const std::string_view readingColumn = WithoutCrsAtEnd(at.columns[3]);
+        const std::string_view usageColumn = WithoutBlanksAround(at.columns[4]);
+        std::string_view usage = usageColumn;
+        const std::string_view group = WithoutBlanksAround(at.columns[5]);
 
         record.Clear();
         const size_t readingLength = PutEndingReading(record.bytes + SD_READING, readingColumn);
@@ -540,7 +560,7 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
             usage = std::string_view();
             lineGroup = '\0';
         } else {
-            PutGroup(record.bytes + SD_GROUP, group);
+            PutSpeedDialGroup(record.bytes + SD_GROUP, group);
         }
         PutField(record.bytes + SD_NUMBER, SD_NUMBER_SIZE, number);
         PutField(record.bytes + SD_NAME, SD_NAME_SIZE, name);
@@ -564,6 +584,9 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         zeros.Note(key, group, number, line);
         LostColumn lost;
         lost.Note(READING_COLUMN, !taken.reading || ReadingEndedEarly(readingColumn, readingLength));
+        lost.Note(USAGE_COLUMN, !IsDigits(usageColumn));
+        lost.Note(GROUP_COLUMN, !IsDigits(group));
+        lost.Note(LINE_GROUP_COLUMN, !IsLineGroupAsWritten(at.columns, lineGroupMode));
         const size_t added = at.ColumnPast(SPEED_DIAL_ROW_COLUMNS);
         lost.Note(int(added), added != 0);
         lost.Tell(report, line);
@@ -573,7 +596,7 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
 }
 
 int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bool cut) {
-    ReaderPlace at{CsvStream(length), report, firstLine - 1, cut, {}, {}, {}, {}};
+    ReaderPlace at{CsvStream(length), report, firstLine - 1, cut, {}, {}, {}, {}, {}};
     const Columns& columns = at.columns;
     ExtensionDirectoryEntry entry;
     bool dropped = false;
@@ -598,9 +621,9 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bo
         entry.Clear();
         LostColumn lost;
         // Only the number characters of the column stay (blanks around the
-        // number are no loss); a number of more characters than the
-        // directory holds is not cut into another one.
-        const std::string_view numberColumn = at.columns[1];
+        // number, and a CR, are no loss); a number of more characters than
+        // the directory holds is not cut into another one.
+        const std::string_view numberColumn = WithoutBlanksAround(at.columns[1]);
         uint8_t* number = entry.bytes + EXT_NUMBER;
         size_t kept = 0;
         bool charactersDropped = false;
@@ -621,7 +644,8 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bo
         lost.Note(NUMBER_COLUMN, charactersDropped);
         const std::string_view nameColumn = at.columns[2];
         PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(nameColumn, 12, 9));
-        const std::string_view readingColumn = at.columns[3];
+        // A CR that a line tool left at the reading's end is no part of it.
+        const std::string_view readingColumn = WithoutCrsAtEnd(at.columns[3]);
         size_t readingLength = 0;
         if (commas >= EXTENSION_ROW_COLUMNS) {
             // Followed by a comma: the reading's column, with unsafe bytes as

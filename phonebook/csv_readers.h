@@ -27,8 +27,18 @@
 // with a quoted column that holds a comma or a line end, which no entry can
 // keep, is not read; the lines that such a column goes on over are read
 // past when a later line closes it, and after a quote that no later line
-// closes (one typed at a cell's start) the next line is read. The tool's
-// own files hold no quotes.
+// closes (one typed at a cell's start) the next line is read. How a line
+// goes on with an open column does not depend on the row that opened it:
+// the lines after an open column are looked ahead over once, however many
+// rows leave one open, so that the reading stays linear in the file. The
+// tool's own files hold no quotes.
+//
+// Values: blanks, tabs and CRs around a column that the tool writes without
+// them (the key, the telephone number, the usage, the group, the
+// outside-line group and the extension number) are no part of its value, as
+// an editor, a padding to a width or a line tool that added a column after
+// a CR LF line's CR leaves them; nor is a CR at the end of a reading. A
+// name and the blanks in a reading are taken as they stand.
 //
 // Rows: a line whose first column begins, after blanks, with a digit is a
 // row; its key (number or position) is that column's digits, which end at
@@ -59,13 +69,19 @@
 //   name and reading columns held text of which the rules made nothing (a
 //   reading that begins with a byte that ends a reading), and a key alone:
 //   neither is a row that clears its entry; a row with a quoted column that
-//   holds a comma or a line end; the last line that a read limit cut;
+//   holds a comma or a line end, told apart with the line of the first of
+//   each, for the message to say the cause (a name typed with a comma, a
+//   quote left open); the last line that a read limit cut;
 // - rows read in part, stored but with a column not taken as written, and
 //   the first such column: the reading (4) when it was cut at a byte that
 //   ends a reading or the store kept the entry's previous one for a byte
 //   0x80-0xA0; the extension number (2) when characters that no number has
-//   were dropped from it; text in a column after the row's last one (a memo
-//   that a user added), which is not taken, told at the column it stands in;
+//   were dropped from it; a usage (5) or a group (6) that holds another
+//   character than a digit, and an outside-line group (7) other than one
+//   digit of 0-6 (the store keeps 0 for any other), which the tool never
+//   writes there ("True", "9x"); text in a column after the row's last one
+//   (a memo that a user added), which is not taken, told at the column it
+//   stands in;
 // - for a speed-dial file whose keys were written without their leading
 //   zeros (a key of fewer than four digits) or whose groups were written
 //   with one digit (the tool writes "01"), the rows read whose telephone

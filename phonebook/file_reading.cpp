@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/code_tables.h"
@@ -91,14 +92,8 @@ private:
     size_t m_commas = 0;
 };
 
-// A column without the blanks, tabs and CRs around its text, which a line
-// tool or an editor puts there (a column added after a CR LF line's CR).
-std::string_view Trimmed(std::string_view column) {
-    const auto around = [](char c) { return IsColumnBlank(c) || c == '\r'; };
-    while (!column.empty() && around(column.front())) column.remove_prefix(1);
-    while (!column.empty() && around(column.back())) column.remove_suffix(1);
-    return column;
-}
+// A column without the blanks, tabs and CRs around its text.
+std::string_view Trimmed(std::string_view column) { return WithoutBlanksAround(column); }
 
 // Whether a column is the header's column `i` (from 0), in either encoding.
 bool IsColumnName(const KnownHeader& header, size_t i, std::string_view column) {
@@ -241,12 +236,18 @@ constexpr size_t HISTORY_GROUP = 14;
 // history's header line, any text is one.
 bool IsCallRow(const LineColumns& columns, bool dated) {
     if (!IsDigits(Trimmed(columns[0]))) return false;
-    if (!IsEmptyOrDigits(columns[HISTORY_CALLER_KIND], 1) || !IsEmptyOrDigits(columns[HISTORY_ANSWERED], 1) ||
-        !IsEmptyOrDigits(columns[HISTORY_ANSWERER_KIND], 1) || !IsEmptyOrDigits(columns[HISTORY_GROUP], 2))
-        return false;
     const std::string_view date = Trimmed(columns[1]);
     // A time is no date, in whatever form a spreadsheet wrote either.
-    if (!date.empty()) return dated ? IsDate(date) : date.find(':') == std::string_view::npos;
+    const bool dateFits = date.empty() || (dated ? IsDate(date) : date.find(':') == std::string_view::npos);
+    const int odd = (IsEmptyOrDigits(columns[HISTORY_CALLER_KIND], 1) ? 0 : 1) +
+                    (IsEmptyOrDigits(columns[HISTORY_ANSWERED], 1) ? 0 : 1) +
+                    (IsEmptyOrDigits(columns[HISTORY_ANSWERER_KIND], 1) ? 0 : 1) +
+                    (IsEmptyOrDigits(columns[HISTORY_GROUP], 2) ? 0 : 1) + (dateFits ? 0 : 1);
+    // Under the kind's header line, one value that the export never writes
+    // in its column is told and its row read; a column moved in the rows
+    // puts two or more out of place.
+    if (odd > (dated ? 0 : 1)) return false;
+    if (!date.empty()) return true;
     return columns.Commas() + 1 >= CALL_HISTORY_ROW_COLUMNS && Trimmed(columns[HISTORY_CALLER_KIND]).empty() &&
            Trimmed(columns[HISTORY_ANSWERED]).empty();
 }
@@ -291,6 +292,175 @@ bool ShapeIsUtf8(const FileText& text) {
     }
     if (!text.lines) finder.EndPiece(true);
     return finder.IsUtf8();
+}
+
+// Calls `take` with each piece of a text and whether a character may be cut
+// at its end: a read limit's or the file's end cuts none (FileText).
+template <typename Take>
+void ForEachPiece(const FileText& text, Take take) {
+    for (size_t i = 0; i < text.pieces.size(); ++i) {
+        const bool last = i + 1 == text.pieces.size();
+        take(text.pieces[i], last || (text.lines && text.pieces[i].size() >= text.lineLimit));
+    }
+}
+
+// ISO-2022-JP ("JIS"): an escape sequence that switches to a set of
+// two-byte characters (ESC "$" followed by "B", "@" or "(") and no byte from
+// 0x80 up. Shift_JIS text of Japanese holds bytes from 0x80 up, and no name
+// the tool keeps holds an escape.
+bool IsIso2022JpText(const FileText& text) {
+    bool escape = false, eightBit = false;
+    ForEachPiece(text, [&](std::string_view piece, bool) {
+        for (size_t at = piece.find('\x1B'); at != std::string_view::npos && !escape; at = piece.find('\x1B', at + 1))
+            escape = at + 2 < piece.size() && piece[at + 1] == '$' &&
+                     (piece[at + 2] == 'B' || piece[at + 2] == '@' || piece[at + 2] == '(');
+    });
+    if (!escape) return false;
+    ForEachPiece(text, [&](std::string_view piece, bool) {
+        eightBit = eightBit || std::any_of(piece.begin(), piece.end(), [](char c) { return uint8_t(c) >= 0x80; });
+    });
+    return !eightBit;
+}
+
+// What the bytes from 0x80 up of a text form as EUC-JP: whether each is in
+// a character of it (two bytes of 0xA1-0xFE; 0x8E and a half-width
+// katakana; 0x8F and two bytes of 0xA1-0xFE), whether there is one, and
+// whether a character of two bytes of 0xA1-0xFE holds one from 0xE0 up,
+// which the half-width katakana of Shift_JIS (0xA1-0xDF), pairing up into
+// such characters, cannot give. (The Shift_JIS kanji whose lead is 0x8E or
+// 0x8F often form EUC-JP's characters of 0x8E and 0x8F with a katakana.)
+struct EucJpShape {
+    bool wellFormed = true;
+    bool characters = false;
+    bool beyondKatakana = false;
+};
+EucJpShape EucJpShapeOf(const FileText& text) {
+    EucJpShape shape;
+    const auto inRange = [](uint8_t c, uint8_t low, uint8_t high) { return c >= low && c <= high; };
+    ForEachPiece(text, [&](std::string_view piece, bool cut) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
+        for (size_t i = 0; i < piece.size() && shape.wellFormed;) {
+            const uint8_t c = bytes[i];
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            const size_t size = c == 0x8F ? 3 : 2;
+            if (c != 0x8E && c != 0x8F && !inRange(c, 0xA1, 0xFE)) {
+                shape.wellFormed = false;
+                break;
+            }
+            if (i + size > piece.size()) {
+                shape.wellFormed = cut;
+                break;
+            }
+            for (size_t k = 1; k < size; ++k) {
+                const uint8_t next = bytes[i + k];
+                shape.wellFormed =
+                    shape.wellFormed && (c == 0x8E ? IsHalfWidthKatakana(next) : inRange(next, 0xA1, 0xFE));
+            }
+            shape.beyondKatakana =
+                shape.beyondKatakana || (size == 2 && c != 0x8E && (c >= 0xE0 || bytes[i + 1] >= 0xE0));
+            shape.characters = true;
+            i += size;
+        }
+    });
+    return shape;
+}
+
+// True when every piece is Shift_JIS as code page 932 reads it.
+bool IsShiftJis(const FileText& text) {
+    bool shiftJis = true;
+    ForEachPiece(text, [&](std::string_view piece, bool cut) { shiftJis = shiftJis && IsShiftJisText(piece, cut); });
+    return shiftJis;
+}
+
+// UTF-8 made of Shift_JIS text that an editor read as Latin-1 (ISO-8859-1)
+// and saved again: well-formed UTF-8 whose characters from 0x80 up are all
+// U+0080-U+00FF (two bytes, C2 or C3 and one more), the bytes that they
+// stand for forming Shift_JIS text with a double-byte character whose lead
+// is 0x81-0x9F (the kana and the common kanji have such leads).
+bool IsUtf8OfLatin1(const FileText& text) {
+    // The sequences first, without a copy: most texts fail at once.
+    bool latin1 = true, any = false;
+    ForEachPiece(text, [&](std::string_view piece, bool cut) {
+        for (size_t i = 0; i < piece.size() && latin1; ++i) {
+            const uint8_t c = uint8_t(piece[i]);
+            if (c < 0x80) continue;
+            if (i + 1 >= piece.size() && cut) break;
+            const uint8_t next = i + 1 < piece.size() ? uint8_t(piece[i + 1]) : 0;
+            latin1 = (c == 0xC2 || c == 0xC3) && next >= 0x80 && next <= 0xBF;
+            any = true;
+            ++i;
+        }
+    });
+    if (!latin1 || !any) return false;
+    // The bytes that the characters stand for.
+    bool shiftJis = true, lead = false;
+    ForEachPiece(text, [&](std::string_view piece, bool cut) {
+        std::string bytes;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            const uint8_t c = uint8_t(piece[i]);
+            if (c < 0x80) {
+                bytes += char(c);
+            } else if (i + 1 < piece.size()) {
+                const uint8_t byte = uint8_t(c == 0xC2 ? uint8_t(piece[i + 1]) : uint8_t(piece[i + 1]) + 0x40);
+                lead = lead || (byte >= 0x81 && byte <= 0x9F);
+                bytes += char(byte);
+                ++i;
+            }
+        }
+        shiftJis = shiftJis && IsShiftJisText(bytes, cut);
+    });
+    return shiftJis && lead;
+}
+
+// True when a document's rows hold a reading (their fourth column) with a
+// byte from 0x80 up that is no half-width katakana: no reading that the
+// tool keeps holds one, while EUC-JP and UTF-8 write the half-width
+// katakana with such bytes.
+bool RowsHoldForeignReadings(std::string_view document) {
+    for (size_t start = 0; start < document.size();) {
+        size_t end = document.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = document.size();
+        const std::string_view line = document.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || !IsDigit(line[0])) continue;
+        const LineColumns columns(line);
+        for (char c : columns[3])
+            if (uint8_t(c) >= 0x80 && !IsHalfWidthKatakana(uint8_t(c))) return true;
+    }
+    return false;
+}
+
+// The encoding other than Shift_JIS that a text's bytes show where no
+// header line or declaration tells one: ISO-2022-JP by its escapes; EUC-JP
+// when every byte from 0x80 up is in a character of it and one of them holds
+// a byte that Shift_JIS's half-width katakana do not pair into, or the text
+// is no Shift_JIS at all; UTF-8 of a Latin-1 reading (IsUtf8OfLatin1). A
+// document (`document`: its bytes) is the tool's own where its bytes are
+// Shift_JIS and its readings are as the tool keeps them
+// (RowsHoldForeignReadings): its names may form anything.
+std::optional<OtherEncoding> EncodingByShape(const FileText& text, const std::string_view* document) {
+    if (IsIso2022JpText(text)) return OtherEncoding::Iso2022Jp;
+    std::optional<OtherEncoding> found;
+    const EucJpShape euc = EucJpShapeOf(text);
+    if (euc.wellFormed && euc.characters && (document || euc.beyondKatakana || !IsShiftJis(text)))
+        found = OtherEncoding::EucJp;
+    else if (IsUtf8OfLatin1(text))
+        found = OtherEncoding::Utf8OfLatin1;
+    if (found && document && IsShiftJis(text) && !RowsHoldForeignReadings(*document)) return std::nullopt;
+    return found;
+}
+
+// True when one of the lines is a header line that the rules know, its
+// columns in the tool's order or not. A row is none.
+bool HoldsKnownHeaderLine(const std::vector<std::string_view>& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](std::string_view line) {
+        if (KeyOfLine(line).digits != 0) return false;
+        const HeaderLineKind header = KindOfHeaderLine(line);
+        return header.kind != FILE_KIND_UNKNOWN || header.moved != FILE_KIND_UNKNOWN;
+    });
 }
 
 bool BeginsWithByteOrderMark(const FileText& text) {
@@ -574,7 +744,8 @@ bool IsHeaderRecordAsWritten(std::string_view line) {
 namespace {
 
 // The one reading of a line's quoted columns: gives `sink` each byte of the
-// columns' contents (Char) and each comma between columns (Comma). With
+// columns' contents (Char), each comma between columns (Comma) and the
+// start of each quoted column (Quoted). With
 // `continued`, the line goes on with a column that the line before left
 // open, whose text up to its closing quote belongs to the line before and
 // is not given.
@@ -609,6 +780,7 @@ QuotedColumns ScanColumns(std::string_view line, bool continued, Sink& sink) {
         if (columnStart && c == '"') {
             inside = found.quoted = true;
             columnStart = false;
+            sink.Quoted();
             continue;
         }
         columnStart = c == ',';
@@ -629,19 +801,28 @@ QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool conti
         std::string& out;
         void Char(char c) { out += c; }
         void Comma() { out += ','; }
+        void Quoted() {}
     } sink{out};
     out.clear();
     out.reserve(line.size());
     return ScanColumns(line, continued, sink);
 }
 
-QuotedColumns SplitColumns(std::string_view line, std::vector<std::string>& columns) {
+QuotedColumns SplitColumns(std::string_view line, std::vector<std::string>& columns, std::vector<bool>* quoted) {
     struct Columns {
         std::vector<std::string>& columns;
+        std::vector<bool>* quoted;
         void Char(char c) { columns.back() += c; }
-        void Comma() { columns.emplace_back(); }
-    } sink{columns};
+        void Comma() {
+            columns.emplace_back();
+            if (quoted) quoted->push_back(false);
+        }
+        void Quoted() {
+            if (quoted) quoted->back() = true;
+        }
+    } sink{columns, quoted};
     columns.assign(1, std::string());
+    if (quoted) quoted->assign(1, false);
     return ScanColumns(line, false, sink);
 }
 
@@ -707,9 +888,7 @@ std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) 
         size_t end = text.find('\n', start);
         const size_t next = end == std::string_view::npos ? text.size() : end + 1;
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (end < text.size()) line = WithoutCrsAtEnd(line);
-        lines.push_back(line);
+        lines.push_back(WithoutCrsAtEnd(text.substr(start, end - start)));
         start = next;
     }
     return lines;
@@ -768,6 +947,21 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) 
         return FILE_READ_OTHER_KIND;
     }
     if (EndsLinesInCrAlone(found.text)) return FILE_READ_CR_LINE_ENDS;
+    // A file in another Japanese encoding holds no header line that the
+    // rules know, so that they would judge its lines wrongly: its bytes tell
+    // first. A known header line in Shift_JIS or UTF-8 tells the encoding
+    // itself, whatever the names' bytes form.
+    std::optional<bool> shapeIsUtf8;
+    const auto shapeUtf8 = [&] {
+        if (!shapeIsUtf8) shapeIsUtf8 = ShapeIsUtf8(found.text);
+        return *shapeIsUtf8;
+    };
+    if (!BeginsWithByteOrderMark(found.text) && !HoldsKnownHeaderLine(found.firstLines) && !shapeUtf8()) {
+        if (const std::optional<OtherEncoding> other = EncodingByShape(found.text, nullptr)) {
+            report.encoding = *other;
+            return FILE_READ_NOT_SHIFT_JIS;
+        }
+    }
     // The lines with their quoted columns unquoted, the first one without
     // its byte order mark (which the encoding's rule takes).
     std::vector<std::string> unquoted(found.firstLines.size());
@@ -802,11 +996,14 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) 
     } else if (header.kind != FILE_KIND_UNKNOWN) {
         utf8 = header.utf8;
         // A header line typed in UTF-8 above rows that are not.
-        report.headerLineOnly = utf8 && !ShapeIsUtf8(found.text);
+        report.headerLineOnly = utf8 && !shapeUtf8();
     } else {
-        utf8 = ShapeIsUtf8(found.text);
+        utf8 = shapeUtf8();
     }
-    if (utf8) return FILE_READ_NOT_SHIFT_JIS;
+    if (utf8) {
+        report.encoding = OtherEncoding::Utf8;
+        return FILE_READ_NOT_SHIFT_JIS;
+    }
     // The rows prove the kind: of those that give values, not fewer than
     // half can be the kind's rows; without the kind's header line above
     // them, rows read as a phone book are not all plain extension rows,
@@ -879,8 +1076,17 @@ int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report
             FileText text;
             text.pieces = {found.bytes};
             utf8 = ShapeIsUtf8(text) && !IsShiftJisText(found.bytes, true);
+            // A document has no header line to tell its encoding: its bytes
+            // and its readings do.
+            if (const std::optional<OtherEncoding> other = EncodingByShape(text, &found.bytes); other && !utf8) {
+                report.encoding = *other;
+                return FILE_READ_NOT_SHIFT_JIS;
+            }
         }
-        if (utf8) return FILE_READ_NOT_SHIFT_JIS;
+        if (utf8) {
+            report.encoding = OtherEncoding::Utf8;
+            return FILE_READ_NOT_SHIFT_JIS;
+        }
     }
     // A document cut short before the end of its rows would be read in part
     // by the text converters.

@@ -80,6 +80,10 @@
 //      kinds as many, the narrower), none when they can be no kind's, and
 //      whether a line that is no row stands above the rows without the
 //      kind's header line (a header line of another shape).
+//   A file saved in EUC-JP, ISO-2022-JP or UTF-8 of a Latin-1 reading, of
+//   which no line is a header line that the rules know, is refused as
+//   another encoding (below) before refusal 3, as the other rules would
+//   misjudge its lines.
 // A file that passes them all is read.
 //
 // The rows. A line whose first column (unquoted) begins, after blanks, with
@@ -107,16 +111,30 @@
 // kind that its button asks for, but for the header-less extension list of
 // refusal 6.
 //
-// The encoding. A file that begins with the UTF-8 byte order mark is UTF-8.
-// A CSV file whose header line is known is of the encoding of that line,
-// whatever its rows' bytes happen to form; any other CSV file is UTF-8 when
-// its bytes are well-formed UTF-8 (platform/sjis.h). A document (".dat3",
+// The encoding. A file is read only in Shift_JIS; one saved in another
+// encoding is refused, the encoding named (OtherEncoding). A file that
+// begins with the UTF-8 byte order mark is UTF-8. A CSV file whose header
+// line is known is of the encoding of that line (Shift_JIS or UTF-8),
+// whatever its rows' bytes happen to form. Any other CSV file is, by its
+// bytes: UTF-8 when they are well-formed UTF-8 (platform/sjis.h);
+// ISO-2022-JP when they hold an escape sequence to a set of two-byte
+// characters and no byte from 0x80 up; EUC-JP when every byte from 0x80 up
+// is in a character of EUC-JP and one of its two-byte characters holds a
+// byte from 0xE0 up, which Shift_JIS's half-width katakana, pairing up into
+// such characters, do not give, or they are no Shift_JIS at all;
+// UTF-8 of a Latin-1 reading when they are well-formed UTF-8 of the
+// characters U+0080-U+00FF alone, which stand for bytes that form Shift_JIS
+// with a double-byte character whose lead is 0x81-0x9F. A document (".dat3",
 // ".dat4") that declares UTF-8 (its declaration read as XML writes it,
 // blanks, tabs and line ends around the "=") is UTF-8; one that declares
 // another encoding (the tool writes "Shift_JIS") or none is UTF-8 only when
-// its bytes are well-formed UTF-8 and no Shift_JIS at all. So no file that
-// the tool writes is refused, whatever its names' bytes happen to form. A
-// file's end, or a read limit, cuts no sequence of either encoding.
+// its bytes are well-formed UTF-8 and no Shift_JIS at all, ISO-2022-JP by
+// its escapes as above, and EUC-JP or UTF-8 of a Latin-1 reading only when
+// its bytes are no Shift_JIS at all or a reading of its rows holds a byte
+// from 0x80 up that is no half-width katakana (no reading of the tool's
+// does). So no file that the tool writes is refused, whatever its names'
+// bytes happen to form. A file's end, or a read limit, cuts no sequence of
+// any encoding.
 #pragma once
 
 #include <cstddef>
@@ -144,6 +162,16 @@ constexpr size_t CALL_HISTORY_ROW_COLUMNS = 16;
 
 // A blank or a tab: what a spreadsheet or an editor may put around a value.
 constexpr bool IsColumnBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A column without the blanks, tabs and CRs around its text: what an editor
+// or a padding to a width leaves beside a value that the tool writes without
+// them, and the CR that a line tool leaves in the last column of a CR LF
+// line when it adds a column after it ("sed 's/$/,/'", "paste -d,").
+constexpr std::string_view WithoutBlanksAround(std::string_view column) {
+    while (!column.empty() && (IsColumnBlank(column.front()) || column.front() == '\r')) column.remove_prefix(1);
+    while (!column.empty() && (IsColumnBlank(column.back()) || column.back() == '\r')) column.remove_suffix(1);
+    return column;
+}
 
 // A line without the CRs at its end, which belong to its line end (CR LF,
 // or CR CR LF as a text-mode layer writes a CR LF file again).
@@ -257,8 +285,10 @@ struct QuotedColumns {
 QuotedColumns UnquoteColumns(std::string_view line, std::string& out, bool continued = false);
 
 // The columns of a line, into `columns`: the texts between its commas, a
-// quoted column's content in place of it, the commas in it kept.
-QuotedColumns SplitColumns(std::string_view line, std::vector<std::string>& columns);
+// quoted column's content in place of it, the commas in it kept; and, where
+// asked, which of them were quoted.
+QuotedColumns SplitColumns(std::string_view line, std::vector<std::string>& columns,
+                           std::vector<bool>* quoted = nullptr);
 
 // A header record's line as its fields are taken: as it stands when it is
 // laid out as the tool writes it (IsHeaderRecordAsWritten) or a quoted
@@ -306,7 +336,7 @@ constexpr size_t FILE_LINES_LOOKED_AT = FILE_KIND_ROWS_LOOKED_AT + 1;
 
 // The first lines of a text whose lines end in LF (the LF, and the CRs
 // before it, not part of a line), at most `count`; a last line without a
-// line end is one too, as it stands.
+// line end is one too, without the CRs at its end, as the readers read it.
 std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count);
 
 // The text of a file as it was read, for the refusals: its pieces in the
@@ -362,6 +392,11 @@ constexpr int FILE_READ_UTF16 = 36;                // saved in UTF-16
 constexpr int FILE_READ_OTHER_SEPARATOR = 37;      // values not separated by commas
 constexpr int FILE_READ_ROWS_OF_OTHER_SHAPE = 38;  // rows that cannot be the kind's, no header line
 constexpr int FILE_READ_COLUMNS_MOVED = 39;        // a kind's columns out of the tool's order
+
+// The encoding that a file refused as FILE_READ_NOT_SHIFT_JIS was found
+// saved in: UTF-8, EUC-JP, ISO-2022-JP ("JIS"), or UTF-8 made of Shift_JIS
+// text that an editor read as Latin-1 (ISO-8859-1).
+enum class OtherEncoding : uint8_t { Utf8, EucJp, Iso2022Jp, Utf8OfLatin1 };
 
 // True for a result that is one of the refusals: nothing of the file was
 // read.
@@ -455,6 +490,17 @@ struct FileReadReport {
     // Of a file refused as UTF-8: only its header line is (typed in UTF-8
     // into a Shift_JIS file).
     bool headerLineOnly = false;
+    // Of a file refused as FILE_READ_NOT_SHIFT_JIS: the encoding found.
+    OtherEncoding encoding = OtherEncoding::Utf8;
+    // Of the rows not read, those with a quoted cell that holds a comma (a
+    // name typed with one, which no entry keeps) and those with a quoted
+    // cell left open at the line's end (a quote typed by hand that no later
+    // line closes, or a cell over lines), with the line of the first of
+    // each.
+    int commaInCell = 0;
+    int firstCommaInCellLine = 0;
+    int openQuote = 0;
+    int firstOpenQuoteLine = 0;
 
     void NoteNotStored(int line, int rows = 1) {
         if (rows <= 0) return;
@@ -466,6 +512,14 @@ struct FileReadReport {
             firstInPartLine = line;
             firstInPartColumn = column;
         }
+    }
+    // A row not read for a quoted cell: one left open, or one that holds a
+    // comma.
+    void NoteQuotedCellNotRead(int line, bool open) {
+        NoteNotStored(line);
+        int& count = open ? openQuote : commaInCell;
+        int& first = open ? firstOpenQuoteLine : firstCommaInCellLine;
+        if (count++ == 0 || line < first) first = line;
     }
     void NoteRewritten(int line, int column) {
         if (rewritten++ == 0) {

@@ -26,6 +26,7 @@
 
 #include "phonebook/duplicate_index.h"
 #include "phonebook/phone_book_image.h"
+#include "platform/ascii.h"
 
 // ---- Per-extension usage index ---------------------------------------------
 
@@ -50,6 +51,29 @@ void ResetExtensionUsageIndex();
 
 // The row of an extension usage value, or -1 when the value names none.
 int ExtensionUsageRowOf(int value);
+
+// A speed-dial group as the tool writes it and its file reader takes it
+// back: the text's value (leading blanks skipped, its digits up to the
+// first other character) as two digits "01"-"15", "01" for any other value
+// (an empty text's included), into the first two bytes of `field`.
+inline void PutSpeedDialGroup(uint8_t* field, std::string_view column) {
+    // The common case first: two digits.
+    if (column.size() == 2 && IsDigit(column[0]) && IsDigit(column[1])) {
+        const int value = (column[0] - '0') * 10 + (column[1] - '0');
+        if (value >= 1 && value <= 15) {
+            field[0] = uint8_t(column[0]);
+            field[1] = uint8_t(column[1]);
+            return;
+        }
+    }
+    size_t i = 0;
+    while (i < column.size() && column[i] == ' ') ++i;
+    int value = 0;
+    for (; i < column.size() && IsDigit(column[i]) && value <= 15; ++i) value = value * 10 + (column[i] - '0');
+    if (value < 1 || value > 15) value = 1;
+    field[0] = uint8_t('0' + value / 10);
+    field[1] = uint8_t('0' + value % 10);
+}
 
 // ---- Reports of the staged and block stores ---------------------------------
 

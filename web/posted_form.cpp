@@ -455,7 +455,10 @@ void ReportSpeedDialRow(const PostedRow& row) {
     // A usage code may be written with leading zeros ("005" is stored as "5").
     if (usageKept) ReportRefused(field(USAGE_MEMBER), extension ? full : FORM_USAGE_CHANGED);
     const char* groupReason = storedUsage.size() == 3 ? FORM_GROUP_SET_BY_USAGE : FORM_TEXT_CHANGED;
-    if (RecordFieldText(s.Group(), SD_GROUP_SIZE) != RecordFieldText(p.Group(), SD_GROUP_SIZE))
+    // A group of one digit is kept with its leading zero.
+    const std::string storedGroup = RecordFieldText(s.Group(), SD_GROUP_SIZE),
+                      postedGroup = RecordFieldText(p.Group(), SD_GROUP_SIZE);
+    if (storedGroup != postedGroup && !(postedGroup.size() == 1 && storedGroup == "0" + postedGroup))
         ReportRefused(field(GROUP_MEMBER), groupReason);
     if (s.LineGroup() != '0' + p.LineGroup()) ReportRefused(field(LINE_GROUP_MEMBER), groupReason);
 }
@@ -547,6 +550,11 @@ size_t ApplySpeedDialGroup(const PostedForm& form, size_t index, FieldSpec& spec
     r.LineGroup() = ByteValue(MemberValue(form, spec, LINE_GROUP_MEMBER));
     row.posted = r;
     CutRowTexts(r.bytes, kSpeedDialTexts);
+    // A group is kept as the tool writes it and its files read it back (a
+    // "6" typed stands for "06", a value outside 1-15 for "01"), so that a
+    // file written of the entry reads back without a word to the same
+    // bytes.
+    if (r.Group()[0] != '\0') PutSpeedDialGroup(r.bytes + SD_GROUP, RecordFieldText(r.Group(), SD_GROUP_SIZE));
     if (!decided)
         row.outcome = RowOutcome::NotStored;
     else if (row.staged)

@@ -788,6 +788,18 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
                                                : Expect{button, Holds(kind), Leaves::AsItWas});
         cases.push_back(c);
     };
+    // The causes of rows not read for their quoted cells.
+    const auto commaInCell = [](int rows, int line) {
+        return "うち "_sjis + std::to_string(rows) +
+               " 行は、名前などの列にコンマ（,）があるため読み込めませんでした（最初は "_sjis + std::to_string(line) +
+               " 行目）。\n本ツールの名前や読みにはコンマを使えません。コンマを消すか「、」などに替えて保存し直してから読み込んでください。\n"_sjis;
+    };
+    const auto openQuote = [](int rows, int line) {
+        return "うち "_sjis + std::to_string(rows) +
+               " 行は、引用符（\"）で始まる列が行の終わりまでに閉じていないため読み込めませんでした（最初は "_sjis +
+               std::to_string(line) +
+               " 行目）。\n列の中の引用符を消すか、列の終わりに閉じる引用符を入れて保存し直してから読み込んでください。\n"_sjis;
+    };
     const auto refusedByAll = [&](const std::string& name, const std::string& message) {
         Case c{name, KeptFile(name), {}};
         for (Reader button : kinds) c.expects.push_back({button, message, Leaves::AsItWas});
@@ -825,9 +837,12 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
         Reader::History, "history-memo.csv",
         "\n20 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 5 行目の 17 列目）。\n"_sjis,
         Leaves::AsTheOwnFile);
-    // Names with a comma and a line break in their quoted cells.
+    // Names with a comma and a line break in their quoted cells: the cause
+    // of each told, and what to do.
     eachButton(Reader::SpeedDial, "book-cells.csv",
-               "\n149 行を読み込みました。\n2 行は読み込めませんでした（最初は 6 行目）。\n"_sjis, Leaves::Checked);
+               "\n149 行を読み込みました。\n2 行は読み込めませんでした（最初は 6 行目）。\n"_sjis + commaInCell(1, 6) +
+                   openQuote(1, 7),
+               Leaves::Checked);
     // Without header lines: the extension book with a memo and a date added
     // is no phone book; nor is a list of branches' four-digit numbers under
     // keys of three digits, which holds nothing that only a phone book's row
@@ -886,9 +901,36 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
     // A quote typed by hand at a cell's start, closed nowhere: its row alone
     // is not read.
     eachButton(Reader::SpeedDial, "book-stray-quote.csv",
-               "\n150 行を読み込みました。\n1 行は読み込めませんでした（最初は 7 行目）。\n"_sjis, Leaves::Checked);
+               "\n150 行を読み込みました。\n1 行は読み込めませんでした（最初は 7 行目）。\n"_sjis + openQuote(1, 7),
+               Leaves::Checked);
     eachButton(Reader::History, "history-stray-quote.csv",
-               "\n19 行を読み込みました。\n1 行は読み込めませんでした（最初は 5 行目）。\n"_sjis, Leaves::Checked);
+               "\n19 行を読み込みました。\n1 行は読み込めませんでした（最初は 5 行目）。\n"_sjis + openQuote(1, 5),
+               Leaves::Checked);
+    // The other Japanese encodings, and UTF-8 of a Latin-1 reading: refused
+    // by every button, the encoding named.
+    const std::string saveInShiftJis =
+        "エディタでは文字コード「Shift_JIS」を選んで保存し直してから読み込んでください（nkf なら -s、iconv なら -t "
+        "CP932 で変換できます）。\n"_sjis;
+    refusedByAll(
+        "book-euc-jp.csv",
+        "\nこのファイルの文字コードは Shift_JIS ではありません（EUC-JP で保存されています）。\n"_sjis + saveInShiftJis);
+    refusedByAll(
+        "ext-iso-2022-jp.csv",
+        "\nこのファイルの文字コードは Shift_JIS ではありません（ISO-2022-JP（JIS）で保存されています）。\n"_sjis +
+            saveInShiftJis);
+    refusedByAll(
+        "history-latin1-utf8.csv",
+        "\nこのファイルの文字コードは Shift_JIS ではありません（Shift_JIS の文字を Latin-1（ISO-8859-1）の文字として"
+        "読み、UTF-8 で保存したものです）。\n元の Shift_JIS のファイルを読み込むか、エディタで UTF-8 として開いて文字"
+        "コード「Latin-1」（ISO-8859-1）で保存し直してから読み込んでください。\n"_sjis);
+    // A column added after each line's CR by sed and paste, which leave the
+    // CR in the last real column, and lines padded with blanks to a width:
+    // read as the tool's own files.
+    eachButton(Reader::SpeedDial, "book-sed-comma.csv", "", Leaves::AsTheOwnFile);
+    eachButton(Reader::Extensions, "ext-sed-comma.csv", "", Leaves::AsTheOwnFile);
+    eachButton(Reader::History, "history-sed-comma.csv", "", Leaves::AsTheOwnFile);
+    eachButton(Reader::SpeedDial, "book-paste.csv", "", Leaves::AsTheOwnFile);
+    eachButton(Reader::History, "history-padded.csv", "", Leaves::AsTheOwnFile);
     // Written again through a text mode that ends the lines in CR CR LF.
     eachButton(Reader::SpeedDial, "book-crcrlf.csv", "", Leaves::AsTheOwnFile);
     eachButton(Reader::Extensions, "ext-crcrlf.csv", "", Leaves::AsTheOwnFile);

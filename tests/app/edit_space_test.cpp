@@ -291,6 +291,15 @@ std::vector<Edit> EditsOf(size_t columns) {
     add("trailing-columns", [](Table& t) {
         for (Line& line : t) line.cells.resize(line.cells.size() + 2);
     });
+    // A memo column after the rows' own, quoted: a comma or a quote inside.
+    const auto memo = [](std::string text) {
+        return [text](Table& t) {
+            for (Line& line : t)
+                if (line.role == Line::Row) line.cells.push_back(text);
+        };
+    };
+    add("memo-with-comma", memo("折り返し, 済"));
+    add("memo-with-quote", memo("\"至急\"と伝言"));
     // Blanks and tabs after the lines' last characters: beside a number or
     // a code that the tool writes without them (the speed dial's outside-
     // line group, the history's reason code); after the extension book's
@@ -303,19 +312,17 @@ std::vector<Edit> EditsOf(size_t columns) {
             }
         };
     };
-    const char* blanksRule = "blanks and tabs around the values that the tool writes without them";
-    add("trailing-blank", after(" "), blanksRule);
-    add("trailing-tab", after("\t"), blanksRule);
-    add(
-        "padded",
-        [columns](Table& t) {
-            for (Line& line : t) {
-                if (columns == EXTENSION_ROW_COLUMNS) line.cells.emplace_back();
-                const size_t length = LineText(line, Quoting::AsTheTool).size();
-                if (length < 240) line.cells.back() += std::string(240 - length, ' ');
-            }
-        },
-        blanksRule);
+    add("trailing-blank", after(" "));
+    add("trailing-tab", after("\t"));
+    // Padded to a width that keeps the speed dial's 10,000 rows within its
+    // reader's byte limit (a file past it is read in part).
+    add("padded", [columns](Table& t) {
+        for (Line& line : t) {
+            if (columns == EXTENSION_ROW_COLUMNS) line.cells.emplace_back();
+            const size_t length = LineText(line, Quoting::AsTheTool).size();
+            if (length < 160) line.cells.back() += std::string(160 - length, ' ');
+        }
+    });
     // Line ends.
     write("lf", [](Writing& w) { w.lineEnd = "\n"; });
     write("cr-cr-lf", [](Writing& w) { w.lineEnd = "\r\r\n"; });
@@ -328,10 +335,8 @@ std::vector<Edit> EditsOf(size_t columns) {
     // Other character sets.
     write("utf-8", [](Writing& w) { w.encoding = Encoding::Utf8; });
     write("utf-8-bom", [](Writing& w) { w.encoding = Encoding::Utf8WithMark; });
-    write(
-        "euc-jp", [](Writing& w) { w.encoding = Encoding::EucJp; }, "other Japanese encodings refused");
-    write(
-        "iso-2022-jp", [](Writing& w) { w.encoding = Encoding::Iso2022Jp; }, "other Japanese encodings refused");
+    write("euc-jp", [](Writing& w) { w.encoding = Encoding::EucJp; });
+    write("iso-2022-jp", [](Writing& w) { w.encoding = Encoding::Iso2022Jp; });
     write("utf-16", [](Writing& w) { w.encoding = Encoding::Utf16; });
     return edits;
 }

@@ -558,3 +558,67 @@ TEST_F(CallHistoryCsvFileTest, ValuesThatASpreadsheetRewroteOrThatAFieldCutAreTo
 }
 
 }  // namespace
+
+namespace {
+
+// Blanks, tabs and CRs around an unquoted column that the export writes
+// without them (numbers, codes, flags, dates, times) are no part of its
+// value: a CR that a line tool left in the reason code, blanks that padded
+// a line. A value that the export never writes in its column (csvkit's
+// "True", a code "9x") is told with its line and column; the row stays
+// read. A record whose text has blanks around it in such a column is
+// exported quoted, so that it reads back as it was.
+TEST_F(CallHistoryCsvFileTest, BlanksAndCrsAroundNumberColumnsAreNoPartOfThemAndOtherValuesAreTold) {
+    const std::string header = CallHistoryCsvFileText();
+    const std::string own = "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,1,,102,9,09:20:00,00:04:53,03,07";
+    struct Case {
+        const char* what;
+        std::string row;
+        bool asOwn;
+        int inPart, column;
+    } cases[] = {
+        {"a CR left before an added column", own + "\r,", true, 0, 0},
+        {"padded with blanks", own + "      ", true, 0, 0},
+        {"blanks beside the numbers",
+         " 1 ,2024/01/31 , 09:15:00,09:15:07,201 ,A, 3 ,101,1\t,,102, 9,09:20:00,00:04:53, 03, 07", true, 0, 0},
+        {"an answered flag as csvkit writes it",
+         "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,True,,102,9,09:20:00,00:04:53,03,07", false, 1, 9},
+        {"a reason code with a letter", "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,1,,102,9,09:20:00,00:04:53,03,9x",
+         false, 1, 16},
+        {"a kind of two digits", "1,2024/01/31,09:15:00,09:15:07,201,A,12,101,1,,102,9,09:20:00,00:04:53,03,07", false,
+         1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder::WriteBytes(folder.File("h.csv"), header + c.row + "\r\n");
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
+        FileReadReport report;
+        EXPECT_EQ(ImportCallHistoryCsvLines(lines, report), 0);
+        EXPECT_EQ(report.stored, 1);
+        EXPECT_EQ(report.rewritten, 0);
+        EXPECT_EQ(report.inPart, c.inPart);
+        EXPECT_EQ(report.firstInPartLine, c.inPart ? 3 : 0);
+        EXPECT_EQ(report.firstInPartColumn, c.column);
+        if (c.asOwn) {
+            EXPECT_EQ(CallHistoryCsvRowText(g_callHistory[0]), own);
+        }
+    }
+    // Texts with blanks around them in those columns, as the main unit may
+    // give them, go out quoted and come back whole.
+    CallHistoryRecord call = FullCall(1);
+    call.SetText(Field::ReasonCode, " 7");
+    call.SetText(Field::Date, " 2024/1/31");
+    g_callHistory[0] = call;
+    const std::string exported = CallHistoryCsvFileText();
+    EXPECT_NE(exported.find(",\" 2024/1/31\","), std::string::npos);
+    TempFolder::WriteBytes(folder.File("h.csv"), exported);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadCallHistoryCsvLines(folder.File("h.csv"), lines));
+    ClearCallHistory();
+    LoadCallHistoryCsvLines(lines);
+    EXPECT_EQ(Bytes(g_callHistory[0]), Bytes(call));
+    EXPECT_EQ(CallHistoryCsvFileText(), exported);
+}
+
+}  // namespace

@@ -412,8 +412,9 @@ uint64_t PhoneBookDigest(uint64_t digest) {
 // without its line end to be read, and the empty columns after an
 // extension reading to be no part of it; and again when every speed-dial
 // row came to be read whatever its order, a line of 5,000 bytes to be
-// dropped whole and a key alone to clear no entry. A change of what the
-// readers store changes it.
+// dropped whole and a key alone to clear no entry; and again when the
+// blanks, tabs and CRs around a number, a usage or a group came to be no
+// part of its value. A change of what the readers store changes it.
 TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
     std::mt19937 random(20240309);
     uint64_t digest = 0xCBF29CE484222325ull;
@@ -431,7 +432,7 @@ TEST_F(CsvReadersTest, GeneratedFilesLeaveTheKnownImages) {
         const int stored = speedDial ? ReadSpeedDial(stream) : ReadExtensions(stream);
         digest = PhoneBookDigest(digest ^ uint64_t(stored));
     }
-    EXPECT_EQ(digest, 0x76C9A6ED6E953D82u) << std::hex << digest;
+    EXPECT_EQ(digest, 0x89808005682E3A03u) << std::hex << digest;
 }
 
 }  // namespace
@@ -511,6 +512,76 @@ TEST_F(CsvReadersTest, RowsAsUsersEditThemAreReadOrToldRowByRow) {
     ReportOf(HEADER + "0001,0322,\"b,,1,01,0\r\n0002,0333,c,ﾖﾐ,1,01,0\r\n"_sjis, true);
     EXPECT_EQ(LoadEntry(2).name, "c");
     EXPECT_EQ(LoadEntry(2).reading, "ﾖﾐ"_sjis);
+}
+
+}  // namespace
+
+namespace {
+
+// Blanks, tabs and CRs around the columns that the tool writes without
+// them (a key, a telephone number, a usage, a group, an outside-line group,
+// an extension number) are no part of their values, as an editor, a padding
+// to a width or a line tool that added a column after a CR LF line's CR
+// leaves them; any other character there that the tool never writes is
+// told with its column, never taken as 0 without a word.
+TEST_F(CsvReadersTest, BlanksAndCrsAroundNumberColumnsAreNoPartOfThemAndOtherCharactersAreTold) {
+    const Loaded written{"0311", "a", "ﾖﾐ"_sjis, "2", "03", 4};
+    struct Case {
+        const char* what;
+        std::string row;
+        Loaded entry;
+        int inPart, column;
+    } cases[] = {
+        {"as the tool writes it", "0001,0311,a,ﾖﾐ,2,03,4"_sjis, written, 0, 0},
+        {"a CR left before an added column", "0001,0311,a,ﾖﾐ,2,03,4\r,"_sjis, written, 0, 0},
+        {"padded with blanks", "0001,0311,a,ﾖﾐ,2,03,4        "_sjis, written, 0, 0},
+        {"blanks and tabs beside each number",
+         " 0001 ,\t0311 , a,ﾖﾐ, 2\t, 03 ,\t4 "_sjis,
+         {"0311", " a", "ﾖﾐ"_sjis, "2", "03", 4},
+         0,
+         0},
+        {"an outside-line group not written so",
+         "0001,0311,a,ﾖﾐ,2,03,x"_sjis,
+         {"0311", "a", "ﾖﾐ"_sjis, "2", "03", 0},
+         1,
+         7},
+        {"an outside-line group the store keeps as 0",
+         "0001,0311,a,ﾖﾐ,2,03,7"_sjis,
+         {"0311", "a", "ﾖﾐ"_sjis, "2", "03", 0},
+         1,
+         7},
+        {"a group with a letter", "0001,0311,a,ﾖﾐ,2,9x,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "2", "09", 4}, 1, 6},
+        {"a usage with a letter", "0001,0311,a,ﾖﾐ,2a,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetImageForTest();
+        const FileReadReport report = ReportOf(HEADER + c.row + "\r\n", true);
+        EXPECT_EQ(report.stored, 1);
+        EXPECT_EQ(report.notStored, 0);
+        EXPECT_EQ(report.inPart, c.inPart);
+        EXPECT_EQ(report.firstInPartColumn, c.column);
+        const Loaded e = LoadEntry(1);
+        EXPECT_EQ(e.number, c.entry.number);
+        EXPECT_EQ(e.name, c.entry.name);
+        EXPECT_EQ(e.reading, c.entry.reading);
+        EXPECT_EQ(e.usage, c.entry.usage);
+        EXPECT_EQ(e.group, c.entry.group);
+        EXPECT_EQ(e.lineGroup, '0' + c.entry.lineGroup);
+    }
+    // The extension number and the reading, with a CR before an added
+    // column and blanks around the number.
+    for (const std::string& row : {"101,201,a,ｱｲ\r,"_sjis, "101, 201\t,a,ｱｲ"_sjis, "101,201\r,a,ｱｲ\r"_sjis}) {
+        SCOPED_TRACE(row);
+        ResetImageForTest();
+        const FileReadReport report = ReportOf(HEADER + row + "\r\n", false);
+        EXPECT_EQ(report.stored, 1);
+        EXPECT_EQ(report.inPart, 0);
+        ExtensionDirectoryEntry entry;
+        LoadExtensionDirectoryEntry(0, 101, entry);
+        EXPECT_EQ(std::string(entry.Number()), "201");
+        EXPECT_EQ(std::string(entry.Reading()), "ｱｲ"_sjis);
+    }
 }
 
 }  // namespace

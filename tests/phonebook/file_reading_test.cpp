@@ -2,11 +2,13 @@
 // writes is refused as UTF-8, whatever its names' bytes happen to form, and
 // the files that a spreadsheet or an editor saves in UTF-8 are.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -131,8 +133,9 @@ public:
     }
 
     // The reader's refusal of the file; 0 when it reads it.
-    int Refusal() const {
-        FileReadReport report;
+    int Refusal(FileReadReport* given = nullptr) const {
+        FileReadReport unused;
+        FileReadReport& report = given ? *given : unused;
         return m_reader == Reader::Document ? DocumentRefusal(m_kind, m_found, report)
                                             : CsvFileRefusal(m_kind, m_csv, report);
     }
@@ -223,8 +226,19 @@ protected:
     // Each file form of a book whose names are `placeholder`, changed by
     // `change` (the bytes as the tool writes them: none).
     std::vector<std::unique_ptr<ReadFile>> Forms(const std::string& placeholder,
-                                                 std::string (*change)(const std::string&) = nullptr) {
+                                                 std::string (*change)(const std::string&) = nullptr,
+                                                 const std::string& reading = "") {
         StoreOneEntryBook(placeholder);
+        if (!reading.empty()) {
+            SpeedDialRecord r;
+            LoadSpeedDialEntry(0, r);
+            std::strcpy(r.Reading(), reading.c_str());
+            EXPECT_EQ(StoreSpeedDialEntry(0, r), 1);
+            ExtensionDirectoryEntry e;
+            LoadExtensionDirectoryEntry(0, 101, e);
+            std::strcpy(e.Reading(), reading.c_str());
+            EXPECT_EQ(StoreExtensionDirectoryEntry(0, 101, e), 1);
+        }
         const WrittenFiles written = WriteFiles();
         const auto changed = [&](const std::string& bytes) { return change ? change(bytes) : bytes; };
         std::vector<std::unique_ptr<ReadFile>> forms;
@@ -413,6 +427,121 @@ TEST_F(FileReadingTest, TheFilesSavedInUtf8AreRefused) {
     }
 }
 
+// The tool's files as nkf or iconv converts them to the other Japanese
+// encodings (EUC-JP, ISO-2022-JP), and as an editor that read them as
+// Latin-1 saves them in UTF-8: each byte from 0x80 up becomes the UTF-8 of
+// the character U+0080-U+00FF of its value.
+std::string ConvertedFromCp932(const std::string& file, const char* to) {
+    iconv_t converter = iconv_open(to, "CP932");
+    EXPECT_NE(converter, iconv_t(-1)) << to;
+    std::string in = file, out(file.size() * 4 + 16, '\0');
+    char* from = in.data();
+    char* into = out.data();
+    size_t left = in.size(), room = out.size();
+    EXPECT_NE(iconv(converter, &from, &left, &into, &room), size_t(-1)) << to;
+    iconv(converter, nullptr, nullptr, &into, &room);
+    iconv_close(converter);
+    out.resize(out.size() - room);
+    return out;
+}
+std::string AsEucJp(const std::string& file) { return ConvertedFromCp932(file, "EUC-JP-MS"); }
+// ISO-2022-JP-3 writes NEC's and IBM's characters too, as nkf does.
+std::string AsIso2022Jp(const std::string& file) { return ConvertedFromCp932(file, "ISO-2022-JP-3"); }
+std::string AsUtf8OfLatin1(const std::string& file) {
+    std::string text;
+    for (char c : file) {
+        const uint8_t byte = uint8_t(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += char(0xC0 | (byte >> 6));
+            text += char(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}
+
+TEST_F(FileReadingTest, TheFilesSavedInOtherJapaneseEncodingsAreRefusedWithTheirEncoding) {
+    const std::vector<size_t> every = {HISTORY_ROWS,       HISTORY,         EXTENSION_ROWS, EXTENSIONS,
+                                       EXTENSION_DOCUMENT, SPEED_DIAL_ROWS, SPEED_DIAL,     SPEED_DIAL_DOCUMENT};
+    struct Case {
+        const char* what;
+        std::string (*change)(const std::string&);
+        OtherEncoding encoding;
+    };
+    const Case cases[] = {
+        {"in EUC-JP", AsEucJp, OtherEncoding::EucJp},
+        {"in ISO-2022-JP", AsIso2022Jp, OtherEncoding::Iso2022Jp},
+        {"in UTF-8 of a Latin-1 reading", AsUtf8OfLatin1, OtherEncoding::Utf8OfLatin1},
+    };
+    // Names of common kanji and kana, and of NEC's and IBM's characters;
+    // a reading in half-width katakana. A document, which has no header
+    // line, tells its encoding by its bytes where they are no Shift_JIS,
+    // else by its readings, which no reading of the tool's holds.
+    for (const std::string& name : {"東京"_sjis, "佐藤商事"_sjis, "受付ア"_sjis, std::string("\x87\x40\xFA\x40")}) {
+        for (const Case& c : cases) {
+            const bool kana = c.encoding != OtherEncoding::Iso2022Jp;  // which has no half-width katakana
+            const std::vector<std::unique_ptr<ReadFile>> files = Forms(name, c.change, kana ? "ﾔﾏﾀﾞ"_sjis : "");
+            for (size_t form : every) {
+                SCOPED_TRACE(files[form]->Form() + " " + c.what + ", " + Hex(name));
+                FileReadReport report;
+                const int refusal = files[form]->Refusal(&report);
+                EXPECT_EQ(refusal, FILE_READ_NOT_SHIFT_JIS);
+                if (refusal == FILE_READ_NOT_SHIFT_JIS) {
+                    EXPECT_EQ(report.encoding, c.encoding);
+                }
+            }
+        }
+    }
+}
+
+// The files that the tool writes of books whose names are drawn at random
+// from every character that a name can hold (ASCII but the characters that
+// the stores clean out, half-width katakana, every double-byte character of
+// code page 932 outside the user-defined area) are never refused, whatever
+// their bytes form.
+TEST_F(FileReadingTest, NoFileOfTheToolIsRefusedWhateverItsRandomNamesForm) {
+    std::vector<std::string> characters;
+    for (int c = 0x20; c < 0x7F; ++c)
+        if (std::string_view(",\"\\<>").find(char(c)) == std::string_view::npos) characters.push_back({char(c)});
+    for (int c = 0xA1; c <= 0xDF; ++c) characters.push_back({char(c)});
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
+            if (IsShiftJisLeadByte(uint8_t(lead)) &&
+                ClassifyShiftJisPair(uint8_t(lead), uint8_t(trail)) == ShiftJisPair::Character)
+                characters.push_back({char(lead), char(trail)});
+    // Names of nine bytes, which no store cuts.
+    constexpr size_t NAME_BYTES = 9;
+    const std::string placeholder = "亜亜亜亜A"_sjis;
+    ASSERT_EQ(placeholder.size(), NAME_BYTES);
+    std::vector<std::unique_ptr<ReadFile>> files = Forms(placeholder);
+    std::vector<std::unique_ptr<ReadFile>> fewerRows(FORM_COUNT);
+    for (size_t i = 0; i < FORM_COUNT; ++i) {
+        ASSERT_TRUE(files[i]->PlaceNames(placeholder));
+        if (i != SPEED_DIAL && i != SPEED_DIAL_DOCUMENT) continue;
+        fewerRows[i] = files[i]->Of(files[i]->Form() + " with rows 100-9998 deleted", WithFewerRows(files[i]->Bytes()));
+        ASSERT_TRUE(fewerRows[i]->PlaceNames(placeholder));
+    }
+    std::mt19937 random(6507);
+    std::vector<std::string> refused;
+    for (int n = 0; n < 4000; ++n) {
+        std::string name;
+        while (name.size() < NAME_BYTES) {
+            const std::string& c = characters[random() % characters.size()];
+            if (name.size() + c.size() <= NAME_BYTES) name += c;
+        }
+        for (size_t i = 0; i < FORM_COUNT; ++i) {
+            if (i == HISTORY_ROWS || i == EXTENSION_ROWS || i == SPEED_DIAL_ROWS) continue;
+            // The whole speed-dial file and document only now and then: their
+            // 10,000 rows make each question long in the sanitizers' build.
+            ReadFile& file = fewerRows[i] && n % 200 != 0 ? *fewerRows[i] : *files[i];
+            file.PutName(name);
+            if (file.Refusal() != 0 && refused.size() < 20) refused.push_back(file.Form() + ": " + Hex(name));
+        }
+    }
+    EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
+}
+
 // ---- The rules of the lines, the columns and the rows ------------------------------------
 
 // The refusal of a data file's bytes read as `kind`, and its report.
@@ -532,6 +661,23 @@ TEST(FileReadingRules, AHeaderRecordAsTheToolWritesItKeepsItsFieldsWhateverTheyH
     // As a spreadsheet quotes its cells: unquoted, the commas in them kept.
     EXPECT_EQ(HeaderRecordFields("\"202612170930\",\"A,B\",\"\"\"C\""), "202612170930,A,B,\"C");
     EXPECT_EQ(HeaderRecordFields("202612170930,\"open"), "202612170930,\"open");
+}
+
+}  // namespace
+
+namespace {
+
+// A file whose last line ends in a CR without its LF: the refusals look at
+// that line without the CR, as the readers read it.
+TEST(FileReadingRules, ALastLineEndedByACrAloneIsJudgedAsTheReadersReadIt) {
+    FileReadReport report;
+    for (auto [kind, bytes] : {std::pair{FILE_KIND_SPEED_DIAL, std::string("0001,0311,a,,1,01,0\r")},
+                               {FILE_KIND_EXTENSIONS, std::string("101,201,a,b\r")},
+                               {FILE_KIND_SPEED_DIAL, BOOK_HEADER + "0001,0311,a,,1,01,0\r"}}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(RefusalOf(kind, bytes, report), 0);
+        EXPECT_EQ(FindInDataFile(bytes).csv.firstLines.back().back(), bytes[bytes.size() - 2]);
+    }
 }
 
 }  // namespace

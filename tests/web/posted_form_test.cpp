@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/executor.h"
+#include "phonebook/data_files.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/text_file.h"
+#include "platform/local_clock.h"
+#include "platform/sjis.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
+#include "tests/support/temp_folder.h"
 #include "web/form_requests.h"
 #include "web/page_data.h"
 #include "web/texts.h"
@@ -520,6 +527,111 @@ TEST_F(PostedFormEngineTest, RefreshWithoutAPostDropsTheEditingCopies) {
     SpeedDialRecord r;
     LoadSpeedDialEntry(5, r);
     EXPECT_STREQ(r.Number(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A text as a browser posts it: every byte escaped.
+std::string Escaped(const std::string& bytes) {
+    std::string text;
+    char escape[4];
+    for (char c : bytes) {
+        std::snprintf(escape, sizeof escape, "%%%02X", unsigned(uint8_t(c)));
+        text += escape;
+    }
+    return text;
+}
+
+// The files that the tool writes of a book edited in the web editor, with
+// every form of each field that its pages let a user type (a group of one
+// digit or of a value outside 1-15, any usage of an empty entry, names of
+// every character of code page 932, readings of ASCII and half-width
+// katakana), read back without a word and are written again to the same
+// bytes.
+TEST_F(PostedFormEngineTest, TheFilesOfABookEditedInTheEditorReadBackWithoutAWordToTheSameBytes) {
+    SetLocalClock({2026, 12, 18, 4, 0, 0});
+    std::mt19937 random(65);
+    const auto pick = [&](size_t n) { return size_t(random() % n); };
+    std::vector<std::string> readingCharacters, nameCharacters;
+    for (int c = 0x20; c < 0x7F; ++c)
+        if (std::string_view(",\"\\<>").find(char(c)) == std::string_view::npos) readingCharacters.push_back({char(c)});
+    for (int c = 0xA1; c <= 0xDF; ++c) readingCharacters.push_back({char(c)});
+    nameCharacters = readingCharacters;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
+            if (IsShiftJisLeadByte(uint8_t(lead)) &&
+                ClassifyShiftJisPair(uint8_t(lead), uint8_t(trail)) == ShiftJisPair::Character)
+                nameCharacters.push_back({char(lead), char(trail)});
+    const auto text = [&](const std::vector<std::string>& characters, size_t most) {
+        std::string t;
+        for (size_t n = pick(most + 1); n > 0; --n) {
+            const std::string& c = characters[pick(characters.size())];
+            if (t.size() + c.size() <= most) t += c;
+        }
+        return t;
+    };
+    const auto digits = [&](size_t most) {
+        std::string t;
+        for (size_t n = pick(most + 1); n > 0; --n) t += char('0' + pick(10));
+        return t;
+    };
+    for (int form = 0; form < 8; ++form) {
+        const int first = 50 * int(pick(6));
+        std::string body;
+        for (int n = first; n < first + 50; ++n) {
+            std::string number, name, reading;
+            if (pick(3) != 0) {
+                for (size_t k = pick(25); k > 0; --k) number += "0123456789*#PM-"[pick(15)];
+                name = text(nameCharacters, 20);
+                reading = text(readingCharacters, 20);
+            }
+            const bool filled = !number.empty() || !name.empty() || !reading.empty();
+            const bool extension = filled && pick(6) == 0;
+            std::string usage = digits(3), group = digits(2), lineGroup = std::to_string(pick(7));
+            if (filled)
+                usage = extension ? std::to_string((pick(2) == 0 ? 101 : 201) + pick(40)) : std::to_string(1 + pick(7));
+            if (extension) {
+                group = "01";
+                lineGroup = "0";
+            }
+            char stem[16];
+            std::snprintf(stem, sizeof stem, "m070_%04dn", n);
+            const std::string s = stem;
+            body += (body.empty() ? "" : "&") + s + "1=" + number + "&" + s + "2=" + Escaped(name) + "&" + s +
+                    "3=" + Escaped(reading) + "&" + s + "4=" + usage + "&" + s + "5=" + group + "&" + s +
+                    "6=" + lineGroup;
+        }
+        int posted = 0;
+        ApplyFormRequest("\\hoshu\\16tansyuku_1.html", body.c_str(), posted);
+        std::string directory;
+        for (int position = 101; position <= 110; ++position)
+            directory += (directory.empty() ? "" : "&") + ("m072_" + std::to_string(position)) +
+                         "n2=" + Escaped(text(nameCharacters, 10)) + "&m072_" + std::to_string(position) +
+                         "n3=" + Escaped(text(readingCharacters, 10));
+        ApplyFormRequest("\\hoshu\\17tel_naisen.html", directory.c_str(), posted);
+        SyncPhoneBookCopies(1);
+    }
+    TempFolder folder;
+    for (int kind : {DATA_FILE_SPEED_DIAL, DATA_FILE_EXTENSIONS}) {
+        SCOPED_TRACE(kind);
+        SetDataFileLocation(folder.Path() + "/", "own.csv");
+        ASSERT_EQ(ExportDataFile(kind), 0);
+        std::string exported, again;
+        ASSERT_TRUE(ReadWholeFile(folder.File("own.csv"), exported));
+        FileReadReport report;
+        EXPECT_EQ(ImportDataFile(kind, &report), 0);
+        EXPECT_GT(report.stored, 0);
+        EXPECT_EQ(report.notStored, 0);
+        EXPECT_EQ(report.inPart, 0) << report.firstInPartLine << " " << report.firstInPartColumn;
+        EXPECT_EQ(report.zerosLost, 0) << report.firstZerosLostLine;
+        SetDataFileLocation(folder.Path() + "/", "again.csv");
+        ASSERT_EQ(ExportDataFile(kind), 0);
+        ASSERT_TRUE(ReadWholeFile(folder.File("again.csv"), again));
+        EXPECT_TRUE(again == exported);
+    }
+    ResetLocalClock();
 }
 
 }  // namespace

@@ -158,3 +158,19 @@ sed 's/^3,\([^,]*\),\([^,]*\),\([^,]*\),\([^,]*\),/3,\1,\2,\3,\4,"/' own/history
 
 # The extension book without its two header lines.
 tail -n +3 own/ext.csv >ext-headerless.csv
+
+# The other Japanese encodings, as iconv converts a file (nkf -e, nkf -j
+# give the same bytes for these names), and UTF-8 of an editor that read a
+# file as Latin-1.
+iconv -f CP932 -t EUC-JP-MS own/book.csv >book-euc-jp.csv
+iconv -f CP932 -t ISO-2022-JP-3 own/ext.csv >ext-iso-2022-jp.csv
+iconv -f LATIN1 -t UTF-8 own/history.csv >history-latin1-utf8.csv
+
+# A column added after each line's CR by line tools: sed, paste and awk
+# leave the CR inside the last real column; and each line padded with
+# blanks to a width.
+for kind in book ext history; do
+    sed 's/$/,/' "own/$kind.csv" >"$kind-sed-comma.csv"
+done
+paste -d, own/book.csv /dev/null >book-paste.csv
+awk '{ printf "%-80s\n", $0 }' own/history.csv >history-padded.csv
