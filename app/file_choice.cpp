@@ -140,9 +140,21 @@ std::string ColumnsMovedText(const FileReadReport& report) {
     return text;
 }
 
+// Rows that cannot be the rows of the kind they were read as, below its
+// header line: their columns are out of the tool's order.
+std::string RowsUnderHeaderLineText(const FileReadReport& report) {
+    std::string text;
+    AppendLine(text, APP_FILE_ROWS_UNDER_HEADER_LINE_FORMAT, KindName(report.readAs), KindName(report.readAs));
+    if (report.kind != FILE_KIND_UNKNOWN) AppendLine(text, APP_FILE_ROWS_LOOK_LIKE_FORMAT, KindName(report.kind));
+    text += APP_FILE_SENTENCE_END;
+    AppendLine(text, APP_FILE_PUT_COLUMNS_BACK_FORMAT, HeaderLineOf(report.readAs).c_str());
+    return text;
+}
+
 // Rows that cannot be the rows of the kind they were read as, without its
 // header line: what the rows look like, and what to do.
 std::string RowsOfOtherShapeText(const FileReadReport& report) {
+    if (report.headerLineAbove) return RowsUnderHeaderLineText(report);
     std::string text;
     if (report.otherHeaderLine)
         AppendLine(text, APP_FILE_OTHER_HEADER_LINE_FORMAT, KindName(report.readAs), KindName(report.readAs));
@@ -171,7 +183,9 @@ std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& 
                 case OtherEncoding::Utf8OfLatin1: return error(APP_FILE_UTF8_OF_LATIN1);
                 case OtherEncoding::Utf8: break;
             }
-            return error(APP_FILE_NOT_SHIFT_JIS);
+            if (!report.headerLineOnly) return error(APP_FILE_NOT_SHIFT_JIS);
+            AppendLine(text, APP_FILE_HEADER_LINE_NOT_SHIFT_JIS_FORMAT, HeaderLineOf(report.readAs).c_str());
+            return error(text);
         case FILE_READ_UTF16: return error(APP_FILE_UTF16);
         case FILE_READ_CR_LINE_ENDS: return error(APP_FILE_CR_LINE_ENDS);
         case FILE_READ_DOCUMENT_BROKEN: return error(APP_FILE_DATA_READ_FAILED);

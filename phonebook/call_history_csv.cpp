@@ -354,9 +354,10 @@ CsvFileFound FoundInHistoryLines(const std::vector<std::string>& lines) {
     found.text.lines = true;
     found.text.lineLimit = CALL_HISTORY_CSV_LINE_LIMIT;
     for (const std::string& line : lines) found.text.pieces.emplace_back(line);
-    for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0;
-         i < lines.size() && found.firstLines.size() < FILE_LINES_LOOKED_AT; ++i)
-        found.firstLines.emplace_back(WithoutCrsAtEnd(lines[i]));
+    for (size_t i = BeginsWithHeaderRecord(lines) ? 1 : 0; i < lines.size(); ++i)
+        found.lines.emplace_back(WithoutCrsAtEnd(lines[i]));
+    found.firstLines.assign(found.lines.begin(),
+                            found.lines.begin() + std::min(found.lines.size(), FILE_LINES_LOOKED_AT));
     return found;
 }
 
@@ -381,7 +382,9 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
         const QuotedColumns quoting = SplitColumns(line, columns, &quoted);
         for (size_t c = 0; c < size_t(COLUMN_COUNT) && c < columns.size(); ++c)
             if (kColumns[c].bare && !quoted[c]) columns[c] = std::string(WithoutBlanksAround(columns[c]));
-        if (!IsRowLine(columns[0])) {
+        // A header record below the first line (sorted among the rows, or
+        // under a title) is no row.
+        if (!IsRowLine(columns[0]) || IsHeaderRecordLine(line)) {
             // A line that is no row, but leaves a column open over the lines
             // after it, takes them with it.
             if (quoting.open) i = closing.After(i);
@@ -393,6 +396,12 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
             // next line is read.
             report.NoteQuotedCellNotRead(lineNumber, true);
             i = closing.After(i);
+            continue;
+        }
+        // A key alone, without a comma, is no row of a call: it clears no
+        // slot.
+        if (columns.size() == 1) {
+            report.NoteNotStored(lineNumber);
             continue;
         }
         // The line's end closes a row's last column as a comma does.

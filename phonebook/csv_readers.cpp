@@ -367,7 +367,9 @@ struct ReaderPlace {
 
     // The key of the row: its number or position. A line without one is no
     // row.
-    RowKey Key() const { return KeyOfColumn(columns[0]); }
+    // A header record's line, wherever it stands (under a title, or sorted
+    // among the rows), is none.
+    RowKey Key() const { return IsHeaderRecordLine(line) ? RowKey() : KeyOfColumn(columns[0]); }
     bool IsRowLine() const { return Key().digits != 0; }
 
     // True when the row gives an entry a text: any of the columns after the

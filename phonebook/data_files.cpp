@@ -502,7 +502,7 @@ int ImportDataFile(int kind, FileReadReport* given, DataFileRest& rest) {
         ParseSpeedDialCsv(length, report, found.firstLine, cutInLine && !lineWhole);
     else if (kind == DATA_FILE_EXTENSIONS)
         ParseExtensionCsv(length, report, found.firstLine, cutInLine && !lineWhole);
-    if (found.hasHeader)
+    if (found.hasHeader || found.fieldsBelow)
         TakeUserHeaderFieldsFromLine(found.headerLine);
     else
         BlankUserHeaderFields();

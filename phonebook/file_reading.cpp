@@ -76,6 +76,7 @@ public:
         }
     }
     size_t Commas() const { return m_commas; }
+    std::string_view Line() const { return m_line; }
     std::string_view operator[](size_t i) const {
         if (i > m_commas || i > KEPT) return {};
         const size_t start = i == 0 ? 0 : m_commaAt[i - 1] + 1;
@@ -97,6 +98,39 @@ std::string_view Trimmed(std::string_view column) { return WithoutBlanksAround(c
 // Whether a column is the header's column `i` (from 0), in either encoding.
 bool IsColumnName(const KnownHeader& header, size_t i, std::string_view column) {
     return column == header.names[i] || column == header.utf8Names[i];
+}
+
+// Whether a line may be a header line: two or more of its cells, without
+// the blanks around them, are column names of a kind (in either encoding,
+// quoted or not). Most lines that are no rows hold none, and are passed
+// over in one look at each cell.
+bool HoldsColumnNames(std::string_view line) {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all;
+        for (const KnownHeader& header : KnownHeaders()) {
+            all.insert(all.end(), header.names.begin(), header.names.end());
+            all.insert(all.end(), header.utf8Names.begin(), header.utf8Names.end());
+        }
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }();
+    int found = 0;
+    for (size_t start = 0; start <= line.size();) {
+        size_t end = line.find(',', start);
+        if (end == std::string_view::npos) end = line.size();
+        std::string_view cell = line.substr(start, end - start);
+        if (cell.starts_with(UTF8_BYTE_ORDER_MARK)) cell.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+        while (!cell.empty() && (IsColumnBlank(cell.front()) || cell.front() == '"')) cell.remove_prefix(1);
+        while (!cell.empty() && (IsColumnBlank(cell.back()) || cell.back() == '"' || cell.back() == '\r'))
+            cell.remove_suffix(1);
+        // Every name begins with a byte of a Japanese character.
+        if (!cell.empty() && uint8_t(cell[0]) >= 0x80 && std::binary_search(names.begin(), names.end(), cell) &&
+            ++found == 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 // The kind whose column names a line that is no header line holds out of
@@ -158,6 +192,21 @@ bool IsTelephoneNumber(std::string_view column) {
     return column.size() <= SD_NUMBER_CHARS && NumberCharacters(column) == column.size();
 }
 
+// Only number characters (engine/code_tables.h), blanks around them aside.
+bool IsNumberText(std::string_view column) {
+    column = Trimmed(column);
+    return NumberCharacters(column) == column.size();
+}
+
+// A reading as the tool writes one: no double-byte character (a name's
+// kanji), only ASCII and half-width kana.
+bool IsReadingText(std::string_view column) {
+    return std::none_of(column.begin(), column.end(), [](char c) {
+        const uint8_t b = uint8_t(c);
+        return (b >= 0x80 && b <= 0xA0) || b >= 0xE0;
+    });
+}
+
 // A date, as a call-history row's second column gives it: digits with a
 // "/" among them ("2026/12/01"). No telephone or extension number has one.
 bool IsDate(std::string_view column) {
@@ -175,6 +224,62 @@ bool IsDate(std::string_view column) {
 // caller kind (7) and the answered flag (9).
 constexpr size_t HISTORY_CALLER_KIND = 6;
 constexpr size_t HISTORY_ANSWERED = 8;
+// The answerer kind and the group: numbers too.
+constexpr size_t HISTORY_ANSWERER_KIND = 11;
+constexpr size_t HISTORY_GROUP = 14;
+
+// A call-history row's shape: an item number, the kinds, the answered flag
+// and the group numbers where filled, and a date in its second column
+// (`dated`: in the form of a date), or an empty date with the columns of a
+// history row, of which the caller kind and the answered flag, which only
+// a dated row has, are empty. The date is a text of the store's: below the
+// history's header line, any text is one.
+bool IsCallRow(const LineColumns& columns, bool dated) {
+    if (!IsDigits(Trimmed(columns[0]))) return false;
+    const std::string_view date = Trimmed(columns[1]);
+    // A time is no date, in whatever form a spreadsheet wrote either.
+    const bool dateFits = date.empty() || (dated ? IsDate(date) : date.find(':') == std::string_view::npos);
+    const int odd = (IsEmptyOrDigits(columns[HISTORY_CALLER_KIND], 1) ? 0 : 1) +
+                    (IsEmptyOrDigits(columns[HISTORY_ANSWERED], 1) ? 0 : 1) +
+                    (IsEmptyOrDigits(columns[HISTORY_ANSWERER_KIND], 1) ? 0 : 1) +
+                    (IsEmptyOrDigits(columns[HISTORY_GROUP], 2) ? 0 : 1) + (dateFits ? 0 : 1);
+    // Under the kind's header line, one value that the export never writes
+    // in its column is told and its row read; a column moved in the rows
+    // puts two or more out of place.
+    if (odd > (dated ? 0 : 1)) return false;
+    if (!date.empty()) return true;
+    return columns.Commas() + 1 >= CALL_HISTORY_ROW_COLUMNS && Trimmed(columns[HISTORY_CALLER_KIND]).empty() &&
+           Trimmed(columns[HISTORY_ANSWERED]).empty();
+}
+
+// The shape of a row of each kind, as the head tells it.
+bool CanBeRowOfColumns(int kind, const LineColumns& columns) {
+    const RowKey key = KeyOfColumn(columns[0]);
+    if (key.digits == 0) return false;
+    switch (kind) {
+        case FILE_KIND_SPEED_DIAL: {
+            // The tool writes every row's usage, group and outside-line
+            // group (an empty entry's "0", "01" and "0"); a spreadsheet that
+            // read them as numbers drops no more than their zeros.
+            const std::string_view lineGroup = Trimmed(columns[6]);
+            if (Trimmed(columns[4]).empty() || Trimmed(columns[5]).empty()) return false;
+            return key.whole && IsTelephoneNumber(columns[1]) && IsReadingText(columns[3]) &&
+                   IsEmptyOrDigits(columns[4], 3) && IsEmptyOrDigits(columns[5], 2) && lineGroup.size() == 1 &&
+                   IsDigit(lineGroup[0]);
+        }
+        case FILE_KIND_EXTENSIONS:
+            return key.whole && key.digits == 3 && IsNumberText(columns[1]) &&
+                   NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS && IsReadingText(columns[3]);
+        case FILE_KIND_CALL_HISTORY: return IsCallRow(columns, true);
+        default: return false;
+    }
+}
+
+bool IsPlainExtensionRowOfColumns(const LineColumns& columns) {
+    const RowKey key = KeyOfColumn(columns[0]);
+    return key.whole && key.digits == 3 && NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS &&
+           FirstColumnWithTextPast(columns.Line(), EXTENSION_ROW_COLUMNS) == 0;
+}
 
 // The encoding found by the bytes' shape: well-formed UTF-8 (platform/sjis.h).
 // The file's end, as a read limit, cuts no sequence.
@@ -376,17 +481,29 @@ bool IsUtf16(const CsvFileFound& found) {
                        [](std::string_view line) { return line.find('\0') != std::string_view::npos; });
 }
 
-// A text without an LF in which a CR stands before another byte: lines that
-// end in CR alone.
+// True when a row's key and its comma begin the text: one to four digits,
+// then ",".
+bool BeginsWithKeyAndComma(std::string_view text) {
+    size_t digits = 0;
+    while (digits < text.size() && digits <= 4 && IsDigit(text[digits])) ++digits;
+    return digits >= 1 && digits <= 4 && digits < text.size() && text[digits] == ',';
+}
+
+// A text whose lines end in CR alone: more rows begin after a CR alone (a
+// row's key and its comma after it) than an LF ends lines, as in a CR-only
+// file with a row or two that an LF ends appended to it. A CR before an
+// LF, or before another CR, belongs to a line end; one inside a text (a
+// quoted cell's) begins no row.
 bool EndsLinesInCrAlone(const FileText& text) {
-    if (text.lines && text.pieces.size() > 1) return false;
-    bool crInside = false;
-    for (std::string_view piece : text.pieces) {
-        if (piece.find('\n') != std::string_view::npos) return false;
-        const size_t cr = piece.find('\r');
-        crInside = crInside || (cr != std::string_view::npos && cr + 1 < piece.size());
+    size_t lineEnds = 0, rowsAfterCr = 0;
+    for (size_t i = 0; i < text.pieces.size(); ++i) {
+        const std::string_view piece = text.pieces[i];
+        lineEnds +=
+            text.lines ? (i + 1 < text.pieces.size() ? 1 : 0) : size_t(std::count(piece.begin(), piece.end(), '\n'));
+        for (size_t at = piece.find('\r'); at != std::string_view::npos; at = piece.find('\r', at + 1))
+            if (BeginsWithKeyAndComma(piece.substr(at + 1))) ++rowsAfterCr;
     }
-    return crInside;
+    return rowsAfterCr > lineEnds;
 }
 
 // Whether the values of the rows among the lines are not separated by
@@ -433,44 +550,108 @@ int DocumentKindOfLines(const std::vector<std::string_view>& lines) {
     return FILE_KIND_UNKNOWN;
 }
 
-// For a file without a header line that names its kind: whether its rows
-// cannot be rows of `kind`, and then the kind that the most of them can be
-// rows of (FILE_KIND_UNKNOWN when they can be none). Read as a phone book,
-// rows that are all plain extension rows are the extension book's.
-struct ShapeFinding {
-    bool refused = false;
-    int lookalike = FILE_KIND_UNKNOWN;
-};
-ShapeFinding ShapeOfRows(int kind, const std::vector<std::string_view>& lines) {
+// A line as its shape is judged: its quoted columns unquoted, a comma
+// inside one of them a blank (so that the columns stay where they are),
+// into `scratch`; the line itself where it holds no quote.
+std::string_view ShapeOfLine(std::string_view line, std::string& scratch) {
+    if (line.find('"') == std::string_view::npos) return line;
+    std::vector<std::string> columns;
+    const QuotedColumns quoting = SplitColumns(line, columns);
+    if (quoting.open) return line;
+    scratch.clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) scratch += ',';
+        for (char c : columns[i]) scratch += c == ',' ? ' ' : c;
+    }
+    return scratch;
+}
+
+// The lines of a file sorted out for the proof of its kind, the rows' shapes
+// judged as rows of `kind`. Lines that are no rows (empty or cleared lines,
+// a title) and header records' lines, wherever they stand, prove nothing;
+// the header line is the first line above the first row that names a
+// kind's columns; a kind's header line below the rows (`sort` puts it
+// there) names that kind too; a line that holds a kind's column names out
+// of the tool's order, wherever it stands, is a header line with columns
+// moved. Of the rows, those that hold more than their key vote: how many
+// can be rows of each kind, how many are plain extension rows, and, of
+// those that hold text past the last column of `kind`'s row, how many, and
+// which of the kind's columns all of them leave empty.
+struct SortedLines {
+    HeaderLineKind header;
+    bool otherLineAbove = false;    // a line above the rows that is no header line nor record
+    int below = FILE_KIND_UNKNOWN;  // the kind of a header line below the first row
+    HeaderLineKind moved;
+    int rows = 0;
     int can[FILE_KIND_CALL_HISTORY + 1] = {};
-    int rows = 0, plainExtensionRows = 0;
-    for (std::string_view line : lines) {
-        if (rows == int(FILE_KIND_ROWS_LOOKED_AT)) break;
-        if (KeyOfLine(line).digits == 0) continue;
-        // A row that holds nothing but its key tells nothing.
-        if (WithoutEmptyColumnsAtEnd(line).find(',') == std::string_view::npos) continue;
-        ++rows;
-        for (int k = FILE_KIND_SPEED_DIAL; k <= FILE_KIND_CALL_HISTORY; ++k) can[k] += CanBeRowOf(k, line) ? 1 : 0;
-        plainExtensionRows += IsPlainExtensionRow(line) ? 1 : 0;
+    int plainExtension = 0;
+    int callRows = 0;  // rows of a call whatever their date holds
+    // Rows with their kind's commas that hold no value in the columns
+    // after the key (an empty slot's row).
+    int valueless = 0;
+};
+
+SortedLines SortLines(const std::vector<std::string_view>& lines) {
+    SortedLines sorted;
+    bool aboveRows = true;
+    std::string scratch;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (i == 0 && line.starts_with(UTF8_BYTE_ORDER_MARK)) line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+        if (IsHeaderRecordLine(line)) continue;
+        const std::string_view shape = ShapeOfLine(line, scratch);
+        if (KeyOfLine(shape).digits == 0) {
+            if (WithoutEmptyColumnsAtEnd(shape).empty()) continue;
+            const HeaderLineKind named = HoldsColumnNames(line) ? KindOfHeaderLine(lines[i]) : HeaderLineKind();
+            if (named.moved != FILE_KIND_UNKNOWN && sorted.moved.moved == FILE_KIND_UNKNOWN) sorted.moved = named;
+            if (aboveRows && sorted.header.kind == FILE_KIND_UNKNOWN && sorted.header.moved == FILE_KIND_UNKNOWN) {
+                if (named.kind != FILE_KIND_UNKNOWN || named.moved != FILE_KIND_UNKNOWN)
+                    sorted.header = named;
+                else
+                    sorted.otherLineAbove = true;
+            } else if (!aboveRows && named.kind != FILE_KIND_UNKNOWN && sorted.below == FILE_KIND_UNKNOWN) {
+                sorted.below = named.kind;
+            }
+            // A line with values after an empty first column is a row whose
+            // key moved out of its place (a column inserted before it, or its
+            // column swapped): a row of no kind.
+            if (named.kind == FILE_KIND_UNKNOWN && named.moved == FILE_KIND_UNKNOWN &&
+                Trimmed(shape.substr(0, shape.find(','))).empty())
+                ++sorted.rows;
+            continue;
+        }
+        aboveRows = false;
+        // A key alone is no row of any kind; a row that gives no value in
+        // the three columns after its key, where every kind's row carries
+        // its values, tells nothing of its kind.
+        if (shape.find(',') == std::string_view::npos) continue;
+        const LineColumns columns(shape);
+        if (Trimmed(columns[1]).empty() && Trimmed(columns[2]).empty() && Trimmed(columns[3]).empty()) {
+            ++sorted.valueless;
+            continue;
+        }
+        ++sorted.rows;
+        for (int k = FILE_KIND_SPEED_DIAL; k <= FILE_KIND_CALL_HISTORY; ++k)
+            sorted.can[k] += CanBeRowOfColumns(k, columns) ? 1 : 0;
+        sorted.plainExtension += IsPlainExtensionRowOfColumns(columns) ? 1 : 0;
+        sorted.callRows += IsCallRow(columns, false) ? 1 : 0;
     }
-    ShapeFinding finding;
-    if (kind == FILE_KIND_SPEED_DIAL && rows > 0 && plainExtensionRows == rows) {
-        finding.refused = true;
-        finding.lookalike = FILE_KIND_EXTENSIONS;
-        return finding;
-    }
-    finding.refused = rows - can[kind] > can[kind];
-    if (!finding.refused) return finding;
-    // Where rows can be rows of two kinds as many times, the narrower kind
-    // tells more: an extension row is a phone-book row too.
-    int best = 0;
+    return sorted;
+}
+
+// Of rows that cannot be rows of `kind`, the kind that the most of them can
+// be rows of (FILE_KIND_UNKNOWN when they can be none). Where rows can be
+// rows of two kinds as many times, the narrower kind tells more: an
+// extension row is a phone-book row too.
+int LookalikeOf(int kind, const SortedLines& sorted) {
+    int best = 0, lookalike = FILE_KIND_UNKNOWN;
     for (int k : {FILE_KIND_EXTENSIONS, FILE_KIND_CALL_HISTORY, FILE_KIND_SPEED_DIAL}) {
-        if (k != kind && can[k] > best) {
-            best = can[k];
-            finding.lookalike = k;
+        if (k != kind && sorted.can[k] > best) {
+            best = sorted.can[k];
+            lookalike = k;
         }
     }
-    return finding;
+    return lookalike;
 }
 
 // A byte that XML takes as white space.
@@ -653,32 +834,25 @@ std::string HeaderRecordFields(std::string_view line) {
 }
 
 bool CanBeRowOf(int kind, std::string_view row) {
-    const LineColumns columns(row);
-    const RowKey key = KeyOfColumn(columns[0]);
-    if (key.digits == 0) return false;
-    switch (kind) {
-        case FILE_KIND_SPEED_DIAL:
-            return key.whole && IsTelephoneNumber(columns[1]) && IsEmptyOrDigits(columns[4], 3) &&
-                   IsEmptyOrDigits(columns[5], 2) && IsEmptyOrDigits(columns[6], 1);
-        case FILE_KIND_EXTENSIONS:
-            return key.whole && key.digits == 3 && NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS;
-        case FILE_KIND_CALL_HISTORY: {
-            if (!IsDigits(Trimmed(columns[0]))) return false;
-            const std::string_view date = Trimmed(columns[1]);
-            if (!date.empty()) return IsDate(date);
-            return columns.Commas() + 1 >= CALL_HISTORY_ROW_COLUMNS && Trimmed(columns[HISTORY_CALLER_KIND]).empty() &&
-                   Trimmed(columns[HISTORY_ANSWERED]).empty();
-        }
-        default: return false;
-    }
+    return !IsHeaderRecordLine(row) && CanBeRowOfColumns(kind, LineColumns(row));
 }
 
-bool IsPlainExtensionRow(std::string_view row) {
-    const LineColumns columns(row);
-    const RowKey key = KeyOfColumn(columns[0]);
-    return key.whole && key.digits == 3 && NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS &&
-           FirstColumnWithTextPast(row, EXTENSION_ROW_COLUMNS) == 0;
+bool IsHeaderRecordLine(std::string_view line) {
+    // Most lines are rows, whose key has at most four digits.
+    if (line.size() > 4 && IsDigit(line[4])) {
+        if (line[0] != '2') return false;
+    } else if (!line.empty() && IsDigit(line[0])) {
+        return false;
+    }
+    if (line.starts_with(UTF8_BYTE_ORDER_MARK)) line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    if (line.starts_with('"')) line.remove_prefix(1);
+    std::string_view first = line.substr(0, line.find(','));
+    if (first.ends_with('"')) first.remove_suffix(1);
+    first = Trimmed(first);
+    return first.size() == 12 && first[0] == '2' && IsDigits(first);
 }
+
+bool IsPlainExtensionRow(std::string_view row) { return IsPlainExtensionRowOfColumns(LineColumns(row)); }
 
 std::string_view KindHeaderLine(int kind) {
     for (const KnownHeader& header : KnownHeaders())
@@ -744,19 +918,34 @@ DataFileFound FindInDataFile(std::string_view bytes, size_t streamLimit) {
     }
     found.streamEnd = found.streamStart + std::min(bytes.size() - found.streamStart, streamLimit);
     found.csv.text.pieces = {bytes.substr(0, found.streamEnd)};
-    found.csv.firstLines =
-        FirstLinesOf(bytes.substr(found.streamStart, found.streamEnd - found.streamStart), FILE_LINES_LOOKED_AT);
+    std::vector<std::string_view>& lines = found.csv.lines;
+    lines = FirstLinesOf(bytes.substr(found.streamStart, found.streamEnd - found.streamStart), SIZE_MAX);
     // A stream that begins inside the header record's line (a converted
     // document's USER line, which its CSV header line follows) begins with
     // the rest of that line, which is no line of its own to judge.
-    if (found.hasHeader && found.firstLine == 1 && !found.csv.firstLines.empty())
-        found.csv.firstLines.erase(found.csv.firstLines.begin());
+    if (found.hasHeader && found.firstLine == 1 && !lines.empty()) lines.erase(lines.begin());
+    found.csv.firstLines.assign(lines.begin(), lines.begin() + std::min(lines.size(), FILE_LINES_LOOKED_AT));
+    // A header record below the first line (under a title, or sorted among
+    // the rows) gives the fields when the first line is none.
+    if (!found.hasHeader) {
+        const auto record = std::find_if(lines.begin(), lines.end(), IsHeaderRecordLine);
+        if (record != lines.end()) {
+            found.fieldsBelow = true;
+            found.headerLine = HeaderRecordFields(*record);
+        }
+    }
     return found;
 }
 
 int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) {
     report.readAs = kind;
     if (IsUtf16(found)) return FILE_READ_UTF16;
+    // A document's rows start line names its kind before its lines are
+    // judged: a speed-dial document ends its rows with a CR alone.
+    if (const int document = DocumentKindOfLines(found.firstLines); document != FILE_KIND_UNKNOWN && document != kind) {
+        report.kind = document;
+        return FILE_READ_OTHER_KIND;
+    }
     if (EndsLinesInCrAlone(found.text)) return FILE_READ_CR_LINE_ENDS;
     // A file in another Japanese encoding holds no header line that the
     // rules know, so that they would judge its lines wrongly: its bytes tell
@@ -784,35 +973,58 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) 
         if (quoting.quoted && !quoting.open) lines[i] = unquoted[i];
     }
     if (NotSeparatedByCommas(lines, report.separator)) return FILE_READ_OTHER_SEPARATOR;
-    const HeaderLineKind header = lines.empty() ? HeaderLineKind() : KindOfHeaderLine(lines[0]);
+    const SortedLines sorted = SortLines(found.lines.empty() ? found.firstLines : found.lines);
+    const HeaderLineKind& header = sorted.header;
     const int named = header.kind != FILE_KIND_UNKNOWN ? header.kind : DocumentKindOfLines(lines);
-    if (named != FILE_KIND_UNKNOWN && named != kind) {
-        report.kind = named;
-        return FILE_READ_OTHER_KIND;
-    }
-    if (header.moved != FILE_KIND_UNKNOWN) {
-        report.kind = header.moved;
-        report.movedColumn = header.column;
-        report.columnMissing = header.missing;
-        return FILE_READ_COLUMNS_MOVED;
-    }
-    if (named == FILE_KIND_UNKNOWN) {
-        if (const ShapeFinding shape = ShapeOfRows(kind, lines); shape.refused) {
-            report.kind = shape.lookalike;
-            report.otherHeaderLine = KeyOfLine(lines[0]).digits == 0 && !WithoutEmptyColumnsAtEnd(lines[0]).empty();
-            return FILE_READ_ROWS_OF_OTHER_SHAPE;
+    for (int other : {named, sorted.below}) {
+        if (other != FILE_KIND_UNKNOWN && other != kind) {
+            report.kind = other;
+            return FILE_READ_OTHER_KIND;
         }
     }
+    if (sorted.moved.moved != FILE_KIND_UNKNOWN) {
+        report.kind = sorted.moved.moved;
+        report.movedColumn = sorted.moved.column;
+        report.columnMissing = sorted.moved.missing;
+        return FILE_READ_COLUMNS_MOVED;
+    }
+    // The encoding before the rows' shape, which is judged on Shift_JIS
+    // bytes.
     bool utf8;
-    if (BeginsWithByteOrderMark(found.text))
+    if (BeginsWithByteOrderMark(found.text)) {
         utf8 = true;
-    else if (header.kind != FILE_KIND_UNKNOWN)
+    } else if (header.kind != FILE_KIND_UNKNOWN) {
         utf8 = header.utf8;
-    else
+        // A header line typed in UTF-8 above rows that are not.
+        report.headerLineOnly = utf8 && !shapeUtf8();
+    } else {
         utf8 = shapeUtf8();
+    }
     if (utf8) {
         report.encoding = OtherEncoding::Utf8;
         return FILE_READ_NOT_SHIFT_JIS;
+    }
+    // The rows prove the kind: of those that give values, not fewer than
+    // half can be the kind's rows; without the kind's header line above
+    // them, rows read as a phone book are not all plain extension rows,
+    // and rows with the commas of a row but no value, and none that gives
+    // one, prove nothing either.
+    const bool headerAbove = named == kind;
+    const int can = headerAbove && kind == FILE_KIND_CALL_HISTORY ? sorted.callRows : sorted.can[kind];
+    bool refused;
+    if (headerAbove)
+        refused = sorted.rows - can > can;
+    else if (sorted.rows == 0)
+        refused = sorted.valueless > 0;
+    else
+        refused = sorted.rows - can > can || (kind == FILE_KIND_SPEED_DIAL && sorted.plainExtension == sorted.rows);
+    if (refused) {
+        report.kind = kind == FILE_KIND_SPEED_DIAL && sorted.rows > 0 && sorted.plainExtension == sorted.rows
+                          ? FILE_KIND_EXTENSIONS
+                          : LookalikeOf(kind, sorted);
+        report.headerLineAbove = headerAbove;
+        report.otherHeaderLine = !headerAbove && sorted.otherLineAbove;
+        return FILE_READ_ROWS_OF_OTHER_SHAPE;
     }
     return 0;
 }

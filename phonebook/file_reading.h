@@ -32,46 +32,58 @@
 // no column over lines, and its row alone is not read. The empty columns at
 // a line's end (empty, or blanks and tabs only) count for none.
 //
-// The refusals of a CSV file, in this order, each before anything changes
-// (CsvFileRefusal):
+// What proves a file's kind: a file changes a book only when its lines
+// prove that they are the rows of the button's kind as the tool writes
+// them; whatever proves nothing changes nothing. Lines that are no rows (an
+// empty or cleared line, a title) and header records' lines
+// (IsHeaderRecordLine) prove nothing, wherever they stand. The header line
+// is the first line above the rows that names a kind's columns, below
+// whatever lines stand above it; a kind's header line below the rows (where
+// `sort` puts it) names its kind too. Of the rows (SortLines), those that
+// give values (a key alone, or a row with nothing in the three columns
+// after its key, gives none) vote, all of them: a line whose first column
+// is empty while others hold values is a row whose key moved away, of no
+// kind. The refusals of a CSV file, in this order, each before anything
+// changes (CsvFileRefusal):
 //   1. A file saved in UTF-16 (a spreadsheet's "Unicode text"): it begins
 //      with a UTF-16 byte order mark, or its first lines hold a NUL byte.
-//   2. A file without an LF in which a CR alone ends the lines: its lines,
-//      and so its kind, cannot be told.
+//      A document's rows start line ("<systan>", "<naisen>") among its
+//      first lines then names its kind, before its lines are judged.
+//   2. A file whose lines end in CR alone: more rows begin after a CR alone
+//      than an LF ends lines (a CR-only file, with a row or two that an LF
+//      ends appended to it).
 //   3. A file whose values are not separated by commas: of the first lines
-//      that are rows (see below) and hold more than their key, more hold no
-//      comma than hold one; the report names the separator that most of
-//      them hold after their keys where it is a tab, a semicolon, a vertical
-//      bar or blanks (columns aligned with blanks), and none otherwise.
-//   4. A file of another kind, by its header line: a CSV header line (after
-//      the header record where the file has one, unquoted, without a byte
-//      order mark and the empty columns after it, in Shift_JIS or UTF-8, and
-//      also when more columns follow the kind's own) or the start line of a
-//      document's rows ("<systan>", "<naisen>") among its first lines names
-//      a kind other than the one the file is read as.
-//   5. A file whose header line holds a kind's column names out of the
-//      tool's order, by every button: the line that stands where the header
-//      line stands (the first line after the header record, or the first)
-//      holds two or more of one kind's column names (unquoted, without the
-//      blanks around them, in Shift_JIS or UTF-8) and is not that kind's
-//      header line: a column deleted, moved, swapped or put before the
-//      kind's own (an index column). The report names the kind and the
-//      first of the kind's columns that is not where the tool writes it:
-//      missing from the line, or standing in another column.
-//   6. A file without a kind's header line whose rows cannot be rows of the
-//      kind it is read as: of the first FILE_KIND_ROWS_LOOKED_AT rows that
-//      hold more than their key, more cannot be rows of that kind (CanBeRowOf)
-//      than can; or, read as a phone book, every one of them is an extension
-//      row as the extension book writes it (IsPlainExtensionRow): a header-
-//      less extension list goes into no phone book. The report names the
-//      kind that the most of them can be rows of (of two kinds as many, the
-//      narrower: an extension row is a phone-book row too), none when they
-//      can be no kind's, and whether a line that is no row stands where the
-//      header line stands (a header line of another shape) or none does.
-//   7. A file saved in another encoding than Shift_JIS (below). One saved
-//      in EUC-JP, ISO-2022-JP or UTF-8 of a Latin-1 reading, of which no
-//      line is a header line that the rules know, is refused so before
-//      refusal 3, as the other rules would misjudge its lines.
+//      that are rows and hold more than their key, more hold no comma than
+//      hold one; the report names the separator that most of them hold
+//      after their keys where it is a tab, a semicolon, a vertical bar or
+//      blanks (columns aligned with blanks), and none otherwise.
+//   4. A file of another kind, by a header line (unquoted, without a byte
+//      order mark, the blanks, CRs and empty columns after it, in Shift_JIS
+//      or UTF-8, also when more columns follow the kind's own) above the
+//      rows or below them, or by a document's rows start line.
+//   5. A file with a line that is no row and holds two or more of a kind's
+//      column names out of the tool's order, wherever it stands, by every
+//      button: a column deleted, moved, swapped or put before the kind's
+//      own (an index column, or a column inserted in a spreadsheet, which
+//      shifts the header record's line too). The report names the kind and
+//      the first of its columns that is not where the tool writes it.
+//   6. A file saved in UTF-8 (below), before the rows' shape is judged on
+//      its bytes; a Shift_JIS file whose header line alone is in UTF-8 is
+//      told so (`headerLineOnly`).
+//   7. A file whose rows do not prove the kind: of those that vote, more
+//      cannot be rows of that kind (CanBeRowOf) than can, with the kind's
+//      header line above them or without (`headerLineAbove`: their columns
+//      were moved below the header line); without it, also rows that are
+//      all plain extension rows read as a phone book (IsPlainExtensionRow),
+//      and rows with the commas of a row of which none gives values. The
+//      report names the kind that the most of them can be rows of (of two
+//      kinds as many, the narrower), none when they can be no kind's, and
+//      whether a line that is no row stands above the rows without the
+//      kind's header line (a header line of another shape).
+//   A file saved in EUC-JP, ISO-2022-JP or UTF-8 of a Latin-1 reading, of
+//   which no line is a header line that the rules know, is refused as
+//   another encoding (below) before refusal 3, as the other rules would
+//   misjudge its lines.
 // A file that passes them all is read.
 //
 // The rows. A line whose first column (unquoted) begins, after blanks, with
@@ -80,17 +92,21 @@
 // dropped:
 //   - a phone-book (speed-dial) row: a key of one to four digits alone in
 //     its column, a telephone number (empty, or at most 24 characters of a
-//     number's code), and, where they are filled, a usage of one to three
-//     digits, a group of one or two digits and an outside-line group of one
-//     digit in columns 5-7; columns after the seventh are added ones (a
-//     memo) and rule nothing out;
-//   - an extension row: a three-digit position alone in its column and at
-//     most four number characters in its second column; columns after the
+//     number's code), a reading without double-byte characters, a usage of
+//     one to three digits, a group of one or two digits and an outside-line
+//     group of one digit in columns 5-7, which the tool writes in every row;
+//     columns after the seventh are added ones (a memo) and rule nothing
+//     out;
+//   - an extension row: a three-digit position alone in its column, at
+//     most four number characters and nothing else in its second column,
+//     and a reading without double-byte characters; columns after the
 //     fourth are added ones;
-//   - a call-history row: a date in its second column (digits with a "/"
-//     among them), or an empty date with the columns of a history row
-//     (sixteen, of which the caller kind and the answered flag, which only
-//     a dated row has, are empty).
+//   - a call-history row: its kinds, answered flag and group numbers where
+//     filled, and a date in its second column (digits with a "/" among
+//     them; below the history's header line any text but a time), or an
+//     empty date with the columns of a history row (sixteen, of which the
+//     caller kind and the answered flag, which only a dated row has, are
+//     empty).
 // A row may be a row of more than one kind: the file is then read as the
 // kind that its button asks for, but for the header-less extension list of
 // refusal 6.
@@ -242,6 +258,12 @@ inline bool BeginsHeaderRecord(std::string_view firstLine) {
     return !KeyOfColumn(key).whole;
 }
 
+// True when a line, wherever it stands, is a header record's: its first
+// column (quoted or not, after a byte order mark, blanks around it) is the
+// twelve digits of the date and time of the file's writing, of which the
+// first is "2". No row's key has more than four digits.
+bool IsHeaderRecordLine(std::string_view line);
+
 // What UnquoteColumns found of a line's quoted columns.
 struct QuotedColumns {
     bool quoted = false;      // a column of the line was quoted
@@ -334,6 +356,8 @@ struct FileText {
 struct CsvFileFound {
     FileText text;
     std::vector<std::string_view> firstLines;
+    // Every line from the same place on, the first ones among them.
+    std::vector<std::string_view> lines;
 };
 
 // A data file's bytes as its import read them (the file's first bytes: its
@@ -348,6 +372,9 @@ struct CsvFileFound {
 // CSV header line follows on the same line).
 struct DataFileFound {
     bool hasHeader = false;
+    // The header record stands on a line of its own below the first line;
+    // `headerLine` is then its line.
+    bool fieldsBelow = false;
     std::string headerLine;
     size_t streamStart = 0;
     size_t streamEnd = 0;
@@ -456,6 +483,13 @@ struct FileReadReport {
     // Of rows refused for their shape: a line that is no row stands where
     // the header line stands (a header line of another shape).
     bool otherHeaderLine = false;
+    // Of a file refused for its rows: the kind's header line stands above
+    // them (their columns, not the header line, are out of the tool's
+    // order).
+    bool headerLineAbove = false;
+    // Of a file refused as UTF-8: only its header line is (typed in UTF-8
+    // into a Shift_JIS file).
+    bool headerLineOnly = false;
     // Of a file refused as FILE_READ_NOT_SHIFT_JIS: the encoding found.
     OtherEncoding encoding = OtherEncoding::Utf8;
     // Of the rows not read, those with a quoted cell that holds a comma (a

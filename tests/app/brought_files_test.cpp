@@ -599,12 +599,12 @@ TEST_F(BroughtFilesTest, RowsNotStoredAsWrittenAreCountedWithTheFirstLine) {
     } cases[] = {
         // Line 4: a number with a character no number has; line 5: a row
         // without its last columns, which are empty; line 6: a 25-character
-        // number; lines 3, 5 and 7 are read.
+        // number; lines 3, 5, 7, 8 and 9 are read.
         {"book-bad.csv", Reader::SpeedDial,
          header +
              "0000,0311,a,,1,01,0\r\n0001,03x1,b,,1,01,0\r\n0002,0322\r\n0003,1234567890123456789012345,c,,1,01,0\r\n"
-             "0004,0344,d,,1,01,0\r\n",
-         "\n3 行を読み込みました。\n2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
+             "0004,0344,d,,1,01,0\r\n0005,0355,e,,1,01,0\r\n0006,0366,f,,1,01,0\r\n",
+         "\n5 行を読み込みました。\n2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis},
         // Line 4: a position without a slot; line 5: a letter dropped from
         // the extension number, which is read in part.
         {"ext-bad.csv", Reader::Extensions,
@@ -643,12 +643,16 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
     // Line 3: the last columns missing (empty, as a spreadsheet leaves them);
     // line 4: a number with a character no number has; line 5: a reading cut
     // to nothing; line 6: a full-width reading, which the entry does not
-    // take; line 7: a last line without its line end, a clearing row.
+    // take; lines 7-11 rows as the tool writes them (so that most of the
+    // rows are the kind's, and the file is read); line 12: a last line
+    // without its line end, a clearing row.
     EXPECT_EQ(Read(Reader::SpeedDial, "told.csv",
                    bookHead + "0001,0311110001,NEW1\r\n0002,03x2,NEW2,ﾖﾐ,1,01,0\r\n"_sjis + "0003,,,\xE0x,,,\r\n" +
-                       "0004,0311110004,NEW4,ヨミ,1,01,0\r\n0,,,,,,"_sjis),
+                       "0004,0311110004,NEW4,ヨミ,1,01,0\r\n"_sjis +
+                       "0010,0310,A,,1,01,0\r\n0011,0311,B,,1,01,0\r\n0012,0312,C,,1,01,0\r\n0013,0313,D,,1,01,"
+                       "0\r\n0014,0314,E,,1,01,0\r\n0,,,,,,"),
               std::vector<std::string>{
-                  "\n3 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"
+                  "\n8 行を読み込みました。\nうち 1 行は一部の列を読み込めませんでした（最初は 6 行目の 4 列目）。\n"
                   "2 行は読み込めませんでした（最初は 4 行目）。\n"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, "警告"_sjis);
     EXPECT_EQ(Entry(1), "0311110001|NEW1||1|01");
@@ -661,16 +665,25 @@ TEST_F(BroughtFilesTest, AnEntryKeepsAllItHadForARowNotReadAndTheMessageSaysWhat
     // Only the extension number of a position not read stays: more number
     // characters than the directory holds.
     EXPECT_EQ(
-        Read(Reader::Extensions, "told-ext.csv",
-             extHead + "101,12345,NEW,ﾖﾐ\r\n102,0312345678,NEW,\r\n103,203,NEW3\r\n"_sjis),
-        std::vector<std::string>{"\n1 行を読み込みました。\n2 行は読み込めませんでした（最初は 3 行目）。\n"_sjis});
+        Read(
+            Reader::Extensions, "told-ext.csv",
+            extHead +
+                "101,12345,NEW,ﾖﾐ\r\n102,0312345678,NEW,\r\n103,203,NEW3\r\n104,204,NEW4,ﾖﾐ\r\n105,205,NEW5,ﾖﾐ\r\n"_sjis),
+        std::vector<std::string>{"\n3 行を読み込みました。\n2 行は読み込めませんでした（最初は 3 行目）。\n"_sjis});
     EXPECT_EQ(Extension(101), kept101);
     EXPECT_EQ(Extension(102), kept102);
     EXPECT_EQ(Extension(103), "203|NEW3|");
 
-    // A file that stored no row says so under the caption of an error.
-    EXPECT_EQ(Read(Reader::SpeedDial, "none.csv", bookHead + "0002,03x2,NEW2,,1,01,0\r\n"),
+    // A file that stored no row says so under the caption of an error; one
+    // whose rows below the header line are none of the kind's is refused.
+    EXPECT_EQ(Read(Reader::SpeedDial, "none.csv", bookHead + "0003,,,\x01x,0,01,0\r\n"),
               std::vector<std::string>{"\n1 行は読み込めませんでした（最初は 3 行目）。\n"_sjis});
+    EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
+    EXPECT_EQ(Read(Reader::SpeedDial, "none-of-the-kind.csv", bookHead + "0002,03x2,NEW2,,1,01,0\r\n"),
+              std::vector<std::string>{"\nこのファイルの見出しの行は電話帳のものですが、その下の行は電話帳の行の形では"
+                                       "ありません。\n列を本ツールが書き出す並び「"_sjis +
+                                       HeaderLine(Reader::SpeedDial) +
+                                       "」に戻して保存し直してから読み込んでください。\n"_sjis});
     EXPECT_EQ(boxes.Calls()[0].caption, ERROR_CAPTION);
 }
 
@@ -858,6 +871,17 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
     refusedByAll("book-index.csv", ColumnsMoved(Reader::SpeedDial, "1 列目が「短縮番号」の列ではありません"));
     refusedByAll("ext-swapped.csv", ColumnsMoved(Reader::Extensions, "2 列目が「内線番号」の列ではありません"));
     refusedByAll("history-no-name.csv", ColumnsMoved(Reader::History, "「発信者名称」の列がありません"));
+    // A column inserted before the keys by the spreadsheet that read the
+    // columns as its standard ones: the header record's line shifts with
+    // the rows, and the header line below it tells. The header record's row
+    // cleared: the header line below it names the kind.
+    refusedByAll("book-inserted-numbers.csv",
+                 ColumnsMoved(Reader::SpeedDial, "1 列目が「短縮番号」の列ではありません"));
+    refusedByAll("ext-inserted-numbers.csv",
+                 ColumnsMoved(Reader::Extensions, "1 列目が「収容位置」の列ではありません"));
+    refusedByAll("history-inserted-numbers.csv", ColumnsMoved(Reader::History, "1 列目が「項番」の列ではありません"));
+    for (size_t k = 0; k < std::size(kinds); ++k)
+        eachButton(kinds[k], std::string(kindFiles[k]) + "-cleared.csv", "", Leaves::AsTheOwnFile);
     // Other separators: a vertical bar and a blank by Gnumeric, blanks that
     // align the columns by `column`.
     refusedByAll("history-bar.csv", separated("縦線（|）"_sjis.c_str()));

@@ -301,7 +301,13 @@ TEST_F(PhoneBookFileFormTest, AFileWithoutRowsOfItsKindIsToldAndChangesNothing) 
          "内線着信履歴のファイルなら「内線着信履歴ファイルデータ読込」ボタンで読み込んでください。\n電話帳のファイルな"
          "ら、1 行目に"
          "見出しの行「短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G」を入れて保存し直してから読み込んでください。\n"_sjis},
-        {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis, noExtensionRows},
+        // Below a line of text, a header line with two of the history's
+        // columns.
+        {"history2.csv", DATA_FILE_EXTENSIONS, "header\r\n項番,発信日付\r\n"_sjis,
+         "\nこのファイルの見出しの行は内線着信履歴の列の並びと違います（「発信時刻」の列がありません）。\n列を本ツールが書き出す並び「"_sjis +
+             std::string(CALL_HISTORY_EXPORT_CSV_HEADER, std::strlen(CALL_HISTORY_EXPORT_CSV_HEADER) - 2) +
+             "」に戻して保存し直してから読み込んでください。\n"_sjis},
+        {"title-only.csv", DATA_FILE_EXTENSIONS, "header\r\n\r\n"_sjis, noExtensionRows},
         // Lines that a CR alone ends are refused as such.
         {"cr-only.csv", DATA_FILE_SPEED_DIAL, "header\r0000,0312345678,A,,1,01,0\r", crOnly},
         {"empty.dat3", DATA_FILE_SPEED_DIAL, user + "<systan>\r\n</systan>\r\n</root>", noRows},

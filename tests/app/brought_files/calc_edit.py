@@ -10,6 +10,7 @@
 #   insert-column C      an empty column inserted before column C
 #   swap-columns A B     the cells of two columns swapped (cut and pasted)
 #   set-cell R C TEXT    the cell's text (in UTF-8) typed in
+#   clear-row R          the row's cells cleared (the row stays, empty)
 import os
 import subprocess
 import sys
@@ -64,6 +65,10 @@ def main():
             cells_a, cells_b = a.getDataArray(), b.getDataArray()
             a.setDataArray(cells_b)
             b.setDataArray(cells_a)
+        elif edit == "clear-row":
+            row = int(arguments[0])
+            cells = sheet.getCellRangeByPosition(0, row, cursor.RangeAddress.EndColumn, row)
+            cells.clearContents(0x3FF)
         elif edit == "set-cell":
             sheet.getCellByPosition(int(arguments[1]), int(arguments[0])).setString(arguments[2])
         else:

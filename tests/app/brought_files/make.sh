@@ -141,6 +141,16 @@ for kind in book ext history; do
         "own/$kind.csv" "$kind-crcrlf.csv"
 done
 
+# A column inserted before the keys in the spreadsheet that reads the
+# columns as its standard ones (the header record's line shifts with the
+# rows), and the header record's row cleared in the spreadsheet, its columns
+# as text.
+for kind in book ext history; do
+    /usr/bin/python3 calc_edit.py own/$kind.csv $kind-inserted-numbers.csv "$as_standard" \
+        "44,34,$SHIFT_JIS,1,,0,false,true,true" insert-column 0
+    edit own/$kind.csv $kind-cleared.csv clear-row 0
+done
+
 # A quote typed by hand at the start of a cell, closed nowhere: entry 0004's
 # name, and the name of the third call.
 sed 's/^0004,\([^,]*\),/0004,\1,"/' own/book.csv >book-stray-quote.csv

@@ -1,0 +1,42 @@
+// The three buttons that read a user's file, pressed as a user presses
+// them: the phone-book file dialog's speed-dial and extension buttons and
+// the call-history menu's import, each answering the file dialog with a
+// path. A fixture derives from it, with the fakes of the file operations.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/call_history_file_form.h"
+#include "app/phone_book_file_form.h"
+#include "phonebook/data_files.h"
+#include "tests/support/file_form_fakes.h"
+
+enum class FileButton { SpeedDial, Extensions, History };
+
+struct FileButtons : FileFormFakes {
+    PhoneBookFileForm phoneBookForm;
+    CallHistoryFileForm historyForm;
+
+    // Presses a phone-book button in the dialog opened for `mode`
+    // (FILE_DIALOG_READ or FILE_DIALOG_SAVE) of a data-file kind.
+    void Press(int mode, int kind) {
+        g_fileDialogMode = mode;
+        phoneBookForm.OnInitDialog();
+        kind == DATA_FILE_SPEED_DIAL ? phoneBookForm.SelectSpeedDialFile() : phoneBookForm.SelectExtensionFile();
+    }
+
+    // Reads the file at `path` through the button; the texts of the
+    // messages it showed.
+    std::vector<std::string> ReadThrough(FileButton button, const std::string& path) {
+        boxes.Clear();
+        dialogs.Answer(path);
+        if (button == FileButton::History)
+            historyForm.ImportCallHistoryCsv();
+        else
+            Press(FILE_DIALOG_READ, button == FileButton::SpeedDial ? DATA_FILE_SPEED_DIAL : DATA_FILE_EXTENSIONS);
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.Calls()) texts.push_back(call.text);
+        return texts;
+    }
+};
