@@ -258,14 +258,9 @@ bool CanBeRowOfColumns(int kind, const LineColumns& columns) {
     if (key.digits == 0) return false;
     switch (kind) {
         case FILE_KIND_SPEED_DIAL: {
-            // The tool writes every row's usage, group and outside-line
-            // group (an empty entry's "0", "01" and "0"); a spreadsheet that
-            // read them as numbers drops no more than their zeros.
-            const std::string_view lineGroup = Trimmed(columns[6]);
-            if (Trimmed(columns[4]).empty() || Trimmed(columns[5]).empty()) return false;
+            // An outside-line group is one digit, where a row has one.
             return key.whole && IsTelephoneNumber(columns[1]) && IsReadingText(columns[3]) &&
-                   IsEmptyOrDigits(columns[4], 3) && IsEmptyOrDigits(columns[5], 2) && lineGroup.size() == 1 &&
-                   IsDigit(lineGroup[0]);
+                   IsEmptyOrDigits(columns[4], 3) && IsEmptyOrDigits(columns[5], 2) && IsEmptyOrDigits(columns[6], 1);
         }
         case FILE_KIND_EXTENSIONS:
             return key.whole && key.digits == 3 && IsNumberText(columns[1]) &&
