@@ -92,9 +92,10 @@
 // dropped:
 //   - a phone-book (speed-dial) row: a key of one to four digits alone in
 //     its column, a telephone number (empty, or at most 24 characters of a
-//     number's code), a reading without double-byte characters, a usage of
-//     one to three digits, a group of one or two digits and an outside-line
-//     group of one digit in columns 5-7, which the tool writes in every row;
+//     number's code), a reading without double-byte characters, and, where
+//     they are filled (a spreadsheet or a hand-made list leaves them
+//     empty), a usage of one to three digits, a group of one or two digits
+//     and an outside-line group of one digit in columns 5-7;
 //     columns after the seventh are added ones (a memo) and rule nothing
 //     out;
 //   - an extension row: a three-digit position alone in its column, at
