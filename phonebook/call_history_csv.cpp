@@ -275,15 +275,12 @@ int RewrittenColumn(const std::vector<std::string>& columns) {
 // digit in a kind, "0" or "1" in the answered flag. A dated row's texts and
 // the group have their forms (RewrittenColumn).
 bool IsAsWritten(Column column, CallHistoryField field, std::string_view text, bool quoted) {
-    const auto digits = [](std::string_view t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return IsDigit(c); });
-    };
     switch (column) {
-        case Column::Item: return digits(text);
+        case Column::Item: return IsAllDigits(text);
         case Column::CallerKind:
-        case Column::AnswererKind: return text.size() <= 1 && digits(text);
+        case Column::AnswererKind: return text.size() <= 1 && IsAllDigits(text);
         case Column::Answered: return text.empty() || text == "0" || text == "1";
-        case Column::Text: return quoted || field != CallHistoryField::ReasonCode || digits(text);
+        case Column::Text: return quoted || field != CallHistoryField::ReasonCode || IsAllDigits(text);
         case Column::Group: return true;
     }
     return true;

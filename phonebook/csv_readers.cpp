@@ -468,11 +468,6 @@ constexpr int USAGE_COLUMN = 5;
 constexpr int GROUP_COLUMN = 6;
 constexpr int LINE_GROUP_COLUMN = 7;
 
-// Only digits (or nothing): a usage or a group as the tool writes it.
-bool IsDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); });
-}
-
 // True when a speed-dial row's outside-line group is one the tool writes:
 // empty, or one digit of a group 0-6 (the store takes no other), the blanks
 // and CRs around it apart. The file as received from the main unit gives it
@@ -584,8 +579,8 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         zeros.Note(key, group, number, line);
         LostColumn lost;
         lost.Note(READING_COLUMN, !taken.reading || ReadingEndedEarly(readingColumn, readingLength));
-        lost.Note(USAGE_COLUMN, !IsDigits(usageColumn));
-        lost.Note(GROUP_COLUMN, !IsDigits(group));
+        lost.Note(USAGE_COLUMN, !IsAllDigits(usageColumn));
+        lost.Note(GROUP_COLUMN, !IsAllDigits(group));
         lost.Note(LINE_GROUP_COLUMN, !IsLineGroupAsWritten(at.columns, lineGroupMode));
         const size_t added = at.ColumnPast(SPEED_DIAL_ROW_COLUMNS);
         lost.Note(int(added), added != 0);

@@ -169,14 +169,10 @@ HeaderLineKind MovedColumns(std::string_view bare) {
     return found;
 }
 
-bool IsDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); });
-}
-
 // Empty (or blanks), or at most `max` digits.
 bool IsEmptyOrDigits(std::string_view column, size_t max) {
     column = Trimmed(column);
-    return column.empty() || (column.size() <= max && IsDigits(column));
+    return column.empty() || (column.size() <= max && IsAllDigits(column));
 }
 
 // The number characters of a column (engine/code_tables.h).
@@ -235,7 +231,7 @@ constexpr size_t HISTORY_GROUP = 14;
 // a dated row has, are empty. The date is a text of the store's: below the
 // history's header line, any text is one.
 bool IsCallRow(const LineColumns& columns, bool dated) {
-    if (!IsDigits(Trimmed(columns[0]))) return false;
+    if (!IsAllDigits(Trimmed(columns[0]))) return false;
     const std::string_view date = Trimmed(columns[1]);
     // A time is no date, in whatever form a spreadsheet wrote either.
     const bool dateFits = date.empty() || (dated ? IsDate(date) : date.find(':') == std::string_view::npos);
@@ -844,7 +840,7 @@ bool IsHeaderRecordLine(std::string_view line) {
     std::string_view first = line.substr(0, line.find(','));
     if (first.ends_with('"')) first.remove_suffix(1);
     first = Trimmed(first);
-    return first.size() == 12 && first[0] == '2' && IsDigits(first);
+    return first.size() == 12 && first[0] == '2' && IsAllDigits(first);
 }
 
 bool IsPlainExtensionRow(std::string_view row) { return IsPlainExtensionRowOfColumns(LineColumns(row)); }

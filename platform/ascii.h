@@ -6,9 +6,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // "0"-"9".
 constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// True when a text holds "0"-"9" only, or nothing.
+constexpr bool IsAllDigits(std::string_view text) {
+    for (char c : text)
+        if (!IsDigit(c)) return false;
+    return true;
+}
 
 // "A"-"Z" and "a"-"z".
 constexpr bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
