@@ -37,14 +37,15 @@
 #include "testing/fake_file_dialog.h"
 #include "testing/fake_message_box.h"
 #include "testing/fake_wait_cursor.h"
-#include "tests/support/file_form_fakes.h"
+#include "tests/support/file_buttons.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-enum class Reader { SpeedDial, Extensions, History };
+// The reader of a file: the button that reads it.
+using Reader = FileButton;
 
 // A file kept in tests/app/brought_files/.
 std::string KeptFile(const std::string& name) {
@@ -228,7 +229,7 @@ std::string WithMemoColumn(const std::string& file) {
     return Joined(lines);
 }
 
-class BroughtFilesTest : public ImageTest, protected FileFormFakes {
+class BroughtFilesTest : public ImageTest, protected FileButtons {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
@@ -331,52 +332,15 @@ protected:
 
     // The reader's store changed from the one its file was written from:
     // every speed-dial entry, extension slot or call the files give differs.
-    void ChangeStore(Reader reader) {
-        for (uint16_t n = 0; reader == Reader::SpeedDial && n < 10000; ++n) {
-            SpeedDialRecord r;
-            r.Clear();
-            std::strcpy(r.Number(), "0999");
-            std::strcpy(r.Usage(), "1");
-            std::strcpy(r.Group(), "01");
-            StoreSpeedDialEntry(n, r);
-        }
-        for (uint16_t position = 101; reader == Reader::Extensions && position <= 616; ++position) {
-            ExtensionDirectoryEntry e;
-            e.Clear();
-            std::strcpy(e.Number(), "9");
-            StoreExtensionDirectoryEntry(0, position, e);
-        }
-        if (reader != Reader::History) return;
-        ClearCallHistory();
-        CallHistoryRecord call;
-        call.SetItemNumber(1);
-        call.SetText(CallHistoryField::Date, "1999/01/01");
-        StoreCallHistoryRecord(0, call);
-    }
-
-    void Press(int mode, int kind) {
-        g_fileDialogMode = mode;
-        phoneBookForm.OnInitDialog();
-        kind == DATA_FILE_SPEED_DIAL ? phoneBookForm.SelectSpeedDialFile() : phoneBookForm.SelectExtensionFile();
-    }
+    void ChangeStore(Reader reader) { StoreWhatNoFileGives(reader); }
 
     // Reads the file through the reader's button; the messages it showed.
     std::vector<std::string> Read(Reader reader, const std::string& name, const std::string& content) {
-        boxes.Clear();
         TempFolder::WriteBytes(folder.File(name), content);
-        dialogs.Answer(folder.File(name));
-        if (reader == Reader::History)
-            historyForm.ImportCallHistoryCsv();
-        else
-            Press(FILE_DIALOG_READ, reader == Reader::SpeedDial ? DATA_FILE_SPEED_DIAL : DATA_FILE_EXTENSIONS);
-        std::vector<std::string> texts;
-        for (const auto& call : boxes.Calls()) texts.push_back(call.text);
-        return texts;
+        return ReadThrough(reader, folder.File(name));
     }
 
     TempFolder folder;
-    PhoneBookFileForm phoneBookForm;
-    CallHistoryFileForm historyForm;
     std::string written;  // the stores that the files were written from
 };
 

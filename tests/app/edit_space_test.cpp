@@ -490,25 +490,7 @@ protected:
     // slot and call other than any export's.
     static std::string OtherBooks() {
         ResetImageForTest();
-        for (uint16_t n = 0; n < 10000; n += 7) {
-            SpeedDialRecord r;
-            r.Clear();
-            std::strcpy(r.Number(), "0999");
-            std::strcpy(r.Usage(), "1");
-            std::strcpy(r.Group(), "01");
-            StoreSpeedDialEntry(n, r);
-        }
-        for (uint16_t position = 101; position <= 616; ++position) {
-            ExtensionDirectoryEntry e;
-            e.Clear();
-            std::strcpy(e.Number(), "9");
-            StoreExtensionDirectoryEntry(0, position, e);
-        }
-        ClearCallHistory();
-        CallHistoryRecord call;
-        call.SetItemNumber(1);
-        call.SetText(CallHistoryField::Date, "1999/01/01");
-        StoreCallHistoryRecord(0, call);
+        for (FileButton button : BUTTONS) StoreWhatNoFileGives(button);
         std::string books(reinterpret_cast<const char*>(g_phoneBook), sizeof g_phoneBook);
         return books + std::string(reinterpret_cast<const char*>(g_callHistory), sizeof g_callHistory);
     }
