@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "phonebook/folder_gate.h"
-
 #include "phonebook/text_file.h"
 #include "phonebook/transfer_rows.h"
 

@@ -159,13 +159,14 @@ std::string Written(const Table& table, const Writing& w) {
 // ---- The edits -------------------------------------------------------------------------
 
 // An edit of the grammar: of the lines and their cells, of the way the file
-// is written, or both. `owner` names the rule that another branch of the
-// work brings, for an edit whose failure waits for it.
+// is written, or both. `gap` names what the readers cannot yet tell of an
+// edit (a column moved in the rows alone, where the rows' shape still
+// fits): its failures are counted and printed, not failed.
 struct Edit {
     std::string name;
     std::function<void(Table&)> lines;
     std::function<void(Writing&)> writing;
-    const char* owner = nullptr;
+    const char* gap = nullptr;
 };
 
 size_t Width(const Table& t) {
@@ -183,11 +184,11 @@ void Pad(Line& line, size_t width) {
 
 std::vector<Edit> EditsOf(size_t columns) {
     std::vector<Edit> edits;
-    const auto add = [&](std::string name, std::function<void(Table&)> lines, const char* owner = nullptr) {
-        edits.push_back({std::move(name), std::move(lines), nullptr, owner});
+    const auto add = [&](std::string name, std::function<void(Table&)> lines, const char* gap = nullptr) {
+        edits.push_back({std::move(name), std::move(lines), nullptr, gap});
     };
-    const auto write = [&](std::string name, std::function<void(Writing&)> writing, const char* owner = nullptr) {
-        edits.push_back({std::move(name), nullptr, [writing](Writing& w) { writing(w), w.touched = true; }, owner});
+    const auto write = [&](std::string name, std::function<void(Writing&)> writing, const char* gap = nullptr) {
+        edits.push_back({std::move(name), nullptr, [writing](Writing& w) { writing(w), w.touched = true; }, gap});
     };
     // Columns inserted, empty or numbered ("No." and the rows' numbers), at
     // every place, the last one after the kind's columns.
@@ -519,21 +520,16 @@ TEST_F(EditSpaceTest, EveryEditThatKeepsTheValuesReadsAsTheToolsFileOrChangesNot
     for (const Book& book : BOOKS) {
         ResetImageForTest();
         FillBook(book);
+        // The export of a data-file kind, as its file holds it.
+        const auto exported = [&](int kind, const char* name) {
+            SetDataFileLocation(folder.Path() + "/", name);
+            EXPECT_EQ(ExportDataFile(kind), 0);
+            const auto b = TempFolder::ReadBytes(folder.File(name));
+            return std::string(b.begin(), b.end());
+        };
         std::vector<OwnFile> own;
-        SetDataFileLocation(folder.Path() + "/", "book.csv");
-        ASSERT_EQ(ExportDataFile(DATA_FILE_SPEED_DIAL), 0);
-        own.push_back({FileButton::SpeedDial, "", {}, 7, ""});
-        own.back().bytes = [&] {
-            const auto b = TempFolder::ReadBytes(folder.File("book.csv"));
-            return std::string(b.begin(), b.end());
-        }();
-        SetDataFileLocation(folder.Path() + "/", "ext.csv");
-        ASSERT_EQ(ExportDataFile(DATA_FILE_EXTENSIONS), 0);
-        own.push_back({FileButton::Extensions, "", {}, 4, ""});
-        own.back().bytes = [&] {
-            const auto b = TempFolder::ReadBytes(folder.File("ext.csv"));
-            return std::string(b.begin(), b.end());
-        }();
+        own.push_back({FileButton::SpeedDial, exported(DATA_FILE_SPEED_DIAL, "book.csv"), {}, 7, ""});
+        own.push_back({FileButton::Extensions, exported(DATA_FILE_EXTENSIONS, "ext.csv"), {}, 4, ""});
         own.push_back({FileButton::History, CallHistoryCsvFileText(), {}, 16, ""});
         const std::string filled = Books();
         const std::string path = folder.File("edited.csv");
@@ -604,21 +600,21 @@ TEST_F(EditSpaceTest, EveryEditThatKeepsTheValuesReadsAsTheToolsFileOrChangesNot
                 Table table = file.table;
                 Writing writing;
                 std::string name;
-                const char* owner = nullptr;
+                const char* gap = nullptr;
                 bool columnEdit = false, headerLinesDropped = false;
                 for (const Edit* e : combination) {
                     if (e->lines) e->lines(table);
                     if (e->writing) e->writing(writing);
                     name += (name.empty() ? "" : "+") + e->name;
-                    if (e->owner) owner = e->owner;
+                    if (e->gap) gap = e->gap;
                     columnEdit = columnEdit || e->name.starts_with("move-") || e->name.starts_with("swap-") ||
                                  e->name.starts_with("delete-");
                     headerLinesDropped = headerLinesDropped || e->name == "drop-header-lines";
                 }
                 // Without its header lines, a column moved with them is one
                 // moved in the rows alone.
-                if (columnEdit && headerLinesDropped && owner == nullptr)
-                    owner = "a column moved in the rows alone, where the rows' shape still fits";
+                if (columnEdit && headerLinesDropped && gap == nullptr)
+                    gap = "a column moved in the rows alone, where the rows' shape still fits";
                 const std::string bytes = Written(table, writing);
                 const bool keeps = KeepsValues(table, file.table, file.columns, writing);
                 TempFolder::WriteBytes(path, bytes);
@@ -653,7 +649,7 @@ TEST_F(EditSpaceTest, EveryEditThatKeepsTheValuesReadsAsTheToolsFileOrChangesNot
                         TempFolder::WriteBytes(path, bytes);
                     }
                     if (meant || unchanged) continue;
-                    if (owner != nullptr) {
+                    if (gap != nullptr) {
                         ++skipped;
                         continue;
                     }
@@ -678,7 +674,7 @@ TEST_F(EditSpaceTest, EveryEditThatKeepsTheValuesReadsAsTheToolsFileOrChangesNot
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
         "edit space: %d reads, %d refused (%d of them mended as the message says and read), %d failures of "
-        "edits that wait for a rule not built here, %.1f s\n",
+        "edits that the readers cannot tell yet (a column moved in the rows alone), %.1f s\n",
         reads, refused, advised, skipped, seconds);
 }
 
