@@ -286,16 +286,41 @@ bool IsAsWritten(Column column, CallHistoryField field, std::string_view text, b
     return true;
 }
 
+// Whether a dated row gives its kinds and flag where the tool writes them:
+// the caller kind and the answered flag in every dated row, the answerer
+// kind in an answered one alone. An empty kind or flag would be stored as
+// 0, and an answerer kind in a row not answered is dropped.
+bool GivenAsWritten(Column column, std::string_view text, bool dated, bool answered) {
+    if (!dated) return true;
+    switch (column) {
+        case Column::CallerKind:
+        case Column::Answered: return !text.empty();
+        case Column::AnswererKind: return text.empty() != answered;
+        default: return true;
+    }
+}
+
 // The first column (from 1) of a row whose text the row is not stored with
 // as written, 0 for none: a text longer than its field, which is cut (the
 // reason code of more than its two characters among them), a column that
 // holds what the tool never writes in it (a flag "True", a code "9x",
-// IsAsWritten), which is not taken as it stands, or text in a column after
-// the sixteenth. The empty columns that a spreadsheet pads a row with are
-// none.
+// IsAsWritten; an empty kind or flag of a dated row, GivenAsWritten), which
+// is not taken as it stands, or text in a column after the sixteenth. The
+// empty columns that a spreadsheet pads a row with are none.
 int LostColumn(const std::vector<std::string>& columns, const std::vector<bool>& quoted) {
+    const auto textOf = [&](Column column) -> std::string_view {
+        for (int c = 0; c < COLUMN_COUNT && c < int(columns.size()); ++c)
+            if (kColumns[c].column == column) return columns[size_t(c)];
+        return {};
+    };
+    static_assert(kColumns[1].field == CallHistoryField::Date);
+    const bool dated = columns.size() > 1 && !columns[1].empty();
+    const bool answered = textOf(Column::Answered) == "1";
     for (int c = 0; c < COLUMN_COUNT && c < int(columns.size()); ++c) {
-        if (!IsAsWritten(kColumns[c].column, kColumns[c].field, columns[size_t(c)], quoted[size_t(c)])) return c + 1;
+        const std::string_view cell = columns[size_t(c)];
+        if (!IsAsWritten(kColumns[c].column, kColumns[c].field, cell, quoted[size_t(c)]) ||
+            !GivenAsWritten(kColumns[c].column, cell, dated, answered))
+            return c + 1;
         if (kColumns[c].column != Column::Text) continue;
         std::string_view text = columns[size_t(c)];
         if (c == COLUMN_COUNT - 1) text = WithoutEmptyColumnsAtEnd(text);
@@ -385,6 +410,12 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
             // A line that is no row, but leaves a column open over the lines
             // after it, takes them with it.
             if (quoting.open) i = closing.After(i);
+            // One with values after an empty first column is a row whose
+            // item number moved out of its place: not read, and told.
+            else if (columns[0].empty() && !IsHeaderRecordLine(line) &&
+                     std::any_of(columns.begin() + 1, columns.end(),
+                                 [](const std::string& c) { return !WithoutBlanksAround(c).empty(); }))
+                report.NoteNotStored(lineNumber);
             continue;
         }
         if (quoting.open) {

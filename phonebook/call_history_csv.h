@@ -127,14 +127,17 @@ void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 // store is emptied first, but only when at least one row stores: lines
 // without one change nothing. Answers the number of rows stored; the
 // report, when given, receives it too, the rows not read (an item number
-// outside 1-3,000, a column over lines, told apart as a quote left open),
+// outside 1-3,000, a column over lines, told apart as a quote left open, a
+// line with values after an empty first column, whose item number moved),
 // the rows read in part with the first column not taken as written (a text
 // longer than its field, which is cut, a reason code of more than its two
 // characters among them; a value that the export never writes in its
 // column, which is read as the reader rules take it: an item number or an
 // unquoted reason code of another character than digits, a kind of more
 // than one digit, an answered flag other than "0" or "1", such as csvkit's
-// "True"; or text in a column after the sixteenth), and the rows whose date (2026/11/08),
+// "True", an empty caller kind or answered flag in a dated row, which the
+// export always writes, or an answerer kind given or left out against the
+// flag; or text in a column after the sixteenth), and the rows whose date (2026/11/08),
 // times (09:13:17) or group (01) are not in the form the tool writes them,
 // with the first such column: a spreadsheet that read the columns as dates,
 // times and numbers may have rewritten them. All of these are stored.

@@ -579,7 +579,11 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         zeros.Note(key, group, number, line);
         LostColumn lost;
         lost.Note(READING_COLUMN, !taken.reading || ReadingEndedEarly(readingColumn, readingLength));
-        lost.Note(USAGE_COLUMN, !IsAllDigits(usageColumn));
+        // A usage of digits whose value no entry with a number has (one
+        // that stood in another column, "05") is stored as 1: told.
+        const bool usageChanged = !number.empty() && !usageColumn.empty() &&
+                                  (usageColumn.size() > 3 || DecimalDigits(usageColumn) != DecimalDigits(usage));
+        lost.Note(USAGE_COLUMN, !IsAllDigits(usageColumn) || usageChanged);
         lost.Note(GROUP_COLUMN, !IsAllDigits(group));
         lost.Note(LINE_GROUP_COLUMN, !IsLineGroupAsWritten(at.columns, lineGroupMode));
         const size_t added = at.ColumnPast(SPEED_DIAL_ROW_COLUMNS);
@@ -637,10 +641,20 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bo
             continue;
         }
         lost.Note(NUMBER_COLUMN, charactersDropped);
-        const std::string_view nameColumn = at.columns[2];
+        // In the row's last column, blanks and tabs that run on past what
+        // its field holds pad the line to a width: none of them is its
+        // text's.
+        const auto withoutPadding = [](std::string_view column, size_t holds) {
+            if (column.size() > holds)
+                while (!column.empty() && IsColumnBlank(column.back())) column.remove_suffix(1);
+            return column;
+        };
+        std::string_view nameColumn = at.columns[2];
+        if (commas == 2) nameColumn = withoutPadding(nameColumn, EXT_NAME_SIZE);
         PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(nameColumn, 12, 9));
         // A CR that a line tool left at the reading's end is no part of it.
-        const std::string_view readingColumn = WithoutCrsAtEnd(at.columns[3]);
+        std::string_view readingColumn = WithoutCrsAtEnd(at.columns[3]);
+        if (commas + 1 == EXTENSION_ROW_COLUMNS) readingColumn = withoutPadding(readingColumn, READING_BYTES);
         size_t readingLength = 0;
         if (commas >= EXTENSION_ROW_COLUMNS) {
             // Followed by a comma: the reading's column, with unsafe bytes as
@@ -658,14 +672,18 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bo
         }
         // A row whose texts the rules made nothing of, and a position alone
         // without the commas of a row, clear no entry.
+        // Whether the row gives the entry a text (the padding of its line
+        // is none).
+        const bool holdsEntry =
+            !WithoutBlanksAround(at.columns[1]).empty() || !nameColumn.empty() || !readingColumn.empty();
         if (kept == 0 && nameColumn.empty() && readingLength == 0 &&
-            (at.HoldsEntry() || commas + 1 < EXTENSION_ROW_COLUMNS)) {
+            (holdsEntry || commas + 1 < EXTENSION_ROW_COLUMNS)) {
             report.NoteNotStored(lineNumber);
             continue;
         }
         bool whole = true;
         if (StoreExtensionDirectoryEntry(0, key.value, entry, &whole) != 1) {
-            if (at.HoldsEntry()) report.NoteNotStored(lineNumber);
+            if (holdsEntry) report.NoteNotStored(lineNumber);
             continue;
         }
         ++report.stored;

@@ -37,8 +37,10 @@
 // them (the key, the telephone number, the usage, the group, the
 // outside-line group and the extension number) are no part of its value, as
 // an editor, a padding to a width or a line tool that added a column after
-// a CR LF line's CR leaves them; nor is a CR at the end of a reading. A
-// name and the blanks in a reading are taken as they stand.
+// a CR LF line's CR leaves them; nor is a CR at the end of a reading, nor,
+// in an extension row's last column, the blanks and tabs that run on past
+// what a reading holds (a line padded to a width). A name and the blanks
+// in a reading are taken as they stand.
 //
 // Rows: a line whose first column begins, after blanks, with a digit is a
 // row; its key (number or position) is that column's digits, which end at
@@ -77,7 +79,8 @@
 //   ends a reading or the store kept the entry's previous one for a byte
 //   0x80-0xA0; the extension number (2) when characters that no number has
 //   were dropped from it; a usage (5) or a group (6) that holds another
-//   character than a digit, and an outside-line group (7) other than one
+//   character than a digit, a usage whose value no entry with a number has
+//   (a "05" or an "8", stored as 1), and an outside-line group (7) other than one
 //   digit of 0-6 (the store keeps 0 for any other), which the tool never
 //   writes there ("True", "9x"); text in a column after the row's last one
 //   (a memo that a user added), which is not taken, told at the column it
