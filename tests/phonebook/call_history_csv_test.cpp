@@ -454,7 +454,15 @@ TEST_F(CallHistoryCsvFileTest, AnImportKeepsEveryRowSoThatItsExportWritesThemAll
             lines.push_back(std::to_string(item) + ",2024/01/01,,,,N" + std::to_string(item) + ",0,,0,,,,,,,");
         return lines;
     };
+    // A line with values after an empty item column (its item number moved
+    // away) is a row not read; a cleared line is none.
+    const auto with = [&](std::vector<std::string> lines, std::string line) {
+        lines.push_back(std::move(line));
+        return lines;
+    };
     const Case cases[] = {
+        {with(rows({1, 2}), ",2024/01/01,,,,N9,0,,0,,,,,,,"), {1, 2}, 1},
+        {with(rows({1, 2}), " ,,,,,,,,,,,,,,,"), {1, 2}, 0},
         {rows({1, 2, 3, 4, 5, 7, 8}), {1, 2, 3, 4, 5, 7, 8}, 0},  // item 6 deleted
         {rows({2, 3, 4}), {2, 3, 4}, 0},                          // item 1 deleted
         {rows({1, 3, 2, 5}), {1, 3, 2, 5}, 0},
@@ -587,6 +595,16 @@ TEST_F(CallHistoryCsvFileTest, BlanksAndCrsAroundNumberColumnsAreNoPartOfThemAnd
          false, 1, 16},
         {"a kind of two digits", "1,2024/01/31,09:15:00,09:15:07,201,A,12,101,1,,102,9,09:20:00,00:04:53,03,07", false,
          1, 7},
+        // What a dated row always carries, left empty or given against
+        // the answered flag (a column moved in the rows).
+        {"an empty caller kind", "1,2024/01/31,09:15:00,09:15:07,201,A,,101,1,,102,9,09:20:00,00:04:53,03,07", false, 1,
+         7},
+        {"an empty answered flag", "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,,,102,9,09:20:00,00:04:53,03,07", false, 1,
+         9},
+        {"an answered call without its answerer kind",
+         "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,1,,102,,09:20:00,00:04:53,03,07", false, 1, 12},
+        {"an answerer kind of a call not answered",
+         "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,0,,102,9,09:20:00,00:04:53,03,07", false, 1, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

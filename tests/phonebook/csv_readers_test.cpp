@@ -552,6 +552,12 @@ TEST_F(CsvReadersTest, BlanksAndCrsAroundNumberColumnsAreNoPartOfThemAndOtherCha
          7},
         {"a group with a letter", "0001,0311,a,ﾖﾐ,2,9x,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "2", "09", 4}, 1, 6},
         {"a usage with a letter", "0001,0311,a,ﾖﾐ,2a,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 1, 5},
+        // A usage of digits whose value no entry has: a group moved into
+        // its column, a code past 7, more than three digits.
+        {"a group in the usage's column", "0001,0311,a,ﾖﾐ,05,3,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 1, 5},
+        {"a usage code past 7", "0001,0311,a,ﾖﾐ,8,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 1, 5},
+        {"a usage of four digits", "0001,0311,a,ﾖﾐ,0101,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 1, 5},
+        {"a usage with its zeros", "0001,0311,a,ﾖﾐ,002,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "2", "03", 4}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
