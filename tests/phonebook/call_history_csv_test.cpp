@@ -599,8 +599,8 @@ TEST_F(CallHistoryCsvFileTest, BlanksAndCrsAroundNumberColumnsAreNoPartOfThemAnd
         // the answered flag (a column moved in the rows).
         {"an empty caller kind", "1,2024/01/31,09:15:00,09:15:07,201,A,,101,1,,102,9,09:20:00,00:04:53,03,07", false, 1,
          7},
-        {"an empty answered flag", "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,,,102,9,09:20:00,00:04:53,03,07", false, 1,
-         9},
+        {"an empty answered flag", "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,,,102,9,09:20:00,00:04:53,03,07", false,
+         1, 9},
         {"an answered call without its answerer kind",
          "1,2024/01/31,09:15:00,09:15:07,201,A,3,101,1,,102,,09:20:00,00:04:53,03,07", false, 1, 12},
         {"an answerer kind of a call not answered",
