@@ -181,6 +181,7 @@ std::optional<FileReadNotice> FileReadMessage(int result, const FileReadReport& 
                 case OtherEncoding::EucJp: return error(APP_FILE_EUC_JP);
                 case OtherEncoding::Iso2022Jp: return error(APP_FILE_ISO_2022_JP);
                 case OtherEncoding::Utf8OfLatin1: return error(APP_FILE_UTF8_OF_LATIN1);
+                case OtherEncoding::Utf8OfWindows1252: return error(APP_FILE_UTF8_OF_WINDOWS_1252);
                 case OtherEncoding::Utf8: break;
             }
             if (!report.headerLineOnly) return error(APP_FILE_NOT_SHIFT_JIS);

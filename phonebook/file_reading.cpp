@@ -366,44 +366,103 @@ bool IsShiftJis(const FileText& text) {
     return shiftJis;
 }
 
-// UTF-8 made of Shift_JIS text that an editor read as Latin-1 (ISO-8859-1)
-// and saved again: well-formed UTF-8 whose characters from 0x80 up are all
-// U+0080-U+00FF (two bytes, C2 or C3 and one more), the bytes that they
-// stand for forming Shift_JIS text with a double-byte character whose lead
-// is 0x81-0x9F (the kana and the common kanji have such leads).
-bool IsUtf8OfLatin1(const FileText& text) {
-    // The sequences first, without a copy: most texts fail at once.
-    bool latin1 = true, any = false;
-    ForEachPiece(text, [&](std::string_view piece, bool cut) {
-        for (size_t i = 0; i < piece.size() && latin1; ++i) {
-            const uint8_t c = uint8_t(piece[i]);
-            if (c < 0x80) continue;
-            if (i + 1 >= piece.size() && cut) break;
-            const uint8_t next = i + 1 < piece.size() ? uint8_t(piece[i + 1]) : 0;
-            latin1 = (c == 0xC2 || c == 0xC3) && next >= 0x80 && next <= 0xBF;
-            any = true;
-            ++i;
+// The characters that Windows-1252 reads the bytes 0x80-0x9F as; 0 where it
+// has none (0x81, 0x8D, 0x8F, 0x90, 0x9D), which Windows reads as the
+// control characters U+0081... as Latin-1 does.
+constexpr char16_t WINDOWS_1252_HIGH[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The byte that a character of a single-byte reading stands for: U+0080-
+// U+00FF the byte of its number (Latin-1), a character of Windows-1252's
+// 0x80-0x9F that byte (`windows` set); -1 for any other character.
+int ByteOfReading(char32_t c, bool& windows) {
+    if (c >= 0x80 && c <= 0xFF) return int(c);
+    for (int b = 0; b < 32; ++b) {
+        if (WINDOWS_1252_HIGH[b] != 0 && WINDOWS_1252_HIGH[b] == c) {
+            windows = true;
+            return 0x80 + b;
         }
-    });
-    if (!latin1 || !any) return false;
-    // The bytes that the characters stand for.
-    bool shiftJis = true, lead = false;
-    ForEachPiece(text, [&](std::string_view piece, bool cut) {
-        std::string bytes;
+    }
+    return -1;
+}
+
+// The character of the UTF-8 sequence of two or three bytes at `i`, and its
+// length; a length of 0 for what is no such sequence, or one that the
+// piece's end cuts.
+struct Utf8Character {
+    char32_t c = 0;
+    size_t length = 0;
+};
+Utf8Character Utf8CharacterAt(std::string_view piece, size_t i) {
+    const auto follows = [&](size_t at) { return at < piece.size() && (uint8_t(piece[at]) & 0xC0) == 0x80; };
+    const uint8_t lead = uint8_t(piece[i]);
+    if (lead >= 0xC2 && lead <= 0xDF && follows(i + 1))
+        return {char32_t(((lead & 0x1F) << 6) | (uint8_t(piece[i + 1]) & 0x3F)), 2};
+    if (lead >= 0xE0 && lead <= 0xEF && follows(i + 1) && follows(i + 2)) {
+        const char32_t c =
+            char32_t(((lead & 0x0F) << 12) | ((uint8_t(piece[i + 1]) & 0x3F) << 6) | (uint8_t(piece[i + 2]) & 0x3F));
+        if (c >= 0x800) return {c, 3};
+    }
+    return {};
+}
+
+// UTF-8 made of Shift_JIS text that an editor read as Latin-1 (ISO-8859-1)
+// or as Windows-1252 and saved again: well-formed UTF-8 whose characters
+// from U+0080 up are all those that the reading gives the bytes 0x80-0xFF
+// (U+0080-U+00FF; for Windows-1252 its characters of 0x80-0x9F too), the
+// bytes that they stand for forming Shift_JIS text with a double-byte
+// character whose lead is 0x81-0x9F (the kana and the common kanji have
+// such leads). The reading is Windows-1252's when a character of its own
+// stands among them.
+std::optional<OtherEncoding> Utf8OfSingleByteReading(const FileText& text) {
+    bool reading = true, lead = false, windows = false, any = false;
+    // Walks a piece's characters, putting the bytes that they stand for into
+    // `bytes` where given: false at a character that no reading gives.
+    const auto walk = [&](std::string_view piece, bool cut, std::string* bytes) {
         for (size_t i = 0; i < piece.size(); ++i) {
             const uint8_t c = uint8_t(piece[i]);
             if (c < 0x80) {
-                bytes += char(c);
-            } else if (i + 1 < piece.size()) {
-                const uint8_t byte = uint8_t(c == 0xC2 ? uint8_t(piece[i + 1]) : uint8_t(piece[i + 1]) + 0x40);
-                lead = lead || (byte >= 0x81 && byte <= 0x9F);
-                bytes += char(byte);
-                ++i;
+                if (bytes) *bytes += char(c);
+                continue;
             }
+            const Utf8Character character = Utf8CharacterAt(piece, i);
+            // A sequence that the piece's end cuts ends the piece.
+            if (character.length == 0 && cut && piece.size() - i < 3) break;
+            // A byte order mark, which the editor put in, stands for none.
+            if (character.c == 0xFEFF) {
+                i += character.length - 1;
+                continue;
+            }
+            const int byte = character.length == 0 ? -1 : ByteOfReading(character.c, windows);
+            if (byte < 0) return false;
+            lead = lead || (byte >= 0x81 && byte <= 0x9F);
+            any = true;
+            if (bytes) *bytes += char(byte);
+            i += character.length - 1;
         }
+        return true;
+    };
+    // The characters first, without a copy: most texts fail at once.
+    ForEachPiece(text, [&](std::string_view piece, bool cut) { reading = reading && walk(piece, cut, nullptr); });
+    if (!reading || !any || !lead) return std::nullopt;
+    // The bytes that the characters stand for.
+    bool shiftJis = true;
+    ForEachPiece(text, [&](std::string_view piece, bool cut) {
+        std::string bytes;
+        walk(piece, cut, &bytes);
         shiftJis = shiftJis && IsShiftJisText(bytes, cut);
     });
-    return shiftJis && lead;
+    if (!shiftJis) return std::nullopt;
+    return windows ? OtherEncoding::Utf8OfWindows1252 : OtherEncoding::Utf8OfLatin1;
+}
+
+// The encoding of a file found in UTF-8: UTF-8 of a single-byte reading of
+// Shift_JIS text where its characters are those of one
+// (Utf8OfSingleByteReading), else UTF-8 as such.
+OtherEncoding Utf8EncodingOf(const FileText& text) {
+    return Utf8OfSingleByteReading(text).value_or(OtherEncoding::Utf8);
 }
 
 // True when a document's rows hold a reading (their fourth column) with a
@@ -428,7 +487,8 @@ bool RowsHoldForeignReadings(std::string_view document) {
 // header line or declaration tells one: ISO-2022-JP by its escapes; EUC-JP
 // when every byte from 0x80 up is in a character of it and one of them holds
 // a byte that Shift_JIS's half-width katakana do not pair into, or the text
-// is no Shift_JIS at all; UTF-8 of a Latin-1 reading (IsUtf8OfLatin1). A
+// is no Shift_JIS at all; UTF-8 of a Latin-1 or Windows-1252 reading
+// (Utf8OfSingleByteReading). A
 // document (`document`: its bytes) is the tool's own where its bytes are
 // Shift_JIS and its readings are as the tool keeps them
 // (RowsHoldForeignReadings): its names may form anything.
@@ -438,8 +498,8 @@ std::optional<OtherEncoding> EncodingByShape(const FileText& text, const std::st
     const EucJpShape euc = EucJpShapeOf(text);
     if (euc.wellFormed && euc.characters && (document || euc.beyondKatakana || !IsShiftJis(text)))
         found = OtherEncoding::EucJp;
-    else if (IsUtf8OfLatin1(text))
-        found = OtherEncoding::Utf8OfLatin1;
+    else
+        found = Utf8OfSingleByteReading(text);
     if (found && document && IsShiftJis(text) && !RowsHoldForeignReadings(*document)) return std::nullopt;
     return found;
 }
@@ -992,7 +1052,7 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) 
         utf8 = shapeUtf8();
     }
     if (utf8) {
-        report.encoding = OtherEncoding::Utf8;
+        report.encoding = Utf8EncodingOf(found.text);
         return FILE_READ_NOT_SHIFT_JIS;
     }
     // The rows prove the kind: of those that give values, not fewer than
@@ -1075,7 +1135,9 @@ int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report
             }
         }
         if (utf8) {
-            report.encoding = OtherEncoding::Utf8;
+            FileText text;
+            text.pieces = {found.bytes};
+            report.encoding = Utf8EncodingOf(text);
             return FILE_READ_NOT_SHIFT_JIS;
         }
     }

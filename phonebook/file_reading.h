@@ -396,8 +396,8 @@ constexpr int FILE_READ_COLUMNS_MOVED = 39;        // a kind's columns out of th
 
 // The encoding that a file refused as FILE_READ_NOT_SHIFT_JIS was found
 // saved in: UTF-8, EUC-JP, ISO-2022-JP ("JIS"), or UTF-8 made of Shift_JIS
-// text that an editor read as Latin-1 (ISO-8859-1).
-enum class OtherEncoding : uint8_t { Utf8, EucJp, Iso2022Jp, Utf8OfLatin1 };
+// text that an editor read as Latin-1 (ISO-8859-1) or as Windows-1252.
+enum class OtherEncoding : uint8_t { Utf8, EucJp, Iso2022Jp, Utf8OfLatin1, Utf8OfWindows1252 };
 
 // True for a result that is one of the refusals: nothing of the file was
 // read.

@@ -461,6 +461,27 @@ std::string AsUtf8OfLatin1(const std::string& file) {
     return text;
 }
 
+// As an editor that reads the file as Windows-1252 saves it in UTF-8: the
+// bytes that Windows-1252 has no character for (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) as the control characters of their numbers, as Windows reads them.
+std::string AsUtf8OfWindows1252(const std::string& file) {
+    iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
+    EXPECT_NE(converter, iconv_t(-1));
+    std::string text;
+    for (char c : file) {
+        char in[1] = {c}, out[4];
+        char* from = in;
+        char* into = out;
+        size_t left = 1, room = sizeof out;
+        if (iconv(converter, &from, &left, &into, &room) == size_t(-1))
+            text += AsUtf8OfLatin1(std::string(1, c));
+        else
+            text.append(out, sizeof out - room);
+    }
+    iconv_close(converter);
+    return text;
+}
+
 TEST_F(FileReadingTest, TheFilesSavedInOtherJapaneseEncodingsAreRefusedWithTheirEncoding) {
     const std::vector<size_t> every = {HISTORY_ROWS,       HISTORY,         EXTENSION_ROWS, EXTENSIONS,
                                        EXTENSION_DOCUMENT, SPEED_DIAL_ROWS, SPEED_DIAL,     SPEED_DIAL_DOCUMENT};
@@ -473,6 +494,7 @@ TEST_F(FileReadingTest, TheFilesSavedInOtherJapaneseEncodingsAreRefusedWithTheir
         {"in EUC-JP", AsEucJp, OtherEncoding::EucJp},
         {"in ISO-2022-JP", AsIso2022Jp, OtherEncoding::Iso2022Jp},
         {"in UTF-8 of a Latin-1 reading", AsUtf8OfLatin1, OtherEncoding::Utf8OfLatin1},
+        {"in UTF-8 of a Windows-1252 reading", AsUtf8OfWindows1252, OtherEncoding::Utf8OfWindows1252},
     };
     // Names of common kanji and kana, and of NEC's and IBM's characters;
     // a reading in half-width katakana. A document, which has no header
