@@ -45,6 +45,7 @@
 #include "tests/support/image_fixture.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
+#include "web/form_requests.h"
 #include "web/image_lock.h"
 
 namespace {
@@ -200,6 +201,36 @@ TEST_F(PhoneBookFileFormTest, DocumentsAndCsvFilesSavedAndReadBack) {
     EXPECT_EQ(requests[3].title, "ファイルの選択"_sjis);
     EXPECT_EQ(requests[3].filter, "dat4ﾌｧｲﾙ (*.dat4);;csvﾌｧｲﾙ (*.csv)"_sjis);
     EXPECT_EQ(requests[3].defaultSuffix, "dat4");
+}
+
+// A group typed with one digit in the web editor is kept as the tool writes
+// a group, two digits: each file of the book reads back without a word and
+// is saved again as the same bytes.
+TEST_F(PhoneBookFileFormTest, AGroupTypedWithOneDigitReadsBackWithoutAWordToTheSameBytes) {
+    int posted = 0;
+    ApplyFormRequest("\\hoshu\\16tansyuku_1.html",
+                     "m070_0000n1=0312345678&m070_0000n2=A&m070_0000n3=&m070_0000n4=1&m070_0000n5=6&m070_0000n6=3&"
+                     "m070_0001n1=0451112222&m070_0001n2=B&m070_0001n3=&m070_0001n4=2&m070_0001n5=12&m070_0001n6=0",
+                     posted);
+    SyncPhoneBookCopies(1);
+    const auto group = [] {
+        SpeedDialTexts texts;
+        ReadSpeedDialTexts(0, texts);
+        return std::string(texts.group);
+    };
+    ASSERT_EQ(group(), "06");
+    for (const char* name : {"book.dat3", "book.csv"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.File(name);
+        Save(DATA_FILE_SPEED_DIAL, path);
+        const std::string saved = FileText(path);
+        ClearPhoneBookImage();
+        Read(DATA_FILE_SPEED_DIAL, path);
+        EXPECT_EQ(group(), "06");
+        Save(DATA_FILE_SPEED_DIAL, path);
+        EXPECT_EQ(FileText(path), saved);
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(PhoneBookFileFormTest, NamesComeBackByteForByteWhateverTheyHold) {
