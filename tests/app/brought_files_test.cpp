@@ -894,6 +894,12 @@ TEST_F(BroughtFilesTest, FilesAsOtherProgramsSaveThemAreReadWholeOrRefusedWithAT
     eachButton(Reader::Extensions, "ext-sed-comma.csv", "", Leaves::AsTheOwnFile);
     eachButton(Reader::History, "history-sed-comma.csv", "", Leaves::AsTheOwnFile);
     eachButton(Reader::SpeedDial, "book-paste.csv", "", Leaves::AsTheOwnFile);
+    // A memo added after each line's CR ("sed 's/$/,メモ/'"): the rows read
+    // as the tool's own, the memo told at its column.
+    eachButton(
+        Reader::SpeedDial, "book-sed-memo.csv",
+        "\n151 行を読み込みました。\nうち 151 行は一部の列を読み込めませんでした（最初は 3 行目の 8 列目）。\n"_sjis,
+        Leaves::AsTheOwnFile);
     eachButton(Reader::History, "history-padded.csv", "", Leaves::AsTheOwnFile);
     // Written again through a text mode that ends the lines in CR CR LF.
     eachButton(Reader::SpeedDial, "book-crcrlf.csv", "", Leaves::AsTheOwnFile);
