@@ -88,13 +88,14 @@ bool BeginsAWord(QChar c) {
            (c.isLetterOrNumber() || c.isSurrogate());
 }
 
-// How good a place to break a line is, weakest first: no place; inside an
-// enumeration (after a 、 between nouns, a ・, or や, と or か between
-// nouns), which keeps a list such as 「日付、時刻や番号」 together where a
-// line can hold it; between phrases (after a particle or an ending, before
-// the next word); at the end of a clause (、 after a particle or an ending,
-// 。, a closing bracket, a blank, before an opening bracket).
-enum class Place { NONE, ENUMERATION, PHRASE, CLAUSE };
+// How good a place to break a line is, weakest first: no place; a weak
+// place, inside an enumeration (after a 、 between nouns, a ・, or や, と or
+// か between nouns), which keeps a list such as 「日付、時刻や番号」 together
+// where a line can hold it, or before the ください of a request, which stays
+// with its verb where it can; between phrases (after a particle or an
+// ending, before the next word); at the end of a clause (、 after a particle
+// or an ending, 。, a closing bracket, a blank, before an opening bracket).
+enum class Place { NONE, WEAK, PHRASE, CLAUSE };
 
 // What a line that ends with the hiragana of `run` before a content word
 // ends with. A phrase ends with a particle (は が を に で と の も へ や か
@@ -117,7 +118,7 @@ Place AfterHiragana(QStringView run, bool afterANoun) {
     if (endsWith({u"もう", u"やり"})) return Place::NONE;
     const QChar last = run.back();
     if (endsWith({u"や", u"または", u"および"}) || (run.size() == 1 && afterANoun && IsAmong(last, u"とか")))
-        return Place::ENUMERATION;
+        return Place::WEAK;
     if (IsAmong(last, kParticles) || IsAmong(last, kVerbEnds)) return Place::PHRASE;
     if (run.size() == 1) return Place::NONE;
     if (IsAmong(last, kLongerEnds) ||
@@ -269,20 +270,20 @@ private:
         const QChar last = m_line[b.end - 1];
         const QChar first = m_line[b.next];
         if (IsHiragana(first) && !EndsAClause(last)) {
-            // But ください after the te-form, a phrase of its own.
+            // But before ください after the te-form, a phrase of its own
+            // that stays with its verb where it can.
             const bool request =
                 b.end == b.next && IsAmong(last, u"てで") && m_line.sliced(b.next).startsWith(QStringView(u"ください"));
-            return request ? Place::PHRASE : Place::NONE;
+            return request ? Place::WEAK : Place::NONE;
         }
-        if (IsAmong(last, u",\u3001\uff0c\uff64") && b.end >= 2 && BeginsAWord(m_line[b.end - 2]))
-            return Place::ENUMERATION;
-        if (IsAmong(last, u"\u30fb\uff65")) return Place::ENUMERATION;
+        if (IsAmong(last, u",\u3001\uff0c\uff64") && b.end >= 2 && BeginsAWord(m_line[b.end - 2])) return Place::WEAK;
+        if (IsAmong(last, u"\u30fb\uff65")) return Place::WEAK;
         if (b.end != b.next) return KeepsANumberWithItsWords(b) ? Place::NONE : Place::CLAUSE;
         if (IsAscii(last) && IsAscii(first)) return Place::NONE;
         if (Closes(last)) return Place::CLAUSE;
         Place afterHiragana =
             IsHiragana(last) ? AfterHiragana(HiraganaRunBefore(b.end), IsNounBefore(b.end)) : Place::NONE;
-        if (Opens(first)) return afterHiragana == Place::ENUMERATION ? afterHiragana : Place::CLAUSE;
+        if (Opens(first)) return afterHiragana == Place::WEAK ? afterHiragana : Place::CLAUSE;
         return BeginsAWord(first) ? afterHiragana : Place::NONE;
     }
 
@@ -345,10 +346,11 @@ private:
     // The best place of the line from `start` at `end` or before where a
     // reader breaks it: the one that leaves the line the least empty, a
     // place between phrases counted a quarter of the width emptier than a
-    // clause's end, and one inside an enumeration the whole width emptier.
+    // clause's end, and a weak one the whole width emptier.
     // So a line ends at a clause's end rather than a phrase or two after
     // it, and a list stays whole unless the line would end at a quarter of
-    // the width or less. The later of two equal places wins. Never inside a
+    // the width or less, and a last line is not left short. The later of
+    // two equal places wins. Never inside a
     // bracketed phrase that fits on a line, which goes to the next line
     // whole instead, from its opening bracket; but a phrase that fits, and
     // not with the words that must stay with it, is broken inside where no
@@ -367,9 +369,13 @@ private:
             const double empty = double(m_width - m_widthOf(m_line.sliced(start, spot->at.end - start))) / m_width;
             // Every place before this one leaves the line emptier still.
             if (best && empty >= bestCost) break;
-            const double cost = empty + (spot->place == Place::PHRASE        ? 0.25
-                                         : spot->place == Place::ENUMERATION ? 1.0
-                                                                             : 0.0);
+            double cost = empty + (spot->place == Place::PHRASE ? 0.25 : spot->place == Place::WEAK ? 1.0 : 0.0);
+            // A last line shorter than a third of the width costs up to half
+            // the width more: no word or two is left alone on it where a
+            // place before holds the lines even.
+            const double third = m_width / 3.0;
+            const int rest = WidthFrom(spot->at.next);
+            if (rest < third) cost += 0.5 * (1 - rest / third);
             if (!best || cost < bestCost) {
                 best = spot->at;
                 bestCost = cost;

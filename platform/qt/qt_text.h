@@ -25,7 +25,10 @@ std::string ToCp932(const QString& text, bool* exact = nullptr);
 //   phrase (は を の で から ため, て after a verb …), before the next
 //   word (kanji, katakana, a number or ASCII word);
 // - weakest, inside an enumeration: after a 、 or ・ between nouns, or や
-//   (「日付、時刻や番号」 stays together where a line holds it).
+//   (「日付、時刻や番号」 stays together where a line holds it); and before
+//   the ください of a request, which stays with its verb where it can.
+// A line is not left short at the end where a place before holds the lines
+// even.
 // A line never starts with hiragana but after punctuation (or with ください
 // after the te-form): a particle or an ending stays with the word before
 // it, past a blank (「Shift_JIS では」) or a closing bracket (「「CSV」を」)
