@@ -153,8 +153,8 @@ std::vector<Phrase> PhrasesThatFit(QStringView line, const std::function<int(QSt
             open.push_back(at);
             continue;
         }
-        size_t kind = kClosing.find(line[at].unicode());
-        if (kind == std::u16string_view::npos) continue;
+        if (!IsOf(line[at], CLOSING)) continue;
+        const size_t kind = kClosing.find(line[at].unicode());
         auto opening = std::find_if(open.rbegin(), open.rend(), [&](qsizetype o) { return line[o] == kOpening[kind]; });
         if (opening == open.rend()) continue;
         Phrase phrase{*opening, at + 1};

@@ -39,9 +39,8 @@ std::string Utf8(const char16_t* text) { return QString::fromUtf16(text).toStdSt
 // Words with okurigana or kana among kanji, as the messages hold them,
 // that no line break may part.
 constexpr const char16_t* kCompoundWords[] = {
-    u"読み込",   u"読み返",   u"書き込",   u"書き出",   u"書き直",   u"書き換",   u"置き換",
-    u"受け付",   u"取り除",   u"折り返",   u"保存し直", u"起動し直", u"通信し直", u"やり直",
-    u"空き容量", u"名前付き", u"追っかけ", u"もう一度", u"ご注意",
+    u"読み込", u"読み返",   u"書き込",   u"書き出",   u"書き直", u"書き換",   u"置き換",   u"受け付",   u"取り除",
+    u"折り返", u"保存し直", u"起動し直", u"通信し直", u"やり直", u"空き容量", u"名前付き", u"もう一度", u"ご注意",
 };
 
 bool IsHiraganaChar(QChar c) { return c.unicode() >= 0x3041 && c.unicode() <= 0x309f; }
@@ -291,8 +290,10 @@ struct NamedText {
 // The texts of the application, the link and the web editor, each as the
 // tool holds it.
 #define TEXT(name, ...) {#name, name},
-constexpr NamedText kMessageTexts[] = {
+constexpr NamedText kApplicationTexts[] = {
 #include "app/texts.def"
+};
+constexpr NamedText kLinkAndWebTexts[] = {
 #include "link/texts.def"
 #include "web/texts.def"
 };
@@ -486,19 +487,24 @@ QStringList FileReadMessages() {
     return messages;
 }
 
-// Every message that the tool shows: each text, its placeholders filled,
-// and the messages of a file's read as put together.
-QStringList AllMessages() {
+// The messages of texts: each text, its placeholders filled.
+template <size_t N>
+QStringList MessagesOf(const NamedText (&texts)[N]) {
     QStringList messages;
-    for (const NamedText& named : kMessageTexts) messages << Fillings(named);
-    messages << FileReadMessages();
+    for (const NamedText& named : texts) messages << Fillings(named);
     messages.removeDuplicates();
     return messages;
 }
 
-TEST(BreakLinesTest, EveryMessageBreaksBetweenPhrasesAtEveryWidthFromItsWidestPhraseUp) {
-    for (const QString& message : AllMessages()) {
+// Lays each message out at every width from its widest phrase up to its
+// widest line, and expects each layout to be as a reader breaks it.
+void ExpectEachBreaksBetweenPhrasesAtEveryWidth(const QStringList& messages) {
+    for (const QString& message : messages) {
+        // No phrase is wider than 24 full-width characters, two thirds of
+        // what a message box holds: the boxes break every message between
+        // phrases only.
         const int narrowest = WidestUnbreakableRun(message, FixedPitchWidth);
+        EXPECT_LE(narrowest, 48) << message.toStdString();
         int widest = 0;
         for (const QString& line : message.split(u'\n')) widest = std::max(widest, FixedPitchWidth(line));
         for (int width = narrowest; width <= widest; ++width) {
@@ -510,6 +516,27 @@ TEST(BreakLinesTest, EveryMessageBreaksBetweenPhrasesAtEveryWidthFromItsWidestPh
                 break;
             }
         }
+    }
+}
+
+TEST(BreakLinesTest, EveryMessageOfTheApplicationBreaksBetweenPhrasesAtEveryWidthFromItsWidestPhraseUp) {
+    ExpectEachBreaksBetweenPhrasesAtEveryWidth(MessagesOf(kApplicationTexts));
+}
+
+TEST(BreakLinesTest, EveryMessageOfTheLinkAndTheWebEditorBreaksBetweenPhrasesAtEveryWidthFromItsWidestPhraseUp) {
+    ExpectEachBreaksBetweenPhrasesAtEveryWidth(MessagesOf(kLinkAndWebTexts));
+}
+
+TEST(BreakLinesTest, EveryMessageOfAFilesReadBreaksBetweenPhrasesAtEveryWidthFromItsWidestPhraseUp) {
+    ExpectEachBreaksBetweenPhrasesAtEveryWidth(FileReadMessages());
+}
+
+TEST(BreakLinesTest, TheWordsThatNoBreakMayPartAreTheMessagesOwn) {
+    const QStringList messages = MessagesOf(kApplicationTexts) + MessagesOf(kLinkAndWebTexts) + FileReadMessages();
+    for (const char16_t* word : kCompoundWords) {
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [word](const QString& m) {
+            return m.contains(QString::fromUtf16(word));
+        })) << Utf8(word);
     }
 }
 
