@@ -143,14 +143,25 @@ constexpr const char16_t* kZerosLine =
 constexpr const char16_t* kZerosLineBroken =
     u"表計算ソフトが番号の列を数値として保存し、\n先頭の 0 を落とした可能性があります。";
 
+// A text, the width it is laid out at, and the lines it is broken into.
+struct LayoutCase {
+    const char* what;
+    const char16_t* text;
+    int width;
+    const char16_t* broken;
+    int wordWidth = 0;
+};
+
+template <size_t N>
+void ExpectLaidOut(const LayoutCase (&cases)[N]) {
+    for (const LayoutCase& c : cases) {
+        std::string broken = Broken(c.text, c.width, c.wordWidth);
+        EXPECT_EQ(broken, Utf8(c.broken)) << c.what << ":\n" << broken;
+    }
+}
+
 TEST(BreakLinesTest, BreaksALongLineWhereAReaderAcceptsItAndElseWhereTheRulesAllow) {
-    struct Case {
-        const char* what;
-        const char16_t* text;
-        int width;
-        const char16_t* broken;
-        int wordWidth = 0;
-    };
+    using Case = LayoutCase;
     const Case cases[] = {
         {"the message: before an opening bracket, after 、 and between phrases, the を with its bracket", kMessage, 56,
          u"\nこのファイルの文字コードは Shift_JIS ではありません\n（UTF-8 で保存されています）。\n"
@@ -202,10 +213,7 @@ TEST(BreakLinesTest, BreaksALongLineWhereAReaderAcceptsItAndElseWhereTheRulesAll
         {"a character wider than the width is a line of its own", u"あい", 1, u"あ\nい"},
         {"an empty text stays empty", u"", 10, u""},
     };
-    for (const Case& c : cases) {
-        std::string broken = Broken(c.text, c.width, c.wordWidth);
-        EXPECT_EQ(broken, Utf8(c.broken)) << c.what << ":\n" << broken;
-    }
+    ExpectLaidOut(cases);
 }
 
 TEST(BreakLinesTest, AtEveryWidthFromItsLongestWordUpTheMessageBreaksBetweenPhrasesAndKeepsItsBracketsWhole) {
@@ -229,12 +237,7 @@ TEST(BreakLinesTest, AtEveryWidthFromItsLongestWordUpTheMessageBreaksBetweenPhra
 }
 
 TEST(BreakLinesTest, BreaksBetweenPhrasesNeverBeforeAParticleNorInsideAWord) {
-    struct Case {
-        const char* what;
-        const char16_t* text;
-        int width;
-        const char16_t* broken;
-    };
+    using Case = LayoutCase;
     constexpr const char16_t* kRewritten = u"表計算ソフトが日付、時刻や番号の列を書き換えて保存した可能性があります。";
     constexpr const char16_t* kNoPunctuation = u"このファイルの見出しの行は電話帳の列の並びと違います";
     const Case cases[] = {
@@ -263,10 +266,7 @@ TEST(BreakLinesTest, BreaksBetweenPhrasesNeverBeforeAParticleNorInsideAWord) {
          u"内線 101 にはすでに 30 件の短縮番号があるため、用途は保存されませんでした。", 40,
          u"内線 101 にはすでに 30 件の\n短縮番号があるため、\n用途は保存されませんでした。"},
     };
-    for (const Case& c : cases) {
-        std::string broken = Broken(c.text, c.width, c.width);
-        EXPECT_EQ(broken, Utf8(c.broken)) << c.what << ":\n" << broken;
-    }
+    ExpectLaidOut(cases);
     // The enumeration of the rewritten-values warning is whole on a line at
     // every width that holds it with the particle after it.
     const QString rewritten = QString::fromUtf16(kRewritten);
