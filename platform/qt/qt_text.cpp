@@ -3,10 +3,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -43,8 +45,8 @@ constexpr std::u16string_view kClinging =
     u"\uff67\uff68\uff69\uff6a\uff6b\uff6c\uff6d\uff6e\uff6f\u30fc\uff70"
     u"\u309d\u309e\u30fd\u30fe\u3005\u303b\u309b\u309c\uff9e\uff9f\u2026\u2025";
 
-// The classes above of every UTF-16 unit, looked up once a character: a
-// line is classified at every width it is laid out at.
+// Which of the sets above each UTF-16 unit stands in, from a table built
+// once: a line's characters are looked up at every width it is laid out at.
 enum CharClass : uint8_t { BLANK = 1, OPENING = 2, CLOSING = 4, PUNCTUATION = 8, CLINGING = 16 };
 
 bool IsOf(QChar c, uint8_t classes) {
@@ -361,19 +363,20 @@ private:
     }
 
     std::optional<Break> BestBreak(qsizetype start, qsizetype end, bool phrasesWhole) const {
+        const double scale = std::max(m_width, 1);
         std::optional<Break> best;
         double bestCost = 0;
         for (qsizetype at = end; at > start; --at) {
             const Spot* spot = SpotFrom(start, at);
             if (!spot || spot->place == Place::NONE || (phrasesWhole && spot->insidePhrase)) continue;
-            const double empty = double(m_width - m_widthOf(m_line.sliced(start, spot->at.end - start))) / m_width;
+            const double empty = double(m_width - m_widthOf(m_line.sliced(start, spot->at.end - start))) / scale;
             // Every place before this one leaves the line emptier still.
             if (best && empty >= bestCost) break;
             double cost = empty + (spot->place == Place::PHRASE ? 0.25 : spot->place == Place::WEAK ? 1.0 : 0.0);
             // A last line shorter than a third of the width costs up to half
             // the width more: no word or two is left alone on it where a
             // place before holds the lines even.
-            const double third = m_width / 3.0;
+            const double third = scale / 3;
             const int rest = WidthFrom(spot->at.next);
             if (rest < third) cost += 0.5 * (1 - rest / third);
             if (!best || cost < bestCost) {

@@ -211,6 +211,7 @@ TEST(BreakLinesTest, BreaksALongLineWhereAReaderAcceptsItAndElseWhereTheRulesAll
         {"nor with a closing bracket: two stay with the character before", u"あいう）」漢字", 8, u"あい\nう）」\n漢字"},
         {"a line never ends with an opening bracket", u"あい「うえお」か", 6, u"あい\n「うえ\nお」か"},
         {"a character wider than the width is a line of its own", u"あい", 1, u"あ\nい"},
+        {"so at a width of nothing, each character", u"、あ。い", 0, u"、\nあ\n。\nい"},
         {"an empty text stays empty", u"", 10, u""},
     };
     ExpectLaidOut(cases);
