@@ -313,11 +313,16 @@ QStringList HeaderLines() {
     return lines;
 }
 
-// A format with its placeholders (%s, %d, %04d) filled in turn by `values`.
-QString Filled(QString format, const QStringList& values) {
+// The placeholders of the formats: %s, %d and %04d.
+const QRegularExpression& Placeholder() {
     static const QRegularExpression placeholder(QStringLiteral("%(s|d|04d)"));
+    return placeholder;
+}
+
+// A format with its placeholders filled in turn by `values`.
+QString Filled(QString format, const QStringList& values) {
     for (const QString& value : values) {
-        QRegularExpressionMatch m = placeholder.match(format);
+        QRegularExpressionMatch m = Placeholder().match(format);
         if (!m.hasMatch()) break;
         format.replace(m.capturedStart(), m.capturedLength(), value);
     }
@@ -403,11 +408,10 @@ QStringList Fillings(const NamedText& named) {
     qsizetype count = numbers.size();
     for (const QStringList& list : strings) count = std::max(count, list.size());
     QStringList fillings;
-    static const QRegularExpression placeholder(QStringLiteral("%(s|d|04d)"));
     for (qsizetype n = 0; n < count; ++n) {
         QStringList values;
         size_t slot = 0;
-        for (QRegularExpressionMatchIterator it = placeholder.globalMatch(format); it.hasNext();) {
+        for (QRegularExpressionMatchIterator it = Placeholder().globalMatch(format); it.hasNext();) {
             const QString kind = it.next().captured(1);
             const QStringList& list = kind == u"s"_s   ? (slot < strings.size() ? strings[slot++] : numbers)
                                       : kind == u"d"_s ? numbers
