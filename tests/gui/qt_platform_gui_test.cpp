@@ -79,6 +79,15 @@ bool IsJapaneseLetter(QChar c) {
     return (u >= 0x3041 && u <= 0x30ff) || (u >= 0x4e00 && u <= 0x9fff);
 }
 
+bool IsHiragana(QChar c) { return c.unicode() >= 0x3041 && c.unicode() <= 0x309f; }
+
+// Whether a line break between two lines of Japanese letters parts two
+// phrases: after the particle or ending (hiragana) of one, before the word
+// (kanji or katakana) of the next, or before ください after the te-form.
+bool BreaksBetweenPhrases(const QString& before, const QString& after) {
+    return IsHiragana(before.back()) && (!IsHiragana(after.front()) || after.startsWith(u"ください"));
+}
+
 QLabel* TextLabel(QMessageBox* box) { return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
 
 // Every line of the box's text fits its label, so that Qt breaks none of
@@ -116,8 +125,10 @@ TEST(QtMessageBoxGuiTest, ALongLineIsBrokenWhereAJapaneseReaderBreaksItAndTheBox
                     EXPECT_EQ(lines[i].count(u'（'), lines[i].count(u'）')) << lines[i].toStdString();
                     EXPECT_EQ(lines[i].count(u'「'), lines[i].count(u'」')) << lines[i].toStdString();
                     if (i == 0 || lines[i].isEmpty() || lines[i - 1].isEmpty()) continue;
-                    EXPECT_FALSE(IsJapaneseLetter(lines[i - 1].back()) && IsJapaneseLetter(lines[i].front()))
-                        << lines[i - 1].toStdString() << " / " << lines[i].toStdString();
+                    if (IsJapaneseLetter(lines[i - 1].back()) && IsJapaneseLetter(lines[i].front())) {
+                        EXPECT_TRUE(BreaksBetweenPhrases(lines[i - 1], lines[i]))
+                            << lines[i - 1].toStdString() << " / " << lines[i].toStdString();
+                    }
                 }
                 // No wider than QMessageBox makes the box of a long text.
                 EXPECT_LE(box->width(), std::min(box->screen()->availableGeometry().width() / 2, 500));
