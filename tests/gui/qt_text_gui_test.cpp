@@ -436,8 +436,8 @@ QStringList FileReadMessages() {
     for (int readAs : kKinds) {
         FileReadReport r;
         r.readAs = readAs;
-        for (OtherEncoding e :
-             {OtherEncoding::Utf8, OtherEncoding::EucJp, OtherEncoding::Iso2022Jp, OtherEncoding::Utf8OfLatin1}) {
+        for (OtherEncoding e : {OtherEncoding::Utf8, OtherEncoding::EucJp, OtherEncoding::Iso2022Jp,
+                                OtherEncoding::Utf8OfLatin1, OtherEncoding::Utf8OfWindows1252}) {
             r.encoding = e;
             r.headerLineOnly = e == OtherEncoding::Utf8;
             add(FILE_READ_NOT_SHIFT_JIS, r);
