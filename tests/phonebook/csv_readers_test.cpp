@@ -558,6 +558,7 @@ TEST_F(CsvReadersTest, BlanksAndCrsAroundNumberColumnsAreNoPartOfThemAndOtherCha
         {"a usage code past 7", "0001,0311,a,ﾖﾐ,8,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 1, 5},
         {"a usage of four digits", "0001,0311,a,ﾖﾐ,0101,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 1, 5},
         {"a usage with its zeros", "0001,0311,a,ﾖﾐ,002,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "2", "03", 4}, 0, 0},
+        {"a usage not set", "0001,0311,a,ﾖﾐ,0,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
