@@ -1,6 +1,7 @@
 #include "phonebook/file_reading.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/phone_book_image.h"
 #include "phonebook/texts.h"
+#include "platform/byte_marks.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -65,30 +67,52 @@ bool IsHeaderLine(std::string_view bare, std::string_view header) {
     return bare.starts_with(header) && (bare.size() == header.size() || bare[header.size()] == ',');
 }
 
+// Calls `take` with the place of each byte of a text that holds `value`, in
+// order, until it answers false; false when it did. The text is looked at a
+// block of BYTE_BLOCK_SIZE bytes at a time (platform/byte_marks.h), its last
+// bytes one by one: a row's commas or a file's line ends stand a few bytes
+// apart, where a search for each costs more than the bytes it passes over.
+template <typename Take>
+bool ForEachPlaceOf(std::string_view text, char value, Take take) {
+    const char* const bytes = text.data();
+    const size_t size = text.size();
+    size_t at = 0;
+    for (; size - at >= BYTE_BLOCK_SIZE; at += BYTE_BLOCK_SIZE)
+        for (auto marks = ByteBlock(bytes + at).Marks(uint8_t(value)); marks != 0; marks &= marks - 1)
+            if (!take(at + size_t(std::countr_zero(marks)))) return false;
+    for (; at < size; ++at)
+        if (bytes[at] == value && !take(at)) return false;
+    return true;
+}
+
 // The columns of a line, as views: column i, empty for a column the line
 // does not have, and the number of commas.
 class LineColumns {
 public:
     explicit LineColumns(std::string_view line) : m_line(line) {
-        for (size_t at = line.find(','); at != std::string_view::npos; at = line.find(',', at + 1)) {
-            if (m_commas < KEPT) m_commaAt[m_commas] = at;
-            ++m_commas;
-        }
+        size_t commas = 0;
+        ForEachPlaceOf(line, ',', [&](size_t at) {
+            if (commas < KEPT) m_commaAt[commas] = at;
+            ++commas;
+            return true;
+        });
+        m_commas = commas;
     }
     size_t Commas() const { return m_commas; }
     std::string_view Line() const { return m_line; }
     std::string_view operator[](size_t i) const {
         if (i > m_commas || i > KEPT) return {};
         const size_t start = i == 0 ? 0 : m_commaAt[i - 1] + 1;
-        const size_t end = i < m_commas && i < KEPT ? m_commaAt[i] : std::min(m_line.find(',', start), m_line.size());
-        return m_line.substr(start, end - start);
+        size_t end = m_line.size();
+        if (i < m_commas) end = i < KEPT ? m_commaAt[i] : m_line.find(',', start);
+        return std::string_view(m_line.data() + start, end - start);
     }
 
 private:
     // The columns that the rows' shapes look at.
     static constexpr size_t KEPT = CALL_HISTORY_ROW_COLUMNS;
     std::string_view m_line;
-    size_t m_commaAt[KEPT] = {};
+    size_t m_commaAt[KEPT];  // the first m_commas of them set
     size_t m_commas = 0;
 };
 
@@ -546,13 +570,24 @@ bool BeginsWithKeyAndComma(std::string_view text) {
 // LF, or before another CR, belongs to a line end; one inside a text (a
 // quoted cell's) begins no row.
 bool EndsLinesInCrAlone(const FileText& text) {
-    size_t lineEnds = 0, rowsAfterCr = 0;
+    size_t rowsAfterCr = 0;
+    for (const std::string_view piece : text.pieces) {
+        if (piece.empty()) continue;
+        const char* const end = piece.data() + piece.size();
+        for (const char* at = piece.data(); (at = static_cast<const char*>(std::memchr(at, '\r', size_t(end - at))));) {
+            ++at;
+            if (at < end && IsDigit(*at) && BeginsWithKeyAndComma(std::string_view(at, size_t(end - at))))
+                ++rowsAfterCr;
+        }
+    }
+    // The line ends are counted only where a row begins after a CR alone: in
+    // most files none does.
+    if (rowsAfterCr == 0) return false;
+    size_t lineEnds = 0;
     for (size_t i = 0; i < text.pieces.size(); ++i) {
         const std::string_view piece = text.pieces[i];
         lineEnds +=
             text.lines ? (i + 1 < text.pieces.size() ? 1 : 0) : size_t(std::count(piece.begin(), piece.end(), '\n'));
-        for (size_t at = piece.find('\r'); at != std::string_view::npos; at = piece.find('\r', at + 1))
-            if (BeginsWithKeyAndComma(piece.substr(at + 1))) ++rowsAfterCr;
     }
     return rowsAfterCr > lineEnds;
 }
@@ -593,28 +628,33 @@ bool NotSeparatedByCommas(const std::vector<std::string_view>& lines, char& sepa
 // The kind of a document whose rows' start line ("<systan>", "<naisen>")
 // is among the lines; FILE_KIND_UNKNOWN when none is.
 int DocumentKindOfLines(const std::vector<std::string_view>& lines) {
+    static const std::string starts[] = {RowsStartLine(FILE_KIND_SPEED_DIAL), RowsStartLine(FILE_KIND_EXTENSIONS)};
     for (std::string_view line : lines) {
+        // Every start line begins with "<", which no row does.
+        if (!line.starts_with('<')) continue;
         if (line.ends_with('\r')) line.remove_suffix(1);
-        for (int kind : {FILE_KIND_SPEED_DIAL, FILE_KIND_EXTENSIONS})
-            if (line == RowsStartLine(kind)) return kind;
+        if (line == starts[0]) return FILE_KIND_SPEED_DIAL;
+        if (line == starts[1]) return FILE_KIND_EXTENSIONS;
     }
     return FILE_KIND_UNKNOWN;
 }
+
+template <typename Sink>
+QuotedColumns ScanColumns(std::string_view line, bool continued, Sink& sink);
 
 // A line as its shape is judged: its quoted columns unquoted, a comma
 // inside one of them a blank (so that the columns stay where they are),
 // into `scratch`; the line itself where it holds no quote.
 std::string_view ShapeOfLine(std::string_view line, std::string& scratch) {
     if (line.find('"') == std::string_view::npos) return line;
-    std::vector<std::string> columns;
-    const QuotedColumns quoting = SplitColumns(line, columns);
-    if (quoting.open) return line;
+    struct Shape {
+        std::string& out;
+        void Char(char c) { out += c == ',' ? ' ' : c; }
+        void Comma() { out += ','; }
+        void Quoted() {}
+    } sink{scratch};
     scratch.clear();
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0) scratch += ',';
-        for (char c : columns[i]) scratch += c == ',' ? ' ' : c;
-    }
-    return scratch;
+    return ScanColumns(line, false, sink).open ? line : std::string_view(scratch);
 }
 
 // The lines of a file sorted out for the proof of its kind, the rows' shapes
@@ -642,16 +682,96 @@ struct SortedLines {
     int valueless = 0;
 };
 
-SortedLines SortLines(const std::vector<std::string_view>& lines) {
+// The kind that names the rows: the header line's, else a document's rows
+// start line among the first lines (`documentKind`).
+int NamedKind(const SortedLines& sorted, int documentKind) {
+    return sorted.header.kind != FILE_KIND_UNKNOWN ? sorted.header.kind : documentKind;
+}
+
+// Under the call history's header line, a row of a call counts for the
+// kind whatever its date holds.
+bool VotesAsCallRow(int kind, bool headerAbove) { return headerAbove && kind == FILE_KIND_CALL_HISTORY; }
+
+// The rows that can be rows of `kind`, as the vote counts them.
+int CanOfVote(int kind, bool headerAbove, const SortedLines& sorted) {
+    return VotesAsCallRow(kind, headerAbove) ? sorted.callRows : sorted.can[kind];
+}
+
+// The rows' vote on a file read as `kind`, with the kind's header line above
+// them or without (`headerAbove`): they refuse it when more of those that
+// vote cannot be rows of the kind than can; without the header line, also
+// when they are all plain extension rows read as a phone book, or when none
+// votes and some have the commas of a row without its values.
+bool RowsRefuse(int kind, bool headerAbove, const SortedLines& sorted) {
+    const int can = CanOfVote(kind, headerAbove, sorted);
+    if (headerAbove) return sorted.rows - can > can;
+    if (sorted.rows == 0) return sorted.valueless > 0;
+    return sorted.rows - can > can || (kind == FILE_KIND_SPEED_DIAL && sorted.plainExtension == sorted.rows);
+}
+
+// True when RowsRefuse answers the same however the `left` lines still to
+// come vote: each adds at most one to the rows and one to those that can be
+// the kind's, and none adds a plain extension row without adding a row. It
+// refuses whatever comes when, were every line left a row of the kind, the
+// rows that cannot be would still outnumber those that can; it reads
+// whatever comes when, were every line left a row of no kind, they would
+// not, and the kind's header line stands above the rows or the rows that
+// voted are not all plain extension rows.
+bool VoteDecided(int kind, bool headerAbove, const SortedLines& sorted, size_t left) {
+    const int64_t rows = sorted.rows, can = CanOfVote(kind, headerAbove, sorted), more = int64_t(left);
+    if (rows - 2 * can > more) return true;
+    if (rows + more > 2 * can) return false;
+    return headerAbove || (rows > 0 && !(kind == FILE_KIND_SPEED_DIAL && sorted.plainExtension == sorted.rows));
+}
+
+// True when a row (its key before `comma`) gives a value in one of the three
+// columns after its key, where every kind's row carries its values: some
+// character there is neither a comma nor a blank, tab or CR.
+bool GivesValueAfterKey(std::string_view shape, size_t comma) {
+    const char* const bytes = shape.data();
+    int commas = 0;
+    for (size_t i = comma + 1, size = shape.size(); i < size; ++i) {
+        const char c = bytes[i];
+        if (c == ',') {
+            if (++commas == 3) return false;
+        } else if (!IsColumnBlank(c) && c != '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The vote that CsvFileRefusal asks of the rows, on a file read as `kind`:
+// only what RowsRefuse looks at is counted, and the rows are judged only
+// until the vote is decided (VoteDecided). `documentKind` as NamedKind
+// takes it.
+struct RowsVote {
+    int kind;
+    int documentKind;
+};
+
+// The lines sorted out: without a vote, every row judged as a row of every
+// kind (what a refusal's report tells); with one, only as the vote needs.
+SortedLines SortLines(const std::vector<std::string_view>& lines, const RowsVote* vote = nullptr) {
     SortedLines sorted;
     bool aboveRows = true;
+    // Whether the rows are still judged; after the vote is decided, a line is
+    // only looked at for the header lines that it may be.
+    bool judging = true;
+    bool headerAbove = false;  // with a vote: the kind's header line stands above the rows
     std::string scratch;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         if (i == 0 && line.starts_with(UTF8_BYTE_ORDER_MARK)) line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+        // A row no longer judged is passed over where its key begins it.
+        if (!judging && !line.empty() && IsDigit(line[0])) continue;
         if (IsHeaderRecordLine(line)) continue;
         const std::string_view shape = ShapeOfLine(line, scratch);
-        if (KeyOfLine(shape).digits == 0) {
+        const size_t comma = shape.find(',');
+        const std::string_view first = shape.substr(0, comma);
+        // A row's key: its first column begins, after blanks, with a digit
+        // (KeyOfColumn); most rows begin with it.
+        if ((first.empty() || !IsDigit(first[0])) && KeyOfColumn(first).digits == 0) {
             if (WithoutEmptyColumnsAtEnd(shape).empty()) continue;
             const HeaderLineKind named = HoldsColumnNames(line) ? KindOfHeaderLine(lines[i]) : HeaderLineKind();
             if (named.moved != FILE_KIND_UNKNOWN && sorted.moved.moved == FILE_KIND_UNKNOWN) sorted.moved = named;
@@ -666,22 +786,39 @@ SortedLines SortLines(const std::vector<std::string_view>& lines) {
             // A line with values after an empty first column is a row whose
             // key moved out of its place (a column inserted before it, or its
             // column swapped): a row of no kind.
-            if (named.kind == FILE_KIND_UNKNOWN && named.moved == FILE_KIND_UNKNOWN &&
-                Trimmed(shape.substr(0, shape.find(','))).empty())
+            if (judging && named.kind == FILE_KIND_UNKNOWN && named.moved == FILE_KIND_UNKNOWN &&
+                Trimmed(first).empty())
                 ++sorted.rows;
             continue;
         }
+        // The header line above the rows is known from the first row on.
+        if (aboveRows) headerAbove = vote && NamedKind(sorted, vote->documentKind) == vote->kind;
         aboveRows = false;
+        if (!judging) continue;
         // A key alone is no row of any kind; a row that gives no value in
         // the three columns after its key, where every kind's row carries
         // its values, tells nothing of its kind.
-        if (shape.find(',') == std::string_view::npos) continue;
-        const LineColumns columns(shape);
-        if (Trimmed(columns[1]).empty() && Trimmed(columns[2]).empty() && Trimmed(columns[3]).empty()) {
+        if (comma == std::string_view::npos) continue;
+        if (!GivesValueAfterKey(shape, comma)) {
             ++sorted.valueless;
             continue;
         }
+        const LineColumns columns(shape);
         ++sorted.rows;
+        if (vote) {
+            const int kind = vote->kind;
+            if (VotesAsCallRow(kind, headerAbove))
+                sorted.callRows += IsCallRow(columns, false) ? 1 : 0;
+            else
+                sorted.can[kind] += CanBeRowOfColumns(kind, columns) ? 1 : 0;
+            // Once one row is not, the rows are not all plain extension
+            // rows, whatever follows.
+            if (kind == FILE_KIND_SPEED_DIAL && !headerAbove && sorted.plainExtension == sorted.rows - 1)
+                sorted.plainExtension += IsPlainExtensionRowOfColumns(columns) ? 1 : 0;
+            // Once decided, the vote stays so over the lines after.
+            judging = !VoteDecided(kind, headerAbove, sorted, lines.size() - i - 1);
+            continue;
+        }
         for (int k = FILE_KIND_SPEED_DIAL; k <= FILE_KIND_CALL_HISTORY; ++k)
             sorted.can[k] += CanBeRowOfColumns(k, columns) ? 1 : 0;
         sorted.plainExtension += IsPlainExtensionRowOfColumns(columns) ? 1 : 0;
@@ -934,14 +1071,14 @@ HeaderLineKind KindOfHeaderLine(std::string_view line) {
 
 std::vector<std::string_view> FirstLinesOf(std::string_view text, size_t count) {
     std::vector<std::string_view> lines;
+    if (count == 0) return lines;
     size_t start = 0;
-    while (lines.size() < count && start < text.size()) {
-        size_t end = text.find('\n', start);
-        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(WithoutCrsAtEnd(text.substr(start, end - start)));
-        start = next;
-    }
+    const bool more = ForEachPlaceOf(text, '\n', [&](size_t lf) {
+        lines.push_back(WithoutCrsAtEnd(text.substr(start, lf - start)));
+        start = lf + 1;
+        return lines.size() < count;
+    });
+    if (more && start < text.size()) lines.push_back(WithoutCrsAtEnd(text.substr(start)));
     return lines;
 }
 
@@ -1024,9 +1161,11 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) 
         if (quoting.quoted && !quoting.open) lines[i] = unquoted[i];
     }
     if (NotSeparatedByCommas(lines, report.separator)) return FILE_READ_OTHER_SEPARATOR;
-    const SortedLines sorted = SortLines(found.lines.empty() ? found.firstLines : found.lines);
+    const std::vector<std::string_view>& fileLines = found.lines.empty() ? found.firstLines : found.lines;
+    const RowsVote vote{kind, DocumentKindOfLines(lines)};
+    SortedLines sorted = SortLines(fileLines, &vote);
     const HeaderLineKind& header = sorted.header;
-    const int named = header.kind != FILE_KIND_UNKNOWN ? header.kind : DocumentKindOfLines(lines);
+    const int named = NamedKind(sorted, vote.documentKind);
     for (int other : {named, sorted.below}) {
         if (other != FILE_KIND_UNKNOWN && other != kind) {
             report.kind = other;
@@ -1061,15 +1200,10 @@ int CsvFileRefusal(int kind, const CsvFileFound& found, FileReadReport& report) 
     // and rows with the commas of a row but no value, and none that gives
     // one, prove nothing either.
     const bool headerAbove = named == kind;
-    const int can = headerAbove && kind == FILE_KIND_CALL_HISTORY ? sorted.callRows : sorted.can[kind];
-    bool refused;
-    if (headerAbove)
-        refused = sorted.rows - can > can;
-    else if (sorted.rows == 0)
-        refused = sorted.valueless > 0;
-    else
-        refused = sorted.rows - can > can || (kind == FILE_KIND_SPEED_DIAL && sorted.plainExtension == sorted.rows);
-    if (refused) {
+    if (RowsRefuse(kind, headerAbove, sorted)) {
+        // The vote counted only what decides it; the report tells what all
+        // the rows can be.
+        sorted = SortLines(fileLines);
         report.kind = kind == FILE_KIND_SPEED_DIAL && sorted.rows > 0 && sorted.plainExtension == sorted.rows
                           ? FILE_KIND_EXTENSIONS
                           : LookalikeOf(kind, sorted);

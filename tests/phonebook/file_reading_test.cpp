@@ -669,6 +669,66 @@ TEST(FileReadingRules, AHeaderlessExtensionListGoesIntoNoPhoneBook) {
     EXPECT_EQ(RefusalOf(FILE_KIND_SPEED_DIAL, BOOK_HEADER + EXTENSION_ROWS_TEXT, report), 0);
 }
 
+// The rows decide by their majority wherever the rows that decide it stand:
+// at the file's start, at its end or among the others, in a file short or
+// long. A file is refused when more of its rows cannot be rows of the kind
+// than can, and the report names what all of them can be.
+TEST(FileReadingRules, TheRowsMajorityDecidesWhereverItsRowsStand) {
+    // Rows of the kind, and rows that cannot be the kind's but another's.
+    const auto bookRow = [](int n) { return "0" + std::to_string(100 + n) + ",0311,a,,1,01,0\r\n"; };
+    const auto extensionRow = [](int n) { return std::to_string(100 + n) + ",201,a,\r\n"; };
+    const auto callRow = [](int n) { return std::to_string(n + 1) + ",2026/12/01,09:30:00\r\n"; };
+    struct Kind {
+        int kind;
+        std::string header;  // the kind's header line above the rows, or none
+        std::string (*own)(int);
+        std::string (*other)(int);
+        int otherKind;
+    };
+    const Kind kinds[] = {
+        {FILE_KIND_SPEED_DIAL, BOOK_HEADER, +bookRow, +callRow, FILE_KIND_CALL_HISTORY},
+        {FILE_KIND_SPEED_DIAL, "", +bookRow, +callRow, FILE_KIND_CALL_HISTORY},
+        {FILE_KIND_EXTENSIONS, EXTENSION_HEADER, +extensionRow, +bookRow, FILE_KIND_SPEED_DIAL},
+        {FILE_KIND_EXTENSIONS, "", +extensionRow, +bookRow, FILE_KIND_SPEED_DIAL},
+        {FILE_KIND_CALL_HISTORY, "", +callRow, +bookRow, FILE_KIND_SPEED_DIAL},
+    };
+    enum Order { OWN_FIRST, OTHERS_FIRST, ALTERNATE };
+    for (const Kind& k : kinds) {
+        for (auto [own, others] : {std::pair{3, 3},
+                                   {3, 4},
+                                   {4, 3},
+                                   {1, 0},
+                                   {0, 1},
+                                   {20, 20},
+                                   {20, 21},
+                                   {21, 20},
+                                   {5, 30},
+                                   {30, 5},
+                                   {1, 39},
+                                   {39, 1}}) {
+            for (Order order : {OWN_FIRST, OTHERS_FIRST, ALTERNATE}) {
+                SCOPED_TRACE(std::to_string(k.kind) + (k.header.empty() ? " without" : " with") +
+                             " its header line: " + std::to_string(own) + " rows of the kind, " +
+                             std::to_string(others) + " of another, order " + std::to_string(order));
+                std::string bytes = k.header;
+                for (int i = 0, ownLeft = own, othersLeft = others; i < own + others; ++i) {
+                    bool ofKind = othersLeft == 0;
+                    if (order == OWN_FIRST) ofKind = ownLeft > 0;
+                    if (order == ALTERNATE) ofKind = ofKind || (ownLeft > 0 && i % 2 == 0);
+                    --(ofKind ? ownLeft : othersLeft);
+                    bytes += (ofKind ? k.own : k.other)(i);
+                }
+                FileReadReport report;
+                const bool refused = others > own;
+                EXPECT_EQ(RefusalOf(k.kind, bytes, report), refused ? FILE_READ_ROWS_OF_OTHER_SHAPE : 0);
+                if (refused) {
+                    EXPECT_EQ(report.kind, k.otherKind);
+                }
+            }
+        }
+    }
+}
+
 TEST(FileReadingRules, AHeaderRecordAsTheToolWritesItKeepsItsFieldsWhateverTheyHold) {
     // Fields with quotes and commas, at the tool's columns.
     std::string record = std::string("202612170930") + std::string(178, ' ');
