@@ -583,10 +583,9 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         // that stood in another column, "05") is stored as 1: told. A usage
         // of 0, an entry's usage before one was set, becomes 1 as a matter
         // of course.
-        const bool usageChanged =
-            !number.empty() && !usageColumn.empty() &&
-            (usageColumn.size() > 3 ||
-             (DecimalDigits(usageColumn) != 0 && DecimalDigits(usageColumn) != DecimalDigits(usage)));
+        const bool usageChanged = !number.empty() && !usageColumn.empty() &&
+                                  (usageColumn.size() > 3 || (DecimalDigits(usageColumn) != 0 &&
+                                                              DecimalDigits(usageColumn) != DecimalDigits(usage)));
         lost.Note(USAGE_COLUMN, !IsAllDigits(usageColumn) || usageChanged);
         lost.Note(GROUP_COLUMN, !IsAllDigits(group));
         lost.Note(LINE_GROUP_COLUMN, !IsLineGroupAsWritten(at.columns, lineGroupMode));
