@@ -410,11 +410,8 @@ int LoadCallHistoryCsvLines(const std::vector<std::string>& lines, FileReadRepor
             // A line that is no row, but leaves a column open over the lines
             // after it, takes them with it.
             if (quoting.open) i = closing.After(i);
-            // One with values after an empty first column is a row whose
-            // item number moved out of its place: not read, and told.
-            else if (columns[0].empty() && !IsHeaderRecordLine(line) &&
-                     std::any_of(columns.begin() + 1, columns.end(),
-                                 [](const std::string& c) { return !WithoutBlanksAround(c).empty(); }))
+            // One whose item number moved out of its place is not read.
+            else if (IsRowWithoutKey(line))
                 report.NoteNotStored(lineNumber);
             continue;
         }

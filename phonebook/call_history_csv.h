@@ -128,7 +128,8 @@ void DropValuesTheRowCannotCarry(CallHistoryCsvRow& row);
 // without one change nothing. Answers the number of rows stored; the
 // report, when given, receives it too, the rows not read (an item number
 // outside 1-3,000, a column over lines, told apart as a quote left open, a
-// line with values after an empty first column, whose item number moved),
+// line with text after an empty first column, whose item number moved:
+// IsRowWithoutKey),
 // the rows read in part with the first column not taken as written (a text
 // longer than its field, which is cut, a reason code of more than its two
 // characters among them; a value that the export never writes in its

@@ -260,6 +260,19 @@ bool ReadingEndedEarly(std::string_view column, size_t length) {
     return length < std::min(column.size(), READING_BYTES);
 }
 
+// The bytes of an extension name that the reader takes, before the
+// directory keeps its own.
+constexpr size_t EXTENSION_NAME_BYTES = 12;
+
+// A text in the row's last column without the blanks and tabs at its end
+// where they run on past the `holds` bytes that its field takes: they pad
+// the line to a width, and none of them is the text's.
+std::string_view WithoutPadding(std::string_view column, size_t holds) {
+    if (column.size() > holds)
+        while (!column.empty() && IsColumnBlank(column.back())) column.remove_suffix(1);
+    return column;
+}
+
 // Cuts a text to `limit` bytes without splitting a double-byte character.
 std::string_view CutWhole(std::string_view text, size_t limit) {
     return text.substr(0, DoubleByteSafeLength(reinterpret_cast<const uint8_t*>(text.data()), text.size(), limit));
@@ -371,12 +384,17 @@ struct ReaderPlace {
     // among the rows), is none.
     RowKey Key() const { return IsHeaderRecordLine(line) ? RowKey() : KeyOfColumn(columns[0]); }
     bool IsRowLine() const { return Key().digits != 0; }
+    // A line that is no row, but a row whose key moved out of its place, is
+    // a row not read.
+    void NoteRowWithoutKey() {
+        if (IsRowWithoutKey(line)) report.NoteNotStored(lineNumber);
+    }
 
     // True when the row gives an entry a text: any of the columns after the
-    // key up to the reading holds one (the blanks and CRs around a number,
-    // and a CR after a reading, are none).
-    bool HoldsEntry() const {
-        return !WithoutBlanksAround(columns[1]).empty() || !columns[2].empty() || !WithoutCrsAtEnd(columns[3]).empty();
+    // key up to the reading holds one (the blanks and CRs around a number
+    // are none), the name and the reading as the reader takes their columns.
+    bool HoldsEntry(std::string_view name, std::string_view reading) const {
+        return !WithoutBlanksAround(columns[1]).empty() || !name.empty() || !reading.empty();
     }
 
     // The column (from 1) of text after the row's `count`-th column, a
@@ -400,7 +418,8 @@ struct ReaderPlace {
     void NoteRowsLeft() {
         bool dropped;
         while (NextRow(dropped))
-            if (!dropped && IsRowLine() && HoldsEntry()) report.NoteNotStored(lineNumber);
+            if (!dropped && IsRowLine() && HoldsEntry(columns[2], WithoutCrsAtEnd(columns[3])))
+                report.NoteNotStored(lineNumber);
     }
 
 private:
@@ -520,7 +539,10 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         }
         haveRow = false;
         const RowKey key = at.Key();
-        if (key.digits == 0) continue;
+        if (key.digits == 0) {
+            at.NoteRowWithoutKey();
+            continue;
+        }
         const uint16_t n = key.value;
         const int line = at.lineNumber;
         // A key that is not the whole column, and a telephone number that
@@ -566,7 +588,7 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
             // A row past the last entry of the list is not read; one that
             // gives it nothing loses nothing (the list of 990 entries is
             // written with the empty rows of the others).
-            if (at.HoldsEntry()) report.NoteNotStored(line);
+            if (at.HoldsEntry(nameColumn, readingColumn)) report.NoteNotStored(line);
             continue;
         }
         // A number that the store cannot take as written, and a usage that
@@ -612,7 +634,10 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bo
         }
         haveRow = false;
         const RowKey key = at.Key();
-        if (key.digits == 0) continue;
+        if (key.digits == 0) {
+            at.NoteRowWithoutKey();
+            continue;
+        }
         const int lineNumber = at.lineNumber;
         if (!key.whole) {
             report.NoteNotStored(lineNumber);
@@ -644,20 +669,14 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bo
             continue;
         }
         lost.Note(NUMBER_COLUMN, charactersDropped);
-        // In the row's last column, blanks and tabs that run on past what
-        // its field holds pad the line to a width: none of them is its
-        // text's.
-        const auto withoutPadding = [](std::string_view column, size_t holds) {
-            if (column.size() > holds)
-                while (!column.empty() && IsColumnBlank(column.back())) column.remove_suffix(1);
-            return column;
-        };
+        // The name, or the reading, in the row's last column may be padded
+        // to a width.
         std::string_view nameColumn = at.columns[2];
-        if (commas == 2) nameColumn = withoutPadding(nameColumn, EXT_NAME_SIZE);
-        PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(nameColumn, 12, 9));
+        if (commas == 2) nameColumn = WithoutPadding(nameColumn, EXTENSION_NAME_BYTES);
+        PutField(entry.bytes + EXT_NAME, EXT_NAME_SIZE, CutName(nameColumn, EXTENSION_NAME_BYTES, 9));
         // A CR that a line tool left at the reading's end is no part of it.
         std::string_view readingColumn = WithoutCrsAtEnd(at.columns[3]);
-        if (commas + 1 == EXTENSION_ROW_COLUMNS) readingColumn = withoutPadding(readingColumn, READING_BYTES);
+        if (commas + 1 == EXTENSION_ROW_COLUMNS) readingColumn = WithoutPadding(readingColumn, READING_BYTES);
         size_t readingLength = 0;
         if (commas >= EXTENSION_ROW_COLUMNS) {
             // Followed by a comma: the reading's column, with unsafe bytes as
@@ -675,10 +694,7 @@ int ParseExtensionCsv(unsigned length, FileReadReport& report, int firstLine, bo
         }
         // A row whose texts the rules made nothing of, and a position alone
         // without the commas of a row, clear no entry.
-        // Whether the row gives the entry a text (the padding of its line
-        // is none).
-        const bool holdsEntry =
-            !WithoutBlanksAround(at.columns[1]).empty() || !nameColumn.empty() || !readingColumn.empty();
+        const bool holdsEntry = at.HoldsEntry(nameColumn, readingColumn);
         if (kept == 0 && nameColumn.empty() && readingLength == 0 &&
             (holdsEntry || commas + 1 < EXTENSION_ROW_COLUMNS)) {
             report.NoteNotStored(lineNumber);

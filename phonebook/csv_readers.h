@@ -58,7 +58,9 @@
 // Each reader tells in the report, with the file's line number of the first
 // (`firstLine` is the file's line number of the stream's first line):
 // - rows not read, whose entry is left as it was: a dropped row; a row
-//   whose key column holds anything but its digits, or more than four;
+//   whose key column holds anything but its digits, or more than four; a
+//   line with text after an empty first column, a row whose key moved out
+//   of its place (phonebook/file_reading.h, IsRowWithoutKey);
 //   a telephone number that the entry cannot take as written (more than
 //   24 characters, or a character that no number has: the store's answer),
 //   for the entry would otherwise get the row's name beside its previous

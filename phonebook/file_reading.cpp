@@ -290,6 +290,11 @@ bool CanBeRowOfColumns(int kind, const LineColumns& columns) {
     }
 }
 
+// True when a row holds only what the extension book's rows hold: a
+// three-digit position alone in its column, at most four number characters
+// and nothing filled past the fourth column. No phone-book row needs to be
+// such a row: a phone-book key has four digits, and an entry with a number
+// has its usage and group.
 bool IsPlainExtensionRowOfColumns(const LineColumns& columns) {
     const RowKey key = KeyOfColumn(columns[0]);
     return key.whole && key.digits == 3 && NumberCharacters(columns[1]) <= EXT_NUMBER_CHARS &&
@@ -783,11 +788,9 @@ SortedLines SortLines(const std::vector<std::string_view>& lines, const RowsVote
             } else if (!aboveRows && named.kind != FILE_KIND_UNKNOWN && sorted.below == FILE_KIND_UNKNOWN) {
                 sorted.below = named.kind;
             }
-            // A line with values after an empty first column is a row whose
-            // key moved out of its place (a column inserted before it, or its
-            // column swapped): a row of no kind.
+            // A row whose key moved out of its place is a row of no kind.
             if (judging && named.kind == FILE_KIND_UNKNOWN && named.moved == FILE_KIND_UNKNOWN &&
-                Trimmed(first).empty())
+                IsRowWithoutKey(shape))
                 ++sorted.rows;
             continue;
         }
@@ -1021,10 +1024,6 @@ std::string HeaderRecordFields(std::string_view line) {
     return quoting.quoted && !quoting.open ? unquoted : std::string(line);
 }
 
-bool CanBeRowOf(int kind, std::string_view row) {
-    return !IsHeaderRecordLine(row) && CanBeRowOfColumns(kind, LineColumns(row));
-}
-
 bool IsHeaderRecordLine(std::string_view line) {
     // Most lines are rows, whose key has at most four digits.
     if (line.size() > 4 && IsDigit(line[4])) {
@@ -1040,7 +1039,13 @@ bool IsHeaderRecordLine(std::string_view line) {
     return first.size() == 12 && first[0] == '2' && IsAllDigits(first);
 }
 
-bool IsPlainExtensionRow(std::string_view row) { return IsPlainExtensionRowOfColumns(LineColumns(row)); }
+bool IsRowWithoutKey(std::string_view line) {
+    const size_t comma = line.find(',');
+    if (comma == std::string_view::npos || !Trimmed(line.substr(0, comma)).empty()) return false;
+    const std::string_view rest = line.substr(comma + 1);
+    return std::any_of(rest.begin(), rest.end(), [](char c) { return c != ',' && !IsColumnBlank(c) && c != '\r'; }) &&
+           !IsHeaderRecordLine(line);
+}
 
 std::string_view KindHeaderLine(int kind) {
     for (const KnownHeader& header : KnownHeaders())
@@ -1249,6 +1254,8 @@ int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report
         return FILE_READ_OTHER_KIND;
     }
     if (found.read) {
+        FileText text;
+        text.pieces = {found.bytes};
         bool utf8;
         if (found.bytes.starts_with(UTF8_BYTE_ORDER_MARK)) {
             utf8 = true;
@@ -1258,8 +1265,6 @@ int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report
             // Read as it declares, or as Shift_JIS: only bytes that are no
             // Shift_JIS at all, and are UTF-8, are UTF-8. The document's end
             // cuts no character of either.
-            FileText text;
-            text.pieces = {found.bytes};
             utf8 = ShapeIsUtf8(text) && !IsShiftJisText(found.bytes, true);
             // A document has no header line to tell its encoding: its bytes
             // and its readings do.
@@ -1269,8 +1274,6 @@ int DocumentRefusal(int kind, const DocumentFound& found, FileReadReport& report
             }
         }
         if (utf8) {
-            FileText text;
-            text.pieces = {found.bytes};
             report.encoding = Utf8EncodingOf(text);
             return FILE_READ_NOT_SHIFT_JIS;
         }

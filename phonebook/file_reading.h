@@ -71,10 +71,10 @@
 //      its bytes; a Shift_JIS file whose header line alone is in UTF-8 is
 //      told so (`headerLineOnly`).
 //   7. A file whose rows do not prove the kind: of those that vote, more
-//      cannot be rows of that kind (CanBeRowOf) than can, with the kind's
+//      cannot be rows of that kind (the rows, below) than can, with the kind's
 //      header line above them or without (`headerLineAbove`: their columns
 //      were moved below the header line); without it, also rows that are
-//      all plain extension rows read as a phone book (IsPlainExtensionRow),
+//      all plain extension rows read as a phone book (the rows, below),
 //      and rows with the commas of a row of which none gives values. The
 //      report names the kind that the most of them can be rows of (of two
 //      kinds as many, the narrower), none when they can be no kind's, and
@@ -108,6 +108,10 @@
 //     empty date with the columns of a history row (sixteen, of which the
 //     caller kind and the answered flag, which only a dated row has, are
 //     empty).
+// A plain extension row holds only what the extension book's rows hold: a
+// three-digit position alone in its column, at most four number characters
+// and nothing filled past the fourth column. A line with text after an
+// empty first column is a row of no kind (IsRowWithoutKey).
 // A row may be a row of more than one kind: the file is then read as the
 // kind that its button asks for, but for the header-less extension list of
 // refusal 6.
@@ -265,6 +269,13 @@ inline bool BeginsHeaderRecord(std::string_view firstLine) {
 // first is "2". No row's key has more than four digits.
 bool IsHeaderRecordLine(std::string_view line);
 
+// True when a line (its quoted columns unquoted) holds text after an empty
+// first column: a row whose key moved out of its place (a column inserted
+// before it, its column swapped or moved, its key cleared). It is a row of
+// no kind, which the readers tell as a row not read. Blanks, tabs and CRs
+// are no text; a header record's line is none.
+bool IsRowWithoutKey(std::string_view line);
+
 // What UnquoteColumns found of a line's quoted columns.
 struct QuotedColumns {
     bool quoted = false;      // a column of the line was quoted
@@ -296,17 +307,6 @@ QuotedColumns SplitColumns(std::string_view line, std::vector<std::string>& colu
 // column of it is not closed; else its columns unquoted where a spreadsheet
 // quoted them, the commas in them kept.
 std::string HeaderRecordFields(std::string_view line);
-
-// True when a row (a line as UnquoteColumns gives it, without its line end)
-// can be a row of the kind, as the head says.
-bool CanBeRowOf(int kind, std::string_view row);
-
-// True when a row holds only what the extension book's rows hold: a
-// three-digit position alone in its column, at most four number characters
-// and nothing filled past the fourth column. No phone-book row needs to be
-// such a row: a phone-book key has four digits, and an entry with a number
-// has its usage and group.
-bool IsPlainExtensionRow(std::string_view row);
 
 // ---- Files ---------------------------------------------------------------------------
 

@@ -489,6 +489,12 @@ TEST_F(CsvReadersTest, RowsAsUsersEditThemAreReadOrToldRowByRow) {
          0, 0, 1},
         {"keys of four digits and groups of two", true, HEADER + "1000,311,a,,1,03,0\r\n1001,110,b,,1,12,0\r\n", 2, 0,
          0, 0, 0},
+        // A row whose key was cleared or moved away is told; a cleared line
+        // and blanks are no row.
+        {"a speed-dial row without its key", true,
+         HEADER + "0000,0311,a,,1,01,0\r\n,0322,b,,1,01,0\r\n , ,,\t,\r\n0002,0333,c,,1,01,0\r\n", 2, 1, 3, 0, 0},
+        {"an extension row without its position", false,
+         HEADER + "101,201,a,ｱ\r\n 102,,b,ｲ\r\n,202,b,ｲ\r\n,,,\r\n"_sjis, 2, 1, 4, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
