@@ -168,17 +168,31 @@ std::string Written(const Table& table, const Writing& w) {
 // ---- The edits -------------------------------------------------------------------------
 
 // An edit of the grammar: of the lines and their cells, of the way the file
-// is written, or both.
+// is written, or both. A column edit moves or deletes values, with the
+// header lines or in the rows alone; one edit drops the header lines.
 struct Edit {
+    enum class Values { Kept, Moved, Deleted };
     std::string name;
     std::function<void(Table&)> lines;
     std::function<void(Writing&)> writing;
+    Values values = Values::Kept;
+    bool rowsAlone = false;
+    bool dropsHeaderLines = false;
 };
 
-// Whether a combination of edits drops the header lines.
-bool Dropped(const std::vector<const Edit*>& combination) {
-    return std::any_of(combination.begin(), combination.end(),
-                       [](const Edit* e) { return e->name == "drop-header-lines"; });
+// Whether the values of a combination of edits moved within the rows alone:
+// a column moved, swapped or deleted there, the header line left, or moved
+// with the header lines, which another edit drops.
+bool MovesInRowsAlone(const std::vector<const Edit*>& combination) {
+    const bool dropped =
+        std::any_of(combination.begin(), combination.end(), [](const Edit* e) { return e->dropsHeaderLines; });
+    bool moved = false;
+    for (const Edit* e : combination) {
+        if (e->values == Edit::Values::Kept) continue;
+        if (!e->rowsAlone && !(e->values == Edit::Values::Moved && dropped)) return false;
+        moved = true;
+    }
+    return moved;
 }
 
 size_t Width(const Table& t) {
@@ -202,6 +216,10 @@ std::vector<Edit> EditsOf(size_t columns) {
     const auto write = [&](std::string name, std::function<void(Writing&)> writing) {
         edits.push_back({std::move(name), nullptr, [writing](Writing& w) { writing(w), w.touched = true; }});
     };
+    // A column edit, with the header lines or of the rows alone.
+    const auto addColumns = [&](std::string name, Edit::Values values, bool header, std::function<void(Table&)> lines) {
+        edits.push_back({std::move(name) + (header ? "" : "-rows"), std::move(lines), nullptr, values, !header});
+    };
     // Columns inserted, empty or numbered ("No." and the rows' numbers), at
     // every place, the last one after the kind's columns.
     for (size_t p = 0; p <= columns; ++p) {
@@ -222,9 +240,8 @@ std::vector<Edit> EditsOf(size_t columns) {
     // Columns deleted, moved to another place and swapped, with the header
     // lines or in the rows alone.
     for (bool header : {true, false}) {
-        const std::string where = header ? "" : "-rows";
         for (size_t c = 0; c < columns; ++c) {
-            add("delete-" + std::to_string(c) + where, [c, header](Table& t) {
+            addColumns("delete-" + std::to_string(c), Edit::Values::Deleted, header, [c, header](Table& t) {
                 for (Line& line : t)
                     if (Takes(line, header) && c < line.cells.size()) line.cells.erase(line.cells.begin() + long(c));
             });
@@ -233,7 +250,8 @@ std::vector<Edit> EditsOf(size_t columns) {
             for (size_t to = 0; to < columns; ++to) {
                 const bool near = to == 0 || to + 1 == c || to == c + 1 || to + 1 == columns;
                 if (to == c || !near) continue;
-                add("move-" + std::to_string(c) + "-" + std::to_string(to) + where, [c, to, header](Table& t) {
+                const std::string places = std::to_string(c) + "-" + std::to_string(to);
+                addColumns("move-" + places, Edit::Values::Moved, header, [c, to, header](Table& t) {
                     for (Line& line : t) {
                         if (!Takes(line, header)) continue;
                         Pad(line, std::max(c, to) + 1);
@@ -243,7 +261,7 @@ std::vector<Edit> EditsOf(size_t columns) {
                     }
                 });
                 if (to > c && (to == c + 1 || to + 1 == columns))
-                    add("swap-" + std::to_string(c) + "-" + std::to_string(to) + where, [c, to, header](Table& t) {
+                    addColumns("swap-" + places, Edit::Values::Moved, header, [c, to, header](Table& t) {
                         for (Line& line : t) {
                             if (!Takes(line, header)) continue;
                             Pad(line, to + 1);
@@ -265,6 +283,7 @@ std::vector<Edit> EditsOf(size_t columns) {
     add("drop-header-lines", [](Table& t) {
         std::erase_if(t, [](const Line& line) { return line.role == Line::Record || line.role == Line::Header; });
     });
+    edits.back().dropsHeaderLines = true;
     // Sorted as `sort` sorts (the whole file, or the rows below the header
     // lines, by their bytes), by a column as Miller sorts, reversed as
     // `tac` writes them.
@@ -643,18 +662,7 @@ TEST_F(EditSpaceTest, EveryEditThatKeepsTheValuesReadsAsTheToolsFileOrChangesNot
                 Table table = file.table;
                 Writing writing;
                 std::string name;
-                // Whether the values of the edit moved within the rows alone
-                // (a column moved, swapped or deleted there, the header line
-                // left; or moved with the header lines, which are dropped).
-                bool moved = false, movesOnly = true;
-                for (const Edit* e : combination) {
-                    const bool moves = e->name.starts_with("move-") || e->name.starts_with("swap-");
-                    const bool deletes = e->name.starts_with("delete-") && e->name != "delete-first";
-                    moved = moved || moves || deletes;
-                    movesOnly = movesOnly &&
-                                (!(moves || deletes) || e->name.ends_with("-rows") || (moves && Dropped(combination)));
-                }
-                movesOnly = movesOnly && moved;
+                const bool inRowsAlone = MovesInRowsAlone(combination);
                 for (const Edit* e : combination) {
                     if (e->lines) e->lines(table);
                     if (e->writing) e->writing(writing);
@@ -698,7 +706,7 @@ TEST_F(EditSpaceTest, EveryEditThatKeepsTheValuesReadsAsTheToolsFileOrChangesNot
                     // rows as the tool writes them (two columns of one form
                     // swapped): the books then hold what its lines say, and
                     // the button's export writes its rows again.
-                    if (!unchanged && WritesAgain(button, table, writing)) {
+                    if (WritesAgain(button, table, writing)) {
                         ++rewritten;
                         continue;
                     }
@@ -706,7 +714,7 @@ TEST_F(EditSpaceTest, EveryEditThatKeepsTheValuesReadsAsTheToolsFileOrChangesNot
                     // rows give them (a row without its last columns has them
                     // empty) where the answer tells what the tool never
                     // writes in their new columns.
-                    if (!unchanged && !messages.empty() && movesOnly) {
+                    if (!messages.empty() && inRowsAlone) {
                         ++told;
                         continue;
                     }

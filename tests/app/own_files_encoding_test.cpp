@@ -18,7 +18,7 @@
 #include "platform/ascii.h"
 #include "platform/local_clock.h"
 #include "platform/sjis.h"
-#include "tests/support/file_form_fakes.h"
+#include "tests/support/file_buttons.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/one_entry_book.h"
 #include "tests/support/sjis_literal.h"
@@ -57,7 +57,7 @@ std::vector<std::string> NamesFormingUtf8() {
     return names;
 }
 
-class OwnFilesEncodingTest : public ImageTest, protected FileFormFakes {
+class OwnFilesEncodingTest : public ImageTest, protected FileButtons {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
@@ -97,12 +97,6 @@ protected:
         }
     }
 
-    void Press(int mode, int kind) {
-        g_fileDialogMode = mode;
-        phoneBookForm.OnInitDialog();
-        kind == DATA_FILE_SPEED_DIAL ? phoneBookForm.SelectSpeedDialFile() : phoneBookForm.SelectExtensionFile();
-    }
-
     // Saves the file of `kind` (FILE_KIND_CALL_HISTORY: the history's
     // export) and reads it back; the messages of both.
     std::vector<std::string> SaveAndRead(int kind, const std::string& name) {
@@ -129,8 +123,6 @@ protected:
     }
 
     TempFolder folder;
-    PhoneBookFileForm phoneBookForm;
-    CallHistoryFileForm historyForm;
 };
 
 TEST_F(OwnFilesEncodingTest, EveryFileOfAOneEntryBookReadsBackWhateverItsNameForms) {

@@ -172,5 +172,7 @@ iconv -f LATIN1 -t UTF-8 own/history.csv >history-latin1-utf8.csv
 for kind in book ext history; do
     sed 's/$/,/' "own/$kind.csv" >"$kind-sed-comma.csv"
 done
+# A memo after the CR of each line of the speed-dial list.
+LC_ALL=C sed "s/\$/,$(printf 'メモ' | iconv -f UTF-8 -t CP932)/" own/book.csv >book-sed-memo.csv
 paste -d, own/book.csv /dev/null >book-paste.csv
 awk '{ printf "%-80s\n", $0 }' own/history.csv >history-padded.csv
