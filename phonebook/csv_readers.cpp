@@ -566,7 +566,8 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
         const size_t readingLength = PutEndingReading(record.bytes + SD_READING, readingColumn);
         char lineGroup = LineGroupChar(at.line, at.columns, lineGroupMode);
         if (!number.empty()) usage = UsageText(usage);
-        if (number.empty() && name.empty() && readingLength == 0) {
+        const bool clears = number.empty() && name.empty() && readingLength == 0;
+        if (clears) {
             // The row clears its entry, unless it held a text that the rules
             // made nothing of, or it is a key alone without the commas of a
             // row.
@@ -609,7 +610,10 @@ int ParseSpeedDialCsv(unsigned length, FileReadReport& report, int firstLine, bo
                                   (usageColumn.size() > 3 || (DecimalDigits(usageColumn) != 0 &&
                                                               DecimalDigits(usageColumn) != DecimalDigits(usage)));
         lost.Note(USAGE_COLUMN, !IsAllDigits(usageColumn) || usageChanged);
-        lost.Note(GROUP_COLUMN, !IsAllDigits(group));
+        // So is a group of digits that no group has (past 15, or of three
+        // digits or more), stored as 01; a 0 becomes 01 as a usage 0 does.
+        const bool groupChanged = !clears && IsAllDigits(group) && (group.size() > 2 || DecimalDigits(group) > 15);
+        lost.Note(GROUP_COLUMN, !IsAllDigits(group) || groupChanged);
         lost.Note(LINE_GROUP_COLUMN, !IsLineGroupAsWritten(at.columns, lineGroupMode));
         const size_t added = at.ColumnPast(SPEED_DIAL_ROW_COLUMNS);
         lost.Note(int(added), added != 0);

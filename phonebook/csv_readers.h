@@ -83,7 +83,9 @@
 //   were dropped from it; a usage (5) or a group (6) that holds another
 //   character than a digit, a usage whose value no entry with a number has
 //   (a "05" or an "8", stored as 1; a 0, of an entry whose usage was not
-//   set, becomes 1 as a matter of course), and an outside-line group (7) other than one
+//   set, becomes 1 as a matter of course), a group of digits that no group
+//   has (past 15, or of three digits or more, stored as 01; a 0 becomes 01),
+//   and an outside-line group (7) other than one
 //   digit of 0-6 (the store keeps 0 for any other), which the tool never
 //   writes there ("True", "9x"); text in a column after the row's last one
 //   (a memo that a user added), which is not taken, told at the column it

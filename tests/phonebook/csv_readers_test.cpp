@@ -565,6 +565,11 @@ TEST_F(CsvReadersTest, BlanksAndCrsAroundNumberColumnsAreNoPartOfThemAndOtherCha
         {"a usage of four digits", "0001,0311,a,ﾖﾐ,0101,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 1, 5},
         {"a usage with its zeros", "0001,0311,a,ﾖﾐ,002,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "2", "03", 4}, 0, 0},
         {"a usage not set", "0001,0311,a,ﾖﾐ,0,03,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "1", "03", 4}, 0, 0},
+        // A group that no group has: past 15, or an extension moved into
+        // its column; a 0 is one not set.
+        {"a group past 15", "0001,0311,a,ﾖﾐ,2,16,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "2", "01", 4}, 1, 6},
+        {"a usage in the group's column", "0001,0311,a,ﾖﾐ,2,101,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "2", "01", 4}, 1, 6},
+        {"a group not set", "0001,0311,a,ﾖﾐ,2,00,4"_sjis, {"0311", "a", "ﾖﾐ"_sjis, "2", "01", 4}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
