@@ -330,10 +330,11 @@ struct HeaderLineKind {
 };
 HeaderLineKind KindOfHeaderLine(std::string_view line);
 
-// The lines of the file that the refusals look at: the CSV header line (or
-// the first row) and the lines after it, without line ends.
-constexpr size_t FILE_KIND_ROWS_LOOKED_AT = 64;
-constexpr size_t FILE_LINES_LOOKED_AT = FILE_KIND_ROWS_LOOKED_AT + 1;
+// The first lines of a file, without line ends, by which the refusals judge
+// its separator, the header line that tells its encoding and a document's
+// rows start line: the CSV header line (or the first row) and the 64 lines
+// after it. The file's kind its rows prove on all its lines.
+constexpr size_t FILE_LINES_LOOKED_AT = 65;
 
 // The first lines of a text whose lines end in LF (the LF, and the CRs
 // before it, not part of a line), at most `count`; a last line without a
