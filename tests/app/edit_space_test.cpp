@@ -14,7 +14,6 @@
 // that says how to mend the file is followed to the letter, and the file so
 // mended reads as meant.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +35,7 @@
 #include "platform/sjis.h"
 #include "tests/support/file_buttons.h"
 #include "tests/support/image_fixture.h"
+#include "tests/support/other_encodings.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
 
@@ -108,7 +108,7 @@ Table TableOf(const std::string& file) {
 // ---- How a file is written -------------------------------------------------------------
 
 enum class Quoting { AsTheTool, All, Some };
-enum class Encoding { ShiftJis, Utf8, Utf8WithMark, EucJp, Iso2022Jp, Utf16 };
+enum class Encoding { ShiftJis, Utf8, Utf8WithMark, EucJp, Iso2022Jp, Utf16, Utf8OfLatin1, Utf8OfWindows1252 };
 
 struct Writing {
     std::string lineEnd = "\r\n";
@@ -136,19 +136,6 @@ std::string LineText(const Line& line, Quoting quoting) {
     return text;
 }
 
-std::string Converted(const std::string& bytes, const char* to) {
-    iconv_t cd = iconv_open(to, "CP932");
-    EXPECT_NE(cd, iconv_t(-1)) << to;
-    std::string out(bytes.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size(), outLeft = out.size();
-    char* at = out.data();
-    EXPECT_NE(iconv(cd, &in, &inLeft, &at, &outLeft), size_t(-1)) << to;
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
 std::string Written(const Table& table, const Writing& w) {
     std::string text;
     for (size_t i = 0; i < table.size(); ++i)
@@ -158,9 +145,11 @@ std::string Written(const Table& table, const Writing& w) {
         case Encoding::ShiftJis: return text;
         case Encoding::Utf8: return Cp932ToUtf8(text);
         case Encoding::Utf8WithMark: return "\xEF\xBB\xBF" + Cp932ToUtf8(text);
-        case Encoding::EucJp: return Converted(text, "EUC-JP-MS");
-        case Encoding::Iso2022Jp: return Converted(text, "ISO-2022-JP-3");
-        case Encoding::Utf16: return Converted(text, "UTF-16");
+        case Encoding::EucJp: return AsEucJp(text);
+        case Encoding::Iso2022Jp: return AsIso2022Jp(text);
+        case Encoding::Utf16: return ConvertedFromCp932(text, "UTF-16");
+        case Encoding::Utf8OfLatin1: return AsUtf8OfLatin1(text);
+        case Encoding::Utf8OfWindows1252: return AsUtf8OfWindows1252(text);
     }
     return text;
 }
@@ -355,6 +344,8 @@ std::vector<Edit> EditsOf(size_t columns) {
     write("euc-jp", [](Writing& w) { w.encoding = Encoding::EucJp; });
     write("iso-2022-jp", [](Writing& w) { w.encoding = Encoding::Iso2022Jp; });
     write("utf-16", [](Writing& w) { w.encoding = Encoding::Utf16; });
+    write("utf-8-of-latin-1", [](Writing& w) { w.encoding = Encoding::Utf8OfLatin1; });
+    write("utf-8-of-windows-1252", [](Writing& w) { w.encoding = Encoding::Utf8OfWindows1252; });
     return edits;
 }
 

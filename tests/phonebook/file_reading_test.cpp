@@ -2,7 +2,6 @@
 // writes is refused as UTF-8, whatever its names' bytes happen to form, and
 // the files that a spreadsheet or an editor saves in UTF-8 are.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +28,7 @@
 #include "platform/sjis.h"
 #include "tests/support/image_fixture.h"
 #include "tests/support/one_entry_book.h"
+#include "tests/support/other_encodings.h"
 #include "tests/support/sjis_literal.h"
 #include "tests/support/temp_folder.h"
 
@@ -425,61 +425,6 @@ TEST_F(FileReadingTest, TheFilesSavedInUtf8AreRefused) {
             EXPECT_EQ(files[form]->Refusal(), FILE_READ_NOT_SHIFT_JIS);
         }
     }
-}
-
-// The tool's files as nkf or iconv converts them to the other Japanese
-// encodings (EUC-JP, ISO-2022-JP), and as an editor that read them as
-// Latin-1 saves them in UTF-8: each byte from 0x80 up becomes the UTF-8 of
-// the character U+0080-U+00FF of its value.
-std::string ConvertedFromCp932(const std::string& file, const char* to) {
-    iconv_t converter = iconv_open(to, "CP932");
-    EXPECT_NE(converter, iconv_t(-1)) << to;
-    std::string in = file, out(file.size() * 4 + 16, '\0');
-    char* from = in.data();
-    char* into = out.data();
-    size_t left = in.size(), room = out.size();
-    EXPECT_NE(iconv(converter, &from, &left, &into, &room), size_t(-1)) << to;
-    iconv(converter, nullptr, nullptr, &into, &room);
-    iconv_close(converter);
-    out.resize(out.size() - room);
-    return out;
-}
-std::string AsEucJp(const std::string& file) { return ConvertedFromCp932(file, "EUC-JP-MS"); }
-// ISO-2022-JP-3 writes NEC's and IBM's characters too, as nkf does.
-std::string AsIso2022Jp(const std::string& file) { return ConvertedFromCp932(file, "ISO-2022-JP-3"); }
-std::string AsUtf8OfLatin1(const std::string& file) {
-    std::string text;
-    for (char c : file) {
-        const uint8_t byte = uint8_t(c);
-        if (byte < 0x80) {
-            text += c;
-        } else {
-            text += char(0xC0 | (byte >> 6));
-            text += char(0x80 | (byte & 0x3F));
-        }
-    }
-    return text;
-}
-
-// As an editor that reads the file as Windows-1252 saves it in UTF-8: the
-// bytes that Windows-1252 has no character for (0x81, 0x8D, 0x8F, 0x90,
-// 0x9D) as the control characters of their numbers, as Windows reads them.
-std::string AsUtf8OfWindows1252(const std::string& file) {
-    iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
-    EXPECT_NE(converter, iconv_t(-1));
-    std::string text;
-    for (char c : file) {
-        char in[1] = {c}, out[4];
-        char* from = in;
-        char* into = out;
-        size_t left = 1, room = sizeof out;
-        if (iconv(converter, &from, &left, &into, &room) == size_t(-1))
-            text += AsUtf8OfLatin1(std::string(1, c));
-        else
-            text.append(out, sizeof out - room);
-    }
-    iconv_close(converter);
-    return text;
 }
 
 TEST_F(FileReadingTest, TheFilesSavedInOtherJapaneseEncodingsAreRefusedWithTheirEncoding) {
